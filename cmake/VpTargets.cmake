@@ -1,0 +1,49 @@
+# Helpers shared by every folder's CMakeLists.txt.
+#
+#   vp_add_library(NAME <target> [SHARED|STATIC] [SOURCES ...] [GLOB] LIBS ...)
+#     A library of the folder it is called from. With GLOB every *.cpp of the
+#     folder is a source, so a new class pair needs no edit here.
+#
+#   vp_add_gtest(NAME <exe> LABELS <labels> [GLOB] [SOURCES ...] LIBS ...)
+#     One GoogleTest executable; CTest finds its cases at test time and gives
+#     each the labels (unit, gui, peer, slow).
+
+function(vp_add_library)
+  cmake_parse_arguments(A "SHARED;STATIC;MODULE;GLOB" "NAME" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
+  set(kind SHARED)
+  if(A_STATIC)
+    set(kind STATIC)
+  elseif(A_MODULE)
+    set(kind MODULE)
+  endif()
+  set(sources ${A_SOURCES})
+  if(A_GLOB)
+    file(GLOB globbed CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    list(APPEND sources ${globbed})
+  endif()
+  add_library(${A_NAME} ${kind} ${sources})
+  target_include_directories(${A_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${A_NAME} PUBLIC ${A_LIBS} PRIVATE ${A_PRIVATE_LIBS})
+endfunction()
+
+function(vp_add_gtest)
+  cmake_parse_arguments(A "GLOB" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  set(sources ${A_SOURCES})
+  if(A_GLOB)
+    file(GLOB globbed CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    list(APPEND sources ${globbed})
+  endif()
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  add_executable(${A_NAME} ${sources})
+  target_include_directories(${A_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${A_NAME} PRIVATE
+    VP_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VP_BINARY_DIR="${CMAKE_BINARY_DIR}/bin")
+  gtest_discover_tests(${A_NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${A_LABELS}" TIMEOUT ${A_TIMEOUT}
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
