@@ -47,3 +47,37 @@ function(vp_add_gtest)
     PROPERTIES LABELS "${A_LABELS}" TIMEOUT ${A_TIMEOUT}
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+#   vp_add_test_folder(NAME <name> LIBS ...)
+#     The tests of one source folder: *.cpp beside the CMakeLists.txt become
+#     test_<name> (label unit); gui/, peer/ and slow/ sub-folders become
+#     test_<name>_gui, _peer and _slow with those labels.
+function(vp_add_test_folder)
+  cmake_parse_arguments(A "" "NAME;TIMEOUT" "LIBS" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  foreach(label unit gui peer slow)
+    if(label STREQUAL "unit")
+      set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+      set(exe test_${A_NAME})
+    else()
+      set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${label})
+      set(exe test_${A_NAME}_${label})
+    endif()
+    file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+    if(srcs)
+      vp_add_gtest(NAME ${exe} SOURCES ${srcs} LIBS ${A_LIBS} LABELS ${label} TIMEOUT ${A_TIMEOUT})
+    endif()
+  endforeach()
+endfunction()
+
+#   vp_folder_library(NAME <target> [SHARED|STATIC|MODULE] LIBS ... PRIVATE_LIBS ...)
+#     The library made of every *.cpp of the calling folder; nothing is made
+#     while the folder has no sources yet.
+macro(vp_folder_library)
+  file(GLOB _vp_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(_vp_sources)
+    vp_add_library(GLOB ${ARGN})
+  endif()
+endmacro()
