@@ -1,0 +1,34 @@
+// Sharpening against the inner smoothing filter.
+#include "core/QzSharpFilter.h"
+
+#include "core/QzImageTypes.h"
+
+#include <algorithm>
+
+int QzSharpFilter::ProcessRgb(uint8_t* dst, const uint8_t* src, int width, int height,
+                              size_t dstStride, size_t srcStride)
+{
+    const int result = m_smooth->ProcessRgb(dst, src, width, height, dstStride, srcStride);
+    return result != kQzOk ? result : Sharpen(3, dst, src, width, height, dstStride, srcStride);
+}
+
+int QzSharpFilter::ProcessGray(uint8_t* dst, const uint8_t* src, int width, int height,
+                               size_t dstStride, size_t srcStride)
+{
+    const int result = m_smooth->ProcessGray(dst, src, width, height, dstStride, srcStride);
+    return result != kQzOk ? result : Sharpen(1, dst, src, width, height, dstStride, srcStride);
+}
+
+int QzSharpFilter::Sharpen(int bpp, uint8_t* dst, const uint8_t* src, int width, int height,
+                           size_t dstStride, size_t srcStride)
+{
+    const int margin = MarginOf(GetKernelSize());
+    const size_t count = size_t(width) * bpp;
+    for (int y = 0; y < height; ++y) {
+        uint8_t* d = dst + y * dstStride;
+        const uint8_t* o = src + (y + margin) * srcStride + size_t(margin) * bpp;
+        for (size_t i = 0; i < count; ++i)
+            d[i] = static_cast<uint8_t>(std::clamp(2 * o[i] - d[i], 0, 255));
+    }
+    return kQzOk;
+}
