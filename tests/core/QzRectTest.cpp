@@ -103,8 +103,9 @@ TEST(QzRect, Intersect)
         QzRect r;
         EXPECT_EQ(r.SetIntersection(Make(c.a), Make(c.b)), c.result);
         ExpectRect(r, c.out);
-        if (!c.result)
+        if (!c.result) {
             EXPECT_TRUE(r.left >= r.right || r.top >= r.bottom);
+        }
     }
 }
 

@@ -1,0 +1,16 @@
+// Ids of the texts in the resource module's string table (VelmoraStrings.cpp).
+// Code names a text by one of these, never by a bare number.
+#pragma once
+
+// Program
+constexpr unsigned kIdsApplicationName = 2;
+constexpr unsigned kIdsResourceModuleFile = 3;    // also the program's own string 3
+
+// Descriptions of the document-file kinds
+constexpr unsigned kIdsKindJpeg = 35000;
+constexpr unsigned kIdsKindTiff = 35001;
+constexpr unsigned kIdsKindBmp = 35002;
+constexpr unsigned kIdsKindExifJpeg = 35003;
+constexpr unsigned kIdsKindExifTiff = 35004;
+constexpr unsigned kIdsKindJfifTemplate = 35005;
+constexpr unsigned kIdsKindQuickTime = 35006;

@@ -1,0 +1,30 @@
+// The program's string table: id -> text. Built into the resource module that
+// the program loads at start-up; code reads it through QzLoadString and
+// QzString::LoadResourceString. Ids are named in QzStringIds.h; entries may
+// come in any order, but an id appears once.
+#include "resources/QzResourceTable.h"
+#include "resources/QzStringIds.h"
+
+namespace {
+
+constexpr QzStringEntry kStrings[] = {
+    {kIdsApplicationName, "Velmora Pixenta"},
+    {kIdsResourceModuleFile, VP_RESOURCE_MODULE_FILE},
+
+    {kIdsKindJpeg, "JPEG Images (*.jpg)"},
+    {kIdsKindTiff, "TIFF Images (*.tif)"},
+    {kIdsKindBmp, "BMP Images (*.bmp)"},
+    {kIdsKindExifJpeg, "Exif JPEG Images (*.jpg)"},
+    {kIdsKindExifTiff, "Exif TIFF Images (*.tif)"},
+    {kIdsKindJfifTemplate, "JFIF Template Images (*.jpg)"},
+    {kIdsKindQuickTime, "QuickTime Movies (*.mov)"},
+};
+
+constexpr QzResourceTable kTable = {kQzResourceTableVersion, sizeof(kStrings) / sizeof(kStrings[0]), kStrings};
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) const QzResourceTable* QzResourceTableOf()
+{
+    return &kTable;
+}
