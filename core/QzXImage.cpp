@@ -256,13 +256,6 @@ int QzXImage::PutPixels(const uint8_t* buffer, size_t rowBytes, const QzRect& re
     return PutPixelsClipped(old, rowLen, rect, channels, flag);
 }
 
-int QzXImage::PutThroughMaskConverted(const uint8_t*, size_t, const QzRect&, int, int) {
-    // Needs the mode-changed view of this picture (as RGB for an indexed
-    // picture, as gray for a bilevel one) to blend in a space where blending
-    // means something.
-    return SetErrorCode(kQzSubUnavailable);
-}
-
 // ---- fills ----
 
 int QzXImage::FillValue(int value, const QzRect& rect, int channels, int throughMask) {
@@ -288,12 +281,6 @@ int QzXImage::FillValue(int value, const QzRect& rect, int channels, int through
         }
     }
     return kQzOk;
-}
-
-int QzXImage::FillValueConverted(int, const QzRect&, int, int) {
-    // An indexed picture is filled with its palette colour through an RGB
-    // view, a bilevel one through a gray view: the mode-changed view.
-    return SetErrorCode(kQzSubUnavailable);
 }
 
 int QzXImage::FillColor(const uint8_t* colour, const QzRect& rect, int channels,
@@ -339,11 +326,12 @@ int QzXImage::CopyFrom(QzXImage* other, QzProgress* progress) {
 }
 
 int QzXImage::CopyChannelsFrom(QzXImage* other, int channels, QzProgress* progress) {
-    // Pictures of one type and size copy block by block in the source's block
-    // size; anything else needs resizing or conversion, which the
-    // image-to-image copy does.
-    if (other->pixelType_ != pixelType_ || other->width_ != width_ || other->height_ != height_)
+    // Pictures of one size copy block by block in the source's block size,
+    // through a mode-changed view when the types differ; other sizes need
+    // resizing, which the image-to-image copy does.
+    if (other->width_ != width_ || other->height_ != height_)
         return SetErrorCode(kQzSubUnavailable);
+    if (other->pixelType_ != pixelType_) return CopyChannelsConverted(other, channels, progress);
     QzProgress& p = QzProgressOrNull(progress);
     if (channels == 0) {
         p.Finish();

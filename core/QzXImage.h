@@ -176,13 +176,14 @@ protected:
     // Replaces the owned palette (deleting the old one).
     void SetPalette(QzPalette* palette);
 
-    // The two paths of the base that go through a mode-changed view of this
-    // picture: a masked write on an indexed picture in its index channel or on
-    // a bilevel picture, and a fill of such a picture. They answer
-    // kQzNotSupported (kQzSubUnavailable) until that view exists.
+    // The paths of the base that go through a mode-changed view (defined
+    // with that view): a masked write on an indexed picture in its index
+    // channel or on a bilevel picture, a fill of such a picture, and CopyFrom
+    // between pictures of one size but different types.
     int PutThroughMaskConverted(const uint8_t* buffer, size_t rowBytes, const QzRect& rect,
                                 int channels, int flag);
     int FillValueConverted(int value, const QzRect& rect, int channels, int throughMask);
+    int CopyChannelsConverted(QzXImage* other, int channels, QzProgress* progress);
 
     // CopyFrom's copy of the channels both pictures carry, once this picture
     // has been created like other.
