@@ -324,7 +324,7 @@ void Simulator::TakeInputByte(std::uint8_t b, Micros at)
 {
     switch (m_rx) {
     case Rx::Idle:
-        if (b == kTypeCommand || ((b == kTypeDataMore || b == kTypeDataLast) && (m_upload.open || m_upload.done))) {
+        if (b == kTypeCommand || b == kTypeDataMore || b == kTypeDataLast) {
             FlushGarbage();
             m_rx = Rx::Packet;
             m_rxBuf.assign(1, b);
@@ -336,6 +336,7 @@ void Simulator::TakeInputByte(std::uint8_t b, Micros at)
             FlushGarbage();
             OnControl(b, at);
         } else {
+            if (m_garbage.empty()) m_garbageAt = at;
             m_garbage.push_back(b);
             m_garbageFlushAt = at + m_config.interByteTimeout;
         }
@@ -403,7 +404,7 @@ void Simulator::FlushGarbage()
 {
     m_garbageFlushAt = kNever;
     if (m_garbage.empty()) return;
-    LogIn(kFrameGarbage, m_garbage, m_now, "ignored");
+    LogIn(kFrameGarbage, m_garbage, m_garbageAt, "ignored");
     m_garbage.clear();
 }
 

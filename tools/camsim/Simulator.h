@@ -229,6 +229,7 @@ private:
     Rx m_rx = Rx::Idle;
     Bytes m_rxBuf;
     Bytes m_garbage;
+    Micros m_garbageAt = 0;         // when the pending noise began
     Micros m_garbageFlushAt = kNever;
     Micros m_rxDeadline = kNever;  // inter-byte time-out
     Tx m_tx = Tx::Idle;

@@ -94,7 +94,7 @@ TEST(CameraGolden, RefusesAlteredCopies)
         {"unknown subcommand", "1B 43 02 00 09 0A 13 00", "15"},
         {"length beyond any block", "1B 43 01 81 00 00", "15"},
         {"one byte short: dropped after the pause", "1B 43 06 00 00 04 07 00 00 00 0B", ""},
-        {"not a packet type: noise, whose 00 bytes are probes", "1C 43 02 00 01 0A 0B 00", "15 15"},
+        {"not a packet type: 02 then starts a long packet that never ends", "1C 43 02 00 01 0A 0B 00", ""},
     };
     for (const auto& c : cases) {
         Simulator sim(AwakeSerial());
