@@ -2,8 +2,7 @@
 #include "core/QzSharpFilter.h"
 
 #include "core/QzImageTypes.h"
-
-#include <algorithm>
+#include "core/QzPixelRows.h"
 
 int QzSharpFilter::ProcessRgb(uint8_t* dst, const uint8_t* src, int width, int height,
                               size_t dstStride, size_t srcStride)
@@ -22,13 +21,15 @@ int QzSharpFilter::ProcessGray(uint8_t* dst, const uint8_t* src, int width, int 
 int QzSharpFilter::Sharpen(int bpp, uint8_t* dst, const uint8_t* src, int width, int height,
                            size_t dstStride, size_t srcStride)
 {
+    // 2 x o - b lies in -255..510, inside the clamp table's reach.
+    const uint8_t* clamp = GetClampTable();
     const int margin = MarginOf(GetKernelSize());
     const size_t count = size_t(width) * bpp;
     for (int y = 0; y < height; ++y) {
         uint8_t* d = dst + y * dstStride;
         const uint8_t* o = src + (y + margin) * srcStride + size_t(margin) * bpp;
         for (size_t i = 0; i < count; ++i)
-            d[i] = static_cast<uint8_t>(std::clamp(2 * o[i] - d[i], 0, 255));
+            d[i] = clamp[2 * o[i] - d[i]];
     }
     return kQzOk;
 }
