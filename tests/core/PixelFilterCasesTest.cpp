@@ -8,7 +8,9 @@
 #include "core/QzMTF3x3.h"
 #include "core/QzSharpFilter.h"
 #include "core/QzSmoothFilter.h"
+#include "core/QzXHSVPipe.h"
 #include "core/QzXNewSepia.h"
+#include "core/QzXRedEye.h"
 #include "core/QzXSobel.h"
 
 #include <array>
@@ -80,6 +82,15 @@ Make Sobel(bool invert)
     return [=] {
         auto pipe = std::make_unique<QzXSobel>();
         pipe->SetInvert(invert);
+        return std::unique_ptr<QzImagePipe>(std::move(pipe));
+    };
+}
+
+Make Hsv(std::function<void(QzXHSVPipe&)> set)
+{
+    return [=] {
+        auto pipe = std::make_unique<QzXHSVPipe>();
+        set(*pipe);
         return std::unique_ptr<QzImagePipe>(std::move(pipe));
     };
 }
@@ -229,6 +240,55 @@ std::vector<Case> Cases()
          {0, 0, 0, 255, 255, 255}},
         {"sepia of pure red", New<QzXNewSepia>(), Rgb({255, 0, 0}), 1, 1, {92, 76, 56}},
         {"sepia copies gray rows", New<QzXNewSepia>(), Gray({3, 128}), 2, 1, {3, 128}},
+
+        // Hue and saturation through HSV (H 0..251) and back.
+        {"hsv identity keeps pure colours", Hsv([](QzXHSVPipe&) {}),
+         Rgb({255, 0, 0, 0, 255, 0, 0, 0, 255, 128, 128, 128}), 4, 1,
+         {255, 0, 0, 0, 255, 0, 0, 0, 255, 128, 128, 128}},
+        {"hsv identity rounds a round trip", Hsv([](QzXHSVPipe&) {}), Rgb({10, 200, 30}), 1, 1,
+         {10, 200, 28}},
+        {"hsv without saturation is grey", Hsv([](QzXHSVPipe& p) { p.FillSaturationTable(0); }),
+         Rgb({200, 100, 50, 10, 200, 30}), 2, 1, {200, 200, 200, 200, 200, 200}},
+        {"hsv hue turned by a third", Hsv([](QzXHSVPipe& p) {
+             uint8_t t[256];
+             for (int i = 0; i < 256; ++i)
+                 t[i] = uint8_t((i + 84) % 252);
+             p.SetHueTable(t);
+         }),
+         Rgb({255, 0, 0, 0, 0, 255}), 2, 1, {0, 255, 0, 255, 0, 0}},
+        {"hsv value filled", Hsv([](QzXHSVPipe& p) { p.FillValueTable(100); }),
+         Rgb({255, 0, 0, 30, 30, 30}), 2, 1, {100, 0, 0, 100, 100, 100}},
+        {"hsv copies gray rows", Hsv([](QzXHSVPipe& p) { p.FillValueTable(0); }), Gray({9, 250}),
+         2, 1, {9, 250}},
+
+        // Red-eye, strength 100 (limit 252): saturation 253 and more loses
+        // saturation and value; 126..252 with value 192 and more loses
+        // saturation only; the rest keeps its exact colour.
+        {"red-eye 100: saturation 255", New<QzXRedEye>(100), Rgb({255, 0, 0}), 1, 1,
+         {63, 50, 50}},
+        {"red-eye 100: saturation 254", New<QzXRedEye>(100), Rgb({255, 1, 1}), 1, 1,
+         {63, 51, 51}},
+        {"red-eye 100: saturation 252, bright", New<QzXRedEye>(100), Rgb({255, 3, 3}), 1, 1,
+         {255, 205, 205}},
+        {"red-eye 100: saturation 127, bright", New<QzXRedEye>(100), Rgb({255, 128, 128}), 1, 1,
+         {255, 230, 230}},
+        {"red-eye 100: saturation 128, value 191 kept", New<QzXRedEye>(100), Rgb({191, 95, 95}), 1,
+         1, {191, 95, 95}},
+        {"red-eye 100: saturation 55 kept", New<QzXRedEye>(100), Rgb({255, 200, 200}), 1, 1,
+         {255, 200, 200}},
+        {"red-eye 100: a whole row", New<QzXRedEye>(100),
+         Rgb({255, 0, 0, 191, 95, 95, 255, 3, 3, 0, 0, 0}), 4, 1,
+         {63, 50, 50, 191, 95, 95, 255, 205, 205, 0, 0, 0}},
+        {"red-eye 50: limit 126", New<QzXRedEye>(50), Rgb({255, 128, 128}), 1, 1, {63, 57, 57}},
+        {"red-eye 0: every colour, not grey", New<QzXRedEye>(0), Rgb({10, 200, 30, 80, 80, 80}), 2,
+         1, {41, 50, 41, 80, 80, 80}},
+        {"red-eye 60, the tool's strength", New<QzXRedEye>(60), Rgb({200, 40, 30}), 1, 1,
+         {50, 42, 42}},
+        {"red-eye strength above 100 is 100", New<QzXRedEye>(150), Rgb({255, 3, 3}), 1, 1,
+         {255, 205, 205}},
+        {"red-eye strength below 0 is 0", New<QzXRedEye>(-5), Rgb({255, 3, 3}), 1, 1,
+         {63, 51, 51}},
+        {"red-eye copies gray rows", New<QzXRedEye>(100), Gray({0, 255}), 2, 1, {0, 255}},
     };
 }
 
