@@ -469,6 +469,8 @@ QzString QzString::SpanExcluding(const char* chars) const
     return Left(static_cast<int>(std::strcspn(GetText(), chars)));
 }
 
+// The format and the arguments may be this string's own text: both are read
+// before SetText replaces it.
 void QzString::FormatV(const char* format, va_list args)
 {
     if (format == nullptr)
@@ -501,15 +503,15 @@ void QzString::Format(const char* format, ...)
     va_end(args);
 }
 
-// The format is a program text held in a string, so the compiler cannot check it.
+// These formats are program texts held in strings or in the resource table, so
+// the compiler cannot check them.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-void QzString::FormatFromString(const QzString& format, ...)
+void QzString::FormatUnchecked(const char* format, ...)
 {
-    const QzString copy(format);    // the format may be this very string
     va_list args;
     va_start(args, format);
-    FormatV(copy.GetText(), args);
+    FormatV(format, args);
     va_end(args);
 }
 

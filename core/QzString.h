@@ -90,7 +90,11 @@ public:
     // be this program's own text (code or the resource table): never a text
     // from a file, the camera or the user.
     void Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    void FormatFromString(const QzString& format, ...);
+    template <typename... Args>
+    void FormatFromString(const QzString& format, Args... args)
+    {
+        FormatUnchecked(format.GetText(), args...);
+    }
     // The format is the resource text of the id; unchanged when it has none.
     void FormatResource(unsigned id, ...);
     void FormatV(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
@@ -103,6 +107,8 @@ public:
 
 protected:
     virtual char* Allocate(int bytes);
+    // Format with a format the compiler cannot see; the caller vouches for it.
+    void FormatUnchecked(const char* format, ...);
     virtual void Free(char* buffer);
 
 private:

@@ -356,6 +356,9 @@ TEST(QzString, FormatHasNoLengthLimit)
     QzString self("abc");
     self.Format("%s-%s", self.GetText(), self.GetText());
     EXPECT_STREQ(self.GetText(), "abc-abc");
+    QzString ownFormat("%d items");
+    ownFormat.FormatFromString(ownFormat, 3);
+    EXPECT_STREQ(ownFormat.GetText(), "3 items");
     QzString fromString;
     fromString.FormatFromString(QzString("%d/%s"), 7, std::string(2000, 'y').c_str());
     EXPECT_EQ(std::string(fromString.GetText()), "7/" + std::string(2000, 'y'));
