@@ -99,5 +99,9 @@ int QzXImage::CopyChannelsConverted(QzXImage* other, int channels, QzProgress* p
     QzXModeChangedImage view;
     const int err = view.Attach(other, pixelType_, palette_, kQzDitherMethodPattern);
     if (err != kQzOk) return err;
-    return CopyChannelsFrom(&view, channels & view.GetChannelMask(), progress);
+    // The view shows every colour channel of this picture's type, whatever
+    // the other picture's channels were.
+    int viewChannels = channels & kQzChanMask;
+    if (channels & kQzChanColorBits) viewChannels |= view.GetChannelMask() & kQzChanColorBits;
+    return CopyChannelsFrom(&view, viewChannels, progress);
 }

@@ -218,14 +218,19 @@ int QzXModeChangedImage::DoPutPixels(const uint8_t* buffer, size_t rowBytes, con
     const size_t scratchRow = size_t(sourceBytes) * size_t(w);
     Scratch scratch(scratchRow, h);
     if (!scratch.get()) return kQzOutOfMemory;
-
-    // Only the rectangle's own pixels are read from the caller's rows, even
-    // when they lie further apart: the last row need not be longer.
     const bool withMask = (channels & kQzChanMask) != 0;
     const int pixelBytes = BytesPerPixel(channels);
-    backward_->Convert(withMask ? buffer + 1 : buffer, scratch.get(), h, w, rect.top, rect.left,
-                       rowBytes, scratchRow, pixelBytes, sourceBytes);
-    int err = source_->PutPixels(scratch.get(), scratchRow, rect, c, flag, 0);
+
+    // Only the rectangle's own pixels are read from the caller's rows, even
+    // when they lie further apart: the last row need not be longer. A pair
+    // that converts nothing leaves the source's colours as they are rather
+    // than overwriting them with an empty block.
+    int err = kQzOk;
+    if (backward_->GetKind() != QzXModeChanger::Kind::Nothing) {
+        backward_->Convert(withMask ? buffer + 1 : buffer, scratch.get(), h, w, rect.top, rect.left,
+                           rowBytes, scratchRow, pixelBytes, sourceBytes);
+        err = source_->PutPixels(scratch.get(), scratchRow, rect, c, flag, 0);
+    }
     if (err != kQzOk || !withMask) return err;
 
     // The mask bytes, gathered apart, go the way a mask-only write goes (as
