@@ -1,0 +1,80 @@
+// Our glue to the system JPEG library: an error manager whose error exit jumps
+// back to the operation that called the library, and source and destination
+// managers over a QzXFile with 4096-byte buffers.
+//
+// The library is C: a C++ exception must never cross its frames. Every
+// operation that calls it keeps its state in one heap-allocated session made
+// before setjmp, so nothing with a destructor lives in the frames a longjmp
+// skips, and turns the jump into a detailed error code at its own boundary.
+// All state is per operation: catalog threads read files while the UI thread
+// saves.
+#pragma once
+
+#include <csetjmp>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+class QzXFile;
+
+namespace QzJpeg {
+
+inline constexpr size_t kBufferSize = 4096;
+inline constexpr size_t kMessageSize = 200;
+
+// The library's error manager with our exit: the library's text is kept in
+// message and the operation's setjmp is reached with detail (QzDoc::k*).
+struct ErrorManager {
+  jpeg_error_mgr pub;  // first: the library sees only this
+  jmp_buf jump;
+  int detail = 0;      // a code set before raising wins over the default
+  char message[kMessageSize] = {};
+};
+
+// Reads the stream from the file's current position.
+struct SourceManager {
+  jpeg_source_mgr pub;   // first
+  QzXFile* file = nullptr;
+  JOCTET* buffer = nullptr;  // kBufferSize bytes from QzAllocate
+  bool startOfFile = true;
+  int64_t streamStart = 0;   // file position where the stream began
+  uint64_t delivered = 0;    // bytes handed to the library so far, skips included
+
+  // File offset of the next byte the library will read.
+  int64_t NextOffset() const {
+    return streamStart + static_cast<int64_t>(delivered - pub.bytes_in_buffer);
+  }
+};
+
+// Writes at the file's current position.
+struct DestinationManager {
+  jpeg_destination_mgr pub;  // first
+  QzXFile* file = nullptr;
+  JOCTET* buffer = nullptr;  // kBufferSize bytes from QzAllocate
+};
+
+// Installs our error manager; answers the library's error manager pointer.
+jpeg_error_mgr* InitErrorManager(ErrorManager* err);
+
+// Allocate the 4096-byte buffer (false when out of memory) and hook the
+// manager into the library object; ReleaseBuffer frees it.
+bool InitSource(SourceManager* src, j_decompress_ptr cinfo, QzXFile* file);
+bool InitDestination(DestinationManager* dest, j_compress_ptr cinfo, QzXFile* file);
+void ReleaseBuffer(SourceManager* src);
+void ReleaseBuffer(DestinationManager* dest);
+
+// Writes out what the library has put into the destination buffer, so that
+// bytes written straight to the file land behind it. Raises a write failure
+// through the library's error exit.
+void FlushDestination(j_compress_ptr cinfo);
+
+// Raises an error through the library's error exit with our detailed code.
+[[noreturn]] void Raise(j_common_ptr cinfo, int detail);
+
+// The next stream byte for a marker processor (the library's own reader is
+// not exported); fills the buffer as needed.
+int NextByte(j_decompress_ptr cinfo);
+
+}  // namespace QzJpeg
