@@ -41,9 +41,6 @@ inline constexpr size_t kMemoryFileGrain = 1024;
 // GetExtension writes at most a dot, three UTF-8 characters and a NUL.
 inline constexpr size_t kExtensionBufferSize = 16;
 
-// Resource string appended to the system's text of an access-denied error.
-inline constexpr int kStrAccessDeniedHint = 61523;
-
 }  // namespace QzFile
 
 namespace QzProp {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <jerror.h>
+
 #include "core/QzAllocator.h"
 #include "imagefiles/QzImageFileConstants.h"
 #include "imagefiles/QzXFile.h"

@@ -12,6 +12,7 @@
 
 #include "core/QzString.h"
 #include "imagefiles/QzImageFileConstants.h"
+#include "resources/QzStringIds.h"
 
 namespace {
 
@@ -188,6 +189,7 @@ int QzXDiskFile::Open(int mode) {
   m_temp = false;
   m_created = false;
   m_target.clear();
+  m_tempPath.clear();
   if ((mode & (QzFile::kCreate | QzFile::kReplace)) && Exists()) return OpenReplacing(mode);
 
   int access = mode & QzFile::kAccessMask;
@@ -314,6 +316,7 @@ int QzXDiskFile::Close(int abort) {
   }
   m_temp = false;
   m_created = false;
+  m_tempPath.clear();
   return GetError();
 }
 
@@ -399,7 +402,7 @@ int QzXDiskFile::GetErrorText(QzString* out) {
   QzString message(text);
   if (error == EACCES || error == EPERM) {
     QzString hint;
-    if (hint.LoadResourceString(QzFile::kStrAccessDeniedHint)) {
+    if (hint.LoadResourceString(kIdsAccessDeniedHint)) {
       message += QzString(" ");
       message += hint;
     }

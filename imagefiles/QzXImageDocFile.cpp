@@ -2,10 +2,72 @@
 
 #include <new>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "core/QzAllocator.h"
 #include "core/QzPalette.h"
 #include "core/QzXImage.h"
+#include "core/QzXMemoryImage.h"
 #include "imagefiles/QzImageFileConstants.h"
+#include "imagefiles/QzReducingSink.h"
 #include "imagefiles/QzXImageFilePropertySet.h"
+
+namespace {
+
+// Resizes a grey or RGB picture into dst (created with the same type) by
+// averaging the source pixels that fall into each destination pixel; an
+// enlarged side repeats its nearest pixel. Streams the source one row at a
+// time. Answers an image status code.
+int ResizeInto(QzXImage* src, QzXImage* dst) {
+  const int sw = src->GetWidth(), sh = src->GetHeight();
+  const int dw = dst->GetWidth(), dh = dst->GetHeight();
+  const int bpp = src->GetPixelType() == kQzPixRGB ? 3 : 1;
+  const int channels = bpp == 3 ? kQzChanThree : kQzChanOne;
+  const size_t srcRow = static_cast<size_t>(sw) * bpp;
+  const size_t dstRow = static_cast<size_t>(dw) * bpp;
+  auto* row = static_cast<uint8_t*>(QzAllocate(srcRow));
+  auto* out = static_cast<uint8_t*>(QzAllocate(dstRow));
+  auto* sums = static_cast<uint32_t*>(QzAllocate(dstRow * sizeof(uint32_t)));
+  auto* x0 = static_cast<int*>(QzAllocate(sizeof(int) * (static_cast<size_t>(dw) + 1)));
+  int result = row && out && sums && x0 ? kQzOk : kQzOutOfMemory;
+  if (result == kQzOk) {
+    for (int dx = 0; dx <= dw; ++dx) x0[dx] = static_cast<int>(static_cast<int64_t>(dx) * sw / dw);
+    for (int dy = 0; dy < dh && result == kQzOk; ++dy) {
+      int y0 = static_cast<int>(static_cast<int64_t>(dy) * sh / dh);
+      int y1 = std::max(y0 + 1, static_cast<int>(static_cast<int64_t>(dy + 1) * sh / dh));
+      std::fill(sums, sums + dstRow, 0u);
+      for (int y = y0; y < y1 && result == kQzOk; ++y) {
+        result = src->GetPixels(row, srcRow, QzRect(0, static_cast<int16_t>(y),
+                                                    static_cast<int16_t>(sw), static_cast<int16_t>(y + 1)),
+                                channels, 1);
+        for (int dx = 0; dx < dw && result == kQzOk; ++dx) {
+          int a = x0[dx], b = std::max(a + 1, x0[dx + 1]);
+          for (int x = a; x < b; ++x)
+            for (int c = 0; c < bpp; ++c) sums[dx * bpp + c] += row[x * bpp + c];
+        }
+      }
+      for (int dx = 0; dx < dw && result == kQzOk; ++dx) {
+        uint32_t count = static_cast<uint32_t>(std::max(x0[dx] + 1, x0[dx + 1]) - x0[dx]) *
+                         static_cast<uint32_t>(y1 - y0);
+        for (int c = 0; c < bpp; ++c)
+          out[dx * bpp + c] = static_cast<uint8_t>(sums[dx * bpp + c] / count);
+      }
+      if (result == kQzOk)
+        result = dst->PutPixels(out, dstRow, QzRect(0, static_cast<int16_t>(dy), static_cast<int16_t>(dw),
+                                                    static_cast<int16_t>(dy + 1)),
+                                channels, 1, 0);
+    }
+  }
+  QzRelease(row);
+  QzRelease(out);
+  QzRelease(sums);
+  QzRelease(x0);
+  return result;
+}
+
+}  // namespace
 
 QzXImageDocFile::QzXImageDocFile() = default;
 
@@ -13,7 +75,7 @@ QzXImageDocFile::QzXImageDocFile(const QzXImageDocFile& other)
     : QzXDocumentFile(other), m_width(other.m_width), m_height(other.m_height),
       m_pixelMode(other.m_pixelMode), m_xDpi(other.m_xDpi), m_yDpi(other.m_yDpi),
       m_headerRead(other.m_headerRead) {
-  if (other.m_palette) m_palette = new (std::nothrow) QzPalette(*other.m_palette);
+  if (other.m_palette) m_palette = new QzPalette(*other.m_palette);
   if (other.m_properties)
     m_properties = new (std::nothrow) QzXImageFilePropertySet(*other.m_properties);
 }
@@ -107,7 +169,7 @@ int QzXImageDocFile::TakeImageInfo(QzXImage* image) {
   m_width = static_cast<int16_t>(image->GetWidth());
   m_height = static_cast<int16_t>(image->GetHeight());
   m_pixelMode = image->GetPixelType();
-  SetPaletteOwned(image->GetPalette() ? new (std::nothrow) QzPalette(*image->GetPalette()) : nullptr);
+  SetPaletteOwned(image->GetPalette() ? new QzPalette(*image->GetPalette()) : nullptr);
   m_xDpi = m_yDpi = static_cast<int16_t>(image->GetResolution());
   m_headerRead = true;
   return 1;
@@ -160,4 +222,90 @@ void QzXImageDocFile::RestoreHeaderFields(const HeaderFields& fields) {
   m_xDpi = fields.xDpi;
   m_yDpi = fields.yDpi;
   m_headerRead = fields.headerRead;
+}
+
+int QzXImageDocFile::AdoptReducedImage(const QzReducingSink& sink) {
+  const int type = sink.GetPixelType();
+  const int w = sink.GetReducedWidth(), h = sink.GetReducedHeight();
+  std::unique_ptr<QzXMemoryImage> image(new QzXMemoryImage);
+  if (!image || image->Create(type, w, h, nullptr) != kQzOk) return QzDoc::kNoMemory;
+  const size_t rowBytes = static_cast<size_t>(w) * (type == kQzPixRGB ? 3 : 1);
+  auto* rows = static_cast<uint8_t*>(QzAllocate(rowBytes * h));
+  if (!rows) return QzDoc::kNoMemory;
+  sink.GetReducedRows(rows);
+  int put = image->PutPixels(rows, rowBytes, QzRect(0, 0, static_cast<int16_t>(w), static_cast<int16_t>(h)),
+                             type == kQzPixRGB ? kQzChanThree : kQzChanOne, 1, 0);
+  QzRelease(rows);
+  if (put != kQzOk) return QzDoc::kNoMemory;
+  SetImage(image.release());
+  return QzDoc::kOk;
+}
+
+int QzXImageDocFile::LoadImage(QzProgress* progress) {
+  int result = Open(progress);
+  if (result != QzDoc::kOk) return result;
+  const int type = m_pixelMode == QzDoc::kModeGray || m_pixelMode == QzDoc::kModeBilevel ? kQzPixGray
+                                                                                        : kQzPixRGB;
+  // Pictures of other pixel modes reach the reduction through a mode-changed
+  // view, which the image core gives once it has one.
+  if (m_pixelMode != type) return SetError(QzDoc::kFailed);
+  int reducedWidth, reducedHeight;
+  QzReducingSink::ReducedSize(m_width, m_height, QzDoc::kReducedBox, QzDoc::kReducedBox,
+                              &reducedWidth, &reducedHeight);
+  std::unique_ptr<QzReducingSink> sink(new QzReducingSink);
+  if (!sink || sink->Setup(type, m_width, m_height, reducedWidth, reducedHeight) != kQzOk)
+    return SetError(QzDoc::kNoMemory);
+  result = ReadImage(sink.get(), nullptr);
+  if (result != QzDoc::kOk) return result;
+  return SetError(AdoptReducedImage(*sink));
+}
+
+int QzXImageDocFile::MakeThumbnail(QzXImage* image) {
+  if (!image || image->GetWidth() < 1 || image->GetHeight() < 1) return kQzNothingDone;
+  const bool letterbox = GetKind() == QzDoc::kKindExifJpeg || GetKind() == QzDoc::kKindExifTiff;
+  const int boxWidth = letterbox ? QzDoc::kExifThumbWidth : QzDoc::kThumbWidth;
+  const int boxHeight = letterbox ? QzDoc::kExifThumbHeight : QzDoc::kThumbHeight;
+  QzRect fitted(0, 0, static_cast<int16_t>(boxWidth), static_cast<int16_t>(boxHeight));
+  image->FitRectToAspect(fitted);
+  const int w = std::max<int>(1, fitted.Width()), h = std::max<int>(1, fitted.Height());
+  const int type = image->GetPixelType() == kQzPixGray || image->GetPixelType() == kQzPixBilevel
+                       ? kQzPixGray
+                       : kQzPixRGB;
+  // Other pixel types reach the thumbnail through a mode-changed view, which
+  // the image core gives once it has one.
+  if (image->GetPixelType() != type) return kQzNotSupported;
+
+  std::unique_ptr<QzXMemoryImage> small(new QzXMemoryImage);
+  if (!small) return kQzOutOfMemory;
+  int result = small->Create(type, w, h, nullptr);
+  if (result == kQzOk) result = ResizeInto(image, small.get());
+  if (result != kQzOk) return result;
+  if (!letterbox) {
+    SetImage(small.release());
+    return kQzOk;
+  }
+  // Exif thumbnails are always 160 x 120: the picture centred on white.
+  std::unique_ptr<QzXMemoryImage> boxed(new QzXMemoryImage);
+  if (!boxed) return kQzOutOfMemory;
+  result = boxed->Create(type, boxWidth, boxHeight, nullptr);
+  if (result != kQzOk) return result;
+  const int left = (boxWidth - w) / 2, top = (boxHeight - h) / 2;
+  const size_t rowBytes = static_cast<size_t>(w) * (type == kQzPixRGB ? 3 : 1);
+  std::vector<uint8_t> rows;
+  try {
+    rows.resize(rowBytes * h);
+  } catch (...) {
+    return kQzOutOfMemory;
+  }
+  const int channels = type == kQzPixRGB ? kQzChanThree : kQzChanOne;
+  result = small->GetPixels(rows.data(), rowBytes, QzRect(0, 0, static_cast<int16_t>(w), static_cast<int16_t>(h)),
+                            channels, 1);
+  if (result == kQzOk)
+    result = boxed->PutPixels(rows.data(), rowBytes,
+                              QzRect(static_cast<int16_t>(left), static_cast<int16_t>(top),
+                                     static_cast<int16_t>(left + w), static_cast<int16_t>(top + h)),
+                              channels, 1, 0);
+  if (result != kQzOk) return result;
+  SetImage(boxed.release());
+  return kQzOk;
 }

@@ -15,6 +15,7 @@
 #include "imagefiles/QzXDocumentFile.h"
 
 class QzPalette;
+class QzReducingSink;
 class QzXImageFileProperty;
 class QzXImageFilePropertySet;
 
@@ -89,6 +90,14 @@ protected:
   };
   HeaderFields TakeHeaderFields();
   void RestoreHeaderFields(const HeaderFields& fields);
+
+  // Makes the reduced rows of sink the document's image; a detailed code.
+  int AdoptReducedImage(const QzReducingSink& sink);
+
+  // The cached header, without reading it.
+  int CachedWidth() const { return m_width; }
+  int CachedHeight() const { return m_height; }
+  int CachedPixelMode() const { return m_pixelMode; }
 
 private:
   int16_t m_width = 0;

@@ -275,6 +275,10 @@ int QzXJPEGImageDocFile::ReadHeaderDetail(bool withMarkers) {
   std::unique_ptr<DecodeSession> s(new (std::nothrow) DecodeSession);
   if (!s) return QzDoc::kNoMemory;
   if (setjmp(s->err.jump)) return s->err.detail;
+  return HeaderBody(s.get(), withMarkers);
+}
+
+int QzXJPEGImageDocFile::HeaderBody(DecodeSession* s, bool withMarkers) {
   if (!s->Begin(this, GetFile())) return QzDoc::kNoMemory;
   if (withMarkers) {
     jpeg_set_marker_processor(&s->cinfo, JPEG_APP0 + 1, MarkerApp1);
@@ -299,8 +303,7 @@ int QzXJPEGImageDocFile::ReadHeaderDetail(bool withMarkers) {
   }
   SetHeader(static_cast<int>(c.image_width), static_cast<int>(c.image_height), mode, xDpi, yDpi);
   SetPaletteOwned(nullptr);
-  return QzDoc::kOk;
-}
+  return QzDoc::kOk;}
 
 // ---- decoding ----
 
@@ -333,6 +336,10 @@ int QzXJPEGImageDocFile::DecodeDetail(QzXImage* target, QzProgress* progress) {
   std::unique_ptr<DecodeSession> s(new (std::nothrow) DecodeSession);
   if (!s) return QzDoc::kNoMemory;
   if (setjmp(s->err.jump)) return s->err.detail;
+  return DecodeBody(s.get(), target, level.get());
+}
+
+int QzXJPEGImageDocFile::DecodeBody(DecodeSession* s, QzXImage* target, QzProgress* level) {
   if (!s->Begin(this, GetFile())) return QzDoc::kNoMemory;
   jpeg_read_header(&s->cinfo, TRUE);
   jpeg_decompress_struct& c = s->cinfo;
@@ -393,8 +400,7 @@ int QzXJPEGImageDocFile::DecodeDetail(QzXImage* target, QzProgress* progress) {
     if (level->IsCancelled()) return QzDoc::kCancelled;
   }
   jpeg_finish_decompress(&c);
-  return QzDoc::kOk;
-}
+  return QzDoc::kOk;}
 
 int QzXJPEGImageDocFile::LoadImage(QzProgress* progress) {
   int result = Open(progress);
@@ -432,27 +438,13 @@ int QzXJPEGImageDocFile::LoadReducedDetail(QzProgress* progress) {
       break;
     }
   }
-  std::unique_ptr<QzReducingSink> sink(new (std::nothrow) QzReducingSink);
+  std::unique_ptr<QzReducingSink> sink(new QzReducingSink);
   if (!sink) return QzDoc::kNoMemory;
   if (sink->Setup(type, scaledWidth, scaledHeight, reducedWidth, reducedHeight) != kQzOk)
     return QzDoc::kNoMemory;
   int detail = DecodeDetail(sink.get(), progress);
   if (detail != QzDoc::kOk) return detail;
-  std::unique_ptr<QzXMemoryImage> image(new (std::nothrow) QzXMemoryImage);
-  if (!image || image->Create(type, reducedWidth, reducedHeight, nullptr) != kQzOk)
-    return QzDoc::kNoMemory;
-  const size_t rowBytes = static_cast<size_t>(reducedWidth) * (type == kQzPixRGB ? 3 : 1);
-  uint8_t* rows = static_cast<uint8_t*>(QzAllocate(rowBytes * reducedHeight));
-  if (!rows) return QzDoc::kNoMemory;
-  sink->GetReducedRows(rows);
-  int put = image->PutPixels(rows, rowBytes,
-                             QzRect(0, 0, static_cast<int16_t>(reducedWidth),
-                                    static_cast<int16_t>(reducedHeight)),
-                             type == kQzPixRGB ? kQzChanThree : kQzChanOne, 1, 0);
-  QzRelease(rows);
-  if (put != kQzOk) return QzDoc::kNoMemory;
-  SetImage(image.release());
-  return QzDoc::kOk;
+  return AdoptReducedImage(*sink);
 }
 
 // ---- embedded thumbnail ----
@@ -509,14 +501,14 @@ int QzXJPEGImageDocFile::DecodeThumbnailAt(int64_t position) {
   if (GetFile()->Seek(0, position) != position) detail = QzDoc::kBadData;
   if (detail == QzDoc::kOk) detail = ReadHeaderDetail(false);
   if (detail == QzDoc::kOk) {
-    int mode = QzXImageDocFile::GetPixelMode();
-    int width = QzXImageDocFile::GetWidth(), height = QzXImageDocFile::GetHeight();
+    int mode = CachedPixelMode();
+    int width = CachedWidth(), height = CachedHeight();
     if (mode != QzDoc::kModeGray && mode != QzDoc::kModeRgb)
       detail = QzDoc::kFailed;
     else if (width > kMaxEmbeddedThumbnailSide || height > kMaxEmbeddedThumbnailSide)
       detail = QzDoc::kBadData;  // no camera writes one this big: not a thumbnail
     else {
-      image.reset(new (std::nothrow) QzXMemoryImage);
+      image.reset(new QzXMemoryImage);
       int created = image ? image->Create(mode == QzDoc::kModeRgb ? kQzPixRGB : kQzPixGray, width,
                                           height, nullptr)
                           : kQzOutOfMemory;
@@ -584,21 +576,22 @@ int QzXJPEGImageDocFile::EncodeDetail(QzXImage* source, QzProgress* progress) {
   level->SetRange(0, 100);
   const int width = source->GetWidth(), height = source->GetHeight();
   if (width < 1 || height < 1) return QzDoc::kBadData;
-  int components;
-  if (source->GetPixelType() == kQzPixGray)
-    components = 1;
-  else if (source->GetPixelType() == kQzPixRGB)
-    components = 3;
-  else
+  if (source->GetPixelType() != kQzPixGray && source->GetPixelType() != kQzPixRGB)
     return QzDoc::kBadColourLayout;
-  const int dpi = source->GetResolution();
-  SetHeader(width, height, source->GetPixelType(), dpi, dpi);
+  SetHeader(width, height, source->GetPixelType(), source->GetResolution(), source->GetResolution());
 
   std::unique_ptr<EncodeSession> s(new (std::nothrow) EncodeSession);
   if (!s) return QzDoc::kNoMemory;
   m_picLenOffset = 0;
   m_afterPictureInfo = 0;
   if (setjmp(s->err.jump)) return s->err.detail;
+  return EncodeBody(s.get(), source, level.get());
+}
+
+int QzXJPEGImageDocFile::EncodeBody(EncodeSession* s, QzXImage* source, QzProgress* level) {
+  const int width = source->GetWidth(), height = source->GetHeight();
+  const int components = source->GetPixelType() == kQzPixRGB ? 3 : 1;
+  const int dpi = source->GetResolution();
   if (!s->Begin(GetFile())) return QzDoc::kNoMemory;
   jpeg_compress_struct& c = s->cinfo;
   c.image_width = static_cast<JDIMENSION>(width);
@@ -671,8 +664,7 @@ int QzXJPEGImageDocFile::EncodeDetail(QzXImage* source, QzProgress* progress) {
         file->Seek(0, end) != end)
       return QzDoc::kWriteFailed;
   }
-  return QzDoc::kOk;
-}
+  return QzDoc::kOk;}
 
 void QzXJPEGImageDocFile::WriteEarlyTables(jpeg_compress_struct* cinfo) {
   jpeg_compress_struct& c = *cinfo;

@@ -108,6 +108,11 @@ private:
   int DecodeDetail(QzXImage* target, QzProgress* progress);
   int EncodeDetail(QzXImage* source, QzProgress* progress);
   int LoadReducedDetail(QzProgress* progress);
+  // What runs between the library's setjmp and its end. A longjmp out of the
+  // library skips these frames, so they hold nothing with a destructor.
+  int HeaderBody(DecodeSession* s, bool withMarkers);
+  int DecodeBody(DecodeSession* s, QzXImage* target, QzProgress* level);
+  int EncodeBody(EncodeSession* s, QzXImage* source, QzProgress* level);
   int DecodeThumbnailAt(int64_t position);
   int64_t FindJfxxThumbnail();
   void WriteEarlyTables(jpeg_compress_struct* cinfo);

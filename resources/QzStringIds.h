@@ -14,3 +14,6 @@ constexpr unsigned kIdsKindExifJpeg = 35003;
 constexpr unsigned kIdsKindExifTiff = 35004;
 constexpr unsigned kIdsKindJfifTemplate = 35005;
 constexpr unsigned kIdsKindQuickTime = 35006;
+
+// File errors
+constexpr unsigned kIdsAccessDeniedHint = 61523;  // follows the system's access-denied text

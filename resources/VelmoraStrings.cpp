@@ -18,6 +18,8 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsKindExifTiff, "Exif TIFF Images (*.tif)"},
     {kIdsKindJfifTemplate, "JFIF Template Images (*.jpg)"},
     {kIdsKindQuickTime, "QuickTime Movies (*.mov)"},
+
+    {kIdsAccessDeniedHint, "The file may be read-only, or you may not be allowed to change it."},
 };
 
 constexpr QzResourceTable kTable = {kQzResourceTableVersion, sizeof(kStrings) / sizeof(kStrings[0]), kStrings};

@@ -72,16 +72,22 @@ void RunOpenCloseTable() {
     TempDir dir;
     std::string path = dir.Path("picture.jpg");
     if (c.state != State::Missing) WriteFile(path, kOld);
-    if (c.state == State::ReadOnly) ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    if (c.state == State::ReadOnly) {
+      ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    }
 
     QzXDiskFile file(path.c_str());
     ASSERT_EQ(file.Open(c.mode), c.opened);
     EXPECT_EQ(file.GetError(), c.error);
     if (c.opened) {
       bool writes = (c.mode & QzFile::kAccessMask) != QzFile::kAccessRead;
-      if (writes) EXPECT_EQ(file.Write(kNew.data(), kNew.size()), static_cast<int64_t>(kNew.size()));
+      if (writes) {
+        EXPECT_EQ(file.Write(kNew.data(), kNew.size()), static_cast<int64_t>(kNew.size()));
+      }
       // A replacing write leaves the old file alone until the commit.
-      if (!file.GetTempPath().empty()) EXPECT_EQ(ReadFile(path), kOld);
+      if (!file.GetTempPath().empty()) {
+        EXPECT_EQ(ReadFile(path), kOld);
+      }
       EXPECT_EQ(file.Close(c.abort), 0);
     }
     EXPECT_FALSE(file.IsOpen());
