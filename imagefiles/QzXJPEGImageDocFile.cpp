@@ -26,6 +26,7 @@ constexpr int kMaxEmbeddedThumbnailSide = 1024;
 constexpr size_t kJfxxScanBytes = 1024;       // JFXX segments are looked for here
 constexpr int64_t kJfxxPadTo = 4048;          // the segment after the thumbnail starts here
 constexpr int kThumbnailQuality = 80;
+constexpr int kMinScaledSide = 16;
 constexpr int kMinDensity = 16;
 constexpr int kMaxDensity = 4096;
 constexpr int kMaxSegmentLength = 65535;
@@ -432,7 +433,13 @@ int QzXJPEGImageDocFile::LoadReducedDetail(QzProgress* progress) {
   int scaledWidth = width, scaledHeight = height;
   for (int denom : {8, 4, 2}) {
     int w = (width + denom - 1) / denom, h = (height + denom - 1) / denom;
-    if (w >= reducedWidth && h >= reducedHeight) {
+    // The last scaled pixel of a side that is not a multiple of the scale
+    // holds padding and counts as much as a whole one in the average: allow
+    // that only where it is one of many.
+    auto fits = [denom](int side, int reduced) {
+      return side / denom >= reduced && (side % denom == 0 || side / denom >= kMinScaledSide);
+    };
+    if (fits(width, reducedWidth) && fits(height, reducedHeight)) {
       scaledWidth = w;
       scaledHeight = h;
       break;
