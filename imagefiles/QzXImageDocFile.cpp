@@ -10,6 +10,8 @@
 #include "core/QzPalette.h"
 #include "core/QzXImage.h"
 #include "core/QzXMemoryImage.h"
+#include "core/QzXModeChangedImage.h"
+#include "core/QzXModeChanger.h"
 #include "imagefiles/QzImageFileConstants.h"
 #include "imagefiles/QzReducingSink.h"
 #include "imagefiles/QzXImageFilePropertySet.h"
@@ -65,6 +67,35 @@ int ResizeInto(QzXImage* src, QzXImage* dst) {
   QzRelease(sums);
   QzRelease(x0);
   return result;
+}
+
+// The size of a picture fitted into a box keeping its shape, as the image
+// model fits rectangles (without its centring, which may leave the box one
+// pixel larger); at least 1 x 1.
+void FittedSize(int width, int height, int boxWidth, int boxHeight, int* outWidth, int* outHeight) {
+  double x = static_cast<double>(width) / height;
+  int w, h;
+  if (x > 1) {
+    w = boxWidth;
+    h = static_cast<int>(boxWidth / x);
+    if (h > boxHeight) {
+      w = static_cast<int>(static_cast<double>(boxHeight) / h * boxWidth);
+      h = boxHeight;
+    }
+  } else {
+    h = boxHeight;
+    w = static_cast<int>(x * boxHeight);
+    if (w > boxWidth) {
+      h = static_cast<int>(static_cast<double>(boxWidth) / w * boxHeight);
+      w = boxWidth;
+    }
+  }
+  if (w == 0)
+    w = 1;
+  else if (h == 0)
+    h = 1;
+  *outWidth = w;
+  *outHeight = h;
 }
 
 }  // namespace
@@ -246,16 +277,23 @@ int QzXImageDocFile::LoadImage(QzProgress* progress) {
   if (result != QzDoc::kOk) return result;
   const int type = m_pixelMode == QzDoc::kModeGray || m_pixelMode == QzDoc::kModeBilevel ? kQzPixGray
                                                                                         : kQzPixRGB;
-  // Pictures of other pixel modes reach the reduction through a mode-changed
-  // view, which the image core gives once it has one.
-  if (m_pixelMode != type) return SetError(QzDoc::kFailed);
   int reducedWidth, reducedHeight;
   QzReducingSink::ReducedSize(m_width, m_height, QzDoc::kReducedBox, QzDoc::kReducedBox,
                               &reducedWidth, &reducedHeight);
   std::unique_ptr<QzReducingSink> sink(new QzReducingSink);
   if (!sink || sink->Setup(type, m_width, m_height, reducedWidth, reducedHeight) != kQzOk)
     return SetError(QzDoc::kNoMemory);
-  result = ReadImage(sink.get(), nullptr);
+  // The reader writes pixels in the file's own mode; a view turns them into
+  // the reduction's grey or RGB.
+  std::unique_ptr<QzXModeChangedImage> view;
+  QzXImage* target = sink.get();
+  if (m_pixelMode != type) {
+    view.reset(new QzXModeChangedImage);
+    if (!view || view->Attach(sink.get(), m_pixelMode, m_palette, kQzDitherMethodDiffusion) != kQzOk)
+      return SetError(QzDoc::kNoMemory);
+    target = view.get();
+  }
+  result = ReadImage(target, nullptr);
   if (result != QzDoc::kOk) return result;
   return SetError(AdoptReducedImage(*sink));
 }
@@ -265,20 +303,26 @@ int QzXImageDocFile::MakeThumbnail(QzXImage* image) {
   const bool letterbox = GetKind() == QzDoc::kKindExifJpeg || GetKind() == QzDoc::kKindExifTiff;
   const int boxWidth = letterbox ? QzDoc::kExifThumbWidth : QzDoc::kThumbWidth;
   const int boxHeight = letterbox ? QzDoc::kExifThumbHeight : QzDoc::kThumbHeight;
-  QzRect fitted(0, 0, static_cast<int16_t>(boxWidth), static_cast<int16_t>(boxHeight));
-  image->FitRectToAspect(fitted);
-  const int w = std::max<int>(1, fitted.Width()), h = std::max<int>(1, fitted.Height());
+  int w, h;
+  FittedSize(image->GetWidth(), image->GetHeight(), boxWidth, boxHeight, &w, &h);
   const int type = image->GetPixelType() == kQzPixGray || image->GetPixelType() == kQzPixBilevel
                        ? kQzPixGray
                        : kQzPixRGB;
-  // Other pixel types reach the thumbnail through a mode-changed view, which
-  // the image core gives once it has one.
-  if (image->GetPixelType() != type) return kQzNotSupported;
+  // Other pixel types are read as grey or RGB through a view.
+  std::unique_ptr<QzXModeChangedImage> view;
+  QzXImage* source = image;
+  if (image->GetPixelType() != type) {
+    view.reset(new QzXModeChangedImage);
+    if (!view) return kQzOutOfMemory;
+    int attached = view->Attach(image, type, nullptr, kQzDitherMethodThreshold);
+    if (attached != kQzOk) return attached;
+    source = view.get();
+  }
 
   std::unique_ptr<QzXMemoryImage> small(new QzXMemoryImage);
   if (!small) return kQzOutOfMemory;
   int result = small->Create(type, w, h, nullptr);
-  if (result == kQzOk) result = ResizeInto(image, small.get());
+  if (result == kQzOk) result = ResizeInto(source, small.get());
   if (result != kQzOk) return result;
   if (!letterbox) {
     SetImage(small.release());
