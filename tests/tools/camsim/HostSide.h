@@ -37,7 +37,7 @@ struct Host {
     // Everything that arrives within `ms` from now.
     Bytes ReadFor(int ms)
     {
-        Bytes out(1 << 20);
+        Bytes out(70000);  // two large blocks at most
         const long n = sim.Read(out.data(), out.size(), sim.Now() + Ms(ms));
         out.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
         return out;
@@ -50,6 +50,16 @@ struct Host {
         const long got = sim.Read(out.data(), n, sim.Now() + Ms(ms));
         out.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
         return out;
+    }
+
+    // One packet: its header within `ms`, then the rest by its length.
+    Bytes ReadPacket(int ms)
+    {
+        Bytes frame = Read(kHeaderSize, ms);
+        if (frame.size() < kHeaderSize) return frame;
+        const Bytes rest = Read(GetU16(frame.data() + 2) + 2u, 5000);
+        frame.insert(frame.end(), rest.begin(), rest.end());
+        return frame;
     }
 
     // Wake the camera the way a session start does.
