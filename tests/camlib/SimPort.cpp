@@ -28,6 +28,20 @@ bool SimPort::OnCamera() const {
   return it != lines_.end() && it->second == Line::Camera;
 }
 
+void SimPort::AfterRead() {
+  // USB knows no wake-up: a USB camera comes back by itself.
+  if (!goneResets_ || sim_.Config().transport == Transport::Usb) return;
+  const auto& entries = sim_.Log().Entries();
+  if (scanned_ > entries.size()) scanned_ = 0;  // the test cleared the transcript
+  for (; scanned_ < entries.size(); ++scanned_) {
+    const camsim::TranscriptEntry& e = entries[scanned_];
+    if (e.at > sim_.Now()) return;  // not on the line yet
+    if (e.direction == camsim::Direction::ToHost && e.kind == camsim::kFrameGone && sim_.Available() == 0) {
+      sim_.ResetLink();
+    }
+  }
+}
+
 int SimPort::Open(int port, int baud, int /*byteSize*/, int /*inQueue*/, int /*outQueue*/) {
   ++openAttempts_[port];
   if (open_ != -1) return -1;
@@ -69,6 +83,7 @@ int SimPort::ReadTimed(int port, uint8_t* buffer, int count, int t) {
   if (port == kUsbPort) {
     if (record_ != nullptr && record_->resetBeforeRead == 1) sim_.ResetReadPipe();
     const long n = sim_.ReadTransfer(buffer, static_cast<size_t>(count), sim_.Now() + Ms(kUsbTimeoutMs));
+    AfterRead();
     return n < 0 ? -2 : static_cast<int>(n);
   }
   const int ms = t > 0 ? t * 10 : 2;
@@ -76,7 +91,9 @@ int SimPort::ReadTimed(int port, uint8_t* buffer, int count, int t) {
     sim_.Advance(Ms(ms));
     return 0;
   }
-  return static_cast<int>(sim_.Read(buffer, static_cast<size_t>(count), sim_.Now() + Ms(ms)));
+  const long n = sim_.Read(buffer, static_cast<size_t>(count), sim_.Now() + Ms(ms));
+  AfterRead();
+  return static_cast<int>(n);
 }
 
 int SimPort::ReadBufToQuiet(int port, uint8_t* buffer, int count, int t) {
@@ -94,6 +111,7 @@ int SimPort::ReadBufToQuiet(int port, uint8_t* buffer, int count, int t) {
     total += static_cast<int>(n);
     if (buffer != nullptr) buffer[0] = chunk[n - 1];
   }
+  AfterRead();
   return total;
 }
 

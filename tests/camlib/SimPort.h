@@ -35,6 +35,10 @@ class SimPort final : public PortBackend {
   // The next count opens of this port fail before it opens.
   void FailOpens(int port, int count) { failOpens_[port] = count; }
   void SetExtraUsbIds(std::vector<UsbDeviceIds> ids) { extraUsbIds_ = std::move(ids); }
+  // A camera that said 0xFF on a serial line has gone away; by default it
+  // comes back as a camera does after that: at 19200 baud, asleep. Off, it stays in its
+  // session as if nothing had happened.
+  void SetGoneResetsCamera(bool on) { goneResets_ = on; }
   int OpenAttempts(int port) const;
   int UsbOpenAttempts() const { return usbOpenAttempts_; }
   int OpenPort() const { return open_; }
@@ -52,6 +56,7 @@ class SimPort final : public PortBackend {
 
  private:
   bool OnCamera() const;
+  void AfterRead();
   int Failed(int port) const { return port == 160 ? -2 : -1; }
 
   camsim::Simulator& sim_;
@@ -62,5 +67,7 @@ class SimPort final : public PortBackend {
   int usbOpenAttempts_ = 0;
   int open_ = -1;
   int emptyBaud_ = 19200;
+  bool goneResets_ = true;
+  size_t scanned_ = 0;  // transcript entries looked at for a 0xFF
   ComUsbDeviceRecord* record_ = nullptr;
 };
