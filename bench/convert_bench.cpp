@@ -1,0 +1,120 @@
+// Pixel-type conversion of a 24-megapixel RGB picture: to grey, to bilevel
+// through the ordered pattern, and to 256 colours (optimal palette, then error
+// diffusion), each the way the program does it: a mode-changed view copied
+// block by block into a new memory picture.
+//
+// The picture is read from the binary PPM named by VP_BENCH_INPUT, so the
+// peer tools in convert.sh work on the very same pixels; without it a
+// picture is made here. "--write-ppm PATH" writes that picture and exits.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/QzPalette.h"
+#include "core/QzPaletteBuilders.h"
+#include "core/QzXMemoryImage.h"
+#include "core/QzXModeChangedImage.h"
+
+namespace {
+
+constexpr int kWidth = 6000, kHeight = 4000;
+
+// A photograph-like test picture: smooth colour gradients with a little
+// pseudo-random texture, so that quantising it has work to do.
+std::vector<uint8_t> MakePixels() {
+    std::vector<uint8_t> rgb(size_t(kWidth) * kHeight * 3);
+    uint32_t seed = 12345;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int noise = int(seed >> 28) - 8;
+            uint8_t* p = &rgb[(size_t(y) * kWidth + x) * 3];
+            auto clamp = [](int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); };
+            p[0] = clamp(x * 255 / kWidth + noise);
+            p[1] = clamp(y * 255 / kHeight + noise);
+            p[2] = clamp(((x + y) / 40 % 256 + (x ^ y) % 32) + noise);
+        }
+    return rgb;
+}
+
+bool WritePpm(const char* path, const std::vector<uint8_t>& rgb) {
+    FILE* f = std::fopen(path, "wb");
+    if (!f) return false;
+    std::fprintf(f, "P6\n%d %d\n255\n", kWidth, kHeight);
+    const bool ok = std::fwrite(rgb.data(), 1, rgb.size(), f) == rgb.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+bool ReadPpm(const char* path, std::vector<uint8_t>& rgb) {
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    int w = 0, h = 0, maxval = 0;
+    const bool header = std::fscanf(f, "P6 %d %d %d", &w, &h, &maxval) == 3 && std::fgetc(f) != EOF;
+    bool ok = header && w == kWidth && h == kHeight && maxval == 255;
+    if (ok) {
+        rgb.resize(size_t(w) * h * 3);
+        ok = std::fread(rgb.data(), 1, rgb.size(), f) == rgb.size();
+    }
+    std::fclose(f);
+    return ok;
+}
+
+QzXMemoryImage* Source() {
+    static QzXMemoryImage* picture = [] {
+        std::vector<uint8_t> rgb;
+        const char* input = std::getenv("VP_BENCH_INPUT");
+        if (!input || !ReadPpm(input, rgb)) rgb = MakePixels();
+        auto* p = new QzXMemoryImage;
+        if (p->Create(kQzPixRGB, kWidth, kHeight, nullptr) != kQzOk ||
+            p->PutPixels(rgb.data(), size_t(kWidth) * 3, QzRect(0, 0, kWidth, kHeight), kQzChanThree, 1, 0) != kQzOk) {
+            std::fprintf(stderr, "convert_bench: cannot make the source picture\n");
+            std::exit(1);
+        }
+        return p;
+    }();
+    return picture;
+}
+
+void Convert(benchmark::State& state, int type, int dither, bool optimalPalette) {
+    QzXMemoryImage* source = Source();
+    for (auto _ : state) {
+        std::unique_ptr<QzPalette> palette;
+        if (optimalPalette && CreateOptimalPalette(palette, source, 256, 0) != kQzOk) {
+            state.SkipWithError("no palette");
+            return;
+        }
+        QzXModeChangedImage view;
+        QzXMemoryImage target;
+        if (view.Attach(source, type, palette.get(), dither) != kQzOk || target.CopyFrom(&view, nullptr) != kQzOk) {
+            state.SkipWithError("conversion failed");
+            return;
+        }
+        benchmark::DoNotOptimize(target.GetRowBytes());
+    }
+    const double pixels = double(kWidth) * kHeight;
+    state.counters["MP/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_RgbToGray(benchmark::State& s) { Convert(s, kQzPixGray, 0, false); }
+void BM_RgbToBilevelPattern(benchmark::State& s) { Convert(s, kQzPixBilevel, kQzDitherMethodPattern, false); }
+void BM_RgbTo256ColoursDiffusion(benchmark::State& s) { Convert(s, kQzPixIndexed, kQzDitherMethodDiffusion, true); }
+
+BENCHMARK(BM_RgbToGray)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RgbToBilevelPattern)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RgbTo256ColoursDiffusion)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--write-ppm") == 0) return WritePpm(argv[2], MakePixels()) ? 0 : 1;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
