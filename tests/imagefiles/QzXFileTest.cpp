@@ -24,6 +24,8 @@
 #include "imagefiles/QzImageFileConstants.h"
 #include "imagefiles/QzXDiskFile.h"
 #include "imagefiles/QzXMemoryFile.h"
+#include "resources/QzResourceModule.h"
+#include "resources/QzStringIds.h"
 #include "tests/imagefiles/ImageFileTestSupport.h"
 
 using namespace ImageFileTest;
@@ -259,12 +261,18 @@ TEST(DiskFile, ErrorTextIsGivenOnceAndNamesAccessDenied) {
   std::string path = dir.Path("ro.jpg");
   WriteFile(path, kOld);
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  std::unique_ptr<QzResourceModule> module(QzResourceModule::OpenProgramModule());
+  ASSERT_NE(module, nullptr);
+  QzResourceModule::SetCurrent(module.get());
   QzXDiskFile file(path.c_str());
   ASSERT_EQ(file.Open(QzFile::kModeJpegWrite), 0);
   QzString text;
   EXPECT_EQ(file.GetErrorText(&text), 1);
-  EXPECT_NE(std::string(text.GetText()).find(std::strerror(EACCES)), std::string::npos);
+  std::string message = text.GetText();
+  EXPECT_EQ(message.find(std::strerror(EACCES)), 0u) << message;
+  EXPECT_NE(message.find(QzFindResourceString(kIdsAccessDeniedHint)), std::string::npos) << message;
   EXPECT_EQ(file.GetErrorText(&text), 0);
+  QzResourceModule::SetCurrent(nullptr);
 }
 
 TEST(DiskFile, ClonesShareNothing) {
