@@ -1,0 +1,91 @@
+// Drawing pictures through a device-context picture into a QImage gives the
+// same pixels as converting them into an RGB memory picture.
+#include "core/QzDCImage.h"
+#include "core/QzPalette.h"
+#include "core/QzXMemoryImage.h"
+#include "core/QzXModeChangedImage.h"
+#include "framework/QzPainterDrawTarget.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+QzRect R(int l, int t, int r, int b) { return QzRect(int16_t(l), int16_t(t), int16_t(r), int16_t(b)); }
+
+// The source converted to RGB the way every copy converts it.
+std::vector<uint8_t> AsRgb(QzXImage& source, QzRect r)
+{
+    QzXModeChangedImage view;
+    EXPECT_EQ(view.Attach(&source, kQzPixRGB, nullptr, 3), kQzOk);
+    QzXMemoryImage rgb;
+    EXPECT_EQ(rgb.Create(kQzPixRGB, r.Width(), r.Height(), nullptr), kQzOk);
+    std::vector<uint8_t> rows(size_t(r.Width()) * r.Height() * 3);
+    EXPECT_EQ(view.GetPixels(rows.data(), size_t(r.Width()) * 3, r, kQzChanThree, 1), kQzOk);
+    return rows;
+}
+
+TEST(QzPainterDrawTarget, DrawingEqualsConvertingToRgb)
+{
+    QzPalette palette(4);
+    palette.SetColor(1, 200, 10, 10);
+    palette.SetColor(2, 10, 200, 10);
+    palette.SetColor(3, 10, 10, 200);
+    struct Case { int type; int width, height; QzRect source; QzPoint at; };
+    const Case cases[] = {
+        {kQzPixRGB, 300, 140, R(0, 0, 300, 140), {5, 7}},   // blocks of 128 and the rest
+        {kQzPixRGB, 300, 140, R(17, 9, 217, 109), {0, 0}},  // part of the picture
+        {kQzPixGray, 60, 50, R(0, 0, 60, 50), {1, 2}},
+        {kQzPixIndexed, 60, 50, R(0, 0, 60, 50), {3, 3}},
+        {kQzPixBilevel, 40, 30, R(3, 0, 40, 30), {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        QzXMemoryImage source;
+        ASSERT_EQ(source.Create(c.type, c.width, c.height, c.type == kQzPixIndexed ? &palette : nullptr), kQzOk);
+        const size_t rowBytes = source.GetRowBytes();
+        std::vector<uint8_t> rows(rowBytes * c.height);
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i] = uint8_t(c.type == kQzPixIndexed ? i % 4 : i * 31 + i / 97);
+        ASSERT_EQ(source.PutPixels(rows.data(), rowBytes, source.GetBounds(), 0, 1, 0), kQzOk);
+
+        const int w = c.source.Width(), h = c.source.Height();
+        QImage surface(w + 10, h + 10, QImage::Format_RGB32);
+        surface.fill(Qt::black);
+        {
+            QPainter painter(&surface);
+            QzPainterDrawTarget target(painter);
+            QzDCImage dc;
+            ASSERT_EQ(dc.Initialize(nullptr), kQzOk);
+            ASSERT_EQ(dc.Draw(&target, R(c.at.x, c.at.y, c.at.x + w, c.at.y + h), &source, c.source, nullptr),
+                      kQzOk);
+            EXPECT_EQ(dc.GetPixelType(), kQzPixBGR);
+        }
+        const std::vector<uint8_t> expected = AsRgb(source, c.source);
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const QRgb px = surface.pixel(c.at.x + x, c.at.y + y);
+                const uint8_t* e = &expected[(size_t(y) * w + x) * 3];
+                wrong += qRed(px) != e[0] || qGreen(px) != e[1] || qBlue(px) != e[2];
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(surface.pixel(c.at.x + w, c.at.y + h), qRgb(0, 0, 0)) << "nothing beyond the rectangle";
+    }
+}
+
+TEST(QzPainterDrawTarget, WritingOutsideDrawIsRefused)
+{
+    QzDCImage dc;
+    const uint8_t px[3] = {1, 2, 3};
+    EXPECT_EQ(dc.DoPutPixels(px, 3, R(0, 0, 1, 1), kQzChanThree, 1), kQzNotSupported);
+    EXPECT_EQ(dc.GetErrorCode(), kQzSubUnavailable);
+    uint8_t out[3];
+    EXPECT_EQ(dc.DoGetPixels(out, 3, R(0, 0, 1, 1), kQzChanThree, 1), kQzNotSupported);
+}
+
+} // namespace
