@@ -11,6 +11,10 @@
 // The slave is left with the kernel's default termios (cooked, echo, XON/XOFF),
 // so a host that forgets to make the port raw is caught.
 //
+// A host that sets TIOCEXCL should clear it (TIOCNXCL) before closing: on a
+// pty the flag outlives the host's descriptor (the tty lives on with the
+// master), so a reopen by a user other than root fails with EBUSY.
+//
 // Hang-up (Simulator::HangUp or the HangUp fault) closes the master: the host's
 // descriptor sees POLLHUP and the link is removed.
 #pragma once

@@ -46,7 +46,8 @@ std::size_t Simulator::ArrivedBy(const Chunk& c, Micros t)
 
 Simulator::Simulator(SimConfig config) : m_config(config)
 {
-    m_asleep = config.asleep;
+    // Nobody wakes a USB camera with probes: it is awake whenever it is attached.
+    m_asleep = config.asleep && config.transport == Transport::Serial;
 }
 
 // ---- clock -------------------------------------------------------------------

@@ -26,6 +26,19 @@
 // A read with a time-out is deterministic: the read returns at the moment its
 // last byte arrives or at the deadline, and the clock is left there.
 //
+// The camera at a glance: a serial camera starts asleep at 19200 baud and
+// answers the probe 0x00 with 0x15 once awake (config.probesToWake). It answers
+// set-register with 0x06 or 0x15, get-register with a 10-byte value packet
+// (resent on NAK), an action with 0x06 and, config.actionTime later, 0x05 (it
+// answers every packet meanwhile with 0x11). Data reads go in blocks of 2048
+// (0x04) or 32768 bytes without sums (0x06), each waiting for ACK (next block),
+// NAK (the same again) or CAN; uploads are acknowledged packet by packet, a
+// repeated packet once more without taking it twice. The speed register (17,
+// letter 0x53 only) switches the camera's rate as soon as its 0x06 is out.
+// Register 32 takes any 32-bit value: set it to 0x000D1311 and read it back to
+// see 0x11, 0x13, 0x0D and 0x00 cross the line both ways. CameraModel.h says
+// what the registers hold; FaultPlan.h how to break the conversation.
+//
 // Not thread-safe; one thread drives it (the pseudo-terminal bridge drives it
 // from its own thread).
 #pragma once
@@ -63,7 +76,7 @@ struct SimConfig {
     Micros actionTime = Ms(200);          // how long an action keeps the camera busy
     Micros erasePerPicture = Ms(20);      // plus this per picture for erase-all
     int probesToWake = 1;                 // probes a sleeping camera needs before it answers
-    bool asleep = true;                   // false: awake from the start
+    bool asleep = true;                   // false: awake from the start (USB always is)
 };
 
 class Simulator {

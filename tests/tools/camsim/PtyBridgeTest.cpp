@@ -46,6 +46,7 @@ speed_t SpeedOf(int baud)
 // A host port the way a careful port layer opens it: raw, 8N1, no flow control.
 struct Port {
     int fd = -1;
+    Port() = default;
     explicit Port(const std::string& path, int baud = 19200)
     {
         fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -128,6 +129,43 @@ TEST(PtyBridge, PublishesALinkAndAnswersARawHost)
     }
     struct stat st {};
     EXPECT_NE(::lstat(link.c_str(), &st), 0) << "the link goes with the bridge";
+}
+
+// The slave keeps the kernel's default termios until the host changes it, so
+// only a raw host gets 0x11, 0x13, 0x0D and 0x00 across unchanged.
+TEST(PtyBridge, OnlyARawPortCarriesEveryByte)
+{
+    for (bool raw : {true, false}) {
+        TempDir dir;
+        const std::string link = dir.path + "/camera";
+        PtyBridge bridge(AwakeSerial());
+        std::string error;
+        ASSERT_TRUE(bridge.Open(link, &error)) << error;
+        bridge.Start();
+        const int fd = ::open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        Port port;
+        port.fd = fd;
+        if (raw) {
+            port.SetBaud(19200);
+        } else {
+            termios t{};
+            tcgetattr(fd, &t);
+            cfsetispeed(&t, B19200);
+            cfsetospeed(&t, B19200);
+            tcsetattr(fd, TCSANOW, &t);
+        }
+        port.Send(SetRegister(reg::kDiagValue, 0x000D1311));
+        const Bytes ack = port.Read(1, 300);
+        port.Send(GetRegister(reg::kDiagValue));
+        const Bytes value = port.Read(10, 300);
+        if (raw) {
+            EXPECT_EQ(Hex(ack), "06");
+            EXPECT_EQ(Hex(value), "03 00 04 00 11 13 0D 00 31 00");
+        } else {
+            EXPECT_NE(Hex(ack) + Hex(value), "06" + std::string("03 00 04 00 11 13 0D 00 31 00"));
+        }
+    }
 }
 
 TEST(PtyBridge, SeesTheHostsBaudRateAndSpeaksAtTheCamerasOwn)
