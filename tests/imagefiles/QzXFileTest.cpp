@@ -250,6 +250,25 @@ TEST(DiskFile, RenameReplacesTargetAndFollowsIt) {
   EXPECT_FALSE(FileExists(a));
   EXPECT_EQ(ReadFile(b), "A");
 
+  // Across file systems the file is copied and the old one removed.
+  struct stat here, shm;
+  if (::stat(dir.path().c_str(), &here) == 0 && ::stat("/dev/shm", &shm) == 0 &&
+      here.st_dev != shm.st_dev && ::access("/dev/shm", W_OK) == 0) {
+    std::string away = "/dev/shm/vp-files-rename-" + std::to_string(::getpid()) + ".jpg";
+    ASSERT_EQ(::chmod(b.c_str(), 0640), 0);
+    file.Rename(QzPathName(away.c_str()), 0);
+    EXPECT_EQ(file.GetError(), 0);
+    EXPECT_FALSE(FileExists(b));
+    EXPECT_EQ(ReadFile(away), "A");
+    struct stat st;
+    ASSERT_EQ(::stat(away.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    file.Rename(QzPathName(b.c_str()), 0);
+    EXPECT_EQ(file.GetError(), 0);
+    EXPECT_FALSE(FileExists(away));
+    EXPECT_EQ(ReadFile(b), "A");
+  }
+
   // A failed rename keeps the error and the old path.
   file.Rename(QzPathName(dir.Path("no/such/folder.jpg").c_str()), 0);
   EXPECT_EQ(file.GetError(), ENOENT);

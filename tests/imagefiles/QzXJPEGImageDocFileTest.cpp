@@ -133,11 +133,17 @@ TEST(JpegDocFile, HeaderFieldsAndDensity) {
 
 TEST(JpegDocFile, BadInputIsRefusedWithoutCrashing) {
   std::string good = EncodeJpeg(JpegSpec{});
-  struct Case { const char* name; std::string bytes; int result; };
+  // A frame wider than a picture may be: the library takes up to 65500.
+  std::string wide = good;
+  size_t sof = wide.find("\xFF\xC0");
+  wide[sof + 7] = static_cast<char>(0x9C);  // width 40000
+  wide[sof + 8] = static_cast<char>(0x40);
+  struct Case { const char* name; std::string bytes; int result, detail; };
   const Case cases[] = {
-      {"empty file", "", QzDoc::kNoMemory},            // every library error reads as 2
-      {"not a JPEG", "II*\0\x08\0\0\0garbage", QzDoc::kNoMemory},
-      {"only the start marker", good.substr(0, 2), QzDoc::kNoMemory},
+      {"empty file", "", QzDoc::kNoMemory, QzDoc::kNoMemory},  // every library error reads as 2
+      {"not a JPEG", "II*\0\x08\0\0\0garbage", QzDoc::kNoMemory, QzDoc::kNoMemory},
+      {"only the start marker", good.substr(0, 2), QzDoc::kNoMemory, QzDoc::kNoMemory},
+      {"frame wider than 32767", wide, QzDoc::kFailed, QzDoc::kBadData},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -146,6 +152,11 @@ TEST(JpegDocFile, BadInputIsRefusedWithoutCrashing) {
     WriteFile(path, c.bytes);
     auto doc = DocOn(path);
     EXPECT_EQ(doc->Open(nullptr), c.result);
+    EXPECT_EQ(doc->GetErrorDetail(), c.detail);
+    // Reading the pixels meets the same refusal before anything is allocated.
+    QzXMemoryImage image;
+    image.Create(kQzPixRGB, 64, 48, nullptr);
+    EXPECT_EQ(doc->ReadImage(&image, nullptr), c.result);
   }
   // A missing file cannot be opened.
   auto doc = DocOn("/nonexistent/folder/x.jpg");
@@ -590,12 +601,14 @@ TEST(JpegDocFile, ReadsFromMemoryFiles) {
 
 TEST(JpegDocFile, CommentIsRewrittenInPlaceOnlyOverItsOldValue) {
   const std::string oldComment = "old comment padded  ";
-  struct Case { const char* name; bool fileChanged; std::string newText; std::string expectField; };
+  struct Case { const char* name; bool exif; bool fileChanged; std::string newText; std::string expectField; };
   const Case cases[] = {
-      {"shorter text padded with spaces", false, "new", "new                 "},
-      {"longer text cut to the field", false, "a much longer comment than the field",
+      {"shorter text padded with spaces", false, false, "new", "new                 "},
+      {"longer text cut to the field", false, false, "a much longer comment than the field",
        "a much longer commen"},
-      {"field changed behind our back", true, "new", "XXXXXXXXXXXXXXXXXXXX"},
+      {"Exif field starts with its character code", true, false, "new",
+       std::string(8, '\0') + "new         "},
+      {"field changed behind our back", false, true, "new", "XXXXXXXXXXXXXXXXXXXX"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -610,6 +623,7 @@ TEST(JpegDocFile, CommentIsRewrittenInPlaceOnlyOverItsOldValue) {
     WriteFile(path, bytes);
     auto doc = DocOn(path);
     ASSERT_EQ(doc->Open(nullptr), 0);
+    if (c.exif) doc->SetMetadataKind(JpegDoc::kMetaExif);
     ASSERT_EQ(doc->SetProperty(QzProp::kUserComment, QzProp::kAscii,
                                static_cast<uint32_t>(oldComment.size()), oldComment.data()), 0);
     doc->GetProperty(QzProp::kUserComment)->SetFileLocation(at, static_cast<uint32_t>(oldComment.size()));
