@@ -361,3 +361,35 @@ TEST(ImageDocFile, OpeningDocumentIsHandedOver) {
   EXPECT_EQ(QzXDocumentFile::GetOpeningDocumentFile(), &doc);
   QzXDocumentFile::SetOpeningDocumentFile(nullptr);
 }
+
+TEST(ImageDocFile, StorableModesAndTheNearestOne) {
+  struct Case { int mode; int stored; int nearest; };
+  const Case cases[] = {{0, 0, 2}, {1, 0, 2}, {2, 1, 2}, {3, 0, 4}, {4, 1, 4}, {5, 0, 4}, {10, 0, 4}};
+  PictureDocFile doc;
+  for (const Case& c : cases) {
+    int nearest = -1;
+    EXPECT_EQ(doc.CanStoreMode(c.mode, &nearest), c.stored) << c.mode;
+    EXPECT_EQ(nearest, c.nearest) << c.mode;
+  }
+}
+
+TEST(ImageDocFile, TakesTheHeaderOfAPictureToWrite) {
+  auto picture = Picture(kQzPixIndexed, 33, 22);
+  picture->SetResolution(150);
+  PictureDocFile doc;
+  EXPECT_EQ(doc.TakeImageInfo(nullptr), 0);
+  EXPECT_EQ(doc.TakeImageInfo(picture.get()), 1);
+  EXPECT_TRUE(doc.IsHeaderRead());
+  EXPECT_EQ(doc.GetWidth(), 33);
+  EXPECT_EQ(doc.GetHeight(), 22);
+  EXPECT_EQ(doc.GetPixelMode(), kQzPixIndexed);
+  EXPECT_EQ(doc.headerReads, 0) << "the header came from the picture";
+  ASSERT_NE(doc.GetPalette(), nullptr);
+  EXPECT_NE(doc.GetPalette(), picture->GetPalette()) << "the document keeps its own copy";
+  picture.reset();
+  EXPECT_EQ(doc.GetPalette()->GetCount(), 256);
+  int16_t xy[2];
+  doc.GetResolution(1, xy);
+  EXPECT_EQ(xy[0], 150);
+  EXPECT_EQ(xy[1], 150);
+}

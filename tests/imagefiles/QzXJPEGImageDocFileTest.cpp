@@ -14,6 +14,7 @@
 #include "imagefiles/QzImageFileConstants.h"
 #include "imagefiles/QzXDiskFile.h"
 #include "imagefiles/QzXImageFileProperty.h"
+#include "imagefiles/QzXImageFilePropertySet.h"
 #include "imagefiles/QzXJFIFTemplateImageDocFile.h"
 #include "imagefiles/QzXJPEGImageDocFile.h"
 #include "imagefiles/QzXMemoryFile.h"
@@ -635,4 +636,30 @@ TEST(JpegDocFile, CommentIsRewrittenInPlaceOnlyOverItsOldValue) {
     EXPECT_EQ(after.substr(at, oldComment.size()), c.expectField);
     EXPECT_EQ(after.substr(0, at), bytes.substr(0, at));
   }
+}
+
+TEST(JpegDocFile, PictureInformationSetDecidesWhatIsWritten) {
+  auto doc = NewDoc();
+  auto* info = new QzXImageFilePropertySet;
+  info->SetOriginTag(QzProp::kOriginPictureInfo);
+  doc->SetMetadataSet(info);
+  EXPECT_EQ(doc->GetMetadataSet(), info);
+  EXPECT_EQ(doc->GetMetadataKind(), JpegDoc::kMetaPictureInfo);
+  EXPECT_EQ(doc->HasExif(), 0);
+  doc->SetMetadataSet(nullptr);
+  EXPECT_EQ(doc->GetMetadataSet(), nullptr);
+
+  // Without a metadata kind, a property set read from a picture-information
+  // segment brings the thumbnail segment along when the picture is saved.
+  TempDir dir;
+  std::string path = dir.Path("p.jpg");
+  auto writer = DocOn(path);
+  auto* properties = new QzXImageFilePropertySet;
+  properties->SetOriginTag(QzProp::kOriginPictureInfo);
+  writer->SetPropertySet(properties);
+  auto source = MakeImage(kQzPixRGB, 160, 120);
+  ASSERT_EQ(writer->MakeThumbnail(source.get()), 0);
+  ASSERT_EQ(writer->WriteImage(source.get(), nullptr), 0);
+  std::string bytes = ReadFile(path);
+  EXPECT_EQ(bytes.substr(24, 4), "JFXX");
 }
