@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/QzXMemoryImage.h"
+#include "core/QzTmm.h"
+#include "core/QzXTmmImage.h"
 #include "imagefiles/QzImageFileConstants.h"
 #include "imagefiles/QzXDiskFile.h"
 #include "imagefiles/QzXJPEGImageDocFile.h"
@@ -48,18 +49,19 @@ int main(int argc, char** argv) {
   }
   std::string mode = argv[1];
   if (mode == "codec" && argc == 4) {
-    // The target is made once: filling 72 MB of fresh memory is the
-    // picture's cost, not the decoder's, and djpeg writes rows out instead.
-    QzXMemoryImage picture;
-    {
-      auto doc = DocOn(argv[2]);
-      if (doc->Open(nullptr)) return 1;
-      int type = doc->GetPixelMode() == QzDoc::kModeRgb ? kQzPixRGB : kQzPixGray;
-      if (picture.Create(type, doc->GetWidth(), doc->GetHeight(), nullptr)) return 1;
-    }
+    // Into a tiled picture, as an image window holds it; a budget large
+    // enough that no tile is spilled while timing.
+    QzTmmSpillFileSpec spill;
+    spill.sizeBytes = 0;
+    if (TmmInitialize(0, uint64_t{1} << 30, 1, &spill, nullptr) != 0) return 1;
+    QzXTmmImage picture;
     double decode = Best([&] {
       auto doc = DocOn(argv[2]);
-      return doc->Open(nullptr) == 0 && doc->ReadImage(&picture, nullptr) == 0;
+      if (doc->Open(nullptr)) return false;
+      picture.Release();
+      int type = doc->GetPixelMode() == QzDoc::kModeRgb ? kQzPixRGB : kQzPixGray;
+      return picture.Create(type, doc->GetWidth(), doc->GetHeight(), nullptr) == 0 &&
+             doc->ReadImage(&picture, nullptr) == 0;
     });
     double encode = Best([&] {
       auto doc = DocOn(argv[3]);
@@ -67,6 +69,8 @@ int main(int argc, char** argv) {
       return doc->WriteImage(&picture, nullptr) == 0;
     });
     std::printf("decode %.4f\nencode %.4f\n", decode, encode);
+    picture.Release();
+    TmmTerminate();
     return decode < 0 || encode < 0;
   }
   if (mode == "reduce" || mode == "thumbs") {
