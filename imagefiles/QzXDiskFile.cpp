@@ -290,15 +290,24 @@ int QzXDiskFile::Close(int abort) {
   }
   bool wasOpen = m_open;
   m_open = false;
-  if (!wasOpen) return GetError();
+  if (!wasOpen) return 0;
 
+  // The answer is this close's own failure; an error kept from an earlier
+  // operation must not make a good commit look failed.
+  int result = 0;
+  auto fail = [&](int error) {
+    KeepError(error);
+    result = error;
+  };
   if (!m_temp) {
     // Only a file this open created is removed: a reader, or an in-place
     // update of an existing file, never deletes the user's picture.
-    if (abort && m_created && ::unlink(PathText()) != 0) KeepError(errno);
-    else if (!abort && closeError) KeepError(closeError);
+    if (abort && m_created && ::unlink(PathText()) != 0)
+      fail(errno);
+    else if (!abort && closeError)
+      fail(closeError);
   } else if (abort || closeError) {
-    if (closeError && !abort) KeepError(closeError);  // the data may not have reached the disk
+    if (closeError && !abort) fail(closeError);  // the data may not have reached the disk
     ::unlink(m_tempPath.c_str());
   } else if (::rename(m_tempPath.c_str(), m_target.c_str()) != 0) {
     if (errno == EXDEV) {
@@ -308,16 +317,16 @@ int QzXDiskFile::Close(int abort) {
       if (error == 0)
         ::unlink(m_tempPath.c_str());
       else
-        KeepError(error);
+        fail(error);
     } else {
       // The new contents stay in the temporary file beside the old one.
-      KeepError(errno);
+      fail(errno);
     }
   }
   m_temp = false;
   m_created = false;
   m_tempPath.clear();
-  return GetError();
+  return result;
 }
 
 int64_t QzXDiskFile::Seek(int whence, int64_t offset) {

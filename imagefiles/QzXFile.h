@@ -40,7 +40,8 @@ public:
   // mode: QzFile::kAccess* | kCreate | kReplace. 1 opened, 0 failed.
   virtual int Open(int mode) = 0;
   // Closes; with abort a file this open created, or the temporary file of a
-  // replacing write, is removed. Returns the kept error (0 when none).
+  // replacing write, is removed. Returns the error of this close (kept as
+  // well), 0 when it went well.
   virtual int Close(int abort) = 0;
   // whence: QzFile::kSeek*. The new position, or -1 on failure.
   virtual int64_t Seek(int whence, int64_t offset) = 0;

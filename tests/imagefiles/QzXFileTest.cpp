@@ -134,6 +134,22 @@ TEST(DiskFile, OpenCloseTableAsUnprivilegedUser) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the table failed as an unprivileged user";
 }
 
+TEST(DiskFile, EarlierErrorsDoNotSpoilALaterCommit) {
+  TempDir dir;
+  std::string path = dir.Path("p.jpg");
+  WriteFile(path, kOld);
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  QzXDiskFile file(path.c_str());
+  ASSERT_EQ(file.Open(QzFile::kModeJpegWrite), 0);
+  EXPECT_EQ(file.GetError(), EACCES);
+  // The user makes the file writable and saves again.
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  ASSERT_EQ(file.Open(QzFile::kModeJpegWrite), 1);
+  ASSERT_EQ(file.Write(kNew.data(), kNew.size()), 3);
+  EXPECT_EQ(file.Close(0), 0);
+  EXPECT_EQ(ReadFile(path), kNew);
+}
+
 TEST(DiskFile, ReplacingWriteKeepsPermissionsAndFollowsLinks) {
   const mode_t modes[] = {0600, 0640, 0644, 0664, 0755};
   for (mode_t mode : modes) {
