@@ -2,6 +2,7 @@
 #include "core/QzXTemplateImage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/QzAllocator.h"
@@ -9,7 +10,12 @@
 
 namespace {
 
-QzRect Sized(int width, int height) { return QzRect(0, 0, int16_t(width), int16_t(height)); }
+// Sizes stay within what a picture can have.
+QzRect Sized(double width, double height)
+{
+    auto side = [](double v) { return int16_t(std::clamp(v, 0.0, double(kQzMaxSide))); };
+    return QzRect(0, 0, side(width), side(height));
+}
 
 } // namespace
 
@@ -82,7 +88,7 @@ void QzXTemplateImage::FitPhoto()
     // The larger factor: the photo covers the window both ways.
     const double f = std::max(double(window_.Height()) / photo_->GetHeight(),
                               double(window_.Width()) / photo_->GetWidth());
-    placedSize_ = Sized(int(f * photo_->GetWidth()), int(f * photo_->GetHeight()));
+    placedSize_ = Sized(int(f * photo_->GetWidth()), int(f * photo_->GetHeight()));  // truncated
 }
 
 void QzXTemplateImage::ClampPlacement()
@@ -127,13 +133,17 @@ int QzXTemplateImage::ZoomAt(QzPoint point, double factor)
     if (photo_ == nullptr)
         return 0;
     const QzRect before = placement_;
-    placedSize_ = Sized(int(placedSize_.right * factor), int(placedSize_.bottom * factor));
-    if (placedSize_.right < window_.Width() || placedSize_.bottom < window_.Height())
+    // In full width first: a 16-bit size would wrap before it is limited.
+    double w = std::trunc(placedSize_.right * factor), h = std::trunc(placedSize_.bottom * factor);
+    if (w < window_.Width() || h < window_.Height()) {
         FitPhoto();
-    if (placedSize_.right > 2 * photo_->GetWidth() || placedSize_.bottom > 2 * photo_->GetHeight()) {
-        const double v = 2.0 * photo_->GetWidth() / placedSize_.right;
-        placedSize_ = Sized(int(placedSize_.right * v), int(placedSize_.bottom * v));
+        w = placedSize_.right, h = placedSize_.bottom;
     }
+    if (w > 2.0 * photo_->GetWidth() || h > 2.0 * photo_->GetHeight()) {
+        const double v = 2.0 * photo_->GetWidth() / w;
+        w = std::trunc(w * v), h = std::trunc(h * v);
+    }
+    placedSize_ = Sized(w, h);
     const int left = int(factor * (point.x + before.left)) - window_.Width() / 2;
     const int top = int(factor * (point.y + before.top)) - window_.Height() / 2;
     placement_ = QzRect(int16_t(left), int16_t(top), int16_t(left + window_.Width()),

@@ -130,6 +130,28 @@ TEST_F(QzXTemplateImageTest, PlacementZoomAndMove)
     EXPECT_EQ(Text(img.GetPlacement()), "0,0,200,150");
 }
 
+// However far it zooms in, the placed photo stays within twice the photo,
+// also where ten times the photo is more than a 16-bit side.
+TEST_F(QzXTemplateImageTest, ZoomStopsAtTwiceThePhoto)
+{
+    struct Case { int w, h; int windowW, windowH; const char* placed; };
+    const Case cases[] = {
+        {400, 300, 200, 150, "0,0,800,600"},
+        {4000, 20, 200, 10, "0,0,8000,40"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<QzXMemoryImage> photo(Photo(c.w, c.h));
+        QzXTemplateImage img;
+        ASSERT_EQ(img.SetTemplate(Template(c.windowW + 10, c.windowH + 10, R(0, 0, c.windowW, c.windowH))), kQzOk);
+        img.SetPhoto(photo.get(), new QzXTmmImage(), 1);
+        img.ZoomAt(QzPoint{0, 0}, 10.0);
+        EXPECT_EQ(Text(img.GetPlacedSize()), c.placed);
+        const QzRect p = img.GetPlacement();
+        EXPECT_TRUE(p.left >= 0 && p.top >= 0 && p.right <= img.GetPlacedSize().right &&
+                    p.bottom <= img.GetPlacedSize().bottom);
+    }
+}
+
 TEST_F(QzXTemplateImageTest, FittingTakesTheLargerFactor)
 {
     std::unique_ptr<QzXMemoryImage> photo(Photo(100, 100));
