@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/QzAllocator.h"
+#include "core/QzCopyImage.h"
 #include "core/QzPalette.h"
 #include "core/QzPixelRows.h"
 #include "core/QzProgress.h"
@@ -326,36 +327,12 @@ int QzXImage::CopyFrom(QzXImage* other, QzProgress* progress) {
 }
 
 int QzXImage::CopyChannelsFrom(QzXImage* other, int channels, QzProgress* progress) {
-    // Pictures of one size copy block by block in the source's block size,
-    // through a mode-changed view when the types differ; other sizes need
-    // resizing, which the image-to-image copy does.
-    if (other->width_ != width_ || other->height_ != height_)
-        return SetErrorCode(kQzSubUnavailable);
-    if (other->pixelType_ != pixelType_) return CopyChannelsConverted(other, channels, progress);
-    QzProgress& p = QzProgressOrNull(progress);
-    if (channels == 0) {
-        p.Finish();
-        return kQzOk;
-    }
-    const int bw = std::max(1, other->GetBlockWidth()), bh = std::max(1, other->GetBlockHeight());
-    const size_t rowBytes = (RowLength(bw, channels) + 3) & ~size_t(3);
-    Scratch buffer(rowBytes * size_t(bh));
-    if (!buffer.get()) return kQzOutOfMemory;
-
-    p.SetRange(0, height_);
-    for (int top = 0; top < height_; top += bh) {
-        p.SetPos(top);
-        const int bottom = std::min(top + bh, int(height_));
-        for (int left = 0; left < width_; left += bw) {
-            const QzRect block = MakeRect(left, top, std::min(left + bw, int(width_)), bottom);
-            int err = other->GetPixels(buffer.get(), rowBytes, block, channels, 1);
-            if (err == kQzOk) err = PutPixels(buffer.get(), rowBytes, block, channels, 1, 0);
-            if (err != kQzOk) return err;
-            if (p.IsCancelled()) return kQzCancelled;
-        }
-    }
-    p.Finish();
-    return kQzOk;
+    // Between types the colours go through a conversion, which needs all of
+    // the other picture's colour channels, whatever this picture shares.
+    if (other->pixelType_ != pixelType_ && (channels & kQzChanColorBits))
+        channels = (channels & ~kQzChanColorBits) | (other->channelMask_ & kQzChanColorBits);
+    // Smoothing quality 1: a copy between sizes blends where the type allows.
+    return CopyImage(this, other, channels, 0, progress, 1);
 }
 
 // ---- aspect ----

@@ -178,15 +178,14 @@ protected:
 
     // The paths of the base that go through a mode-changed view (defined
     // with that view): a masked write on an indexed picture in its index
-    // channel or on a bilevel picture, a fill of such a picture, and CopyFrom
-    // between pictures of one size but different types.
+    // channel or on a bilevel picture, and a fill of such a picture.
     int PutThroughMaskConverted(const uint8_t* buffer, size_t rowBytes, const QzRect& rect,
                                 int channels, int flag);
     int FillValueConverted(int value, const QzRect& rect, int channels, int throughMask);
-    int CopyChannelsConverted(QzXImage* other, int channels, QzProgress* progress);
 
     // CopyFrom's copy of the channels both pictures carry, once this picture
-    // has been created like other.
+    // has been created like other: the image-to-image copy, which resizes
+    // and converts as needed.
     int CopyChannelsFrom(QzXImage* other, int channels, QzProgress* progress);
 
     int pixelType_ = kQzPixRGB;

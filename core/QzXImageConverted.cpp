@@ -2,7 +2,7 @@
 // mode-changed view of the picture: blending by the selection mask only means
 // something on grey levels and colours, never on bits or palette indexes, so
 // masked writes and fills of bilevel and indexed pictures happen in grey or
-// RGB and are converted back; copies between types go through a view too.
+// RGB and are converted back.
 #include "core/QzXImage.h"
 
 #include <cstring>
@@ -92,16 +92,4 @@ int QzXImage::FillValueConverted(int value, const QzRect& rect, int channels, in
         err = view.FillColor(rgb, rect, view.GetChannelMask() & kQzChanColorBits, throughMask);
     if (err == kQzOk && (channels & kQzChanMask)) err = FillValue(value, rect, kQzChanMask, throughMask);
     return err;
-}
-
-int QzXImage::CopyChannelsConverted(QzXImage* other, int channels, QzProgress* progress) {
-    // The ordered pattern, as every copy into another type uses.
-    QzXModeChangedImage view;
-    const int err = view.Attach(other, pixelType_, palette_, kQzDitherMethodPattern);
-    if (err != kQzOk) return err;
-    // The view shows every colour channel of this picture's type, whatever
-    // the other picture's channels were.
-    int viewChannels = channels & kQzChanMask;
-    if (channels & kQzChanColorBits) viewChannels |= view.GetChannelMask() & kQzChanColorBits;
-    return CopyChannelsFrom(&view, viewChannels, progress);
 }

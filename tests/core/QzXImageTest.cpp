@@ -346,15 +346,24 @@ TEST(QzXImage, CopyFromCopiesPixelsAndResolution) {
     }
 }
 
-// A progress that asks to cancel once it has been asked n times.
+// A progress that asks to cancel once it has been asked n times. Its nested
+// levels ask it, as the levels of one user-interface context share its
+// cancel request.
 class CancellingProgress : public QzNullProgress
 {
 public:
     explicit CancellingProgress(int n) : n_(n) {}
     int IsCancelled() override { return ++asked > n_ ? 1 : 0; }
+    std::unique_ptr<QzProgress> MakeChild() override { return std::make_unique<Level>(*this); }
     int asked = 0;
 
 private:
+    struct Level : QzNullProgress {
+        explicit Level(QzProgress& top) : top_(top) {}
+        int IsCancelled() override { return top_.IsCancelled(); }
+        std::unique_ptr<QzProgress> MakeChild() override { return std::make_unique<Level>(top_); }
+        QzProgress& top_;
+    };
     int n_;
 };
 
