@@ -1,0 +1,134 @@
+// Resizing and free rotation of a 24-megapixel RGB picture, each the way the
+// program does it: CopyImage from the picture (through a resized view) into a
+// memory picture of the new size, or from a rotated view into one of the
+// turned size. Resizes go to 1920 and to 160 pixels wide, nearest and
+// bilinear; the rotation is 30 degrees.
+//
+// The picture is read from the binary PPM named by VP_BENCH_INPUT, so the
+// peer tools in resize.sh work on the very same pixels; without it a picture
+// is made here. "--write-ppm PATH" writes that picture and exits.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/QzCopyImage.h"
+#include "core/QzXMemoryImage.h"
+#include "core/QzXRotatedImage.h"
+
+namespace {
+
+constexpr int kWidth = 6000, kHeight = 4000;
+
+// Smooth gradients with a little pseudo-random texture.
+std::vector<uint8_t> MakePixels() {
+    std::vector<uint8_t> rgb(size_t(kWidth) * kHeight * 3);
+    uint32_t seed = 12345;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int noise = int(seed >> 28) - 8;
+            uint8_t* p = &rgb[(size_t(y) * kWidth + x) * 3];
+            auto clamp = [](int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); };
+            p[0] = clamp(x * 255 / kWidth + noise);
+            p[1] = clamp(y * 255 / kHeight + noise);
+            p[2] = clamp(((x + y) / 40 % 256 + (x ^ y) % 32) + noise);
+        }
+    return rgb;
+}
+
+bool WritePpm(const char* path, const std::vector<uint8_t>& rgb) {
+    FILE* f = std::fopen(path, "wb");
+    if (!f) return false;
+    std::fprintf(f, "P6\n%d %d\n255\n", kWidth, kHeight);
+    const bool ok = std::fwrite(rgb.data(), 1, rgb.size(), f) == rgb.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+bool ReadPpm(const char* path, std::vector<uint8_t>& rgb) {
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    int w = 0, h = 0, maxval = 0;
+    const bool header = std::fscanf(f, "P6 %d %d %d", &w, &h, &maxval) == 3 && std::fgetc(f) != EOF;
+    bool ok = header && w == kWidth && h == kHeight && maxval == 255;
+    if (ok) {
+        rgb.resize(size_t(w) * h * 3);
+        ok = std::fread(rgb.data(), 1, rgb.size(), f) == rgb.size();
+    }
+    std::fclose(f);
+    return ok;
+}
+
+QzXMemoryImage* Source() {
+    static QzXMemoryImage* picture = [] {
+        std::vector<uint8_t> rgb;
+        const char* input = std::getenv("VP_BENCH_INPUT");
+        if (!input || !ReadPpm(input, rgb)) rgb = MakePixels();
+        auto* p = new QzXMemoryImage;
+        if (p->Create(kQzPixRGB, kWidth, kHeight, nullptr) != kQzOk ||
+            p->PutPixels(rgb.data(), size_t(kWidth) * 3, QzRect(0, 0, kWidth, kHeight), kQzChanThree, 1,
+                         0) != kQzOk) {
+            std::fprintf(stderr, "resize_bench: cannot make the source picture\n");
+            std::exit(1);
+        }
+        return p;
+    }();
+    return picture;
+}
+
+// Megapixels of the source handled a second.
+void Report(benchmark::State& state) {
+    state.counters["MP/s"] = benchmark::Counter(double(kWidth) * kHeight / 1e6,
+                                                benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void Resize(benchmark::State& state, int width, int quality) {
+    QzXMemoryImage* src = Source();
+    const int height = int(int64_t(kHeight) * width / kWidth);
+    for (auto _ : state) {
+        QzXMemoryImage dst;
+        if (dst.Create(kQzPixRGB, width, height, nullptr) != kQzOk ||
+            CopyImage(&dst, src, kQzChanThree, 0, nullptr, quality) != kQzOk)
+            state.SkipWithError("resize failed");
+        benchmark::DoNotOptimize(dst.HasStorage());
+    }
+    Report(state);
+}
+
+void BM_ResizeNearest1920(benchmark::State& state) { Resize(state, 1920, 0); }
+void BM_ResizeBilinear1920(benchmark::State& state) { Resize(state, 1920, 1); }
+void BM_ResizeNearest160(benchmark::State& state) { Resize(state, 160, 0); }
+void BM_ResizeBilinear160(benchmark::State& state) { Resize(state, 160, 1); }
+
+void BM_Rotate30(benchmark::State& state) {
+    QzXMemoryImage* src = Source();
+    for (auto _ : state) {
+        QzXRotatedImage view;
+        QzXMemoryImage dst;
+        if (view.Attach(src, 300) != kQzOk ||
+            dst.Create(kQzPixRGB, view.GetWidth(), view.GetHeight(), nullptr) != kQzOk ||
+            CopyImage(&dst, &view, kQzChanThree, 0, nullptr, 1) != kQzOk)
+            state.SkipWithError("rotation failed");
+        benchmark::DoNotOptimize(dst.HasStorage());
+    }
+    Report(state);
+}
+
+BENCHMARK(BM_ResizeNearest1920)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ResizeBilinear1920)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ResizeNearest160)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ResizeBilinear160)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Rotate30)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--write-ppm") == 0)
+        return WritePpm(argv[2], MakePixels()) ? 0 : 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
