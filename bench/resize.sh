@@ -2,7 +2,7 @@
 # Resizing and free rotation of one 24-megapixel RGB picture beside two peers
 # on the same pixels: to 1920 and to 160 wide against `vips resize` (nearest
 # and linear kernels) and `convert -sample`; a turn of 30 degrees against
-# `vips rotate` and `convert -rotate`. Prints megapixels of the source per
+# `vips rotate` (330 degrees anticlockwise) and `convert -rotate`. Prints megapixels of the source per
 # second and our speed as a multiple of the peer's (above 1: we are faster).
 #
 # The peers are timed as whole commands. To keep their file work small, vips
@@ -26,7 +26,7 @@ hyperfine --style none --warmup 1 --runs 3 --export-json "$work/peers.json" \
   -n vips-linear-1920 "vips resize $work/in.v $work/o2.v 0.32 --kernel linear" \
   -n vips-nearest-160 "vips resize $work/in.v $work/o3.v 0.026666667 --kernel nearest" \
   -n vips-linear-160 "vips resize $work/in.v $work/o4.v 0.026666667 --kernel linear" \
-  -n vips-rotate "vips rotate $work/in.v $work/o5.v -30" \
+  -n vips-rotate "vips rotate $work/in.v $work/o5.v 330" \
   -n vips-copy "vips copy $work/in.v $work/copy.v" \
   -n im-sample-1920 "convert $work/in.ppm -sample 1920x1280! $work/o1.ppm" \
   -n im-sample-160 "convert $work/in.ppm -sample 160x106! $work/o2.ppm" \

@@ -136,10 +136,13 @@ int CopyImage(QzXImage* target, QzXImage* source, int channels, int throughMask,
 int CopyImageBlocks(QzXImage* target, int targetChannels, QzXImage* source, int sourceChannels,
                     int throughMask, QzProgress* progress) {
     if (!target || !source) return kQzNotSupported;
+    // Channel sets by name: some storage refuses 0.
+    if (sourceChannels == 0) sourceChannels = source->GetChannelMask();
+    if (targetChannels == 0) targetChannels = target->GetChannelMask();
     const int w = source->GetWidth(), h = source->GetHeight();
     const int bw = std::clamp(source->GetBlockWidth(), 1, std::max(w, 1));
     const int bh = std::clamp(source->GetBlockHeight(), 1, std::max(h, 1));
-    const int b = BytesPerPixel(sourceChannels ? sourceChannels : source->GetChannelMask());
+    const int b = BytesPerPixel(sourceChannels);
     const size_t maxRow = (size_t(bw) * size_t(b) + 3) & ~size_t(3);
     QzScratchBlock buffer(maxRow, size_t(bh));
     if (!buffer.get()) return kQzOutOfMemory;

@@ -32,6 +32,7 @@ QzRect QzXFlipImage::Map(const QzRect& r) const {
 int QzXFlipImage::GetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
                             int flag) {
     if (!source_) return SetErrorCode(kQzSubUnavailable);
+    if (channels == 0) channels = channelMask_;  // some storage refuses 0
     const int err = source_->GetPixels(buffer, rowBytes, Map(rect), channels, flag);
     if (err != kQzOk) return err;
     const int h = rect.Height();
@@ -45,6 +46,7 @@ int QzXFlipImage::GetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect
 int QzXFlipImage::PutPixels(const uint8_t* buffer, size_t rowBytes, const QzRect& rect,
                             int channels, int flag, int throughMask) {
     if (!source_) return SetErrorCode(kQzSubUnavailable);
+    if (channels == 0) channels = channelMask_;
     const int h = rect.Height();
     const size_t n = RowLength(rect.Width(), channels);
     if (h <= 0 || n == 0) return kQzOk;

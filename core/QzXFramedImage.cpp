@@ -30,7 +30,8 @@ int QzXFramedImage::GetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& re
     if (!source_) return SetErrorCode(kQzSubUnavailable);
     QzRect moved = rect;
     moved.Offset(frame_.left, frame_.top);
-    return source_->GetPixels(buffer, rowBytes, moved, channels, flag);
+    // Our own channels by name: some storage refuses 0.
+    return source_->GetPixels(buffer, rowBytes, moved, channels ? channels : channelMask_, flag);
 }
 
 int QzXFramedImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect,
@@ -48,5 +49,5 @@ int QzXFramedImage::DoPutPixels(const uint8_t* buffer, size_t rowBytes, const Qz
     if (moved.right > frame_.right) moved.right = frame_.right;
     if (moved.bottom > frame_.bottom) moved.bottom = frame_.bottom;
     if (moved.IsEmpty()) return kQzOk;
-    return source_->PutPixels(buffer, rowBytes, moved, channels, flag, 0);
+    return source_->PutPixels(buffer, rowBytes, moved, channels ? channels : channelMask_, flag, 0);
 }
