@@ -189,13 +189,37 @@ std::size_t Simulator::ReadAvailable(std::uint8_t* buf, std::size_t max)
 long Simulator::Read(std::uint8_t* buf, std::size_t max, Micros deadline)
 {
     std::size_t got = 0;
-    while (got < max) {
+    for (;;) {
         got += ReadAvailable(buf + got, max - got);
         if (got >= max) break;
         if (m_hungUp) return got > 0 ? static_cast<long>(got) : -1;
-        if (!WaitReadable(deadline)) break;
+        if (m_now >= deadline) break;
+        // Jump to the moment the last wanted byte arrives (or the last byte on
+        // its way does), unless the camera has something to do before then:
+        // a block read costs a few steps, not one per byte.
+        Micros next = QueuedArrival(max - got);
+        next = std::min(next, NextCameraEvent());
+        if (next > deadline) {
+            AdvanceTo(deadline);
+            got += ReadAvailable(buf + got, max - got);
+            break;
+        }
+        AdvanceTo(next);
     }
     return static_cast<long>(got);
+}
+
+Micros Simulator::QueuedArrival(std::size_t n) const
+{
+    Micros last = kNever;
+    for (const auto& c : m_toHost) {
+        const std::size_t left = c.bytes.size() - c.taken;
+        if (left == 0) continue;
+        if (n <= left) return c.ByteTime(c.taken + n - 1);
+        n -= left;
+        last = c.End();
+    }
+    return last;
 }
 
 long Simulator::ReadTransfer(std::uint8_t* buf, std::size_t max, Micros deadline)
@@ -214,6 +238,14 @@ long Simulator::ReadTransfer(std::uint8_t* buf, std::size_t max, Micros deadline
     c.taken = c.bytes.size();
     DropTakenChunks();
     return static_cast<long>(n);
+}
+
+void Simulator::Say(const Bytes& bytes)
+{
+    RunCameraUntil(m_now);
+    if (m_hungUp || bytes.empty()) return;
+    const std::uint32_t kind = bytes.size() == 1 ? KindForByte(bytes[0], kFrameOther) : kFrameOther;
+    Emit(kind, bytes, m_now, "unasked");
 }
 
 void Simulator::HangUp()

@@ -24,7 +24,9 @@
 //   hang-up               HungUp(): reads answer -1 at once
 //
 // A read with a time-out is deterministic: the read returns at the moment its
-// last byte arrives or at the deadline, and the clock is left there.
+// last byte arrives or at the deadline, and the clock is left there. Read()
+// takes a whole count in a few steps; a poll-style loop of WaitReadable and
+// ReadAvailable wakes once per byte, as a real poll at that rate would.
 //
 // The camera at a glance: a serial camera starts asleep at 19200 baud and
 // answers the probe 0x00 with 0x15 once awake (config.probesToWake). It answers
@@ -136,6 +138,9 @@ public:
     int ReadPipeResets() const { return m_pipeResets; }
 
     // ---- faults that need no frame -------------------------------------------
+    // The camera sends these bytes now, unasked (0xFF when it is switched off,
+    // a late 0x05, noise). Logged as one frame.
+    void Say(const Bytes& bytes);
     void HangUp();
     bool HungUp() const { return m_hungUp; }
     // The camera hears and says nothing for the duration (0: until Speak()).
@@ -189,6 +194,7 @@ private:
     void DecideToHost(Chunk& c);
     std::size_t ReadableNow() const;
     Micros NextReadableTime() const;
+    Micros QueuedArrival(std::size_t n) const;  // when n more bytes are readable, as far as queued
     void DropTakenChunks();
 
     // camera

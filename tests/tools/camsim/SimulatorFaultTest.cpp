@@ -161,6 +161,18 @@ TEST(Faults, ADamagedBlockIsSentCleanOnNak)
     EXPECT_EQ(data, sim.Camera().Root().pictures[0].data);
 }
 
+TEST(Faults, TheCameraCanSpeakUnasked)
+{
+    Simulator sim(AwakeSerial());
+    Host host{sim};
+    sim.Say({kGone});
+    // What a host's check for a gone camera sees before it sends.
+    EXPECT_EQ(Hex(host.Read(1, 20)), "FF");
+    const auto said = sim.Log().Of(kFrameGone, Direction::ToHost);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].note, "unasked");
+}
+
 TEST(Faults, HangUpAndResetLink)
 {
     {
