@@ -14,6 +14,7 @@
 #include "core/QzXSobel.h"
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <set>
@@ -45,6 +46,20 @@ template <class Pipe, class... Args>
 Make New(Args... args)
 {
     return [=] { return std::unique_ptr<QzImagePipe>(new Pipe(args...)); };
+}
+
+// The table the gamma filter hands over: g = tenths / 10, entry 0 is 0 and
+// entry i is truncate(255 x ((i + 1) / 256)^(1 / g)).
+Make Gamma(int tenths)
+{
+    return [=] {
+        const double g = tenths * 0.1;
+        uint8_t table[256];
+        table[0] = 0;
+        for (int i = 1; i < 256; ++i)
+            table[i] = uint8_t(std::trunc(255 * std::pow((i + 1) / 256.0, 1 / g)));
+        return std::unique_ptr<QzImagePipe>(new QzRemapPipe(table));
+    };
 }
 
 Make Balance(int a, int b, int c)
@@ -143,6 +158,14 @@ std::vector<Case> Cases()
         // Remap: null is the identity.
         {"remap of null is the identity", New<QzRemapPipe>(nullptr), Gray({0, 1, 128, 254, 255}),
          5, 1, {0, 1, 128, 254, 255}},
+        {"remap of gamma 1.0 is the identity", Gamma(10), Gray({0, 1, 63, 127, 200, 255}), 6, 1,
+         {0, 1, 63, 127, 200, 255}},
+        {"remap of gamma 2.0", Gamma(20), Gray({0, 1, 63, 127, 200, 255}), 6, 1,
+         {0, 22, 127, 180, 225, 255}},
+        {"remap of gamma 0.8", Gamma(8), Gray({0, 1, 63, 127, 200, 255}), 6, 1,
+         {0, 0, 45, 107, 188, 255}},
+        {"remap of gamma 2.2 on RGB", Gamma(22), Rgb({1, 63, 127, 200, 255, 0}), 2, 1,
+         {28, 135, 186, 228, 255, 0}},
 
         // Colour balance with the standard coefficients.
         {"balance 0,0,0 changes nothing", Balance(0, 0, 0), Rgb({10, 20, 30, 0, 128, 255}), 2, 1,
