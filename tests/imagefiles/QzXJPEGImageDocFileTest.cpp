@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/QzAllocator.h"
@@ -662,4 +663,42 @@ TEST(JpegDocFile, PictureInformationSetDecidesWhatIsWritten) {
   ASSERT_EQ(writer->WriteImage(source.get(), nullptr), 0);
   std::string bytes = ReadFile(path);
   EXPECT_EQ(bytes.substr(24, 4), "JFXX");
+}
+
+// Catalog threads read pictures while the user interface saves one: every
+// read and write keeps its state to itself.
+TEST(JpegDocFile, ReadsAndWritesRunSideBySide) {
+  TempDir dir;
+  JpegSpec spec;
+  spec.width = 300;
+  spec.height = 200;
+  std::string bytes = EncodeJpeg(spec);
+  std::string path = dir.Path("shared.jpg");
+  WriteFile(path, bytes);
+  int w, h, n;
+  const std::vector<uint8_t> expected = DecodeJpeg(bytes, &w, &h, &n);
+  auto source = MakeImage(kQzPixRGB, 300, 200);
+
+  std::vector<int> failures(5, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 5; ++round) {
+        auto doc = DocOn(path);
+        int result = -1;
+        auto image = ReadWhole(*doc, &result);
+        if (result != 0 || PixelsOf(image.get()) != expected) ++failures[t];
+        if (doc->LoadImage(nullptr) != 0) ++failures[t];
+      }
+    });
+  threads.emplace_back([&] {
+    for (int round = 0; round < 5; ++round) {
+      auto doc = DocOn(dir.Path("saved" + std::to_string(round) + ".jpg"));
+      doc->SetMetadataKind(JpegDoc::kMetaPictureInfo);
+      if (doc->MakeThumbnail(source.get()) != 0 || doc->WriteImage(source.get(), nullptr) != 0)
+        ++failures[4];
+    }
+  });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failures, std::vector<int>(5, 0));
 }
