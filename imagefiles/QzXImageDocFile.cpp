@@ -12,8 +12,8 @@
 #include "core/QzXMemoryImage.h"
 #include "core/QzXModeChangedImage.h"
 #include "core/QzXModeChanger.h"
+#include "core/QzXThumbnailImage.h"
 #include "imagefiles/QzImageFileConstants.h"
-#include "imagefiles/QzReducingSink.h"
 #include "imagefiles/QzXImageFilePropertySet.h"
 
 namespace {
@@ -255,19 +255,20 @@ void QzXImageDocFile::RestoreHeaderFields(const HeaderFields& fields) {
   m_headerRead = fields.headerRead;
 }
 
-int QzXImageDocFile::AdoptReducedImage(const QzReducingSink& sink) {
-  const int type = sink.GetPixelType();
-  const int w = sink.GetReducedWidth(), h = sink.GetReducedHeight();
+int QzXImageDocFile::AdoptReducedImage(QzXThumbnailImage* reduced) {
+  const int type = reduced->GetPixelType();
+  const int w = reduced->GetReducedWidth(), h = reduced->GetReducedHeight();
+  const int channels = type == kQzPixRGB ? kQzChanThree : kQzChanOne;
   std::unique_ptr<QzXMemoryImage> image(new QzXMemoryImage);
   if (!image || image->Create(type, w, h, nullptr) != kQzOk) return QzDoc::kNoMemory;
   const size_t rowBytes = static_cast<size_t>(w) * (type == kQzPixRGB ? 3 : 1);
   auto* rows = static_cast<uint8_t*>(QzAllocate(rowBytes * h));
   if (!rows) return QzDoc::kNoMemory;
-  sink.GetReducedRows(rows);
-  int put = image->PutPixels(rows, rowBytes, QzRect(0, 0, static_cast<int16_t>(w), static_cast<int16_t>(h)),
-                             type == kQzPixRGB ? kQzChanThree : kQzChanOne, 1, 0);
+  const QzRect all(0, 0, static_cast<int16_t>(w), static_cast<int16_t>(h));
+  int result = reduced->GetThumbnailPixels(rows, rowBytes, all, channels, 1);
+  if (result == kQzOk) result = image->PutPixels(rows, rowBytes, all, channels, 1, 0);
   QzRelease(rows);
-  if (put != kQzOk) return QzDoc::kNoMemory;
+  if (result != kQzOk) return QzDoc::kNoMemory;
   SetImage(image.release());
   return QzDoc::kOk;
 }
@@ -277,25 +278,22 @@ int QzXImageDocFile::LoadImage(QzProgress* progress) {
   if (result != QzDoc::kOk) return result;
   const int type = m_pixelMode == QzDoc::kModeGray || m_pixelMode == QzDoc::kModeBilevel ? kQzPixGray
                                                                                         : kQzPixRGB;
-  int reducedWidth, reducedHeight;
-  QzReducingSink::ReducedSize(m_width, m_height, QzDoc::kReducedBox, QzDoc::kReducedBox,
-                              &reducedWidth, &reducedHeight);
-  std::unique_ptr<QzReducingSink> sink(new QzReducingSink);
-  if (!sink || sink->Setup(type, m_width, m_height, reducedWidth, reducedHeight) != kQzOk)
+  std::unique_ptr<QzXThumbnailImage> reduced(new QzXThumbnailImage);
+  if (!reduced || reduced->Setup(type, m_width, m_height, 0, QzDoc::kReducedBox, QzDoc::kReducedBox) != kQzOk)
     return SetError(QzDoc::kNoMemory);
   // The reader writes pixels in the file's own mode; a view turns them into
   // the reduction's grey or RGB.
   std::unique_ptr<QzXModeChangedImage> view;
-  QzXImage* target = sink.get();
+  QzXImage* target = reduced.get();
   if (m_pixelMode != type) {
     view.reset(new QzXModeChangedImage);
-    if (!view || view->Attach(sink.get(), m_pixelMode, m_palette, kQzDitherMethodDiffusion) != kQzOk)
+    if (!view || view->Attach(reduced.get(), m_pixelMode, m_palette, kQzDitherMethodDiffusion) != kQzOk)
       return SetError(QzDoc::kNoMemory);
     target = view.get();
   }
   result = ReadImage(target, nullptr);
   if (result != QzDoc::kOk) return result;
-  return SetError(AdoptReducedImage(*sink));
+  return SetError(AdoptReducedImage(reduced.get()));
 }
 
 int QzXImageDocFile::MakeThumbnail(QzXImage* image) {

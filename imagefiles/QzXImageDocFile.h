@@ -15,7 +15,7 @@
 #include "imagefiles/QzXDocumentFile.h"
 
 class QzPalette;
-class QzReducingSink;
+class QzXThumbnailImage;
 class QzXImageFileProperty;
 class QzXImageFilePropertySet;
 
@@ -91,8 +91,8 @@ protected:
   HeaderFields TakeHeaderFields();
   void RestoreHeaderFields(const HeaderFields& fields);
 
-  // Makes the reduced rows of sink the document's image; a detailed code.
-  int AdoptReducedImage(const QzReducingSink& sink);
+  // Makes the reduced picture the document's image; a detailed code.
+  int AdoptReducedImage(QzXThumbnailImage* reduced);
 
   // The cached header, without reading it.
   int CachedWidth() const { return m_width; }

@@ -11,9 +11,9 @@
 #include "core/QzProgress.h"
 #include "core/QzXImage.h"
 #include "core/QzXMemoryImage.h"
+#include "core/QzXThumbnailImage.h"
 #include "imagefiles/QzImageFileConstants.h"
 #include "imagefiles/QzJpegGlue.h"
-#include "imagefiles/QzReducingSink.h"
 #include "imagefiles/QzXFile.h"
 #include "imagefiles/QzXImageFilePropertySet.h"
 
@@ -329,7 +329,7 @@ int QzXJPEGImageDocFile::DecodeImage(QzXImage* target, QzProgress* progress) {
   return SetError(detail);
 }
 
-int QzXJPEGImageDocFile::DecodeDetail(QzXImage* target, QzProgress* progress) {
+int QzXJPEGImageDocFile::DecodeDetail(QzXImage* target, QzProgress* progress, int scaleDenom) {
   if (!target) return QzDoc::kCannotStore;
   if (!GetFile()) return QzDoc::kCannotOpen;
   std::unique_ptr<QzProgress> level = QzProgressOrNull(progress).MakeChild();
@@ -337,10 +337,10 @@ int QzXJPEGImageDocFile::DecodeDetail(QzXImage* target, QzProgress* progress) {
   std::unique_ptr<DecodeSession> s(new (std::nothrow) DecodeSession);
   if (!s) return QzDoc::kNoMemory;
   if (setjmp(s->err.jump)) return s->err.detail;
-  return DecodeBody(s.get(), target, level.get());
+  return DecodeBody(s.get(), target, level.get(), scaleDenom);
 }
 
-int QzXJPEGImageDocFile::DecodeBody(DecodeSession* s, QzXImage* target, QzProgress* level) {
+int QzXJPEGImageDocFile::DecodeBody(DecodeSession* s, QzXImage* target, QzProgress* level, int scaleDenom) {
   if (!s->Begin(this, GetFile())) return QzDoc::kNoMemory;
   jpeg_read_header(&s->cinfo, TRUE);
   jpeg_decompress_struct& c = s->cinfo;
@@ -358,20 +358,14 @@ int QzXJPEGImageDocFile::DecodeBody(DecodeSession* s, QzXImage* target, QzProgre
               c.num_components == 3 ? QzDoc::kModeRgb : QzDoc::kModeGray, xDpi, yDpi);
     SetHeaderRead(true);
   }
-  // A reducing target is set up for the scaled size: decode at the largest
-  // reduction the library offers that still covers the reduced picture.
-  if (auto* sink = dynamic_cast<QzReducingSink*>(target)) {
-    c.scale_num = 1;
-    c.scale_denom = 1;
-    for (unsigned denom : {8u, 4u, 2u}) {
-      c.scale_denom = denom;
-      jpeg_calc_output_dimensions(&c);
-      if (static_cast<int>(c.output_width) == sink->GetWidth() &&
-          static_cast<int>(c.output_height) == sink->GetHeight())
-        break;
-      c.scale_denom = 1;
-    }
-  }
+  // The library decodes at 1/2, 1/4 or 1/8 of the size straight from the
+  // coefficients.
+  c.scale_num = 1;
+  c.scale_denom = static_cast<unsigned>(scaleDenom);
+  jpeg_calc_output_dimensions(&c);
+  if (static_cast<int>(c.output_width) != target->GetWidth() ||
+      static_cast<int>(c.output_height) != target->GetHeight())
+    return QzDoc::kCannotStore;
   const int channels = c.num_components == 3 ? kQzChanThree : kQzChanOne;
   if ((target->GetChannelMask() & kQzChanColorBits) != channels) return QzDoc::kCannotStore;
   c.out_color_space = c.num_components == 3 ? JCS_RGB : JCS_GRAYSCALE;
@@ -424,13 +418,14 @@ int QzXJPEGImageDocFile::LoadImage(QzProgress* progress) {
 int QzXJPEGImageDocFile::LoadReducedDetail(QzProgress* progress) {
   const int width = GetWidth(), height = GetHeight();
   const int type = GetPixelMode() == QzDoc::kModeRgb ? kQzPixRGB : kQzPixGray;
-  int reducedWidth, reducedHeight;
-  QzReducingSink::ReducedSize(width, height, QzDoc::kReducedBox, QzDoc::kReducedBox, &reducedWidth,
-                              &reducedHeight);
+  std::unique_ptr<QzXThumbnailImage> reduced(new QzXThumbnailImage);
+  if (!reduced || reduced->Setup(type, width, height, 0, QzDoc::kReducedBox, QzDoc::kReducedBox) != kQzOk)
+    return QzDoc::kNoMemory;
+  const int reducedWidth = reduced->GetReducedWidth(), reducedHeight = reduced->GetReducedHeight();
   // The library decodes at 1/2, 1/4 or 1/8 of the size directly from the
   // coefficients; take the smallest scale that still covers the reduced
   // picture, so that averaging still has whole pixels to work on.
-  int scaledWidth = width, scaledHeight = height;
+  int scaleDenom = 1, scaledWidth = width, scaledHeight = height;
   for (int denom : {8, 4, 2}) {
     int w = (width + denom - 1) / denom, h = (height + denom - 1) / denom;
     // The last scaled pixel of a side that is not a multiple of the scale
@@ -440,18 +435,18 @@ int QzXJPEGImageDocFile::LoadReducedDetail(QzProgress* progress) {
       return side / denom >= reduced && (side % denom == 0 || side / denom >= kMinScaledSide);
     };
     if (fits(width, reducedWidth) && fits(height, reducedHeight)) {
+      scaleDenom = denom;
       scaledWidth = w;
       scaledHeight = h;
       break;
     }
   }
-  std::unique_ptr<QzReducingSink> sink(new QzReducingSink);
-  if (!sink) return QzDoc::kNoMemory;
-  if (sink->Setup(type, scaledWidth, scaledHeight, reducedWidth, reducedHeight) != kQzOk)
+  if (scaleDenom > 1 &&
+      reduced->Setup(type, scaledWidth, scaledHeight, 0, QzDoc::kReducedBox, QzDoc::kReducedBox) != kQzOk)
     return QzDoc::kNoMemory;
-  int detail = DecodeDetail(sink.get(), progress);
+  int detail = DecodeDetail(reduced.get(), progress, scaleDenom);
   if (detail != QzDoc::kOk) return detail;
-  return AdoptReducedImage(*sink);
+  return AdoptReducedImage(reduced.get());
 }
 
 // ---- embedded thumbnail ----

@@ -105,13 +105,13 @@ private:
 
   // The boundaries with the library: each answers a detailed code.
   int ReadHeaderDetail(bool ownOpen);
-  int DecodeDetail(QzXImage* target, QzProgress* progress);
+  int DecodeDetail(QzXImage* target, QzProgress* progress, int scaleDenom = 1);
   int EncodeDetail(QzXImage* source, QzProgress* progress);
   int LoadReducedDetail(QzProgress* progress);
   // What runs between the library's setjmp and its end. A longjmp out of the
   // library skips these frames, so they hold nothing with a destructor.
   int HeaderBody(DecodeSession* s, bool withMarkers);
-  int DecodeBody(DecodeSession* s, QzXImage* target, QzProgress* level);
+  int DecodeBody(DecodeSession* s, QzXImage* target, QzProgress* level, int scaleDenom);
   int EncodeBody(EncodeSession* s, QzXImage* source, QzProgress* level);
   int DecodeThumbnailAt(int64_t position);
   int64_t FindJfxxThumbnail();
