@@ -149,15 +149,24 @@ bool LinkCheckCameraGone() {
   return byte == kCtlGone;
 }
 
-int LinkReadControlByte(int tries) {
+int LinkReadControlByte(int tries, bool* readFailed) {
+  *readFailed = false;
   for (int i = 0; i < tries; ++i) {
     uint8_t byte = 0;
     const int r = P().ReadTimed(Port(), &byte, 1, kAnswerReadT);
     Cam().waitFlag = false;
     if (r == 1) return byte;
-    if (r < 0) return kCtlSetRefused;  // the port read failed
+    if (r < 0) {
+      *readFailed = true;
+      return kCtlSetRefused;
+    }
   }
   return kNoAnswerByte;
+}
+
+int LinkReadControlByte(int tries) {
+  bool readFailed = false;
+  return LinkReadControlByte(tries, &readFailed);
 }
 
 int LinkSendAck() {

@@ -25,6 +25,9 @@ bool LinkCheckCameraGone();
 // The first byte that came within tries reads of 500 ms; 0x11 when a read
 // failed; kNoAnswerByte when nothing came.
 int LinkReadControlByte(int tries);
+// The same, telling a failed read (readFailed set, 0x11 returned) apart from a
+// 0x11 the camera sent.
+int LinkReadControlByte(int tries, bool* readFailed);
 int LinkSendAck();
 int LinkSendControlByte(uint8_t byte);
 void LinkDrainPort();

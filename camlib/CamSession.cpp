@@ -161,7 +161,8 @@ int LinkReconnect() {
 bool LinkPollBusy() {
   CamLibraryState& cam = Cam();
   if (cam.state != kStateBusy) return false;
-  const int answer = LinkReadControlByte(1);
+  bool readFailed = false;
+  const int answer = LinkReadControlByte(1, &readFailed);
   if (answer == kCtlActionDone) {
     cam.state = kStateReady;
     return false;
@@ -176,7 +177,6 @@ bool LinkPollBusy() {
   }
   // A read that failed outright (the line hung up) would come back at once on
   // every poll until the deadline; treat it like the deadline passing.
-  const bool readFailed = answer == kCtlSetRefused;
   if (!readFailed && ActiveClock().NowMs() < cam.actionDeadlineMs) return true;
   cam.state = kStateError;
   LinkReconnect();

@@ -438,6 +438,26 @@ TEST_F(SessionOnSim, BusyCameraPastItsDeadlineIsReconnected) {
   EXPECT_EQ(Cam().state, dl::kStateBusy);
 }
 
+TEST_F(SessionOnSim, BusyCameraOnADeadLineIsNotWaitedFor) {
+  Start();
+  ASSERT_EQ(Connect(), 0);
+  ASSERT_EQ(LinkRunAction(5, 0, 30000), 0);
+  sim_->HangUp();
+  const long long start = NowMs();
+  EXPECT_EQ(LinkGetRegister(32, false), -1);
+  EXPECT_LT(NowMs() - start, 5000) << "a failed read ends the busy wait: no polling until the deadline";
+  EXPECT_NE(Cam_get_state(), dl::kStateBusy);
+  // A 0x11 from the camera is no failed read: it is waited out like silence.
+  Start();
+  ASSERT_EQ(Connect(), 0);
+  ASSERT_EQ(LinkRunAction(5, 0, 3000), 0);
+  sim_->Inject(Fault::Answer(kFrameDone, kBusy));
+  const long long accepted = NowMs();
+  sim_->Camera().SetStoredValue(32, 3);
+  EXPECT_EQ(LinkGetRegister(32, false), 3);
+  EXPECT_GE(NowMs() - accepted, 3000) << "polled until the deadline";
+}
+
 TEST_F(SessionOnSim, ProgressOfARead) {
   Start();
   ASSERT_EQ(Connect(), 0);
