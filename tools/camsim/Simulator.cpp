@@ -331,6 +331,9 @@ void Simulator::TakeInputRun(Chunk& c, Micros limit)
     const bool garbled = m_config.transport == Transport::Serial && c.senderBaud != m_cameraBaud;
     while (c.taken < arrived && !m_hungUp) {
         const Micros at = c.ByteTime(c.taken);
+        // A timer set by an earlier byte of this run (an action's end, say)
+        // runs out before this byte arrives: let it fire first.
+        if (std::min({m_rxDeadline, m_ackDeadline, m_actionEnd, m_baudSwitchAt, m_garbageFlushAt}) < at) return;
         if (Silent(at)) {
             ++c.taken;
             continue;
@@ -344,6 +347,7 @@ void Simulator::TakeInputRun(Chunk& c, Micros limit)
                 m_rxBuf.insert(m_rxBuf.end(), c.bytes.begin() + static_cast<std::ptrdiff_t>(c.taken),
                                c.bytes.begin() + static_cast<std::ptrdiff_t>(c.taken + n - 1));
                 c.taken += n - 1;
+                m_rxDeadline = c.ByteTime(c.taken - 1) + m_config.interByteTimeout;
                 continue;
             }
         }

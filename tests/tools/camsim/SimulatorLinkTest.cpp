@@ -151,6 +151,25 @@ TEST(CameraAction, AcknowledgesIsBusyThenReportsDoneWithItsEffect)
     }
 }
 
+TEST(CameraAction, IsReadyAgainForBytesThatArriveAfterItsEnd)
+{
+    // One long write at 9600 baud: the action, 400 ms of noise, a get-register.
+    // The action ends during the noise, so the get-register is answered.
+    SimConfig config = AwakeSerial();
+    config.actionTime = Ms(100);
+    Simulator sim(config);
+    Host host{sim};
+    host.Send(SetRegister(reg::kSpeed, 1, kLetterSpeed));
+    ASSERT_EQ(host.Read(1, 500), Bytes{kAck});
+    sim.SetHostBaud(9600);
+    Bytes burst = Action(action::kTakePicture, 0);
+    burst.insert(burst.end(), 400, 0xA5);
+    const Bytes get = GetRegister(reg::kPictureCount);
+    burst.insert(burst.end(), get.begin(), get.end());
+    host.Send(burst);
+    EXPECT_EQ(Hex(host.ReadFor(200)), "06 05 03 00 04 00 01 00 00 00 01 00");
+}
+
 TEST(CameraAction, RefusesActionsItCannotRun)
 {
     struct Case {
