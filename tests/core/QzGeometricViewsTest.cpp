@@ -71,21 +71,21 @@ TEST(QzGeometricViews, EveryPixelLandsWhereTheMappingSays) {
             ASSERT_EQ(view->GetWidth(), c.width);
             ASSERT_EQ(view->GetHeight(), c.height);
             EXPECT_EQ(view->GetPixelType(), type);
+            Bytes want;
+            want.reserve(size_t(c.width) * c.height * bpp);
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x) {
+                    const auto [sx, sy] = c.map(x, y);
+                    const Bytes p = CoordinatePixel(type, sx, sy);
+                    want.insert(want.end(), p.begin(), p.end());
+                }
             // Whole at once, and in blocks whose bit rows start inside bytes.
             for (int block : {0, 128, 37}) {
                 const Bytes got = ReadAll(*view, 0, block);
-                int wrong = 0;
-                for (int y = 0; y < c.height && wrong < 5; ++y)
-                    for (int x = 0; x < c.width && wrong < 5; ++x) {
-                        const auto [sx, sy] = c.map(x, y);
-                        const Bytes want = CoordinatePixel(type, sx, sy);
-                        const Bytes have(got.begin() + (size_t(y) * c.width + x) * bpp,
-                                         got.begin() + (size_t(y) * c.width + x + 1) * bpp);
-                        if (have != want) {
-                            ++wrong;
-                            ADD_FAILURE() << "block " << block << " pixel " << x << "," << y;
-                        }
-                    }
+                ASSERT_EQ(got.size(), want.size());
+                const size_t at = size_t(std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin());
+                EXPECT_EQ(at, got.size()) << "block " << block << ": first wrong pixel "
+                                          << (at / bpp) % c.width << "," << (at / bpp) / c.width;
             }
         }
     }
@@ -155,16 +155,22 @@ TEST(QzGeometricViews, WritesLandOnTheMappedPixelsAndLeaveTheCallerRows) {
             ASSERT_EQ(view->PutPixels(buf.data(), rb, rect, 0, 1, 0), kQzOk);
             EXPECT_EQ(buf, before);
 
-            const Bytes all = ReadAll(src, 0);
-            for (int y = 0; y < c.height; ++y)
-                for (int x = 0; x < c.width; ++x) {
-                    const auto [sx, sy] = c.map(x, y);
-                    const bool written = rect.Contains(int16_t(x), int16_t(y));
-                    const Bytes want = written ? newPixel(x - 5, y - 7) : CoordinatePixel(type, sx, sy);
-                    const size_t at = (size_t(sy) * W + sx) * bpp;
-                    ASSERT_EQ(Bytes(all.begin() + at, all.begin() + at + bpp), want)
-                        << "view pixel " << x << "," << y;
+            Bytes want;
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    const Bytes p = CoordinatePixel(type, x, y);
+                    want.insert(want.end(), p.begin(), p.end());
                 }
+            for (int y = rect.top; y < rect.bottom; ++y)
+                for (int x = rect.left; x < rect.right; ++x) {
+                    const auto [sx, sy] = c.map(x, y);
+                    const Bytes p = newPixel(x - 5, y - 7);
+                    std::copy(p.begin(), p.end(), want.begin() + (size_t(sy) * W + sx) * bpp);
+                }
+            const Bytes all = ReadAll(src, 0);
+            const size_t at = size_t(std::mismatch(all.begin(), all.end(), want.begin()).first - all.begin());
+            EXPECT_EQ(at, all.size()) << "first wrong source pixel " << (at / bpp) % W << ","
+                                      << (at / bpp) / W;
         }
     }
 }
