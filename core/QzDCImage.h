@@ -1,6 +1,7 @@
 // A write-only picture whose rows are drawn on a drawing target: drawing any
 // picture is a copy into it, which converts the picture to B, G, R rows on the
-// way. Draw retypes and resizes it for each call.
+// way, resizing it to the destination. Draw retypes and resizes it for each
+// call.
 //
 // Displays are true colour here, so no palette is realised and rows always go
 // out as B, G, R.
@@ -29,15 +30,12 @@ public:
     // Prepares drawing. On a true-colour display there is nothing to prepare
     // and palette is not needed; answers 0.
     virtual int Initialize(const QzPalette* palette);
-    // Draws sourceRect of source into destRect of target, converted to B, G, R
-    // rows. Answers the copy's result.
+    // Draws sourceRect of source into destRect of target, resized to it and
+    // converted to B, G, R rows. Answers the copy's result.
     virtual int Draw(QzDrawTarget* target, const QzRect& destRect, QzXImage* source,
                      const QzRect& sourceRect, QzProgress* progress);
 
 private:
-    int CopyFromSource(QzXImage* source, const QzRect& sourceRect, int channels,
-                       QzProgress* progress);
-
     QzDrawTarget* target_ = nullptr;  // set only while Draw runs
     int originX_ = 0;                 // device position of the picture's (0, 0)
     int originY_ = 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/QzAllocator.h"
+#include "core/QzXResizedImage.h"
 #include "core/QzXTmmImage.h"
 
 namespace {
@@ -201,13 +202,11 @@ int QzXTemplateImage::RenderPhoto()
     return ResizeInto(&photoRgb_, placedSize_.right, placedSize_.bottom, placed_) == kQzOk ? 1 : 0;
 }
 
-// Resizing belongs to the resized view; until it is in the core, only a
-// picture of the wanted size can be taken over, and other sizes are refused.
 int QzXTemplateImage::ResizeInto(QzXImage* source, int width, int height, QzXImage* target)
 {
-    if (source->GetWidth() != width || source->GetHeight() != height)
-        return kQzNotSupported;
-    return target->CopyFrom(source, nullptr);
+    QzXResizedImage resized;
+    const int rc = resized.Attach(source, width, height, 1);
+    return rc != kQzOk ? rc : target->CopyFrom(&resized, nullptr);
 }
 
 int QzXTemplateImage::DoPutPixels(const uint8_t*, size_t, const QzRect&, int, int)

@@ -51,8 +51,7 @@ private:
     void FitPhoto();
     void ClampPlacement();
     int RenderPhoto();
-    // sourceRect's pixels of source at width x height into target (created
-    // anew). The one place where pictures are resized here.
+    // source resized bilinearly to width x height into target (created anew).
     static int ResizeInto(QzXImage* source, int width, int height, QzXImage* target);
 
     QzXImage* template_ = nullptr;     // owned, RGB

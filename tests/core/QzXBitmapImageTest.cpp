@@ -111,12 +111,15 @@ TEST(QzXBitmapImage, CreateBuildsHeaderTableAndPaddedRows)
         EXPECT_EQ(Get32(&b[24]), 2952u);
         EXPECT_EQ(Get32(&b[28]), 2952u);
         EXPECT_EQ(Get32(&b[32]), uint32_t(c.entries));
-        if (c.type == kQzPixGray)
+        if (c.type == kQzPixGray) {
             EXPECT_EQ(std::vector<uint8_t>(&b[40 + 4 * 200], &b[40 + 4 * 201]), (std::vector<uint8_t>{200, 200, 200, 0}));
-        if (c.type == kQzPixBilevel)
+        }
+        if (c.type == kQzPixBilevel) {
             EXPECT_EQ(std::vector<uint8_t>(&b[40], &b[48]), (std::vector<uint8_t>{0, 0, 0, 0, 255, 255, 255, 0}));
-        if (c.type == kQzPixIndexed)
+        }
+        if (c.type == kQzPixIndexed) {
             EXPECT_EQ(std::vector<uint8_t>(&b[48], &b[52]), (std::vector<uint8_t>{3, 2, 1, 0}));
+        }
         EXPECT_EQ(b.back(), 255) << "rows start as the background";
     }
     QzXBitmapImage img;

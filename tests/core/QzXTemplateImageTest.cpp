@@ -122,10 +122,10 @@ TEST_F(QzXTemplateImageTest, PlacementZoomAndMove)
     // Zooming in by 10 never makes the placed photo more than twice the photo;
     // zooming far out never lets it be smaller than the window (fitted: the
     // larger factor, so it covers the window).
-    img.ZoomAt(QzPoint{100, 75}, 10.0);
+    EXPECT_EQ(img.ZoomAt(QzPoint{100, 75}, 10.0), 1);
     EXPECT_LE(img.GetPlacedSize().right, 800);
     EXPECT_LE(img.GetPlacedSize().bottom, 600);
-    img.ZoomAt(QzPoint{0, 0}, 0.01);
+    EXPECT_EQ(img.ZoomAt(QzPoint{0, 0}, 0.01), 1);
     EXPECT_EQ(Text(img.GetPlacedSize()), "0,0,200,150");
     EXPECT_EQ(Text(img.GetPlacement()), "0,0,200,150");
 }
@@ -143,8 +143,8 @@ TEST_F(QzXTemplateImageTest, ZoomStopsAtTwiceThePhoto)
         std::unique_ptr<QzXMemoryImage> photo(Photo(c.w, c.h));
         QzXTemplateImage img;
         ASSERT_EQ(img.SetTemplate(Template(c.windowW + 10, c.windowH + 10, R(0, 0, c.windowW, c.windowH))), kQzOk);
-        img.SetPhoto(photo.get(), new QzXTmmImage(), 1);
-        img.ZoomAt(QzPoint{0, 0}, 10.0);
+        ASSERT_EQ(img.SetPhoto(photo.get(), new QzXTmmImage(), 1), 1);
+        EXPECT_EQ(img.ZoomAt(QzPoint{0, 0}, 10.0), 1);
         EXPECT_EQ(Text(img.GetPlacedSize()), c.placed);
         const QzRect p = img.GetPlacement();
         EXPECT_TRUE(p.left >= 0 && p.top >= 0 && p.right <= img.GetPlacedSize().right &&
@@ -159,9 +159,39 @@ TEST_F(QzXTemplateImageTest, FittingTakesTheLargerFactor)
     ASSERT_EQ(img.SetTemplate(Template(300, 300, R(0, 0, 200, 100))), kQzOk);
     // 100 x 100 into 200 x 100: factors 2 (width) and 1 (height); the larger
     // one makes it cover the window.
-    img.SetPhoto(photo.get(), new QzXTmmImage(), 0);
+    auto* placed = new QzXTmmImage();
+    ASSERT_EQ(img.SetPhoto(photo.get(), placed, 0), 1);
     EXPECT_EQ(Text(img.GetPlacedSize()), "0,0,200,200");
     EXPECT_EQ(Text(img.GetPlacement()), "0,50,200,150");
+    EXPECT_EQ(placed->GetWidth(), 200);
+    EXPECT_EQ(placed->GetHeight(), 200);
+}
+
+// A preview scale shows the template reduced and scales the window and the
+// placement with it; the window still shows the placed photo.
+TEST_F(QzXTemplateImageTest, PreviewScaleReducesEverything)
+{
+    std::unique_ptr<QzXMemoryImage> photo(Photo(400, 300));
+    QzXTemplateImage img;
+    ASSERT_EQ(img.SetTemplate(Template(400, 300, R(100, 50, 300, 200))), kQzOk);
+    auto* placed = new QzXTmmImage();
+    ASSERT_EQ(img.SetPhoto(photo.get(), placed, 0), 1);
+    EXPECT_EQ(Text(img.GetPlacedSize()), "0,0,200,150");
+    img.SetPreviewScale(2);
+    EXPECT_EQ(img.GetPreviewScale(), 2);
+    EXPECT_EQ(img.GetWidth(), 200);
+    EXPECT_EQ(img.GetHeight(), 150);
+    EXPECT_EQ(Text(img.GetWindow()), "50,25,150,100");
+    EXPECT_EQ(Text(img.GetPlacedSize()), "0,0,100,75");
+    EXPECT_EQ(Text(img.GetPlacement()), "0,0,100,75");
+    EXPECT_EQ(placed->GetWidth(), 100);
+
+    std::vector<uint8_t> view(200 * 150 * 3), photoRows(100 * 75 * 3);
+    ASSERT_EQ(img.GetPixels(view.data(), 600, img.GetBounds(), 0, 1), kQzOk);
+    ASSERT_EQ(placed->GetPixels(photoRows.data(), 300, placed->GetBounds(), kQzChanThree, 1), kQzOk);
+    EXPECT_EQ(std::vector<uint8_t>(&view[(30 * 200 + 60) * 3], &view[(30 * 200 + 60) * 3 + 3]),
+              std::vector<uint8_t>(&photoRows[(5 * 100 + 10) * 3], &photoRows[(5 * 100 + 10) * 3 + 3]));
+    EXPECT_EQ(std::vector<uint8_t>(&view[0], &view[3]), (std::vector<uint8_t>{255, 255, 255}));
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 // Drawing pictures through a device-context picture into a QImage gives the
-// same pixels as converting them into an RGB memory picture.
+// same pixels as copying them into an RGB memory picture.
+#include "core/QzCopyImage.h"
 #include "core/QzDCImage.h"
 #include "core/QzPalette.h"
 #include "core/QzXMemoryImage.h"
-#include "core/QzXModeChangedImage.h"
 #include "framework/QzPainterDrawTarget.h"
 
 #include <QImage>
@@ -17,15 +17,16 @@ namespace {
 
 QzRect R(int l, int t, int r, int b) { return QzRect(int16_t(l), int16_t(t), int16_t(r), int16_t(b)); }
 
-// The source converted to RGB the way every copy converts it.
-std::vector<uint8_t> AsRgb(QzXImage& source, QzRect r)
+// sourceRect of source copied into an RGB memory picture of width x height.
+std::vector<uint8_t> CopiedToRgb(QzXImage& source, QzRect sourceRect, int width, int height)
 {
-    QzXModeChangedImage view;
-    EXPECT_EQ(view.Attach(&source, kQzPixRGB, nullptr, 3), kQzOk);
     QzXMemoryImage rgb;
-    EXPECT_EQ(rgb.Create(kQzPixRGB, r.Width(), r.Height(), nullptr), kQzOk);
-    std::vector<uint8_t> rows(size_t(r.Width()) * r.Height() * 3);
-    EXPECT_EQ(view.GetPixels(rows.data(), size_t(r.Width()) * 3, r, kQzChanThree, 1), kQzOk);
+    EXPECT_EQ(rgb.Create(kQzPixRGB, width, height, nullptr), kQzOk);
+    EXPECT_EQ(CopyImageRect(&rgb, rgb.GetBounds(), &source, sourceRect,
+                            source.GetChannelMask() & kQzChanColorBits, 0, nullptr, 1),
+              kQzOk);
+    std::vector<uint8_t> rows(size_t(width) * height * 3);
+    EXPECT_EQ(rgb.GetPixels(rows.data(), size_t(width) * 3, rgb.GetBounds(), kQzChanThree, 1), kQzOk);
     return rows;
 }
 
@@ -35,13 +36,14 @@ TEST(QzPainterDrawTarget, DrawingEqualsConvertingToRgb)
     palette.SetColor(1, 200, 10, 10);
     palette.SetColor(2, 10, 200, 10);
     palette.SetColor(3, 10, 10, 200);
-    struct Case { int type; int width, height; QzRect source; QzPoint at; };
+    struct Case { int type; int width, height; QzRect source; QzRect dest; };
     const Case cases[] = {
-        {kQzPixRGB, 300, 140, R(0, 0, 300, 140), {5, 7}},   // blocks of 128 and the rest
-        {kQzPixRGB, 300, 140, R(17, 9, 217, 109), {0, 0}},  // part of the picture
-        {kQzPixGray, 60, 50, R(0, 0, 60, 50), {1, 2}},
-        {kQzPixIndexed, 60, 50, R(0, 0, 60, 50), {3, 3}},
-        {kQzPixBilevel, 40, 30, R(3, 0, 40, 30), {0, 0}},
+        {kQzPixRGB, 300, 140, R(0, 0, 300, 140), R(5, 7, 305, 147)},  // blocks of 128 and the rest
+        {kQzPixRGB, 300, 140, R(17, 9, 217, 109), R(0, 0, 200, 100)}, // part of the picture
+        {kQzPixRGB, 300, 140, R(0, 0, 300, 140), R(2, 2, 152, 72)},   // reduced
+        {kQzPixGray, 60, 50, R(0, 0, 60, 50), R(1, 2, 151, 127)},     // enlarged
+        {kQzPixIndexed, 60, 50, R(0, 0, 60, 50), R(3, 3, 63, 53)},
+        {kQzPixBilevel, 40, 30, R(3, 0, 40, 30), R(0, 0, 37, 30)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -53,28 +55,28 @@ TEST(QzPainterDrawTarget, DrawingEqualsConvertingToRgb)
             rows[i] = uint8_t(c.type == kQzPixIndexed ? i % 4 : i * 31 + i / 97);
         ASSERT_EQ(source.PutPixels(rows.data(), rowBytes, source.GetBounds(), 0, 1, 0), kQzOk);
 
-        const int w = c.source.Width(), h = c.source.Height();
-        QImage surface(w + 10, h + 10, QImage::Format_RGB32);
+        const int w = c.dest.Width(), h = c.dest.Height();
+        const QzPoint at{c.dest.left, c.dest.top};
+        QImage surface(c.dest.right + 10, c.dest.bottom + 10, QImage::Format_RGB32);
         surface.fill(Qt::black);
         {
             QPainter painter(&surface);
             QzPainterDrawTarget target(painter);
             QzDCImage dc;
             ASSERT_EQ(dc.Initialize(nullptr), kQzOk);
-            ASSERT_EQ(dc.Draw(&target, R(c.at.x, c.at.y, c.at.x + w, c.at.y + h), &source, c.source, nullptr),
-                      kQzOk);
+            ASSERT_EQ(dc.Draw(&target, c.dest, &source, c.source, nullptr), kQzOk);
             EXPECT_EQ(dc.GetPixelType(), kQzPixBGR);
         }
-        const std::vector<uint8_t> expected = AsRgb(source, c.source);
+        const std::vector<uint8_t> expected = CopiedToRgb(source, c.source, w, h);
         int wrong = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                const QRgb px = surface.pixel(c.at.x + x, c.at.y + y);
+                const QRgb px = surface.pixel(at.x + x, at.y + y);
                 const uint8_t* e = &expected[(size_t(y) * w + x) * 3];
                 wrong += qRed(px) != e[0] || qGreen(px) != e[1] || qBlue(px) != e[2];
             }
         EXPECT_EQ(wrong, 0);
-        EXPECT_EQ(surface.pixel(c.at.x + w, c.at.y + h), qRgb(0, 0, 0)) << "nothing beyond the rectangle";
+        EXPECT_EQ(surface.pixel(at.x + w, at.y + h), qRgb(0, 0, 0)) << "nothing beyond the rectangle";
     }
 }
 
