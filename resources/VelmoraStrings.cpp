@@ -11,6 +11,8 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsApplicationName, "Velmora Pixenta"},
     {kIdsResourceModuleFile, VP_RESOURCE_MODULE_FILE},
 
+    {kIdsAbbreviationMark, "\u2026"},
+
     {kIdsKindJpeg, "JPEG Images (*.jpg)"},
     {kIdsKindTiff, "TIFF Images (*.tif)"},
     {kIdsKindBmp, "BMP Images (*.bmp)"},

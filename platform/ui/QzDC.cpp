@@ -197,6 +197,9 @@ void QzDC::DrawBlock(const QRect& dst, const QImage& block)
     if (!painter || dst.isEmpty() || block.isNull())
         return;
     painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // Printed pictures keep their exact pixels: no lossy re-encoding of the
+    // blocks into the print file.
+    painter->setRenderHint(QPainter::LosslessImageRendering, kind_ == kPrinter);
     if (dst.size() == block.size())
         painter->drawImage(dst.topLeft(), block);
     else
