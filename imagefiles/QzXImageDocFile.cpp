@@ -7,67 +7,18 @@
 #include <vector>
 
 #include "core/QzAllocator.h"
+#include "core/QzCopyImage.h"
 #include "core/QzPalette.h"
 #include "core/QzXImage.h"
 #include "core/QzXMemoryImage.h"
 #include "core/QzXModeChangedImage.h"
 #include "core/QzXModeChanger.h"
+#include "core/QzXResizedImage.h"
 #include "core/QzXThumbnailImage.h"
 #include "imagefiles/QzImageFileConstants.h"
 #include "imagefiles/QzXImageFilePropertySet.h"
 
 namespace {
-
-// Resizes a grey or RGB picture into dst (created with the same type) by
-// averaging the source pixels that fall into each destination pixel; an
-// enlarged side repeats its nearest pixel. Streams the source one row at a
-// time. Answers an image status code.
-int ResizeInto(QzXImage* src, QzXImage* dst) {
-  const int sw = src->GetWidth(), sh = src->GetHeight();
-  const int dw = dst->GetWidth(), dh = dst->GetHeight();
-  const int bpp = src->GetPixelType() == kQzPixRGB ? 3 : 1;
-  const int channels = bpp == 3 ? kQzChanThree : kQzChanOne;
-  const size_t srcRow = static_cast<size_t>(sw) * bpp;
-  const size_t dstRow = static_cast<size_t>(dw) * bpp;
-  auto* row = static_cast<uint8_t*>(QzAllocate(srcRow));
-  auto* out = static_cast<uint8_t*>(QzAllocate(dstRow));
-  auto* sums = static_cast<uint32_t*>(QzAllocate(dstRow * sizeof(uint32_t)));
-  auto* x0 = static_cast<int*>(QzAllocate(sizeof(int) * (static_cast<size_t>(dw) + 1)));
-  int result = row && out && sums && x0 ? kQzOk : kQzOutOfMemory;
-  if (result == kQzOk) {
-    for (int dx = 0; dx <= dw; ++dx) x0[dx] = static_cast<int>(static_cast<int64_t>(dx) * sw / dw);
-    for (int dy = 0; dy < dh && result == kQzOk; ++dy) {
-      int y0 = static_cast<int>(static_cast<int64_t>(dy) * sh / dh);
-      int y1 = std::max(y0 + 1, static_cast<int>(static_cast<int64_t>(dy + 1) * sh / dh));
-      std::fill(sums, sums + dstRow, 0u);
-      for (int y = y0; y < y1 && result == kQzOk; ++y) {
-        result = src->GetPixels(row, srcRow, QzRect(0, static_cast<int16_t>(y),
-                                                    static_cast<int16_t>(sw), static_cast<int16_t>(y + 1)),
-                                channels, 1);
-        for (int dx = 0; dx < dw && result == kQzOk; ++dx) {
-          int a = x0[dx], b = std::max(a + 1, x0[dx + 1]);
-          for (int x = a; x < b; ++x)
-            for (int c = 0; c < bpp; ++c) sums[dx * bpp + c] += row[x * bpp + c];
-        }
-      }
-      for (int dx = 0; dx < dw && result == kQzOk; ++dx) {
-        uint32_t count = static_cast<uint32_t>(std::max(x0[dx] + 1, x0[dx + 1]) - x0[dx]) *
-                         static_cast<uint32_t>(y1 - y0);
-        for (int c = 0; c < bpp; ++c)
-          out[dx * bpp + c] = static_cast<uint8_t>(sums[dx * bpp + c] / count);
-      }
-      if (result == kQzOk)
-        result = dst->PutPixels(out, dstRow, QzRect(0, static_cast<int16_t>(dy), static_cast<int16_t>(dw),
-                                                    static_cast<int16_t>(dy + 1)),
-                                channels, 1, 0);
-    }
-  }
-  QzRelease(row);
-  QzRelease(out);
-  QzRelease(sums);
-  QzRelease(x0);
-  return result;
-}
 
 // The size of a picture fitted into a box keeping its shape, as the image
 // model fits rectangles (without its centring, which may leave the box one
@@ -306,21 +257,16 @@ int QzXImageDocFile::MakeThumbnail(QzXImage* image) {
   const int type = image->GetPixelType() == kQzPixGray || image->GetPixelType() == kQzPixBilevel
                        ? kQzPixGray
                        : kQzPixRGB;
-  // Other pixel types are read as grey or RGB through a view.
-  std::unique_ptr<QzXModeChangedImage> view;
-  QzXImage* source = image;
-  if (image->GetPixelType() != type) {
-    view.reset(new QzXModeChangedImage);
-    if (!view) return kQzOutOfMemory;
-    int attached = view->Attach(image, type, nullptr, kQzDitherMethodThreshold);
-    if (attached != kQzOk) return attached;
-    source = view.get();
-  }
-
+  // The picture as grey or RGB, resized bilinearly, copied into the thumbnail.
+  std::unique_ptr<QzXModeChangedImage> view(new QzXModeChangedImage);
+  std::unique_ptr<QzXResizedImage> resized(new QzXResizedImage);
   std::unique_ptr<QzXMemoryImage> small(new QzXMemoryImage);
-  if (!small) return kQzOutOfMemory;
-  int result = small->Create(type, w, h, nullptr);
-  if (result == kQzOk) result = ResizeInto(source, small.get());
+  if (!view || !resized || !small) return kQzOutOfMemory;
+  const int channels = type == kQzPixRGB ? kQzChanThree : kQzChanOne;
+  int result = view->Attach(image, type, nullptr, kQzDitherMethodThreshold);
+  if (result == kQzOk) result = resized->Attach(view.get(), w, h, 1);
+  if (result == kQzOk) result = small->Create(type, w, h, nullptr);
+  if (result == kQzOk) result = CopyImage(small.get(), resized.get(), channels, 0, nullptr, 1);
   if (result != kQzOk) return result;
   if (!letterbox) {
     SetImage(small.release());
@@ -332,21 +278,11 @@ int QzXImageDocFile::MakeThumbnail(QzXImage* image) {
   result = boxed->Create(type, boxWidth, boxHeight, nullptr);
   if (result != kQzOk) return result;
   const int left = (boxWidth - w) / 2, top = (boxHeight - h) / 2;
-  const size_t rowBytes = static_cast<size_t>(w) * (type == kQzPixRGB ? 3 : 1);
-  std::vector<uint8_t> rows;
-  try {
-    rows.resize(rowBytes * h);
-  } catch (...) {
-    return kQzOutOfMemory;
-  }
-  const int channels = type == kQzPixRGB ? kQzChanThree : kQzChanOne;
-  result = small->GetPixels(rows.data(), rowBytes, QzRect(0, 0, static_cast<int16_t>(w), static_cast<int16_t>(h)),
-                            channels, 1);
-  if (result == kQzOk)
-    result = boxed->PutPixels(rows.data(), rowBytes,
-                              QzRect(static_cast<int16_t>(left), static_cast<int16_t>(top),
-                                     static_cast<int16_t>(left + w), static_cast<int16_t>(top + h)),
-                              channels, 1, 0);
+  result = CopyImageRect(boxed.get(),
+                         QzRect(static_cast<int16_t>(left), static_cast<int16_t>(top),
+                                static_cast<int16_t>(left + w), static_cast<int16_t>(top + h)),
+                         small.get(), QzRect(0, 0, static_cast<int16_t>(w), static_cast<int16_t>(h)),
+                         channels, 0, nullptr, 1);
   if (result != kQzOk) return result;
   SetImage(boxed.release());
   return kQzOk;
