@@ -2,7 +2,7 @@
 // and what the transcript says about it.
 #include "tests/tools/camsim/HostSide.h"
 
-#include "tools/camsim/FaultSpec.h"
+#include "tools/camsim/FaultText.h"
 
 #include <gtest/gtest.h>
 
@@ -204,7 +204,7 @@ TEST(Faults, HangUpAndResetLink)
 TEST(Faults, ReadFromText)
 {
     struct Case {
-        const char* spec;
+        const char* text;
         bool ok;
         FaultAction action;
         std::uint32_t frames;
@@ -225,17 +225,17 @@ TEST(Faults, ReadFromText)
     };
     for (const auto& c : cases) {
         std::string error;
-        const auto f = ParseFault(c.spec, &error);
-        ASSERT_EQ(f.has_value(), c.ok) << c.spec << ": " << error;
+        const auto f = ParseFault(c.text, &error);
+        ASSERT_EQ(f.has_value(), c.ok) << c.text << ": " << error;
         if (!c.ok) {
-            EXPECT_NE(error.find(c.spec), std::string::npos) << error;
+            EXPECT_NE(error.find(c.text), std::string::npos) << error;
             continue;
         }
-        EXPECT_EQ(f->action, c.action) << c.spec;
-        EXPECT_EQ(f->frames, c.frames) << c.spec;
-        EXPECT_EQ(f->times, c.times) << c.spec;
-        EXPECT_EQ(f->byte, c.byte) << c.spec;
-        EXPECT_EQ(f->direction, c.direction) << c.spec;
+        EXPECT_EQ(f->action, c.action) << c.text;
+        EXPECT_EQ(f->frames, c.frames) << c.text;
+        EXPECT_EQ(f->times, c.times) << c.text;
+        EXPECT_EQ(f->byte, c.byte) << c.text;
+        EXPECT_EQ(f->direction, c.direction) << c.text;
     }
 }
 

@@ -3,11 +3,11 @@
 //
 //   camsim-pty --link PATH [--pictures N] [--picture-size BYTES]
 //              [--thumbnail-size BYTES] [--folder NAME]... [--sound]
-//              [--awake] [--transcript FILE] [--fault SPEC]...
+//              [--awake] [--transcript FILE] [--fault TEXT]...
 //
 // Prints "ready PATH" on standard output once the link is published, then runs
 // until SIGTERM or SIGINT, or until a hang-up fault closes the line.
-#include "tools/camsim/FaultSpec.h"
+#include "tools/camsim/FaultText.h"
 #include "tools/camsim/PtyBridge.h"
 
 #include <csignal>
@@ -32,7 +32,7 @@ int Usage(const char* why)
     std::fprintf(stderr,
                  "camsim-pty: %s\n"
                  "usage: camsim-pty --link PATH [--pictures N] [--picture-size BYTES] [--thumbnail-size BYTES]\n"
-                 "                  [--folder NAME]... [--sound] [--awake] [--transcript FILE] [--fault SPEC]...\n",
+                 "                  [--folder NAME]... [--sound] [--awake] [--transcript FILE] [--fault TEXT]...\n",
                  why);
     return 2;
 }
@@ -80,7 +80,7 @@ int main(int argc, char** argv)
             awake = true;
         } else if (a == "--fault") {
             const char* v = value();
-            if (!v) return Usage("--fault needs a spec");
+            if (!v) return Usage("--fault needs a fault text");
             std::string error;
             auto f = camsim::ParseFault(v, &error);
             if (!f) return Usage(error.c_str());

@@ -20,6 +20,6 @@
 
 namespace camsim {
 
-std::optional<Fault> ParseFault(const std::string& spec, std::string* error);
+std::optional<Fault> ParseFault(const std::string& text, std::string* error);
 
 }  // namespace camsim

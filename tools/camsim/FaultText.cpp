@@ -1,4 +1,4 @@
-#include "tools/camsim/FaultSpec.h"
+#include "tools/camsim/FaultText.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -63,13 +63,13 @@ std::optional<std::uint32_t> FramesNamed(const std::string& s)
 
 }  // namespace
 
-std::optional<Fault> ParseFault(const std::string& spec, std::string* error)
+std::optional<Fault> ParseFault(const std::string& text, std::string* error)
 {
     auto fail = [&](const std::string& why) -> std::optional<Fault> {
-        if (error) *error = "fault \"" + spec + "\": " + why;
+        if (error) *error = "fault \"" + text + "\": " + why;
         return std::nullopt;
     };
-    const auto parts = Split(spec, ',');
+    const auto parts = Split(text, ',');
     if (parts.empty()) return fail("empty");
     const auto action = ActionNamed(parts[0]);
     if (!action) return fail("unknown action \"" + parts[0] + "\"");
