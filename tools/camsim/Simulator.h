@@ -138,8 +138,9 @@ public:
     int ReadPipeResets() const { return m_pipeResets; }
 
     // ---- faults that need no frame -------------------------------------------
-    // The camera sends these bytes now, unasked (0xFF when it is switched off,
-    // a late 0x05, noise). Logged as one frame.
+    // The camera sends these bytes now, unasked: 0xFF when it is switched off,
+    // 0x15 when it asks the host for a connection (push mode), a late 0x05,
+    // noise. Logged as one frame.
     void Say(const Bytes& bytes);
     void HangUp();
     bool HungUp() const { return m_hungUp; }
