@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/QzXImage.h"
-#include "imagefiles/QzDrawTarget.h"
+#include "imagefiles/QzDocFileDrawTarget.h"
 #include "imagefiles/QzImageFileConstants.h"
 #include "imagefiles/QzXDiskFile.h"
 #include "imagefiles/QzXFile.h"
@@ -69,7 +69,7 @@ int QzXDocumentFile::ReadThumbnail() { return QzDoc::kNotSupported; }
 
 int QzXDocumentFile::ReadFallbackThumbnail() { return QzDoc::kNotSupported; }
 
-void QzXDocumentFile::DrawPlaceholder(QzDrawTarget* dc, const QzRect& rect) {
+void QzXDocumentFile::DrawPlaceholder(QzDocFileDrawTarget* dc, const QzRect& rect) {
   if (!dc) return;
   dc->DrawLine(rect.left, rect.top, rect.right, rect.bottom);
   dc->DrawLine(rect.right, rect.top, rect.left, rect.bottom);
@@ -132,7 +132,7 @@ QzString* QzXDocumentFile::GetFileName(QzString* out) const {
   return out;
 }
 
-int QzXDocumentFile::Draw(QzDrawTarget* dc, QzRect* rect, int allowFallback) {
+int QzXDocumentFile::Draw(QzDocFileDrawTarget* dc, QzRect* rect, int allowFallback) {
   if (!m_image && !m_thumbnailTried) {
     ReadThumbnail();
     m_thumbnailTried = true;

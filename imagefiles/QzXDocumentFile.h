@@ -14,7 +14,7 @@
 #include "core/QzRect.h"
 #include "core/QzString.h"
 
-class QzDrawTarget;
+class QzDocFileDrawTarget;
 class QzProgress;
 class QzXFile;
 class QzXImage;
@@ -37,7 +37,7 @@ public:
   virtual int ReadThumbnail();
   virtual int ReadFallbackThumbnail();
   // The no-picture mark: the two diagonals of rect.
-  virtual void DrawPlaceholder(QzDrawTarget* dc, const QzRect& rect);
+  virtual void DrawPlaceholder(QzDocFileDrawTarget* dc, const QzRect& rect);
   // Shrinks rect to the shape of the image; the base leaves it alone.
   virtual void FitThumbnailRect(QzRect* rect);
   // Deletes the current image and keeps image (owned; null allowed).
@@ -66,7 +66,7 @@ public:
   QzString* GetFileName(QzString* out) const;
   // Draws the thumbnail into rect, reading it once when needed; 1 when a
   // picture was drawn, 0 when the no-picture mark was.
-  int Draw(QzDrawTarget* dc, QzRect* rect, int allowFallback);
+  int Draw(QzDocFileDrawTarget* dc, QzRect* rect, int allowFallback);
 
   QzXFile* GetFile() const { return m_file; }
   QzXImage* GetImage() const { return m_image; }

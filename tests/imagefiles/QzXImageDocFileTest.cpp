@@ -12,7 +12,7 @@
 
 #include "core/QzPalette.h"
 #include "core/QzXMemoryImage.h"
-#include "imagefiles/QzDrawTarget.h"
+#include "imagefiles/QzDocFileDrawTarget.h"
 #include "imagefiles/QzImageFileConstants.h"
 #include "imagefiles/QzXDiskFile.h"
 #include "imagefiles/QzXImageDocFile.h"
@@ -62,7 +62,7 @@ private:
 };
 
 // Records what a document draws.
-class RecordingTarget : public QzDrawTarget {
+class RecordingTarget : public QzDocFileDrawTarget {
 public:
   void DrawLine(int x0, int y0, int x1, int y1) override { lines.push_back({x0, y0, x1, y1}); }
   int DrawImage(QzXImage*, const QzRect&, const QzRect& destination) override {

@@ -7,9 +7,9 @@
 
 class QzXImage;
 
-class QzDrawTarget {
+class QzDocFileDrawTarget {
 public:
-  virtual ~QzDrawTarget() = default;
+  virtual ~QzDocFileDrawTarget() = default;
   // A line with the pen currently chosen on the surface.
   virtual void DrawLine(int x0, int y0, int x1, int y1) = 0;
   // Draws the source rectangle of image scaled into the destination
