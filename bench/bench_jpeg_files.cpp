@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "core/QzTmm.h"
-#include "core/QzXTmmImage.h"
-#include "imagefiles/QzImageFileConstants.h"
-#include "imagefiles/QzXDiskFile.h"
-#include "imagefiles/QzXJPEGImageDocFile.h"
+#include "core/tiled/QzTmm.h"
+#include "core/tiled/QzXTmmImage.h"
+#include "imagefiles/docfiles/QzImageFileConstants.h"
+#include "imagefiles/files/QzXDiskFile.h"
+#include "imagefiles/jpeg/QzXJPEGImageDocFile.h"
 
 namespace {
 

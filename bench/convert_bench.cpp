@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "core/QzPalette.h"
-#include "core/QzPaletteBuilders.h"
-#include "core/QzXMemoryImage.h"
-#include "core/QzXModeChangedImage.h"
+#include "core/image/QzPalette.h"
+#include "core/convert/QzPaletteBuilders.h"
+#include "core/image/QzXMemoryImage.h"
+#include "core/convert/QzXModeChangedImage.h"
 
 #include "bench/BenchPicture.h"
 

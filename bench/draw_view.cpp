@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/QzTmm.h"
-#include "core/QzXMemoryImage.h"
-#include "core/QzXTmmImage.h"
+#include "core/tiled/QzTmm.h"
+#include "core/image/QzXMemoryImage.h"
+#include "core/tiled/QzXTmmImage.h"
 #include "framework/QzXScreenDC.h"
 #include "framework/QzXScreenXDC.h"
 #include "platform/ui/QzDC.h"

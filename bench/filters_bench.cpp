@@ -2,14 +2,14 @@
 // view block by block and written into a second picture, as the filter
 // commands apply them. bench/filters.sh runs vips and ImageMagick on the same
 // picture (written by --write-ppm=PATH) and prints the ratios.
-#include "core/QzImagePipe.h"
-#include "core/QzMTF3x3.h"
-#include "core/QzSharpFilter.h"
-#include "core/QzSmoothFilter.h"
-#include "core/QzXFilteredImage.h"
-#include "core/QzXHSVPipe.h"
-#include "core/QzXMemoryImage.h"
-#include "core/QzXSobel.h"
+#include "core/filters/QzImagePipe.h"
+#include "core/filters/QzMTF3x3.h"
+#include "core/filters/QzSharpFilter.h"
+#include "core/filters/QzSmoothFilter.h"
+#include "core/filters/QzXFilteredImage.h"
+#include "core/filters/QzXHSVPipe.h"
+#include "core/image/QzXMemoryImage.h"
+#include "core/filters/QzXSobel.h"
 
 #include <benchmark/benchmark.h>
 

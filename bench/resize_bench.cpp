@@ -14,9 +14,9 @@
 #include <cstring>
 #include <vector>
 
-#include "core/QzCopyImage.h"
-#include "core/QzXMemoryImage.h"
-#include "core/QzXRotatedImage.h"
+#include "core/views/QzCopyImage.h"
+#include "core/image/QzXMemoryImage.h"
+#include "core/views/QzXRotatedImage.h"
 
 #include "bench/BenchPicture.h"
 

@@ -2,11 +2,11 @@
 // filtered view runs it, on three storages: a memory picture, the tiled
 // memory with a budget large enough for everything, and the tiled memory
 // held to 64 MB so that tiles go to the spill file and back.
-#include "core/QzAllocator.h"
-#include "core/QzSmoothFilter.h"
-#include "core/QzTmm.h"
-#include "core/QzXMemoryImage.h"
-#include "core/QzXTmmImage.h"
+#include "core/base/QzAllocator.h"
+#include "core/filters/QzSmoothFilter.h"
+#include "core/tiled/QzTmm.h"
+#include "core/image/QzXMemoryImage.h"
+#include "core/tiled/QzXTmmImage.h"
 
 #include <benchmark/benchmark.h>
 

@@ -17,10 +17,6 @@ using namespace dravlink;
 
 namespace {
 
-int Port() { return Cam().port; }
-bool OnUsb() { return Cam().port == kUsbPort; }
-PortBackend& P() { return ActivePort(); }
-
 int CurrentBaud() {
   const int index = Cam().speedIndex;
   return (index >= 0 && index < static_cast<int>(kSpeedTable.size())) ? kSpeedTable[index] : kOpenBaud;

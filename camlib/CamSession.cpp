@@ -16,9 +16,6 @@ using namespace dravlink;
 
 namespace {
 
-PortBackend& P() { return ActivePort(); }
-bool OnUsb() { return Cam().port == kUsbPort; }
-
 bool InRange(int reg, uint32_t value) {
   if (reg < 0 || reg >= kRegisterCount) return false;
   const RegisterRange& r = kRegisterRanges[reg];

@@ -7,6 +7,7 @@
 
 #include "camlib/Clock.h"
 #include "camlib/Dravlink.h"
+#include "camlib/DravlinkConstants.h"
 #include "camlib/PortBackend.h"
 
 struct CamLibraryState {
@@ -36,4 +37,9 @@ CamLibraryState& Cam();
 // swapped in its own. Null puts the system's back.
 PortBackend& ActivePort();
 Clock& ActiveClock();
+
+// Short names the link and the session use on every transaction.
+inline int Port() { return Cam().port; }
+inline bool OnUsb() { return Cam().port == dravlink::kUsbPort; }
+inline PortBackend& P() { return ActivePort(); }
 void DravlinkUseBackends(PortBackend* port, Clock* clock);

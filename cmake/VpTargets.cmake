@@ -49,35 +49,56 @@ function(vp_add_gtest)
 endfunction()
 
 #   vp_add_test_folder(NAME <name> LIBS ...)
-#     The tests of one source folder: *.cpp beside the CMakeLists.txt become
-#     test_<name> (label unit); gui/, peer/ and slow/ sub-folders become
-#     test_<name>_gui, _peer and _slow with those labels.
+#     The tests of one source folder, sub-folders included: *.cpp files become
+#     test_<name> (label unit), except those under a gui/, peer/ or slow/
+#     folder at any depth, which become test_<name>_gui, _peer and _slow with
+#     those labels.
 function(vp_add_test_folder)
   cmake_parse_arguments(A "" "NAME;TIMEOUT" "LIBS" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
+  file(GLOB_RECURSE all_srcs CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  # fixtures/ holds test data, sources of test modules among them.
+  list(FILTER all_srcs EXCLUDE REGEX "(^|/)fixtures/")
   foreach(label unit gui peer slow)
+    set(srcs)
+    foreach(src IN LISTS all_srcs)
+      set(src_label unit)
+      foreach(kind gui peer slow)
+        if("/${src}" MATCHES "/${kind}/")
+          set(src_label ${kind})
+        endif()
+      endforeach()
+      if(src_label STREQUAL label)
+        list(APPEND srcs ${CMAKE_CURRENT_SOURCE_DIR}/${src})
+      endif()
+    endforeach()
     if(label STREQUAL "unit")
-      set(dir ${CMAKE_CURRENT_SOURCE_DIR})
       set(exe test_${A_NAME})
     else()
-      set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${label})
       set(exe test_${A_NAME}_${label})
     endif()
-    file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
     if(srcs)
       vp_add_gtest(NAME ${exe} SOURCES ${srcs} LIBS ${A_LIBS} LABELS ${label} TIMEOUT ${A_TIMEOUT})
     endif()
   endforeach()
 endfunction()
 
-#   vp_folder_library(NAME <target> [SHARED|STATIC|MODULE] LIBS ... PRIVATE_LIBS ...)
-#     The library made of every *.cpp of the calling folder; nothing is made
+#   vp_folder_library(NAME <target> [SHARED|STATIC|MODULE] [EXCLUDE_DIRS ...] LIBS ... PRIVATE_LIBS ...)
+#     The library made of every *.cpp of the calling folder and its
+#     sub-folders (one library per top folder), but for the sub-folders named
+#     in EXCLUDE_DIRS (programs built beside the library); nothing is made
 #     while the folder has no sources yet.
-macro(vp_folder_library)
-  file(GLOB _vp_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(_vp_sources)
-    vp_add_library(GLOB ${ARGN})
+function(vp_folder_library)
+  cmake_parse_arguments(F "" "" "EXCLUDE_DIRS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(dir IN LISTS F_EXCLUDE_DIRS)
+    list(FILTER sources EXCLUDE REGEX "^${dir}/")
+  endforeach()
+  if(sources)
+    vp_add_library(SOURCES ${sources} ${F_UNPARSED_ARGUMENTS})
   endif()
-endmacro()
+endfunction()

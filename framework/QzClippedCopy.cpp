@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <numeric>
 
-#include "core/QzCopyImage.h"
-#include "core/QzImageTypes.h"
-#include "core/QzXFramedImage.h"
-#include "core/QzXImage.h"
-#include "core/QzXResizedImage.h"
+#include "core/views/QzCopyImage.h"
+#include "core/image/QzImageTypes.h"
+#include "core/views/QzXFramedImage.h"
+#include "core/image/QzXImage.h"
+#include "core/views/QzXResizedImage.h"
 
 namespace {
 

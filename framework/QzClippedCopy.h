@@ -11,7 +11,7 @@
 // and only when even that is too large is it cut in proportion.
 #pragma once
 
-#include "core/QzRect.h"
+#include "core/base/QzRect.h"
 
 class QzProgress;
 class QzXImage;

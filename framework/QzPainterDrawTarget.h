@@ -2,7 +2,7 @@
 // view's surface image, a printer page or any offscreen QImage.
 #pragma once
 
-#include "core/QzDrawTarget.h"
+#include "core/image/QzDrawTarget.h"
 
 class QPainter;
 

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "core/QzXImage.h"
+#include "core/image/QzXImage.h"
 
 class QzDC;
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <string>
 
-#include "core/QzCopyImage.h"
-#include "core/QzImageTypes.h"
-#include "core/QzXImage.h"
+#include "core/views/QzCopyImage.h"
+#include "core/image/QzImageTypes.h"
+#include "core/image/QzXImage.h"
 #include "framework/QzClippedCopy.h"
 #include "framework/QzDrawConstants.h"
 #include "framework/QzXDCImage.h"

@@ -21,8 +21,8 @@
 
 #include <cstdint>
 
-#include "core/QzRect.h"
-#include "core/QzString.h"
+#include "core/base/QzRect.h"
+#include "core/base/QzString.h"
 
 class QFont;
 class QzDC;

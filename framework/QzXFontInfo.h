@@ -11,7 +11,7 @@
 #include <QFont>
 #include <cstdint>
 
-#include "core/QzString.h"
+#include "core/base/QzString.h"
 
 // The built font: what text is drawn and measured with.
 struct QzLogFont

@@ -1,6 +1,6 @@
 #include "framework/QzXMemoryDC.h"
 
-#include "core/QzXModeChangedImage.h"
+#include "core/convert/QzXModeChangedImage.h"
 
 QzXDCImage* QzXMemoryDC::GetImage()
 {

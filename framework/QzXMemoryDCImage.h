@@ -5,7 +5,7 @@
 // Detach.
 #pragma once
 
-#include "core/QzXTmmImage.h"
+#include "core/tiled/QzXTmmImage.h"
 #include "framework/QzXDCImage.h"
 
 class QzXMemoryDCImage : public QzXDCImage

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/QzImageTypes.h"
-#include "core/QzXImage.h"
+#include "core/image/QzImageTypes.h"
+#include "core/image/QzXImage.h"
 #include "framework/QzDrawConstants.h"
 #include "platform/ui/QzDC.h"
 #include "resources/QzResourceModule.h"

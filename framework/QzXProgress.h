@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "core/QzProgress.h"
+#include "core/image/QzProgress.h"
 
 class QzXUIContext;
 

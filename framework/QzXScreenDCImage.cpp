@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-#include "core/QzPixelRows.h"
+#include "core/image/QzPixelRows.h"
 #include "framework/QzBlockImage.h"
 #include "framework/QzDrawConstants.h"
 #include "platform/ui/QzDC.h"

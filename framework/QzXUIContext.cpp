@@ -7,7 +7,7 @@
 #include <chrono>
 #include <new>
 
-#include "core/QzString.h"
+#include "core/base/QzString.h"
 #include "framework/QzCProgressDlg.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "core/QzList.h"
+#include "core/base/QzList.h"
 
 class QzCProgressDlg;
 class QzXProgress;

@@ -1,7 +1,7 @@
 // AttachDib takes packed bitmaps from outside (the clipboard, drops): any
 // bytes must either be refused or give a picture whose every row reads back.
-#include "core/QzMemory.h"
-#include "core/QzXBitmapImage.h"
+#include "core/base/QzMemory.h"
+#include "core/image/QzXBitmapImage.h"
 
 #include <cstring>
 #include <vector>

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <memory>
 
-#include "core/QzAllocator.h"
-#include "core/QzXMemoryImage.h"
-#include "imagefiles/QzImageFileConstants.h"
-#include "imagefiles/QzXJPEGImageDocFile.h"
-#include "imagefiles/QzXMemoryFile.h"
+#include "core/base/QzAllocator.h"
+#include "core/image/QzXMemoryImage.h"
+#include "imagefiles/docfiles/QzImageFileConstants.h"
+#include "imagefiles/jpeg/QzXJPEGImageDocFile.h"
+#include "imagefiles/files/QzXMemoryFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   void* block = QzAllocate(size);

@@ -12,9 +12,20 @@
 #include "camlib/Dravlink.h"
 #include "camlib/DravlinkConstants.h"
 
-using namespace dravlink;
-
 namespace {
+
+// Named one by one: the simulator's tests, built beside these, see the
+// simulator's names of the same bytes.
+using dravlink::kErrMalformed;
+using dravlink::kErrUnexpected;
+using dravlink::kLetterCommand;
+using dravlink::kLetterSpeed;
+using dravlink::kOk;
+using dravlink::kPacketOverhead;
+using dravlink::kRegUpload;
+using dravlink::kSubWriteLarge;
+using dravlink::kTypeDataLast;
+using dravlink::kTypeDataMore;
 
 using Bytes = std::vector<uint8_t>;
 

@@ -13,32 +13,14 @@
 #include <iterator>
 #include <string>
 
-#include "imagefiles/QzImageFileConstants.h"
-#include "imagefiles/QzXDiskFile.h"
+#include "imagefiles/docfiles/QzImageFileConstants.h"
+#include "tests/support/TestTempDir.h"
+#include "imagefiles/files/QzXDiskFile.h"
 
 namespace ImageFileTest {
 
 // A fresh folder under $TMPDIR (or /tmp), removed with everything in it.
-class TempDir {
-public:
-  TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/vp-files-XXXXXX";
-    m_path = pattern;
-    if (!::mkdtemp(m_path.data())) m_path.clear();
-  }
-  ~TempDir() {
-    if (!m_path.empty()) std::system(("rm -rf '" + m_path + "'").c_str());
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const { return m_path; }
-  std::string Path(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-  std::string m_path;
-};
+using TempDir = TestTempDir;
 
 inline void WriteFile(const std::string& path, const std::string& data) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -6,7 +6,7 @@
 #include <QImage>
 #include <memory>
 
-#include "core/QzXMemoryImage.h"
+#include "core/image/QzXMemoryImage.h"
 
 namespace drawing_test {
 

@@ -1,9 +1,9 @@
 // Drawing pictures through a device-context picture into a QImage gives the
 // same pixels as copying them into an RGB memory picture.
-#include "core/QzCopyImage.h"
-#include "core/QzDCImage.h"
-#include "core/QzPalette.h"
-#include "core/QzXMemoryImage.h"
+#include "core/views/QzCopyImage.h"
+#include "core/image/QzDCImage.h"
+#include "core/image/QzPalette.h"
+#include "core/image/QzXMemoryImage.h"
 #include "framework/QzPainterDrawTarget.h"
 
 #include <QImage>
@@ -12,10 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+#include "tests/core/CoreTestSupport.h"
 
 namespace {
-
-QzRect R(int l, int t, int r, int b) { return QzRect(int16_t(l), int16_t(t), int16_t(r), int16_t(b)); }
 
 // sourceRect of source copied into an RGB memory picture of width x height.
 std::vector<uint8_t> CopiedToRgb(QzXImage& source, QzRect sourceRect, int width, int height)

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "DrawingTestSupport.h"
-#include "core/QzTmm.h"
-#include "core/QzXTmmImage.h"
+#include "core/tiled/QzTmm.h"
+#include "core/tiled/QzXTmmImage.h"
 #include "platform/ui/QzDC.h"
 
 namespace {

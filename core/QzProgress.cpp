@@ -1,6 +1,0 @@
-#include "core/QzProgress.h"
-
-QzNullProgress& QzNullProgress::Instance() {
-    static QzNullProgress instance;
-    return instance;
-}

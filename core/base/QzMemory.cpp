@@ -1,0 +1,139 @@
+#include "core/base/QzMemory.h"
+
+#include "core/base/QzAllocator.h"
+
+#include <cstring>
+
+// The handle stays put while the bytes behind it are replaced on a resize.
+struct QzMovableBlock
+{
+    void* bytes;
+    std::size_t size;
+    int locks;
+};
+
+void* CopyBytes(void* dest, const void* src, std::size_t len)
+{
+    if (len != 0)
+        std::memcpy(dest, src, len);
+    return dest;
+}
+
+void* FillBytes(void* dest, int value, std::size_t len)
+{
+    if (len != 0)
+        std::memset(dest, value, len);
+    return dest;
+}
+
+void* MoveBytes(void* dest, const void* src, std::size_t len)
+{
+    if (len != 0)
+        std::memmove(dest, src, len);
+    return dest;
+}
+
+int ReturnZero()
+{
+    return 0;
+}
+
+QzMemHandle GlobalMemAlloc(std::size_t bytes, bool zeroFill)
+{
+    auto* block = static_cast<QzMovableBlock*>(QzAllocate(sizeof(QzMovableBlock)));
+    if (block == nullptr)
+        return nullptr;
+    block->bytes = QzAllocate(bytes);
+    if (block->bytes == nullptr) {
+        QzRelease(block);
+        return nullptr;
+    }
+    block->size = bytes;
+    block->locks = 0;
+    if (zeroFill)
+        FillBytes(block->bytes, 0, bytes);
+    return block;
+}
+
+void* GlobalMemLock(QzMemHandle handle)
+{
+    if (handle == nullptr)
+        return nullptr;
+    ++handle->locks;
+    return handle->bytes;
+}
+
+int GlobalMemUnlock(QzMemHandle handle)
+{
+    if (handle == nullptr || handle->locks == 0)
+        return 0;
+    return --handle->locks != 0;
+}
+
+QzMemHandle GlobalMemFree(QzMemHandle handle)
+{
+    if (handle != nullptr) {
+        QzRelease(handle->bytes);
+        QzRelease(handle);
+    }
+    return nullptr;
+}
+
+QzMemHandle GlobalMemReAlloc(QzMemHandle handle, std::size_t bytes)
+{
+    if (handle == nullptr)
+        return nullptr;
+    void* moved = QzAllocate(bytes);
+    if (moved == nullptr)
+        return nullptr;
+    CopyBytes(moved, handle->bytes, bytes < handle->size ? bytes : handle->size);
+    QzRelease(handle->bytes);
+    handle->bytes = moved;
+    handle->size = bytes;
+    return handle;
+}
+
+std::size_t GlobalMemSize(QzMemHandle handle)
+{
+    return handle != nullptr ? handle->size : 0;
+}
+
+QzMemHandle LocalMemAlloc(std::size_t bytes)
+{
+    return GlobalMemAlloc(bytes);
+}
+
+void* LocalMemLock(QzMemHandle handle)
+{
+    return GlobalMemLock(handle);
+}
+
+int LocalMemUnlock(QzMemHandle handle)
+{
+    return GlobalMemUnlock(handle);
+}
+
+QzMemHandle LocalMemFree(QzMemHandle handle)
+{
+    return GlobalMemFree(handle);
+}
+
+void QzGlobalBlock::Clear()
+{
+    handle = nullptr;
+    locked = nullptr;
+    mode = 4;
+    param1 = 0;
+    param2 = 0;
+}
+
+void QzGlobalBlock::Free()
+{
+    if (handle == nullptr)
+        return;
+    if (locked != nullptr)
+        GlobalMemUnlock(handle);
+    GlobalMemFree(handle);
+    handle = nullptr;
+    locked = nullptr;
+}

@@ -1,0 +1,45 @@
+// A QzString that holds one file or folder path, with the operations that take
+// it apart and the check whether a name may be used as a file name. Paths are
+// native: '/' separates folders and there are no drive letters. Scans step
+// whole UTF-8 characters. The part getters answer new strings, so their
+// results stay valid and may be used from any thread.
+#pragma once
+
+#include "core/base/QzString.h"
+
+class QzPathName : public QzString
+{
+public:
+    QzPathName() = default;
+    QzPathName(const char* text) : QzString(text) {}
+    QzPathName(const QzString& text) : QzString(text) {}
+
+    const char* GetPath() const { return GetText(); }
+    // Always empty: there are no drive letters. The volume of a path comes
+    // from the platform layer (statvfs).
+    QzString GetDrive() const;
+    // The folder part. With addSlash it ends in '/' (a text without any '/' is
+    // answered whole with a '/' added); without, the trailing '/' is dropped
+    // unless it is the first '/' of the text, so "/photo.jpg" gives "/" and
+    // "/dir/photo.jpg" gives "/dir".
+    QzString GetFolder(int addSlash) const;
+    // The part after the last '/'; the whole text when there is none.
+    QzString GetFileName() const;
+    // From the last '.' on, dot included, when that '.' follows the last
+    // '/'; else empty.
+    QzString GetExtension() const;
+    // The file name without its extension.
+    QzString GetTitle() const;
+    // 1 when the text may be used as a file name: not empty, not "." or "..",
+    // at most NAME_MAX bytes, without control characters and without any of
+    // / \ : * ? < > | ". The disk is not asked: a name that passes these
+    // checks is one the file system takes.
+    int IsValidFileName() const;
+};
+
+// 0 when the text already ends in '/'; else 1, appending a '/' when append is
+// non-zero. An empty text does not end in '/'.
+int AddBackslash(QzString& path, int append);
+// The same on a NUL-terminated buffer of size bytes; answers -1, the buffer
+// unchanged, when a '/' should be appended but does not fit.
+int AddBackslashToBuffer(char* buffer, int size, int append);

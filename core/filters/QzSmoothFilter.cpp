@@ -1,0 +1,146 @@
+// Separable two-pass smoothing.
+#include "core/filters/QzSmoothFilter.h"
+
+#include "core/base/QzAllocator.h"
+#include "core/filters/QzFilter3x3.h"
+#include "core/image/QzImageTypes.h"
+
+#include <algorithm>
+
+namespace {
+
+// The vertical pass of one output row: taps source rows, rows srcStride apart,
+// into count bytes of row.
+template <int taps>
+void VerticalPass(const int32_t (*t)[256], uint8_t* row, const uint8_t* src, size_t srcStride,
+                  size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* s = src + i;
+        int32_t sum = 0;
+        for (int k = 0; k < taps; ++k)
+            sum += t[k][s[k * srcStride]];
+        row[i] = static_cast<uint8_t>(sum >> 16);
+    }
+}
+
+// The horizontal pass: a byte's neighbours are bpp bytes apart.
+template <int taps, int bpp>
+void HorizontalPass(const int32_t (*t)[256], uint8_t* dst, const uint8_t* row, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* r = row + i;
+        int32_t sum = 0;
+        for (int k = 0; k < taps; ++k)
+            sum += t[k][r[k * bpp]];
+        dst[i] = static_cast<uint8_t>(sum >> 16);
+    }
+}
+
+template <int taps>
+void FilterRow(int bpp, const int32_t (*t)[256], uint8_t* dst, uint8_t* row, const uint8_t* src,
+               size_t srcStride, int width)
+{
+    constexpr int margin = taps / 2;
+    VerticalPass<taps>(t, row, src, srcStride, size_t(width + 2 * margin) * bpp);
+    if (bpp == 3)
+        HorizontalPass<taps, 3>(t, dst, row, size_t(width) * 3);
+    else
+        HorizontalPass<taps, 1>(t, dst, row, size_t(width));
+}
+
+}  // namespace
+
+QzSmoothFilter::QzSmoothFilter(const double* taps, int count) : m_taps(count)
+{
+    for (int k = 0; k < count; ++k)
+        QzFilternxn::BuildWeightTable(m_tables[k], taps[k]);
+    SetAmount(100);
+    SetThreshold(0);
+}
+
+void QzSmoothFilter::SetAmount(int amount)
+{
+    m_amount = static_cast<int16_t>(std::clamp(amount, 0, 100));
+    for (int v = 0; v < 256; ++v) {
+        m_keep[v] = static_cast<uint8_t>(v * (100 - m_amount) / 100);
+        m_take[v] = static_cast<uint8_t>(v * m_amount / 100);
+    }
+}
+
+void QzSmoothFilter::SetThreshold(int threshold)
+{
+    const int t = std::clamp(threshold, -192, 192);
+    m_threshold = static_cast<int16_t>(t);
+    for (int d = -256; d < 256; ++d) {
+        const bool kept = t >= 0 ? (d < -t || d >= t) : !(d < t || d >= -t);
+        m_difference[d + 256] = static_cast<int16_t>(kept ? d : 0);
+    }
+}
+
+int QzSmoothFilter::ProcessRgb(uint8_t* dst, const uint8_t* src, int width, int height,
+                               size_t dstStride, size_t srcStride)
+{
+    return Process(3, dst, src, width, height, dstStride, srcStride);
+}
+
+int QzSmoothFilter::ProcessGray(uint8_t* dst, const uint8_t* src, int width, int height,
+                                size_t dstStride, size_t srcStride)
+{
+    return Process(1, dst, src, width, height, dstStride, srcStride);
+}
+
+int QzSmoothFilter::Process(int bpp, uint8_t* dst, const uint8_t* src, int width, int height,
+                            size_t dstStride, size_t srcStride)
+{
+    const int margin = MarginOf(m_taps);
+    // One row of the vertical pass at a time: the horizontal pass consumes it
+    // at once, so the result is that of a whole vertical pass first while the
+    // working set stays in the cache.
+    uint8_t* row = static_cast<uint8_t*>(QzAllocate(size_t(width + 2 * margin) * bpp));
+    if (!row)
+        return kQzOutOfMemory;
+
+    const bool threshold = m_threshold != 0;
+    const bool blend = m_amount != 100;
+    const size_t count = size_t(width) * bpp;
+    for (int y = 0; y < height; ++y) {
+        uint8_t* d = dst + y * dstStride;
+        const uint8_t* s = src + y * srcStride;
+        switch (m_taps) {
+        case 3: FilterRow<3>(bpp, m_tables, d, row, s, srcStride, width); break;
+        case 5: FilterRow<5>(bpp, m_tables, d, row, s, srcStride, width); break;
+        case 7: FilterRow<7>(bpp, m_tables, d, row, s, srcStride, width); break;
+        default: FilterRow<9>(bpp, m_tables, d, row, s, srcStride, width); break;
+        }
+        if (!threshold && !blend)
+            continue;
+        // The unfiltered bytes: the source block's centre area.
+        const uint8_t* o = src + (y + margin) * srcStride + size_t(margin) * bpp;
+        if (threshold) {
+            for (size_t i = 0; i < count; ++i)
+                d[i] = static_cast<uint8_t>(o[i] + m_difference[d[i] - o[i] + 256]);
+        }
+        if (blend) {
+            for (size_t i = 0; i < count; ++i)
+                d[i] = static_cast<uint8_t>(m_keep[o[i]] + m_take[d[i]]);
+        }
+    }
+    QzRelease(row);
+    return kQzOk;
+}
+
+namespace {
+const double kBlur3[3] = {0.33, 0.34, 0.33};
+const double kBlur5[5] = {0.2, 0.2, 0.2, 0.2, 0.2};
+const double kBlur7[7] = {0.14, 0.14, 0.14, 0.16, 0.14, 0.14, 0.14};
+const double kBlur9[9] = {0.11, 0.11, 0.11, 0.11, 0.12, 0.11, 0.11, 0.11, 0.11};
+const double kGaussian7[7] = {0.0147, 0.0832, 0.2355, 0.3332, 0.2355, 0.0832, 0.0147};
+}  // namespace
+
+QzBlur2Pass3x3::QzBlur2Pass3x3() : QzSmoothFilter(kBlur3, 3) {}
+QzBlur2Pass5x5::QzBlur2Pass5x5() : QzSmoothFilter(kBlur5, 5) {}
+QzBlur2Pass7x7::QzBlur2Pass7x7() : QzSmoothFilter(kBlur7, 7) {}
+QzBlur2Pass7x7::QzBlur2Pass7x7(const double taps[7]) : QzSmoothFilter(taps, 7) {}
+QzBlur2Pass9x9::QzBlur2Pass9x9() : QzSmoothFilter(kBlur9, 9) {}
+QzGaussianBlur2Pass7x7::QzGaussianBlur2Pass7x7() : QzBlur2Pass7x7(kGaussian7) {}

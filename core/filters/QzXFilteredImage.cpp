@@ -1,0 +1,137 @@
+// The filtered view.
+#include "core/filters/QzXFilteredImage.h"
+
+#include "core/base/QzAllocator.h"
+#include "core/filters/QzImagePipe.h"
+#include "core/image/QzPixelRows.h"
+#include "core/convert/QzXModeChangedImage.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+bool Filterable(int pixelType)
+{
+    return pixelType == kQzPixGray || pixelType == kQzPixRGB;
+}
+
+}  // namespace
+
+QzXFilteredImage::~QzXFilteredImage()
+{
+    Release();
+}
+
+void QzXFilteredImage::Release()
+{
+    // The back view reads the nested one, which reads the working one:
+    // undo the chain from its end.
+    delete back_;
+    delete nested_;
+    delete working_;
+    back_ = nullptr;
+    nested_ = nullptr;
+    working_ = nullptr;
+    source_ = nullptr;
+    pipe_ = nullptr;
+}
+
+int QzXFilteredImage::Attach(QzXImage* source, QzImagePipe* pipe)
+{
+    Release();
+    if (!source || !pipe)
+        return kQzOutOfMemory;
+    if (!Filterable(source->GetPixelType())) {
+        const int type = source->GetPixelType();
+        working_ = new QzXModeChangedImage;
+        nested_ = new QzXFilteredImage;
+        back_ = new QzXModeChangedImage;
+        if (!working_ || !nested_ || !back_ ||
+            working_->Attach(source, type == kQzPixBilevel ? kQzPixGray : kQzPixRGB, nullptr,
+                             0) != kQzOk ||
+            nested_->Attach(working_, pipe) != kQzOk ||
+            back_->Attach(nested_, type, source->GetPalette(), 0) != kQzOk) {
+            Release();
+            return kQzOutOfMemory;
+        }
+    }
+    source_ = source;
+    pipe_ = pipe;
+    if (CopyAttributes(*source) != kQzOk) {
+        Release();
+        return kQzOutOfMemory;
+    }
+    return kQzOk;
+}
+
+int QzXFilteredImage::GetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect,
+                                int channels, int flag)
+{
+    if (!source_)
+        return QzXImage::GetPixels(buffer, rowBytes, rect, channels, flag);
+    // Every type a pipe cannot take reads through the conversion chain.
+    if (back_)
+        return back_->GetPixels(buffer, rowBytes, rect, channels, flag);
+    if (channels != (channelMask_ & kQzChanColorBits))
+        return source_->GetPixels(buffer, rowBytes, rect, channels, flag);
+    return Filter(buffer, rowBytes, rect, channels, flag);
+}
+
+int QzXFilteredImage::Filter(uint8_t* buffer, size_t rowBytes, const QzRect& rect,
+                             int channels, int flag)
+{
+    const int width = int(rect.right) - int(rect.left);
+    const int height = int(rect.bottom) - int(rect.top);
+    if (width <= 0 || height <= 0)
+        return kQzOk;
+
+    // The grown block, in wide coordinates: a rectangle at the far edge of a
+    // 32767-pixel picture grows past what 16 bits hold.
+    const int margin = QzImagePipe::MarginOf(pipe_->GetKernelSize());
+    const int left = rect.left - margin, top = rect.top - margin;
+    const int grownWidth = width + 2 * margin, grownHeight = height + 2 * margin;
+    const size_t bpp = size_t(BytesPerPixel(channels));
+    const size_t stride = bpp * size_t(grownWidth);
+    uint8_t* scratch = static_cast<uint8_t*>(QzAllocate(stride * size_t(grownHeight)));
+    if (!scratch)
+        return kQzOutOfMemory;
+
+    // What lies outside the picture is the background; the rest is read
+    // through this view's own clipped read.
+    const int l = std::max(left, 0), t = std::max(top, 0);
+    const int r = std::min(left + grownWidth, int(width_));
+    const int b = std::min(top + grownHeight, int(height_));
+    int result = kQzOk;
+    if (l > left || t > top || r < left + grownWidth || b < top + grownHeight)
+        FillBackgroundBytes(scratch, stride * size_t(grownHeight), channels);
+    if (l < r && t < b) {
+        const QzRect inside{int16_t(l), int16_t(t), int16_t(r), int16_t(b)};
+        uint8_t* at = scratch + size_t(t - top) * stride + size_t(l - left) * bpp;
+        result = GetPixelsClipped(at, stride, inside, channels, flag);
+    }
+    if (result == kQzOk) {
+        const int piped =
+            bpp == 1   ? pipe_->ProcessGray(buffer, scratch, width, height, rowBytes, stride)
+            : bpp == 3 ? pipe_->ProcessRgb(buffer, scratch, width, height, rowBytes, stride)
+                       : kQzOk;
+        if (piped != kQzOk)
+            result = kQzOutOfMemory;
+    }
+    QzRelease(scratch);
+    return result;
+}
+
+void QzXFilteredImage::FillBackgroundPixels(uint8_t* buffer, size_t count, int channels,
+                                            const uint8_t* pixel)
+{
+    const size_t bpp = size_t(BytesPerPixel(channels));
+    for (size_t i = 0; i < count; ++i)
+        std::memcpy(buffer + i * bpp, pixel, bpp);
+}
+
+void QzXFilteredImage::FillBackgroundBytes(uint8_t* buffer, size_t n, int /*channels*/,
+                                           const uint8_t* source)
+{
+    std::memcpy(buffer, source, n);
+}

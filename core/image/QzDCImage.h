@@ -1,0 +1,42 @@
+// A write-only picture whose rows are drawn on a drawing target: drawing any
+// picture is a copy into it, which converts the picture to B, G, R rows on the
+// way, resizing it to the destination. Draw retypes and resizes it for each
+// call.
+//
+// Displays are true colour here, so no palette is realised and rows always go
+// out as B, G, R.
+#pragma once
+
+#include "core/image/QzDrawTarget.h"
+#include "core/image/QzXImage.h"
+
+class QzProgress;
+
+class QzDCImage : public QzXImage
+{
+public:
+    QzDCImage() = default;
+    ~QzDCImage() override;
+
+    void Release() override;
+    // Write-only: kQzNotSupported with kQzSubUnavailable.
+    int DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
+                    int flag) override;
+    // Draws the rows at the drawing origin; outside Draw kQzNotSupported with
+    // kQzSubUnavailable.
+    int DoPutPixels(const uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
+                    int flag) override;
+
+    // Prepares drawing. On a true-colour display there is nothing to prepare
+    // and palette is not needed; answers 0.
+    virtual int Initialize(const QzPalette* palette);
+    // Draws sourceRect of source into destRect of target, resized to it and
+    // converted to B, G, R rows. Answers the copy's result.
+    virtual int Draw(QzDrawTarget* target, const QzRect& destRect, QzXImage* source,
+                     const QzRect& sourceRect, QzProgress* progress);
+
+private:
+    QzDrawTarget* target_ = nullptr;  // set only while Draw runs
+    int originX_ = 0;                 // device position of the picture's (0, 0)
+    int originY_ = 0;
+};

@@ -1,0 +1,6 @@
+#include "core/image/QzProgress.h"
+
+QzNullProgress& QzNullProgress::Instance() {
+    static QzNullProgress instance;
+    return instance;
+}

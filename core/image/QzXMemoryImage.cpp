@@ -1,0 +1,108 @@
+// Memory picture: one movable block, rows top-down.
+#include "core/image/QzXMemoryImage.h"
+
+#include <cstring>
+
+#include "core/image/QzPalette.h"
+#include "core/image/QzPixelRows.h"
+#include "core/image/QzStorageRows.h"
+
+QzXMemoryImage::~QzXMemoryImage() { Release(); }
+
+size_t QzXMemoryImage::RowBytesFor(int pixelType, int width) {
+    if (width <= 0) return 0;
+    switch (pixelType) {
+        case kQzPixBilevel: return (size_t(width) + 7) / 8;
+        case kQzPixRGB:
+        case kQzPixBGR: return 3 * size_t(width);
+        case kQzPixCMYK: return 4 * size_t(width);
+        default: return size_t(width);
+    }
+}
+
+int QzXMemoryImage::ChannelMaskFor(int pixelType) {
+    switch (pixelType) {
+        case kQzPixRGB:
+        case kQzPixBGR: return kQzChanThree;
+        case kQzPixCMYK: return kQzChanFour;
+        default: return kQzChanOne;
+    }
+}
+
+int QzXMemoryImage::Create(int pixelType, int width, int height, const QzPalette* palette) {
+    Release();
+    if (!IsValidSize(width, height) || pixelType < 0 || pixelType >= kQzPixTypeCount)
+        return SetErrorCode(kQzSubBadInput);
+    const size_t rowBytes = RowBytesFor(pixelType, width);
+    block_ = GlobalMemAlloc(rowBytes * size_t(height));
+    if (!block_) return kQzOutOfMemory;
+    if (pixelType == kQzPixIndexed && palette) {
+        QzPalette* copy = QzPalette::Duplicate(palette);
+        if (!copy) {
+            Release();
+            return kQzOutOfMemory;
+        }
+        SetPalette(copy);
+    }
+    pixelType_ = pixelType;
+    width_ = int16_t(width);
+    height_ = int16_t(height);
+    channelMask_ = ChannelMaskFor(pixelType);
+    rowBytes_ = rowBytes;
+    auto* bytes = static_cast<uint8_t*>(GlobalMemLock(block_));
+    std::memset(bytes, background_, rowBytes * size_t(height));
+    GlobalMemUnlock(block_);
+    return kQzOk;
+}
+
+void QzXMemoryImage::Release() {
+    block_ = GlobalMemFree(block_);
+    rowBytes_ = 0;
+    width_ = 0;
+    height_ = 0;
+    SetPalette(nullptr);
+}
+
+QzXImage* QzXMemoryImage::Clone() {
+    auto* copy = new QzXMemoryImage();
+    if (!copy) return nullptr;
+    if (block_) {
+        static_cast<QzXImage&>(*copy).CopyAttributes(*this);
+        const size_t bytes = rowBytes_ * size_t(height_);
+        copy->block_ = GlobalMemAlloc(bytes);
+        if (!copy->block_ || (palette_ && !copy->palette_)) {
+            // A clone that claims the size but holds no pixels would pass for
+            // a copy; answer nothing instead.
+            delete copy;
+            return nullptr;
+        }
+        std::memcpy(GlobalMemLock(copy->block_), GlobalMemLock(block_), bytes);
+        GlobalMemUnlock(block_);
+        GlobalMemUnlock(copy->block_);
+        copy->rowBytes_ = rowBytes_;
+    }
+    copy->background_ = background_;
+    copy->resolution_ = resolution_;
+    return copy;
+}
+
+int QzXMemoryImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect,
+                                int channels, int) {
+    return MoveRows(buffer, rowBytes, rect, channels, false);
+}
+
+int QzXMemoryImage::DoPutPixels(const uint8_t* buffer, size_t rowBytes, const QzRect& rect,
+                                int channels, int) {
+    // A put never writes into the caller's rows; MoveRows only reads them then.
+    return MoveRows(const_cast<uint8_t*>(buffer), rowBytes, rect, channels, true);
+}
+
+int QzXMemoryImage::MoveRows(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
+                             bool put) {
+    auto* bytes = static_cast<uint8_t*>(GlobalMemLock(block_));
+    if (!bytes) return SetErrorCode(kQzSubUnavailable);
+    QzStorageRows rows{bytes, rowBytes_, 0, pixelType_ == kQzPixBilevel ? 1 : 0, channelMask_};
+    const int err = rows.Move(buffer, rowBytes, rect, channels, put);
+    GlobalMemUnlock(block_);
+    return err == kQzOk ? kQzOk : SetErrorCode(kQzSubUnavailable);
+}

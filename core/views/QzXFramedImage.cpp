@@ -1,0 +1,53 @@
+#include "core/views/QzXFramedImage.h"
+
+QzXFramedImage::~QzXFramedImage() { Release(); }
+
+void QzXFramedImage::Release() {
+    source_ = nullptr;
+    frame_ = QzRect();
+    width_ = height_ = 0;
+    SetPalette(nullptr);
+}
+
+int QzXFramedImage::Attach(QzXImage* source, const QzRect& frame) {
+    Release();
+    const int w = int(frame.right) - int(frame.left), h = int(frame.bottom) - int(frame.top);
+    if (!source || !IsValidSize(w, h)) return SetErrorCode(kQzSubBadInput);
+    const int err = CopyAttributes(*source);
+    if (err != kQzOk) {
+        Release();
+        return err;
+    }
+    source_ = source;
+    frame_ = frame;
+    width_ = int16_t(w);
+    height_ = int16_t(h);
+    return kQzOk;
+}
+
+int QzXFramedImage::GetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect,
+                              int channels, int flag) {
+    if (!source_) return SetErrorCode(kQzSubUnavailable);
+    QzRect moved = rect;
+    moved.Offset(frame_.left, frame_.top);
+    // Our own channels by name: some storage refuses 0.
+    return source_->GetPixels(buffer, rowBytes, moved, channels ? channels : channelMask_, flag);
+}
+
+int QzXFramedImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect,
+                                int channels, int flag) {
+    return GetPixels(buffer, rowBytes, rect, channels, flag);
+}
+
+int QzXFramedImage::DoPutPixels(const uint8_t* buffer, size_t rowBytes, const QzRect& rect,
+                                int channels, int flag) {
+    if (!source_) return SetErrorCode(kQzSubUnavailable);
+    // The base clipped the rectangle to the view; limiting it to the frame
+    // again keeps a write inside the frame whatever the caller asked.
+    QzRect moved = rect;
+    moved.Offset(frame_.left, frame_.top);
+    if (moved.right > frame_.right) moved.right = frame_.right;
+    if (moved.bottom > frame_.bottom) moved.bottom = frame_.bottom;
+    if (moved.IsEmpty()) return kQzOk;
+    return source_->PutPixels(buffer, rowBytes, moved, channels ? channels : channelMask_, flag, 0);
+}
