@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "core/image/QzPalette.h"
 #include "core/convert/QzPaletteBuilders.h"
-#include "core/image/QzXMemoryImage.h"
 #include "core/convert/QzXModeChangedImage.h"
+#include "core/image/QzPalette.h"
+#include "core/image/QzXMemoryImage.h"
 
 #include "bench/BenchPicture.h"
 
@@ -31,7 +31,8 @@ QzXMemoryImage* Source() {
         if (!input || !ReadPpm(input, rgb)) rgb = MakePixels();
         auto* p = new QzXMemoryImage;
         if (p->Create(kQzPixRGB, kWidth, kHeight, nullptr) != kQzOk ||
-            p->PutPixels(rgb.data(), size_t(kWidth) * 3, QzRect(0, 0, kWidth, kHeight), kQzChanThree, 1, 0) != kQzOk) {
+            p->PutPixels(rgb.data(), size_t(kWidth) * 3, QzRect(0, 0, kWidth, kHeight),
+                         kQzChanThree, 1, 0) != kQzOk) {
             std::fprintf(stderr, "convert_bench: cannot make the source picture\n");
             std::exit(1);
         }
@@ -50,19 +51,25 @@ void Convert(benchmark::State& state, int type, int dither, bool optimalPalette)
         }
         QzXModeChangedImage view;
         QzXMemoryImage target;
-        if (view.Attach(source, type, palette.get(), dither) != kQzOk || target.CopyFrom(&view, nullptr) != kQzOk) {
+        if (view.Attach(source, type, palette.get(), dither) != kQzOk ||
+            target.CopyFrom(&view, nullptr) != kQzOk) {
             state.SkipWithError("conversion failed");
             return;
         }
         benchmark::DoNotOptimize(target.GetRowBytes());
     }
     const double pixels = double(kWidth) * kHeight;
-    state.counters["MP/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["MP/s"] =
+        benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_RgbToGray(benchmark::State& s) { Convert(s, kQzPixGray, 0, false); }
-void BM_RgbToBilevelPattern(benchmark::State& s) { Convert(s, kQzPixBilevel, kQzDitherMethodPattern, false); }
-void BM_RgbTo256ColoursDiffusion(benchmark::State& s) { Convert(s, kQzPixIndexed, kQzDitherMethodDiffusion, true); }
+void BM_RgbToBilevelPattern(benchmark::State& s) {
+    Convert(s, kQzPixBilevel, kQzDitherMethodPattern, false);
+}
+void BM_RgbTo256ColoursDiffusion(benchmark::State& s) {
+    Convert(s, kQzPixIndexed, kQzDitherMethodDiffusion, true);
+}
 
 BENCHMARK(BM_RgbToGray)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RgbToBilevelPattern)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -71,7 +78,8 @@ BENCHMARK(BM_RgbTo256ColoursDiffusion)->Unit(benchmark::kMillisecond)->MinTime(2
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--write-ppm") == 0) return WritePpm(argv[2], MakePixels()) ? 0 : 1;
+    if (argc == 3 && std::strcmp(argv[1], "--write-ppm") == 0)
+        return WritePpm(argv[2], MakePixels()) ? 0 : 1;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/tiled/QzTmm.h"
 #include "core/image/QzXMemoryImage.h"
+#include "core/tiled/QzTmm.h"
 #include "core/tiled/QzXTmmImage.h"
 #include "framework/QzXScreenDC.h"
 #include "framework/QzXScreenXDC.h"
@@ -28,8 +28,7 @@ constexpr int kViewHeight = 1080;
 const QzRect kDst(210, 40, 210 + kWidth / 4, 40 + kHeight / 4);
 
 // Smooth gradients with some texture, so nothing is uniform.
-void FillRows(QzXImage& picture)
-{
+void FillRows(QzXImage& picture) {
     std::vector<uint8_t> row(size_t(kWidth) * 3);
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
@@ -42,8 +41,7 @@ void FillRows(QzXImage& picture)
     }
 }
 
-QzXMemoryImage& MemoryPicture()
-{
+QzXMemoryImage& MemoryPicture() {
     static QzXMemoryImage* picture = [] {
         auto* p = new QzXMemoryImage;
         p->Create(kQzPixRGB, kWidth, kHeight, nullptr);
@@ -53,23 +51,21 @@ QzXMemoryImage& MemoryPicture()
     return *picture;
 }
 
-QImage Surface()
-{
+QImage Surface() {
     QImage surface(kViewWidth, kViewHeight, QImage::Format_RGB32);
     surface.fill(Qt::gray);
     return surface;
 }
 
-void BM_FloorDrawImagePreScaled(benchmark::State& state)
-{
+void BM_FloorDrawImagePreScaled(benchmark::State& state) {
     // The same picture, reduced once beforehand: all a frame then costs is
     // one drawImage.
     QImage reduced(kWidth / 4, kHeight / 4, QImage::Format_RGB32);
     std::vector<uint8_t> row(size_t(kWidth) * 3);
     QzXMemoryImage& picture = MemoryPicture();
     for (int y = 0; y < reduced.height(); ++y) {
-        picture.GetPixels(row.data(), row.size(), QzRect(0, int16_t(y * 4), kWidth, int16_t(y * 4 + 1)),
-                          kQzChanThree, 1);
+        picture.GetPixels(row.data(), row.size(),
+                          QzRect(0, int16_t(y * 4), kWidth, int16_t(y * 4 + 1)), kQzChanThree, 1);
         auto* out = reinterpret_cast<QRgb*>(reduced.scanLine(y));
         for (int x = 0; x < reduced.width(); ++x)
             out[x] = qRgb(row[x * 12], row[x * 12 + 1], row[x * 12 + 2]);
@@ -83,8 +79,7 @@ void BM_FloorDrawImagePreScaled(benchmark::State& state)
     }
 }
 
-void BM_ScreenContextFromMemoryPicture(benchmark::State& state)
-{
+void BM_ScreenContextFromMemoryPicture(benchmark::State& state) {
     QzXMemoryImage& picture = MemoryPicture();
     QImage surface = Surface();
     QzDC dc(&surface);
@@ -97,8 +92,7 @@ void BM_ScreenContextFromMemoryPicture(benchmark::State& state)
     }
 }
 
-void BM_DoubleBufferedFromTiledPicture(benchmark::State& state)
-{
+void BM_DoubleBufferedFromTiledPicture(benchmark::State& state) {
     // Budget for the whole picture and the off-screen buffer: nothing spills.
     TmmInitialize(0, uint64_t(512) << 20, 0, nullptr, nullptr);
     {
@@ -124,8 +118,7 @@ BENCHMARK(BM_FloorDrawImagePreScaled)->Unit(benchmark::kMillisecond)->MinTime(1.
 BENCHMARK(BM_ScreenContextFromMemoryPicture)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_DoubleBufferedFromTiledPicture)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -8,8 +8,8 @@
 #include "core/filters/QzSmoothFilter.h"
 #include "core/filters/QzXFilteredImage.h"
 #include "core/filters/QzXHSVPipe.h"
-#include "core/image/QzXMemoryImage.h"
 #include "core/filters/QzXSobel.h"
+#include "core/image/QzXMemoryImage.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,8 +29,7 @@ constexpr int kHeight = 4000;
 constexpr int kBlock = 128;
 
 // Smooth gradients with noise and hard edges, like a photograph's mix.
-std::vector<uint8_t> MakePicture()
-{
+std::vector<uint8_t> MakePicture() {
     std::vector<uint8_t> px(size_t(kWidth) * kHeight * 3);
     std::mt19937 rng(1);
     for (int y = 0; y < kHeight; ++y)
@@ -45,37 +44,33 @@ std::vector<uint8_t> MakePicture()
     return px;
 }
 
-QzXMemoryImage& Source()
-{
+QzXMemoryImage& Source() {
     static QzXMemoryImage* picture = [] {
         auto* p = new QzXMemoryImage;
         p->Create(kQzPixRGB, kWidth, kHeight, nullptr);
         const std::vector<uint8_t> px = MakePicture();
-        p->PutPixels(px.data(), size_t(kWidth) * 3, QzRect(0, 0, kWidth, kHeight), kQzChanThree,
-                     1, 0);
+        p->PutPixels(px.data(), size_t(kWidth) * 3, QzRect(0, 0, kWidth, kHeight), kQzChanThree, 1,
+                     0);
         return p;
     }();
     return *picture;
 }
 
 // Reads the view in blocks and writes them into target.
-bool CopyBlocks(QzXImage& view, QzXImage& target)
-{
+bool CopyBlocks(QzXImage& view, QzXImage& target) {
     std::vector<uint8_t> block(size_t(kBlock) * kBlock * 3);
     for (int top = 0; top < kHeight; top += kBlock)
         for (int left = 0; left < kWidth; left += kBlock) {
             const QzRect r(int16_t(left), int16_t(top), int16_t(std::min(left + kBlock, kWidth)),
                            int16_t(std::min(top + kBlock, kHeight)));
             if (view.GetPixels(block.data(), size_t(kBlock) * 3, r, kQzChanThree, 1) != kQzOk ||
-                target.PutPixels(block.data(), size_t(kBlock) * 3, r, kQzChanThree, 1, 0) !=
-                    kQzOk)
+                target.PutPixels(block.data(), size_t(kBlock) * 3, r, kQzChanThree, 1, 0) != kQzOk)
                 return false;
         }
     return true;
 }
 
-void RunFilter(benchmark::State& state, const std::function<QzImagePipe*()>& make)
-{
+void RunFilter(benchmark::State& state, const std::function<QzImagePipe*()>& make) {
     QzXMemoryImage& source = Source();
     QzXMemoryImage target;
     if (target.Create(kQzPixRGB, kWidth, kHeight, nullptr) != kQzOk) {
@@ -95,28 +90,23 @@ void RunFilter(benchmark::State& state, const std::function<QzImagePipe*()>& mak
     state.SetItemsProcessed(state.iterations() * int64_t(kWidth) * kHeight);
 }
 
-void BM_Copy(benchmark::State& state)
-{
+void BM_Copy(benchmark::State& state) {
     QzXMemoryImage& source = Source();
     QzXMemoryImage target;
     target.Create(kQzPixRGB, kWidth, kHeight, nullptr);
-    for (auto _ : state)
-        CopyBlocks(source, target);
+    for (auto _ : state) CopyBlocks(source, target);
     state.SetItemsProcessed(state.iterations() * int64_t(kWidth) * kHeight);
 }
 
-void BM_Gaussian7(benchmark::State& state)
-{
+void BM_Gaussian7(benchmark::State& state) {
     RunFilter(state, [] { return new QzGaussianBlur2Pass7x7; });
 }
 
-void BM_Sharpen5(benchmark::State& state)
-{
+void BM_Sharpen5(benchmark::State& state) {
     RunFilter(state, [] { return new QzSharp2Pass5x5; });
 }
 
-void BM_Convolve3(benchmark::State& state)
-{
+void BM_Convolve3(benchmark::State& state) {
     RunFilter(state, [] {
         auto* pipe = new QzMTF3x3;
         const double emboss[9] = {-1, 0, 0, 0, 0, 0, 0, 0, 1};
@@ -126,13 +116,11 @@ void BM_Convolve3(benchmark::State& state)
     });
 }
 
-void BM_Sobel(benchmark::State& state)
-{
+void BM_Sobel(benchmark::State& state) {
     RunFilter(state, [] { return new QzXOutline; });
 }
 
-void BM_Hsv(benchmark::State& state)
-{
+void BM_Hsv(benchmark::State& state) {
     RunFilter(state, [] {
         auto* pipe = new QzXHSVPipe;
         pipe->FillSaturationTable(0);
@@ -147,15 +135,13 @@ BENCHMARK(BM_Convolve3)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Sobel)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Hsv)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-bool WritePpm(const char* path)
-{
+bool WritePpm(const char* path) {
     std::vector<uint8_t> px(size_t(kWidth) * kHeight * 3);
     if (Source().GetPixels(px.data(), size_t(kWidth) * 3, QzRect(0, 0, kWidth, kHeight),
                            kQzChanThree, 1) != kQzOk)
         return false;
     FILE* f = std::fopen(path, "wb");
-    if (!f)
-        return false;
+    if (!f) return false;
     std::fprintf(f, "P6\n%d %d\n255\n", kWidth, kHeight);
     const bool ok = std::fwrite(px.data(), 1, px.size(), f) == px.size();
     return std::fclose(f) == 0 && ok;
@@ -163,8 +149,7 @@ bool WritePpm(const char* path)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const std::string flag = "--write-ppm=";
     if (argc == 2 && std::strncmp(argv[1], flag.c_str(), flag.size()) == 0)
         return WritePpm(argv[1] + flag.size()) ? 0 : 1;

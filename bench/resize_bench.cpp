@@ -14,8 +14,8 @@
 #include <cstring>
 #include <vector>
 
-#include "core/views/QzCopyImage.h"
 #include "core/image/QzXMemoryImage.h"
+#include "core/views/QzCopyImage.h"
 #include "core/views/QzXRotatedImage.h"
 
 #include "bench/BenchPicture.h"
@@ -29,8 +29,8 @@ QzXMemoryImage* Source() {
         if (!input || !ReadPpm(input, rgb)) rgb = MakePixels();
         auto* p = new QzXMemoryImage;
         if (p->Create(kQzPixRGB, kWidth, kHeight, nullptr) != kQzOk ||
-            p->PutPixels(rgb.data(), size_t(kWidth) * 3, QzRect(0, 0, kWidth, kHeight), kQzChanThree, 1,
-                         0) != kQzOk) {
+            p->PutPixels(rgb.data(), size_t(kWidth) * 3, QzRect(0, 0, kWidth, kHeight),
+                         kQzChanThree, 1, 0) != kQzOk) {
             std::fprintf(stderr, "resize_bench: cannot make the source picture\n");
             std::exit(1);
         }

@@ -15,7 +15,8 @@ uint16_t LinkPayloadSum(const uint8_t* payload, size_t n);
 // A command packet when letter >= 0 (type 0x1B and the letter), else a data
 // packet of the given type carrying the next send sequence number. out must
 // hold n + 6 bytes; the result is n + 6.
-size_t LinkBuildPacket(uint8_t* out, int letter, uint8_t type, const uint8_t* payload, size_t n, bool withSum);
+size_t LinkBuildPacket(uint8_t* out, int letter, uint8_t type, const uint8_t* payload, size_t n,
+                       bool withSum);
 // 0, 16 (type, length or sum wrong) or 13 (a data packet out of sequence).
 int LinkParsePacket(const uint8_t* packet, int length, bool checkSum);
 // The port's write result: 1, -1 or -2.
@@ -42,8 +43,8 @@ int LinkSendSetRegister(uint32_t value, int reg, uint8_t letter);
 int LinkSendGetRegister(uint32_t* value, int reg);
 int LinkSendAction(int action, int parameter);
 // One block of a data register into buffer, at most maxPayload bytes.
-int LinkReadDataPacket(bool first, int* bytesOut, bool* moreOut, uint8_t* buffer, int reg, int maxPayload,
-                       uint8_t subcommand);
+int LinkReadDataPacket(bool first, int* bytesOut, bool* moreOut, uint8_t* buffer, int reg,
+                       int maxPayload, uint8_t subcommand);
 int LinkSendDataRegister(const uint8_t* data, size_t size, int reg, uint8_t letter);
 
 // Counting an error: it becomes the last error, the state stays, the failure

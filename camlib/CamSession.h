@@ -16,8 +16,8 @@ int LinkSetRegister(int reg, uint32_t value);
 // The value, -1 after a failure, or -2 (nothing recorded) when restartable and
 // a reconnect happened.
 int32_t LinkGetRegister(int reg, bool restartable);
-int LinkReadDataBlock(bool first, int* bytesOut, bool* moreOut, uint8_t* buffer, int reg, int maxPayload,
-                      uint8_t subcommand, bool restartable);
+int LinkReadDataBlock(bool first, int* bytesOut, bool* moreOut, uint8_t* buffer, int reg,
+                      int maxPayload, uint8_t subcommand, bool restartable);
 // A data register that fits one packet, at most size bytes.
 int LinkReadSmallDataRegister(int reg, uint8_t* buffer, int size);
 int LinkWriteDataRegister(int reg, const uint8_t* data, size_t size);

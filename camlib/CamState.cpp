@@ -9,8 +9,8 @@ PortBackend* gPort = nullptr;
 Clock* gClock = nullptr;
 
 Clock& TheSystemClock() {
-  static SystemClock clock;
-  return clock;
+    static SystemClock clock;
+    return clock;
 }
 
 }  // namespace
@@ -22,6 +22,6 @@ PortBackend& ActivePort() { return gPort != nullptr ? *gPort : TheSystemPort(); 
 Clock& ActiveClock() { return gClock != nullptr ? *gClock : TheSystemClock(); }
 
 void DravlinkUseBackends(PortBackend* port, Clock* clock) {
-  gPort = port;
-  gClock = clock;
+    gPort = port;
+    gClock = clock;
 }

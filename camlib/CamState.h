@@ -11,24 +11,24 @@
 #include "camlib/PortBackend.h"
 
 struct CamLibraryState {
-  // Session.
-  int state = 0;                 // 0 closed, 1 ready, 2 camera gone, 3 error, 4 busy, 5
-  int lastError = 0;             // read by Cam_error
-  int port = -1;                 // -1 none, 1..9 serial, 160 USB
-  int speedIndex = 0;            // into the speed table
-  bool speedVerified = false;
-  int failureCounter = 0;
-  bool reconnected = false;
-  uint64_t actionDeadlineMs = 0;
-  uint64_t lastPollMs = 0;
-  CamProgressCallback callback = nullptr;
-  void* callbackUser = nullptr;
-  ComUsbDeviceRecord usb{};
+    // Session.
+    int state = 0;       // 0 closed, 1 ready, 2 camera gone, 3 error, 4 busy, 5
+    int lastError = 0;   // read by Cam_error
+    int port = -1;       // -1 none, 1..9 serial, 160 USB
+    int speedIndex = 0;  // into the speed table
+    bool speedVerified = false;
+    int failureCounter = 0;
+    bool reconnected = false;
+    uint64_t actionDeadlineMs = 0;
+    uint64_t lastPollMs = 0;
+    CamProgressCallback callback = nullptr;
+    void* callbackUser = nullptr;
+    ComUsbDeviceRecord usb{};
 
-  // Link.
-  uint8_t sendSeq = 0;
-  uint8_t expectSeq = 0;
-  bool waitFlag = false;         // the host sent ACK, NAK or CAN: pause before the next packet
+    // Link.
+    uint8_t sendSeq = 0;
+    uint8_t expectSeq = 0;
+    bool waitFlag = false;  // the host sent ACK, NAK or CAN: pause before the next packet
 };
 
 CamLibraryState& Cam();

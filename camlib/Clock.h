@@ -5,18 +5,20 @@
 
 #include <cstdint>
 
-class Clock {
- public:
-  virtual ~Clock() = default;
-  // Milliseconds on a clock that never goes back.
-  virtual uint64_t NowMs() = 0;
-  virtual void SleepMs(uint32_t milliseconds) = 0;
+class Clock
+{
+public:
+    virtual ~Clock() = default;
+    // Milliseconds on a clock that never goes back.
+    virtual uint64_t NowMs() = 0;
+    virtual void SleepMs(uint32_t milliseconds) = 0;
 };
 
-class SystemClock final : public Clock {
- public:
-  uint64_t NowMs() override;
-  void SleepMs(uint32_t milliseconds) override;
+class SystemClock final : public Clock
+{
+public:
+    uint64_t NowMs() override;
+    void SleepMs(uint32_t milliseconds) override;
 };
 
 // Nanoseconds on CLOCK_MONOTONIC; the port layer's read deadlines use it too.

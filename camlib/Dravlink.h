@@ -14,10 +14,10 @@ extern "C" {
 /* The USB camera as ComUsbOpen found it. Owned by the caller; the port layer
  * keeps a pointer to it and reads resetBeforeRead before every USB read. */
 typedef struct ComUsbDeviceRecord {
-  uint16_t vendor;
-  uint16_t product;
-  int32_t resetBeforeRead; /* 1: reset the read pipe before every read */
-  int32_t largeBlocks;     /* 1: 32768-byte data blocks instead of 2048 */
+    uint16_t vendor;
+    uint16_t product;
+    int32_t resetBeforeRead; /* 1: reset the read pipe before every read */
+    int32_t largeBlocks;     /* 1: 32768-byte data blocks instead of 2048 */
 } ComUsbDeviceRecord;
 
 /* Port layer. Serial ports are 1..9, the USB camera is 160. -1 is a serial or

@@ -14,15 +14,15 @@ inline constexpr int kErrTooBig = 1;
 inline constexpr int kErrBadArgument = 2;
 inline constexpr int kErrNoCamera = 3;
 inline constexpr int kErrFileWrite = 5;
-inline constexpr int kErrNotConnected = 6;    // the camera object's own; recording it keeps the state
+inline constexpr int kErrNotConnected = 6;  // the camera object's own; recording it keeps the state
 inline constexpr int kErrPortClose = 7;
 inline constexpr int kErrSendFailed = 8;
 inline constexpr int kErrNoValidAnswer = 10;
 inline constexpr int kErrPortSetup = 11;
 inline constexpr int kErrNoAnswer = 12;
 inline constexpr int kErrUnexpected = 13;
-inline constexpr int kErrRefused = 14;        // the camera answered 0x15 to a set register
-inline constexpr int kErrRefusedBusy = 15;    // 0x11 to a set register, a failed read, an empty read
+inline constexpr int kErrRefused = 14;      // the camera answered 0x15 to a set register
+inline constexpr int kErrRefusedBusy = 15;  // 0x11 to a set register, a failed read, an empty read
 inline constexpr int kErrMalformed = 16;
 inline constexpr int kErrEmpty = 18;
 inline constexpr int kErrCancelled = 19;
@@ -101,7 +101,8 @@ inline constexpr int kRegUpload = 29;
 inline constexpr int kRegisterCount = 92;
 
 // Baud rates by speed index; index 0 is the camera's speed outside a session.
-inline constexpr std::array<int, 7> kSpeedTable = {19200, 9600, 19200, 38400, 57600, 115200, 230400};
+inline constexpr std::array<int, 7> kSpeedTable = {19200, 9600,   19200, 38400,
+                                                   57600, 115200, 230400};
 inline constexpr int kFirstSpeedIndex = 1;
 inline constexpr int kLastSpeedIndex = 6;
 inline constexpr int kUsbSpeedIndex = 2;
@@ -110,18 +111,18 @@ inline constexpr int kOpenByteSize = 8;
 inline constexpr int kQueueBytes = 4096;
 
 // Times. Serial read limits are in units of 10 ms, as the port layer takes them.
-inline constexpr int kAnswerReadT = 50;        // 500 ms per answer byte or header
-inline constexpr int kGoneCheckT = 2;          // 20 ms
-inline constexpr int kPushByteT = 3;           // 30 ms
-inline constexpr int kQuietReadT = 1;          // the drain's quiet reads (10 ms each)
-inline constexpr int kPayloadBaseT = 100;      // + the payload's line time
+inline constexpr int kAnswerReadT = 50;    // 500 ms per answer byte or header
+inline constexpr int kGoneCheckT = 2;      // 20 ms
+inline constexpr int kPushByteT = 3;       // 30 ms
+inline constexpr int kQuietReadT = 1;      // the drain's quiet reads (10 ms each)
+inline constexpr int kPayloadBaseT = 100;  // + the payload's line time
 inline constexpr int kAfterControlByteMs = 50;
 inline constexpr int kAfterSessionStartMs = 50;
 inline constexpr int kOpenRetryWaitMs = 100;
 inline constexpr int kBusyPollIntervalMs = 2000;
 inline constexpr int kSerialWriteMsPerByte = 200;
 inline constexpr int kSerialWriteMsBase = 800;
-inline constexpr int kZeroReadMs = 2;          // a serial read with t = 0
+inline constexpr int kZeroReadMs = 2;  // a serial read with t = 0
 inline constexpr int kQuietMs = 10;
 
 // Tries.
@@ -145,7 +146,7 @@ inline constexpr int kProgressScale = 25600;
 // USB.
 inline constexpr uint16_t kVendorUncheckedSums = 0x04B0;  // its receptions are never sum-checked
 inline constexpr uint16_t kVendorJpegShift = 0x04B8;
-inline constexpr uint16_t kSessionUsbVendor = 0x0474;     // the record's vendor at every session start
+inline constexpr uint16_t kSessionUsbVendor = 0x0474;  // the record's vendor at every session start
 // The maker's own camera. Placeholder ids until the real pair is configured;
 // DravlinkSetUsbCameraIds adds further pairs to the allow-list.
 inline constexpr uint16_t kMakerUsbVendor = 0x0474;
@@ -153,10 +154,10 @@ inline constexpr uint16_t kMakerUsbProduct = 0x0222;
 inline constexpr unsigned kDefaultUsbTimeoutMs = 10000;
 
 struct UsbDeviceRule {
-  uint16_t vendor;
-  uint16_t product;
-  int32_t resetBeforeRead;
-  int32_t largeBlocks;
+    uint16_t vendor;
+    uint16_t product;
+    int32_t resetBeforeRead;
+    int32_t largeBlocks;
 };
 // Applied in this order after the record was set to resetBeforeRead 0,
 // largeBlocks 1; a device on none of these rows keeps those values.
@@ -174,70 +175,70 @@ inline constexpr int32_t kDefaultLargeBlocks = 1;
 // Register ranges {minimum, maximum}, compared unsigned. Registers not listed
 // (data registers, unused numbers) are 0..0.
 struct RegisterRange {
-  uint32_t minimum;
-  uint32_t maximum;
+    uint32_t minimum;
+    uint32_t maximum;
 };
 inline constexpr uint32_t kAny = 4294967295u;
 inline constexpr uint32_t kSigned = 2147483647u;
 inline constexpr std::array<RegisterRange, kRegisterCount> kRegisterRanges = [] {
-  std::array<RegisterRange, kRegisterCount> r{};
-  auto set = [&r](int reg, uint32_t lo, uint32_t hi) { r[reg] = {lo, hi}; };
-  set(0, 0, 4);            // compression
-  set(1, 0, 50);           // resolution
-  set(2, 0, kSigned);      // camera clock
-  set(3, 0, 600000000);    // exposure
-  set(4, 0, kAny);         // picture selector
-  set(5, 1, 10);           // sharpness
-  set(6, 0, 2);            // colour mode
-  set(7, 0, 4);            // flash mode
-  set(8, 0, kSigned);      // luminance gain
-  set(9, 0, kSigned);      // chroma gain
-  set(10, 0, kAny);        // number of pictures
-  set(11, 0, kAny);        // pictures that still fit
-  set(12, 0, kSigned);     // picture size
-  set(13, 0, kSigned);     // thumbnail size
-  set(16, 0, 100);         // battery
-  set(17, 0, 0);           // link speed: set by the session without a check
-  set(18, 0, 1);           // ready flag
-  set(19, 0, 4);           // tone curve
-  set(20, 0, 255);         // light source
-  set(23, 0, 3600);        // first power-down time
-  set(24, 0, 3600);        // second power-down time
-  set(28, 0, 566231040);   // free memory
-  set(30, 0, 2);           // self-timer lamp
-  set(32, 0, kAny);        // diagnostics value
-  set(33, 0, 3);           // focus
-  set(34, 0, 6);           // LCD state
-  set(35, 0, 7);           // LCD brightness
-  set(36, 0, 7);           // LCD contrast
-  set(38, 0, 3600);        // LCD power-down time
-  set(39, 0, 3);           // protection
-  set(40, 0, kAny);        // picture on the LCD
-  set(41, 0, 4);           // LCD date format
-  set(42, 0, 2);           // sound recording mode
-  set(50, 0, 1);           // keep last settings
-  set(51, 0, 2);           // memory select
-  set(52, 0, 255);         // format the card
-  set(53, 0, 10);          // display language
-  set(54, 0, 600);         // first LCD power-down time
-  set(55, 0, 256);         // OPF entries
-  set(56, 0, 256);         // OPF entry selector
-  set(59, 0, kAny);        // pictures selected on the LCD
-  set(65, 0, kSigned);     // memory status
-  set(68, 0, 2);           // beep
-  set(70, 2, 5);           // metering mode
-  set(72, 0, 256);         // special function
-  set(75, 0, 255);
-  set(76, 0, 0);           // restore defaults
-  set(77, 0, 4096);        // camera data block size
-  set(78, 0, 30000);       // camera packet delay
-  set(82, 6, 120);         // session time
-  set(83, 0, kAny);        // folder selector
-  set(85, 0, 1600);        // ISO speed
-  set(86, 0, 3000);        // digital zoom
-  set(89, 0, 1);           // display direction
-  set(90, 0, kAny);
-  return r;
+    std::array<RegisterRange, kRegisterCount> r{};
+    auto set = [&r](int reg, uint32_t lo, uint32_t hi) { r[reg] = {lo, hi}; };
+    set(0, 0, 4);           // compression
+    set(1, 0, 50);          // resolution
+    set(2, 0, kSigned);     // camera clock
+    set(3, 0, 600000000);   // exposure
+    set(4, 0, kAny);        // picture selector
+    set(5, 1, 10);          // sharpness
+    set(6, 0, 2);           // colour mode
+    set(7, 0, 4);           // flash mode
+    set(8, 0, kSigned);     // luminance gain
+    set(9, 0, kSigned);     // chroma gain
+    set(10, 0, kAny);       // number of pictures
+    set(11, 0, kAny);       // pictures that still fit
+    set(12, 0, kSigned);    // picture size
+    set(13, 0, kSigned);    // thumbnail size
+    set(16, 0, 100);        // battery
+    set(17, 0, 0);          // link speed: set by the session without a check
+    set(18, 0, 1);          // ready flag
+    set(19, 0, 4);          // tone curve
+    set(20, 0, 255);        // light source
+    set(23, 0, 3600);       // first power-down time
+    set(24, 0, 3600);       // second power-down time
+    set(28, 0, 566231040);  // free memory
+    set(30, 0, 2);          // self-timer lamp
+    set(32, 0, kAny);       // diagnostics value
+    set(33, 0, 3);          // focus
+    set(34, 0, 6);          // LCD state
+    set(35, 0, 7);          // LCD brightness
+    set(36, 0, 7);          // LCD contrast
+    set(38, 0, 3600);       // LCD power-down time
+    set(39, 0, 3);          // protection
+    set(40, 0, kAny);       // picture on the LCD
+    set(41, 0, 4);          // LCD date format
+    set(42, 0, 2);          // sound recording mode
+    set(50, 0, 1);          // keep last settings
+    set(51, 0, 2);          // memory select
+    set(52, 0, 255);        // format the card
+    set(53, 0, 10);         // display language
+    set(54, 0, 600);        // first LCD power-down time
+    set(55, 0, 256);        // OPF entries
+    set(56, 0, 256);        // OPF entry selector
+    set(59, 0, kAny);       // pictures selected on the LCD
+    set(65, 0, kSigned);    // memory status
+    set(68, 0, 2);          // beep
+    set(70, 2, 5);          // metering mode
+    set(72, 0, 256);        // special function
+    set(75, 0, 255);
+    set(76, 0, 0);      // restore defaults
+    set(77, 0, 4096);   // camera data block size
+    set(78, 0, 30000);  // camera packet delay
+    set(82, 6, 120);    // session time
+    set(83, 0, kAny);   // folder selector
+    set(85, 0, 1600);   // ISO speed
+    set(86, 0, 3000);   // digital zoom
+    set(89, 0, 1);      // display direction
+    set(90, 0, kAny);
+    return r;
 }();
 
 }  // namespace dravlink

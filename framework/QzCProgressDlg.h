@@ -110,5 +110,5 @@ private:
     int busyCounter_ = -1;  // -1: busy mode off
     int busyPosition_ = 0;  // 0..100
     int busyStep_ = 1;
-    int busyDivider_ = 2;   // the pulse moves on every second step
+    int busyDivider_ = 2;  // the pulse moves on every second step
 };

@@ -3,18 +3,17 @@
 #include <algorithm>
 #include <numeric>
 
-#include "core/views/QzCopyImage.h"
 #include "core/image/QzImageTypes.h"
-#include "core/views/QzXFramedImage.h"
 #include "core/image/QzXImage.h"
+#include "core/views/QzCopyImage.h"
+#include "core/views/QzXFramedImage.h"
 #include "core/views/QzXResizedImage.h"
 
 namespace {
 
 // One axis of a cut: the source span [srcStart, srcEnd) that, resized to
 // [dstStart, dstEnd) of the destination, covers the visible span.
-struct Span
-{
+struct Span {
     int srcStart;
     int srcEnd;
     int dstStart;
@@ -26,8 +25,7 @@ struct Span
 // cut on such a period boundary samples exactly as the whole destination.
 // Falls back to a cut in proportion (close, not exact) when a period span
 // would itself be too large.
-Span Cut(int source, int dest, int visibleStart, int visibleEnd)
-{
+Span Cut(int source, int dest, int visibleStart, int visibleEnd) {
     const int64_t g = std::gcd(int64_t(source), int64_t(dest));
     const int64_t p = dest / g;  // destination pixels of one period
     const int64_t q = source / g;
@@ -42,8 +40,7 @@ Span Cut(int source, int dest, int visibleStart, int visibleEnd)
     return {int(s0), int(s1), int(d0), int(d1)};
 }
 
-bool IsWhole(const QzXImage& picture, const QzRect& rect)
-{
+bool IsWhole(const QzXImage& picture, const QzRect& rect) {
     return rect.left == 0 && rect.top == 0 && rect.right == picture.GetWidth() &&
            rect.bottom == picture.GetHeight();
 }
@@ -53,10 +50,8 @@ bool IsWhole(const QzXImage& picture, const QzRect& rect)
 int CopyImageRectClipped(QzXImage* target, const QzRect& targetRect, QzXImage* source,
                          const QzRect& sourceRect, int destWidth, int destHeight, int visibleX,
                          int visibleY, int channels, int throughMask, QzProgress* progress,
-                         int quality)
-{
-    if (!target || !source)
-        return kQzNotSupported;
+                         int quality) {
+    if (!target || !source) return kQzNotSupported;
     const int width = int(targetRect.right) - int(targetRect.left);
     const int height = int(targetRect.bottom) - int(targetRect.top);
     const int srcWidth = int(sourceRect.right) - int(sourceRect.left);
@@ -79,34 +74,31 @@ int CopyImageRectClipped(QzXImage* target, const QzRect& targetRect, QzXImage* s
     QzXImage* whole = source;
     if (!IsWhole(*source, sourceRect)) {
         const int err = frame.Attach(source, sourceRect);
-        if (err != kQzOk)
-            return err;
+        if (err != kQzOk) return err;
         whole = &frame;
     }
 
     // The destination as a lazy resized view, cut first when too large.
     Span x{0, srcWidth, 0, destWidth};
     Span y{0, srcHeight, 0, destHeight};
-    if (destWidth > kQzMaxSide)
-        x = Cut(srcWidth, destWidth, visibleX, visibleX + width);
-    if (destHeight > kQzMaxSide)
-        y = Cut(srcHeight, destHeight, visibleY, visibleY + height);
+    if (destWidth > kQzMaxSide) x = Cut(srcWidth, destWidth, visibleX, visibleX + width);
+    if (destHeight > kQzMaxSide) y = Cut(srcHeight, destHeight, visibleY, visibleY + height);
     QzXFramedImage cut;
     QzXImage* resizeSource = whole;
     if (x.srcStart != 0 || x.srcEnd != srcWidth || y.srcStart != 0 || y.srcEnd != srcHeight) {
         const int err = cut.Attach(whole, QzRect(int16_t(x.srcStart), int16_t(y.srcStart),
                                                  int16_t(x.srcEnd), int16_t(y.srcEnd)));
-        if (err != kQzOk)
-            return err;
+        if (err != kQzOk) return err;
         resizeSource = &cut;
     }
     QzXResizedImage sized;
-    const int err = sized.Attach(resizeSource, x.dstEnd - x.dstStart, y.dstEnd - y.dstStart, quality);
-    if (err != kQzOk)
-        return err;
+    const int err =
+        sized.Attach(resizeSource, x.dstEnd - x.dstStart, y.dstEnd - y.dstStart, quality);
+    if (err != kQzOk) return err;
     const int px = visibleX - x.dstStart;
     const int py = visibleY - y.dstStart;
-    return CopyImageRect(target, targetRect, &sized,
-                         QzRect(int16_t(px), int16_t(py), int16_t(px + width), int16_t(py + height)),
-                         channels, throughMask, progress, quality);
+    return CopyImageRect(
+        target, targetRect, &sized,
+        QzRect(int16_t(px), int16_t(py), int16_t(px + width), int16_t(py + height)), channels,
+        throughMask, progress, quality);
 }

@@ -12,9 +12,7 @@ int QzXApplicationUIContext::DetachPrintDC() {
     return 1;
 }
 
-int QzXApplicationUIContext::IsCancelled() {
-    return abort_ ? 1 : QzXBasicUIContext::IsCancelled();
-}
+int QzXApplicationUIContext::IsCancelled() { return abort_ ? 1 : QzXBasicUIContext::IsCancelled(); }
 
 int QzXApplicationUIContext::PrinterAbort(int errorCode) {
     QzXUIContext* context = GetDefault();

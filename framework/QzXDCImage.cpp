@@ -1,12 +1,10 @@
 #include "framework/QzXDCImage.h"
 
-int QzXDCImage::DoGetPixels(uint8_t*, size_t, const QzRect&, int, int)
-{
+int QzXDCImage::DoGetPixels(uint8_t*, size_t, const QzRect&, int, int) {
     return SetErrorCode(kQzSubUnavailable);
 }
 
-void QzXDCImage::SetTransparency(int mode, const uint8_t* key)
-{
+void QzXDCImage::SetTransparency(int mode, const uint8_t* key) {
     transparency_ = mode;
     if (key) {
         key_[0] = key[0];
@@ -15,8 +13,7 @@ void QzXDCImage::SetTransparency(int mode, const uint8_t* key)
     }
 }
 
-bool QzXDCImage::TakeSize(const QzRect& rect)
-{
+bool QzXDCImage::TakeSize(const QzRect& rect) {
     const int width = int(rect.right) - int(rect.left);
     const int height = int(rect.bottom) - int(rect.top);
     if (width < 0 || height < 0 || width > kQzMaxSide || height > kQzMaxSide) {

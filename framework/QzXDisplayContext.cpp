@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <string>
 
-#include "core/views/QzCopyImage.h"
 #include "core/image/QzImageTypes.h"
 #include "core/image/QzXImage.h"
+#include "core/views/QzCopyImage.h"
 #include "framework/QzClippedCopy.h"
 #include "framework/QzDrawConstants.h"
 #include "framework/QzXDCImage.h"
@@ -19,220 +19,137 @@
 
 namespace {
 
-int16_t Clamp16(double value)
-{
-    return static_cast<int16_t>(std::clamp(value, -32768.0, 32767.0));
-}
+int16_t Clamp16(double value) { return static_cast<int16_t>(std::clamp(value, -32768.0, 32767.0)); }
 
 // The byte where the character before end starts (0 at the text's start).
-size_t PreviousChar(const std::string& text, size_t end)
-{
+size_t PreviousChar(const std::string& text, size_t end) {
     while (end > 0) {
         --end;
-        if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80)
-            break;
+        if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80) break;
     }
     return end;
 }
 
-size_t CharCount(const std::string& text)
-{
+size_t CharCount(const std::string& text) {
     size_t n = 0;
-    for (const char c : text)
-        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     return n;
 }
 
 }  // namespace
 
-void QzXDisplayContext::Attach(QzDC* dc)
-{
+void QzXDisplayContext::Attach(QzDC* dc) {
     dc_ = dc;
-    if (!dc)
-        return;
+    if (!dc) return;
     width_ = Clamp16(dc->GetWidth());
     height_ = Clamp16(dc->GetHeight());
     resolution_ = Clamp16(dc->GetResolution());
 }
 
-void QzXDisplayContext::Detach()
-{
-    dc_ = nullptr;
-}
+void QzXDisplayContext::Detach() { dc_ = nullptr; }
 
-QzDC* QzXDisplayContext::GetHDC()
-{
-    return dc_;
-}
+QzDC* QzXDisplayContext::GetHDC() { return dc_; }
 
-int QzXDisplayContext::GetWidth()
-{
-    return width_;
-}
+int QzXDisplayContext::GetWidth() { return width_; }
 
-int QzXDisplayContext::GetHeight()
-{
-    return height_;
-}
+int QzXDisplayContext::GetHeight() { return height_; }
 
-int QzXDisplayContext::GetResolution()
-{
-    return resolution_;
-}
+int QzXDisplayContext::GetResolution() { return resolution_; }
 
-void QzXDisplayContext::SetWidth(int16_t width)
-{
-    width_ = width;
-}
+void QzXDisplayContext::SetWidth(int16_t width) { width_ = width; }
 
-void QzXDisplayContext::SetHeight(int16_t height)
-{
-    height_ = height;
-}
+void QzXDisplayContext::SetHeight(int16_t height) { height_ = height; }
 
-void QzXDisplayContext::SetResolution(int16_t dpi)
-{
+void QzXDisplayContext::SetResolution(int16_t dpi) {
     const int16_t old = resolution_;
     resolution_ = dpi;
-    if (old == 0)
-        return;
+    if (old == 0) return;
     const double factor = double(dpi) / double(old);
     width_ = Clamp16(std::trunc(width_ * factor));
     height_ = Clamp16(std::trunc(height_ * factor));
 }
 
-int QzXDisplayContext::GetPhysicalWidth()
-{
-    return GetWidth();
-}
+int QzXDisplayContext::GetPhysicalWidth() { return GetWidth(); }
 
-int QzXDisplayContext::GetPhysicalHeight()
-{
-    return GetHeight();
-}
+int QzXDisplayContext::GetPhysicalHeight() { return GetHeight(); }
 
-int QzXDisplayContext::GetPhysicalOffsetX()
-{
-    return 0;
-}
+int QzXDisplayContext::GetPhysicalOffsetX() { return 0; }
 
-int QzXDisplayContext::GetPhysicalOffsetY()
-{
-    return 0;
-}
+int QzXDisplayContext::GetPhysicalOffsetY() { return 0; }
 
-int QzXDisplayContext::StartDoc(const QzString*)
-{
-    return kQzPrintOk;
-}
+int QzXDisplayContext::StartDoc(const QzString*) { return kQzPrintOk; }
 
-int QzXDisplayContext::StartPage()
-{
-    return kQzPrintOk;
-}
+int QzXDisplayContext::StartPage() { return kQzPrintOk; }
 
-int QzXDisplayContext::EndPage()
-{
-    return kQzPrintOk;
-}
+int QzXDisplayContext::EndPage() { return kQzPrintOk; }
 
-int QzXDisplayContext::EndDoc(int)
-{
-    return kQzPrintOk;
-}
+int QzXDisplayContext::EndDoc(int) { return kQzPrintOk; }
 
-int QzXDisplayContext::GetScalingQuality()
-{
-    return quality_;
-}
+int QzXDisplayContext::GetScalingQuality() { return quality_; }
 
-void QzXDisplayContext::SetScalingQuality(int quality)
-{
-    quality_ = quality;
-}
+void QzXDisplayContext::SetScalingQuality(int quality) { quality_ = quality; }
 
-int QzXDisplayContext::BeginDraw(const QzRect& rect)
-{
+int QzXDisplayContext::BeginDraw(const QzRect& rect) {
     clip_ = rect;
     QzXDCImage* sink = GetImage();
-    if (!sink)
-        return kQzNotSupported;
+    if (!sink) return kQzNotSupported;
     return sink->Attach(dc_, rect);
 }
 
-int QzXDisplayContext::EndDraw()
-{
-    if (QzXDCImage* sink = GetImage())
-        sink->Detach();
+int QzXDisplayContext::EndDraw() {
+    if (QzXDCImage* sink = GetImage()) sink->Detach();
     return kQzOk;
 }
 
-int QzXDisplayContext::DrawImage(const QzRect& rect, QzXImage* picture, QzXProgress* progress)
-{
-    if (!picture)
-        return kQzNotSupported;
+int QzXDisplayContext::DrawImage(const QzRect& rect, QzXImage* picture, QzXProgress* progress) {
+    if (!picture) return kQzNotSupported;
     const int err = BeginDraw(rect);
-    if (err != kQzOk)
-        return err;
+    if (err != kQzOk) return err;
     const int result = DrawImagePart(rect, picture, picture->GetBounds(), progress);
     EndDraw();
     return result;
 }
 
 int QzXDisplayContext::DrawImagePart(const QzRect& dst, QzXImage* picture, const QzRect& src,
-                                     QzXProgress* progress)
-{
-    if (!picture)
-        return kQzNotSupported;
+                                     QzXProgress* progress) {
+    if (!picture) return kQzNotSupported;
     // Only the colours go to a device; the mask channel never does.
     return DrawPartThrough(GetImage(), dst, picture, src,
                            picture->GetChannelMask() & kQzChanColorBits, 0, progress);
 }
 
-bool QzXDisplayContext::VisiblePart(const QzRect& dst, QzRect& visible) const
-{
-    if (dst.IsEmpty())
-        return false;
+bool QzXDisplayContext::VisiblePart(const QzRect& dst, QzRect& visible) const {
+    if (dst.IsEmpty()) return false;
     visible = dst;
     return visible.Intersect(clip_) != 0;
 }
 
 int QzXDisplayContext::DrawPartThrough(QzXImage* sink, const QzRect& dst, QzXImage* picture,
                                        const QzRect& src, int channels, int throughMask,
-                                       QzXProgress* progress)
-{
-    if (!sink || !picture)
-        return kQzNotSupported;
+                                       QzXProgress* progress) {
+    if (!sink || !picture) return kQzNotSupported;
     QzRect visible;
-    if (!VisiblePart(dst, visible) || src.IsEmpty())
-        return kQzOk;
+    if (!VisiblePart(dst, visible) || src.IsEmpty()) return kQzOk;
     // The sink's (0, 0) is the corner of the drawing's rectangle.
     QzRect target = visible;
     target.Offset(int16_t(-clip_.left), int16_t(-clip_.top));
     if (QzRect::IsEqual(visible, dst))
-        return CopyImageRect(sink, target, picture, src, channels, throughMask, progress,
-                             quality_);
+        return CopyImageRect(sink, target, picture, src, channels, throughMask, progress, quality_);
     return CopyImageRectClipped(sink, target, picture, src, int(dst.right) - int(dst.left),
                                 int(dst.bottom) - int(dst.top), visible.left - dst.left,
                                 visible.top - dst.top, channels, throughMask, progress, quality_);
 }
 
-void QzXDisplayContext::SetTransparency(int mode, const uint8_t* key)
-{
-    if (QzXDCImage* sink = GetImage())
-        sink->SetTransparency(mode, key);
+void QzXDisplayContext::SetTransparency(int mode, const uint8_t* key) {
+    if (QzXDCImage* sink = GetImage()) sink->SetTransparency(mode, key);
 }
 
 void QzXDisplayContext::SetCompositeMode(int) {}
 
-int QzXDisplayContext::GetCompositeMode()
-{
-    return 0;
-}
+int QzXDisplayContext::GetCompositeMode() { return 0; }
 
 void QzXDisplayContext::FitText(QzString& out, const QzString& text, int16_t width,
-                                QzXFontInfo* font)
-{
+                                QzXFontInfo* font) {
     QFont qfont;
     if (!font || !font->GetLogFont().MakeFont(qfont)) {
         out = text;
@@ -255,8 +172,7 @@ void QzXDisplayContext::FitText(QzString& out, const QzString& text, int16_t wid
     while (width < measure(copy)) {
         size_t drop = marked ? 1 : 1 + CharCount(mark);
         size_t end = body.size();
-        while (drop-- > 0 && end > 0)
-            end = PreviousChar(body, end);
+        while (drop-- > 0 && end > 0) end = PreviousChar(body, end);
         body.resize(end);
         marked = true;
         if (body.empty()) {
@@ -270,14 +186,11 @@ void QzXDisplayContext::FitText(QzString& out, const QzString& text, int16_t wid
 }
 
 void QzXDisplayContext::DrawText(const QzString& text, const QzRect& rect, QzXFontInfo* font,
-                                 int align)
-{
+                                 int align) {
     QFont qfont;
-    if (!font || !font->GetLogFont().MakeFont(qfont) || !dc_)
-        return;
+    if (!font || !font->GetLogFont().MakeFont(qfont) || !dc_) return;
     QPainter* painter = dc_->GetPainter();
-    if (!painter)
-        return;
+    if (!painter) return;
     QzString fitted;
     FitText(fitted, text, int16_t(rect.right - rect.left), font);
 
@@ -293,7 +206,7 @@ void QzXDisplayContext::DrawText(const QzString& text, const QzRect& rect, QzXFo
         painter->setBackground(QColor(back[0], back[1], back[2]));
     }
     int flags = Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
-    flags |= align == kQzAlignCenter ? Qt::AlignHCenter
+    flags |= align == kQzAlignCenter  ? Qt::AlignHCenter
              : align == kQzAlignRight ? Qt::AlignRight
                                       : Qt::AlignLeft;
     const QRect box(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);

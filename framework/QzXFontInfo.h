@@ -14,10 +14,9 @@
 #include "core/base/QzString.h"
 
 // The built font: what text is drawn and measured with.
-struct QzLogFont
-{
-    int height = 0;         // negative: character height in pixels
-    int weight = 400;       // 400 normal, 700 bold
+struct QzLogFont {
+    int height = 0;    // negative: character height in pixels
+    int weight = 400;  // 400 normal, 700 bold
     uint8_t italic = 0;
     uint8_t underline = 0;
     uint8_t strikeOut = 0;

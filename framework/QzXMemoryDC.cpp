@@ -2,39 +2,25 @@
 
 #include "core/convert/QzXModeChangedImage.h"
 
-QzXDCImage* QzXMemoryDC::GetImage()
-{
-    return &sink_;
-}
+QzXDCImage* QzXMemoryDC::GetImage() { return &sink_; }
 
-void QzXMemoryDC::SetCompositeMode(int flag)
-{
-    composite_ = flag;
-}
+void QzXMemoryDC::SetCompositeMode(int flag) { composite_ = flag; }
 
-int QzXMemoryDC::GetCompositeMode()
-{
-    return composite_;
-}
+int QzXMemoryDC::GetCompositeMode() { return composite_; }
 
 int QzXMemoryDC::DrawImagePart(const QzRect& dst, QzXImage* picture, const QzRect& src,
-                               QzXProgress* progress)
-{
-    if (!composite_)
-        return QzXDisplayContext::DrawImagePart(dst, picture, src, progress);
-    if (!picture)
-        return kQzNotSupported;
+                               QzXProgress* progress) {
+    if (!composite_) return QzXDisplayContext::DrawImagePart(dst, picture, src, progress);
+    if (!picture) return kQzNotSupported;
     QzRect visible;
-    if (!VisiblePart(dst, visible))
-        return kQzOk;
+    if (!VisiblePart(dst, visible)) return kQzOk;
 
     // Bits cannot be blended: a bilevel picture is laid over as grey.
     QzXModeChangedImage gray;
     QzXImage* from = picture;
     if (picture->GetPixelType() == kQzPixBilevel) {
         const int err = gray.Attach(picture, kQzPixGray, nullptr, 0);
-        if (err != kQzOk)
-            return err;
+        if (err != kQzOk) return err;
         from = &gray;
     }
 

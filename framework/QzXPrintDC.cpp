@@ -16,13 +16,9 @@
 
 namespace {
 
-int16_t Clamp16(int value)
-{
-    return static_cast<int16_t>(std::clamp(value, -32768, 32767));
-}
+int16_t Clamp16(int value) { return static_cast<int16_t>(std::clamp(value, -32768, 32767)); }
 
-QString ApplicationTitle()
-{
+QString ApplicationTitle() {
     char title[256] = {};
     if (QzLoadString(kIdsApplicationName, title, sizeof(title)) > 0)
         return QString::fromUtf8(title);
@@ -31,11 +27,9 @@ QString ApplicationTitle()
 
 }  // namespace
 
-void QzXPrintDC::Attach(QzDC* dc)
-{
+void QzXPrintDC::Attach(QzDC* dc) {
     QzXDisplayContext::Attach(dc);
-    if (!dc)
-        return;
+    if (!dc) return;
     physicalWidth_ = Clamp16(dc->GetPhysicalWidth());
     physicalHeight_ = Clamp16(dc->GetPhysicalHeight());
     physicalOffsetX_ = Clamp16(dc->GetPhysicalOffsetX());
@@ -43,84 +37,43 @@ void QzXPrintDC::Attach(QzDC* dc)
     sink_.SetResolution(resolution_);
 }
 
-int QzXPrintDC::GetPhysicalWidth()
-{
-    return physicalWidth_;
-}
+int QzXPrintDC::GetPhysicalWidth() { return physicalWidth_; }
 
-int QzXPrintDC::GetPhysicalHeight()
-{
-    return physicalHeight_;
-}
+int QzXPrintDC::GetPhysicalHeight() { return physicalHeight_; }
 
-int QzXPrintDC::GetPhysicalOffsetX()
-{
-    return physicalOffsetX_;
-}
+int QzXPrintDC::GetPhysicalOffsetX() { return physicalOffsetX_; }
 
-int QzXPrintDC::GetPhysicalOffsetY()
-{
-    return physicalOffsetY_;
-}
+int QzXPrintDC::GetPhysicalOffsetY() { return physicalOffsetY_; }
 
-void QzXPrintDC::SetPhysicalWidth(int16_t width)
-{
-    physicalWidth_ = width;
-}
+void QzXPrintDC::SetPhysicalWidth(int16_t width) { physicalWidth_ = width; }
 
-void QzXPrintDC::SetPhysicalHeight(int16_t height)
-{
-    physicalHeight_ = height;
-}
+void QzXPrintDC::SetPhysicalHeight(int16_t height) { physicalHeight_ = height; }
 
-void QzXPrintDC::SetPhysicalOffsetX(int16_t x)
-{
-    physicalOffsetX_ = x;
-}
+void QzXPrintDC::SetPhysicalOffsetX(int16_t x) { physicalOffsetX_ = x; }
 
-void QzXPrintDC::SetPhysicalOffsetY(int16_t y)
-{
-    physicalOffsetY_ = y;
-}
+void QzXPrintDC::SetPhysicalOffsetY(int16_t y) { physicalOffsetY_ = y; }
 
-int QzXPrintDC::IsPreview()
-{
-    return 0;
-}
+int QzXPrintDC::IsPreview() { return 0; }
 
-int QzXPrintDC::StartDoc(const QzString* title)
-{
-    if (!dc_)
-        return kQzPrintFailed;
-    const QString name = title && !title->IsEmpty() ? QString::fromUtf8(title->GetText())
-                                                    : ApplicationTitle();
+int QzXPrintDC::StartDoc(const QzString* title) {
+    if (!dc_) return kQzPrintFailed;
+    const QString name =
+        title && !title->IsEmpty() ? QString::fromUtf8(title->GetText()) : ApplicationTitle();
     return dc_->StartDoc(name) ? kQzPrintOk : kQzPrintFailed;
 }
 
-int QzXPrintDC::StartPage()
-{
-    return dc_ && dc_->StartPage() ? kQzPrintOk : kQzPrintFailed;
-}
+int QzXPrintDC::StartPage() { return dc_ && dc_->StartPage() ? kQzPrintOk : kQzPrintFailed; }
 
-int QzXPrintDC::EndPage()
-{
-    return dc_ && dc_->EndPage() ? kQzPrintOk : kQzPrintFailed;
-}
+int QzXPrintDC::EndPage() { return dc_ && dc_->EndPage() ? kQzPrintOk : kQzPrintFailed; }
 
-int QzXPrintDC::EndDoc(int abort)
-{
+int QzXPrintDC::EndDoc(int abort) {
     return dc_ && dc_->EndDoc(abort != 0) ? kQzPrintOk : kQzPrintFailed;
 }
 
-QzXDCImage* QzXPrintDC::GetImage()
-{
-    return &sink_;
-}
+QzXDCImage* QzXPrintDC::GetImage() { return &sink_; }
 
-int QzXPrintDC::DrawImage(const QzRect& rect, QzXImage* picture, QzXProgress* progress)
-{
-    if (!picture)
-        return kQzNotSupported;
+int QzXPrintDC::DrawImage(const QzRect& rect, QzXImage* picture, QzXProgress* progress) {
+    if (!picture) return kQzNotSupported;
     const int r = resolution_;
     const int rectWidth = int(rect.right) - int(rect.left);
     if (r <= 0 || rectWidth <= 0 || rect.IsEmpty())
@@ -155,21 +108,18 @@ int QzXPrintDC::DrawImage(const QzRect& rect, QzXImage* picture, QzXProgress* pr
 }
 
 void QzXPrintDC::DrawCaption(const char* text, const QzRect& rect, int pointSize, int horizontal,
-                             int vertical)
-{
-    if (!dc_ || !text || rect.IsEmpty())
-        return;
+                             int vertical) {
+    if (!dc_ || !text || rect.IsEmpty()) return;
     QPainter* painter = dc_->GetPainter();
     const int pixels = pointSize * resolution_ / kQzPointsPerInch;
-    if (!painter || pixels <= 0)
-        return;
+    if (!painter || pixels <= 0) return;
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(pixels);
     font.setWeight(QFont::Normal);
     font.setHintingPreference(QFont::PreferNoHinting);
 
     int flags = Qt::TextWordWrap | Qt::AlignTop;
-    flags |= horizontal == kQzAlignCenter ? Qt::AlignHCenter
+    flags |= horizontal == kQzAlignCenter  ? Qt::AlignHCenter
              : horizontal == kQzAlignRight ? Qt::AlignRight
                                            : Qt::AlignLeft;
     const QString caption = QString::fromUtf8(text);

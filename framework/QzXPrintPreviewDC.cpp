@@ -6,10 +6,8 @@
 #include "framework/QzXPrintDC.h"
 
 QzXPrintPreviewDC::QzXPrintPreviewDC(QzXPrintDC* printer, QzRect preview)
-    : printer_(printer), preview_(preview), page_(preview)
-{
-    if (!printer)
-        return;
+    : printer_(printer), preview_(preview), page_(preview) {
+    if (!printer) return;
     const int paperWidth = printer->GetPhysicalWidth();
     const int paperHeight = printer->GetPhysicalHeight();
     page_.FitAspect(int16_t(paperWidth), int16_t(paperHeight));
@@ -22,43 +20,29 @@ QzXPrintPreviewDC::QzXPrintPreviewDC(QzXPrintDC* printer, QzRect preview)
     shiftY_ = int16_t(-printer->GetPhysicalOffsetY());
 }
 
-int QzXPrintPreviewDC::GetWidth()
-{
-    return printer_ ? printer_->GetWidth() : 0;
-}
+int QzXPrintPreviewDC::GetWidth() { return printer_ ? printer_->GetWidth() : 0; }
 
-int QzXPrintPreviewDC::GetHeight()
-{
-    return printer_ ? printer_->GetHeight() : 0;
-}
+int QzXPrintPreviewDC::GetHeight() { return printer_ ? printer_->GetHeight() : 0; }
 
-int QzXPrintPreviewDC::GetResolution()
-{
-    return printer_ ? printer_->GetResolution() : 0;
-}
+int QzXPrintPreviewDC::GetResolution() { return printer_ ? printer_->GetResolution() : 0; }
 
-int QzXPrintPreviewDC::GetPhysicalWidth()
-{
+int QzXPrintPreviewDC::GetPhysicalWidth() {
     return printer_ ? printer_->GetPhysicalWidth() : width_;
 }
 
-int QzXPrintPreviewDC::GetPhysicalHeight()
-{
+int QzXPrintPreviewDC::GetPhysicalHeight() {
     return printer_ ? printer_->GetPhysicalHeight() : height_;
 }
 
-int QzXPrintPreviewDC::GetPhysicalOffsetX()
-{
+int QzXPrintPreviewDC::GetPhysicalOffsetX() {
     return printer_ ? printer_->GetPhysicalOffsetX() : 0;
 }
 
-int QzXPrintPreviewDC::GetPhysicalOffsetY()
-{
+int QzXPrintPreviewDC::GetPhysicalOffsetY() {
     return printer_ ? printer_->GetPhysicalOffsetY() : 0;
 }
 
-void QzXPrintPreviewDC::MapToPreview(QzRect& rect)
-{
+void QzXPrintPreviewDC::MapToPreview(QzRect& rect) {
     const auto mapX = [&](int x) {
         return int16_t(int(std::trunc((x - shiftX_) * scaleX_)) + page_.left);
     };
@@ -68,24 +52,21 @@ void QzXPrintPreviewDC::MapToPreview(QzRect& rect)
     rect = QzRect(mapX(rect.left), mapY(rect.top), mapX(rect.right), mapY(rect.bottom));
 }
 
-int QzXPrintPreviewDC::BeginDraw(const QzRect& rect)
-{
+int QzXPrintPreviewDC::BeginDraw(const QzRect& rect) {
     QzRect mapped = rect;
     MapToPreview(mapped);
     return QzXScreenDC::BeginDraw(mapped);
 }
 
 int QzXPrintPreviewDC::DrawImagePart(const QzRect& dst, QzXImage* picture, const QzRect& src,
-                                     QzXProgress* progress)
-{
+                                     QzXProgress* progress) {
     QzRect mapped = dst;
     MapToPreview(mapped);
     return QzXScreenDC::DrawImagePart(mapped, picture, src, progress);
 }
 
 void QzXPrintPreviewDC::DrawText(const QzString& text, const QzRect& rect, QzXFontInfo* font,
-                                 int align)
-{
+                                 int align) {
     QzRect mapped = rect;
     MapToPreview(mapped);
     if (!font) {

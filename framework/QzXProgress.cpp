@@ -44,7 +44,8 @@ int QzXProgress::Map(int p) const {
 
 int QzXProgress::LevelPercent(int overall) const {
     if (spanEnd_ == spanStart_) return 100;
-    const double v = double(kScale) / double(spanEnd_ - spanStart_) * double(overall - spanStart_) + 0.5;
+    const double v =
+        double(kScale) / double(spanEnd_ - spanStart_) * double(overall - spanStart_) + 0.5;
     return (int(v) + 50) / 100;
 }
 

@@ -2,12 +2,6 @@
 
 #include "framework/QzDrawConstants.h"
 
-QzXScreenDC::QzXScreenDC()
-{
-    quality_ = kQzScaleNearest;
-}
+QzXScreenDC::QzXScreenDC() { quality_ = kQzScaleNearest; }
 
-QzXDCImage* QzXScreenDC::GetImage()
-{
-    return &sink_;
-}
+QzXDCImage* QzXScreenDC::GetImage() { return &sink_; }

@@ -1,30 +1,23 @@
 #include "framework/QzXScreenXDC.h"
 
-QzXScreenXDC::QzXScreenXDC()
-{
-    memory_.SetScalingQuality(quality_);
-}
+QzXScreenXDC::QzXScreenXDC() { memory_.SetScalingQuality(quality_); }
 
-void QzXScreenXDC::Attach(QzDC* dc)
-{
+void QzXScreenXDC::Attach(QzDC* dc) {
     memory_.Attach(dc);
     QzXScreenDC::Attach(dc);
 }
 
-void QzXScreenXDC::Detach()
-{
+void QzXScreenXDC::Detach() {
     memory_.Detach();
     QzXScreenDC::Detach();
 }
 
-int QzXScreenXDC::BeginDraw(const QzRect& rect)
-{
+int QzXScreenXDC::BeginDraw(const QzRect& rect) {
     drawRect_ = rect;
     return memory_.BeginDraw(rect);
 }
 
-int QzXScreenXDC::EndDraw()
-{
+int QzXScreenXDC::EndDraw() {
     // Without an off-screen picture (its making failed) there is nothing to show.
     if (!memory_.GetMemoryImage()->IsAttached()) {
         memory_.EndDraw();
@@ -41,17 +34,10 @@ int QzXScreenXDC::EndDraw()
 }
 
 int QzXScreenXDC::DrawImagePart(const QzRect& dst, QzXImage* picture, const QzRect& src,
-                                QzXProgress* progress)
-{
+                                QzXProgress* progress) {
     return memory_.DrawImagePart(dst, picture, src, progress);
 }
 
-void QzXScreenXDC::SetCompositeMode(int flag)
-{
-    memory_.SetCompositeMode(flag);
-}
+void QzXScreenXDC::SetCompositeMode(int flag) { memory_.SetCompositeMode(flag); }
 
-int QzXScreenXDC::GetCompositeMode()
-{
-    return memory_.GetCompositeMode();
-}
+int QzXScreenXDC::GetCompositeMode() { return memory_.GetCompositeMode(); }

@@ -6,13 +6,10 @@
 #include <cstring>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QzMemHandle block = GlobalMemAlloc(size);
-    if (block == nullptr)
-        return 0;
-    if (size != 0)
-        std::memcpy(GlobalMemLock(block), data, size);
+    if (block == nullptr) return 0;
+    if (size != 0) std::memcpy(GlobalMemLock(block), data, size);
     GlobalMemUnlock(block);
 
     QzXBitmapImage picture;

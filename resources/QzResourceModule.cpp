@@ -15,33 +15,26 @@ namespace {
 
 std::atomic<QzResourceModule*> g_current{nullptr};
 
-void SetError(std::string* error, std::string text)
-{
-    if (error != nullptr)
-        *error = std::move(text);
+void SetError(std::string* error, std::string text) {
+    if (error != nullptr) *error = std::move(text);
 }
 
-bool IsPlainFileName(const char* name)
-{
-    return name != nullptr && *name != '\0' && std::strchr(name, '/') == nullptr && std::strcmp(name, ".") != 0 &&
-           std::strcmp(name, "..") != 0;
+bool IsPlainFileName(const char* name) {
+    return name != nullptr && *name != '\0' && std::strchr(name, '/') == nullptr &&
+           std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
 }
 
 // Bytes of text that fit in limit without cutting a UTF-8 character.
-std::size_t CutAtCharacter(const char* text, std::size_t length, std::size_t limit)
-{
-    if (length <= limit)
-        return length;
+std::size_t CutAtCharacter(const char* text, std::size_t length, std::size_t limit) {
+    if (length <= limit) return length;
     std::size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-        --cut;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
     return cut;
 }
 
-} // namespace
+}  // namespace
 
-QzResourceModule* QzResourceModule::Open(const char* fileName, std::string* error)
-{
+QzResourceModule* QzResourceModule::Open(const char* fileName, std::string* error) {
     if (!IsPlainFileName(fileName)) {
         SetError(error, "resource module: not a plain file name");
         return nullptr;
@@ -55,14 +48,16 @@ QzResourceModule* QzResourceModule::Open(const char* fileName, std::string* erro
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* why = dlerror();
-        SetError(error, "resource module " + path + " does not load: " + (why != nullptr ? why : "unknown reason"));
+        SetError(error, "resource module " + path +
+                            " does not load: " + (why != nullptr ? why : "unknown reason"));
         return nullptr;
     }
     auto fn = reinterpret_cast<QzResourceTableFn>(dlsym(handle, QZ_RESOURCE_TABLE_SYMBOL));
     const QzResourceTable* table = fn != nullptr ? fn() : nullptr;
     if (table == nullptr || table->version != kQzResourceTableVersion ||
         (table->strings == nullptr && table->stringCount != 0)) {
-        SetError(error, "resource module " + path + " has no string table of this program's version");
+        SetError(error,
+                 "resource module " + path + " has no string table of this program's version");
         dlclose(handle);
         return nullptr;
     }
@@ -87,79 +82,59 @@ QzResourceModule* QzResourceModule::Open(const char* fileName, std::string* erro
     return module;
 }
 
-QzResourceModule* QzResourceModule::OpenProgramModule(std::string* error)
-{
+QzResourceModule* QzResourceModule::OpenProgramModule(std::string* error) {
     return Open(ProgramString(kIdsResourceModuleFile), error);
 }
 
-QzResourceModule::~QzResourceModule()
-{
+QzResourceModule::~QzResourceModule() {
     QzResourceModule* self = this;
     g_current.compare_exchange_strong(self, nullptr);
-    if (m_handle != nullptr)
-        dlclose(m_handle);
+    if (m_handle != nullptr) dlclose(m_handle);
 }
 
-const char* QzResourceModule::FindString(unsigned id) const
-{
+const char* QzResourceModule::FindString(unsigned id) const {
     auto it = std::lower_bound(m_strings.begin(), m_strings.end(), id,
                                [](const auto& entry, unsigned key) { return entry.first < key; });
-    if (it == m_strings.end() || it->first != id || it->second[0] == '\0')
-        return nullptr;
+    if (it == m_strings.end() || it->first != id || it->second[0] == '\0') return nullptr;
     return it->second;
 }
 
-int QzResourceModule::LoadString(unsigned id, char* buffer, int size) const
-{
-    if (buffer == nullptr || size <= 0)
-        return 0;
+int QzResourceModule::LoadString(unsigned id, char* buffer, int size) const {
+    if (buffer == nullptr || size <= 0) return 0;
     const char* text = FindString(id);
-    if (text == nullptr)
-        return 0;
-    const std::size_t length = CutAtCharacter(text, std::strlen(text), static_cast<std::size_t>(size) - 1);
+    if (text == nullptr) return 0;
+    const std::size_t length =
+        CutAtCharacter(text, std::strlen(text), static_cast<std::size_t>(size) - 1);
     std::memcpy(buffer, text, length);
     buffer[length] = '\0';
     return static_cast<int>(length);
 }
 
-void QzResourceModule::SetCurrent(QzResourceModule* module)
-{
-    g_current.store(module);
-}
+void QzResourceModule::SetCurrent(QzResourceModule* module) { g_current.store(module); }
 
-QzResourceModule* QzResourceModule::Current()
-{
-    return g_current.load();
-}
+QzResourceModule* QzResourceModule::Current() { return g_current.load(); }
 
-std::string QzResourceModule::InstallFolder()
-{
+std::string QzResourceModule::InstallFolder() {
     char path[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (n <= 0)
-        return {};
+    if (n <= 0) return {};
     std::string exe(path, static_cast<std::size_t>(n));
     const std::size_t slash = exe.rfind('/');
-    if (slash == std::string::npos)
-        return {};
+    if (slash == std::string::npos) return {};
     return slash == 0 ? std::string("/") : exe.substr(0, slash);
 }
 
-const char* QzResourceModule::ProgramString(unsigned id)
-{
-    if (id == kIdsResourceModuleFile)
-        return VP_RESOURCE_MODULE_FILE;
+const char* QzResourceModule::ProgramString(unsigned id) {
+    if (id == kIdsResourceModuleFile) return VP_RESOURCE_MODULE_FILE;
     return nullptr;
 }
 
-const char* QzFindResourceString(unsigned id)
-{
+const char* QzFindResourceString(unsigned id) {
     QzResourceModule* module = QzResourceModule::Current();
     return module != nullptr ? module->FindString(id) : nullptr;
 }
 
-int QzLoadString(unsigned id, char* buffer, int size)
-{
+int QzLoadString(unsigned id, char* buffer, int size) {
     QzResourceModule* module = QzResourceModule::Current();
     return module != nullptr ? module->LoadString(id, buffer, size) : 0;
 }

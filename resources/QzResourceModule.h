@@ -45,7 +45,7 @@ private:
 
     void* m_handle = nullptr;
     std::string m_path;
-    std::vector<std::pair<unsigned, const char*>> m_strings;   // sorted by id
+    std::vector<std::pair<unsigned, const char*>> m_strings;  // sorted by id
 };
 
 // The current module's text of the id, or null (no module or no text).

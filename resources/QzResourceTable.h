@@ -5,15 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
-struct QzStringEntry
-{
+struct QzStringEntry {
     unsigned id;
-    const char* text;   // UTF-8
+    const char* text;  // UTF-8
 };
 
-struct QzResourceTable
-{
-    uint32_t version;   // kQzResourceTableVersion of the module's build
+struct QzResourceTable {
+    uint32_t version;  // kQzResourceTableVersion of the module's build
     std::size_t stringCount;
     const QzStringEntry* strings;
 };

@@ -4,10 +4,10 @@
 
 // Program
 constexpr unsigned kIdsApplicationName = 2;
-constexpr unsigned kIdsResourceModuleFile = 3;    // also the program's own string 3
+constexpr unsigned kIdsResourceModuleFile = 3;  // also the program's own string 3
 
 // Drawing
-constexpr unsigned kIdsAbbreviationMark = 144;    // ends a text shortened to fit
+constexpr unsigned kIdsAbbreviationMark = 144;  // ends a text shortened to fit
 
 // Descriptions of the document-file kinds
 constexpr unsigned kIdsKindJpeg = 35000;

@@ -24,11 +24,11 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsAccessDeniedHint, "The file may be read-only, or you may not be allowed to change it."},
 };
 
-constexpr QzResourceTable kTable = {kQzResourceTableVersion, sizeof(kStrings) / sizeof(kStrings[0]), kStrings};
+constexpr QzResourceTable kTable = {kQzResourceTableVersion, sizeof(kStrings) / sizeof(kStrings[0]),
+                                    kStrings};
 
-} // namespace
+}  // namespace
 
-extern "C" __attribute__((visibility("default"))) const QzResourceTable* QzResourceTableOf()
-{
+extern "C" __attribute__((visibility("default"))) const QzResourceTable* QzResourceTableOf() {
     return &kTable;
 }

@@ -7,23 +7,23 @@
 class QzList
 {
 public:
-    QzList();                               // capacity 10, grow step 10
-    QzList(int capacity, int growStep);     // a grow step below 1 counts as 1
+    QzList();                            // capacity 10, grow step 10
+    QzList(int capacity, int growStep);  // a grow step below 1 counts as 1
     virtual ~QzList();
     QzList(const QzList&) = delete;
     QzList& operator=(const QzList&) = delete;
 
-    virtual void Add(void* item);           // AddTail
+    virtual void Add(void* item);  // AddTail
     virtual void AddTail(void* item);
     // The item at the cursor, advancing it; null once the cursor has passed
     // the last item. Removing items does not move the cursor.
     virtual void* GetNext();
-    virtual void* GetAt(int index) const;   // null outside 0 .. count - 1
-    virtual void RemoveAll();               // keeps the array
-    virtual void Remove(void* item);        // first occurrence; later items move down
+    virtual void* GetAt(int index) const;  // null outside 0 .. count - 1
+    virtual void RemoveAll();              // keeps the array
+    virtual void Remove(void* item);       // first occurrence; later items move down
     virtual void ResetCursor();
     virtual int GetCount() const;
-    virtual int Find(void* item) const;     // first index, -1 when absent
+    virtual int Find(void* item) const;  // first index, -1 when absent
 
     int GetCapacity() const { return m_capacity; }
     int GetGrowStep() const { return m_growStep; }

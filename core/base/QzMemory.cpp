@@ -5,44 +5,32 @@
 #include <cstring>
 
 // The handle stays put while the bytes behind it are replaced on a resize.
-struct QzMovableBlock
-{
+struct QzMovableBlock {
     void* bytes;
     std::size_t size;
     int locks;
 };
 
-void* CopyBytes(void* dest, const void* src, std::size_t len)
-{
-    if (len != 0)
-        std::memcpy(dest, src, len);
+void* CopyBytes(void* dest, const void* src, std::size_t len) {
+    if (len != 0) std::memcpy(dest, src, len);
     return dest;
 }
 
-void* FillBytes(void* dest, int value, std::size_t len)
-{
-    if (len != 0)
-        std::memset(dest, value, len);
+void* FillBytes(void* dest, int value, std::size_t len) {
+    if (len != 0) std::memset(dest, value, len);
     return dest;
 }
 
-void* MoveBytes(void* dest, const void* src, std::size_t len)
-{
-    if (len != 0)
-        std::memmove(dest, src, len);
+void* MoveBytes(void* dest, const void* src, std::size_t len) {
+    if (len != 0) std::memmove(dest, src, len);
     return dest;
 }
 
-int ReturnZero()
-{
-    return 0;
-}
+int ReturnZero() { return 0; }
 
-QzMemHandle GlobalMemAlloc(std::size_t bytes, bool zeroFill)
-{
+QzMemHandle GlobalMemAlloc(std::size_t bytes, bool zeroFill) {
     auto* block = static_cast<QzMovableBlock*>(QzAllocate(sizeof(QzMovableBlock)));
-    if (block == nullptr)
-        return nullptr;
+    if (block == nullptr) return nullptr;
     block->bytes = QzAllocate(bytes);
     if (block->bytes == nullptr) {
         QzRelease(block);
@@ -50,28 +38,22 @@ QzMemHandle GlobalMemAlloc(std::size_t bytes, bool zeroFill)
     }
     block->size = bytes;
     block->locks = 0;
-    if (zeroFill)
-        FillBytes(block->bytes, 0, bytes);
+    if (zeroFill) FillBytes(block->bytes, 0, bytes);
     return block;
 }
 
-void* GlobalMemLock(QzMemHandle handle)
-{
-    if (handle == nullptr)
-        return nullptr;
+void* GlobalMemLock(QzMemHandle handle) {
+    if (handle == nullptr) return nullptr;
     ++handle->locks;
     return handle->bytes;
 }
 
-int GlobalMemUnlock(QzMemHandle handle)
-{
-    if (handle == nullptr || handle->locks == 0)
-        return 0;
+int GlobalMemUnlock(QzMemHandle handle) {
+    if (handle == nullptr || handle->locks == 0) return 0;
     return --handle->locks != 0;
 }
 
-QzMemHandle GlobalMemFree(QzMemHandle handle)
-{
+QzMemHandle GlobalMemFree(QzMemHandle handle) {
     if (handle != nullptr) {
         QzRelease(handle->bytes);
         QzRelease(handle);
@@ -79,13 +61,10 @@ QzMemHandle GlobalMemFree(QzMemHandle handle)
     return nullptr;
 }
 
-QzMemHandle GlobalMemReAlloc(QzMemHandle handle, std::size_t bytes)
-{
-    if (handle == nullptr)
-        return nullptr;
+QzMemHandle GlobalMemReAlloc(QzMemHandle handle, std::size_t bytes) {
+    if (handle == nullptr) return nullptr;
     void* moved = QzAllocate(bytes);
-    if (moved == nullptr)
-        return nullptr;
+    if (moved == nullptr) return nullptr;
     CopyBytes(moved, handle->bytes, bytes < handle->size ? bytes : handle->size);
     QzRelease(handle->bytes);
     handle->bytes = moved;
@@ -93,33 +72,17 @@ QzMemHandle GlobalMemReAlloc(QzMemHandle handle, std::size_t bytes)
     return handle;
 }
 
-std::size_t GlobalMemSize(QzMemHandle handle)
-{
-    return handle != nullptr ? handle->size : 0;
-}
+std::size_t GlobalMemSize(QzMemHandle handle) { return handle != nullptr ? handle->size : 0; }
 
-QzMemHandle LocalMemAlloc(std::size_t bytes)
-{
-    return GlobalMemAlloc(bytes);
-}
+QzMemHandle LocalMemAlloc(std::size_t bytes) { return GlobalMemAlloc(bytes); }
 
-void* LocalMemLock(QzMemHandle handle)
-{
-    return GlobalMemLock(handle);
-}
+void* LocalMemLock(QzMemHandle handle) { return GlobalMemLock(handle); }
 
-int LocalMemUnlock(QzMemHandle handle)
-{
-    return GlobalMemUnlock(handle);
-}
+int LocalMemUnlock(QzMemHandle handle) { return GlobalMemUnlock(handle); }
 
-QzMemHandle LocalMemFree(QzMemHandle handle)
-{
-    return GlobalMemFree(handle);
-}
+QzMemHandle LocalMemFree(QzMemHandle handle) { return GlobalMemFree(handle); }
 
-void QzGlobalBlock::Clear()
-{
+void QzGlobalBlock::Clear() {
     handle = nullptr;
     locked = nullptr;
     mode = 4;
@@ -127,12 +90,9 @@ void QzGlobalBlock::Clear()
     param2 = 0;
 }
 
-void QzGlobalBlock::Free()
-{
-    if (handle == nullptr)
-        return;
-    if (locked != nullptr)
-        GlobalMemUnlock(handle);
+void QzGlobalBlock::Free() {
+    if (handle == nullptr) return;
+    if (locked != nullptr) GlobalMemUnlock(handle);
     GlobalMemFree(handle);
     handle = nullptr;
     locked = nullptr;

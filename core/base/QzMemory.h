@@ -12,9 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 
-void* CopyBytes(void* dest, const void* src, std::size_t len);   // areas must not overlap
+void* CopyBytes(void* dest, const void* src, std::size_t len);  // areas must not overlap
 void* FillBytes(void* dest, int value, std::size_t len);
-void* MoveBytes(void* dest, const void* src, std::size_t len);   // overlap allowed
+void* MoveBytes(void* dest, const void* src, std::size_t len);  // overlap allowed
 
 // Answers 0; the default for a slot or callback that has nothing to do.
 int ReturnZero();
@@ -57,9 +57,9 @@ public:
     // Unlocks and frees the block when there is one.
     void Free();
 
-    QzMemHandle handle;   // the block, owned; null when none
-    void* locked;         // its bytes while locked
-    int32_t mode;         // 4 after Clear
-    int16_t param1;       // 0 after Clear
-    int16_t param2;       // 0 after Clear
+    QzMemHandle handle;  // the block, owned; null when none
+    void* locked;        // its bytes while locked
+    int32_t mode;        // 4 after Clear
+    int16_t param1;      // 0 after Clear
+    int16_t param2;      // 0 after Clear
 };

@@ -8,21 +8,18 @@
 namespace {
 
 // Byte offsets of the first and last '/' and of the last '.', -1 when absent.
-struct Marks
-{
+struct Marks {
     int firstSlash = -1;
     int lastSlash = -1;
     int lastDot = -1;
 };
 
-Marks Scan(const char* text)
-{
+Marks Scan(const char* text) {
     Marks m;
     for (const char* p = text; *p != '\0'; p = QzUtf8Next(p)) {
         const int at = static_cast<int>(p - text);
         if (*p == '/') {
-            if (m.firstSlash < 0)
-                m.firstSlash = at;
+            if (m.firstSlash < 0) m.firstSlash = at;
             m.lastSlash = at;
         } else if (*p == '.') {
             m.lastDot = at;
@@ -31,85 +28,68 @@ Marks Scan(const char* text)
     return m;
 }
 
-} // namespace
+}  // namespace
 
-QzString QzPathName::GetDrive() const
-{
-    return QzString();
-}
+QzString QzPathName::GetDrive() const { return QzString(); }
 
-QzString QzPathName::GetFolder(int addSlash) const
-{
+QzString QzPathName::GetFolder(int addSlash) const {
     const Marks m = Scan(GetText());
     QzString folder = m.lastSlash >= 0 ? Left(m.lastSlash + 1) : QzString(*this);
     if (addSlash != 0) {
-        if (m.lastSlash < 0)
-            folder += QzString("/");
+        if (m.lastSlash < 0) folder += QzString("/");
     } else if (m.lastSlash >= 0 && m.lastSlash != m.firstSlash) {
         folder = folder.Left(m.lastSlash);
     }
     return folder;
 }
 
-QzString QzPathName::GetFileName() const
-{
+QzString QzPathName::GetFileName() const {
     const Marks m = Scan(GetText());
     return Right(GetLength() - (m.lastSlash + 1));
 }
 
-QzString QzPathName::GetExtension() const
-{
+QzString QzPathName::GetExtension() const {
     const Marks m = Scan(GetText());
-    if (m.lastDot < 0 || m.lastDot < m.lastSlash)
-        return QzString();
+    if (m.lastDot < 0 || m.lastDot < m.lastSlash) return QzString();
     return Right(GetLength() - m.lastDot);
 }
 
-QzString QzPathName::GetTitle() const
-{
+QzString QzPathName::GetTitle() const {
     const Marks m = Scan(GetText());
     const int start = m.lastSlash + 1;
     const int end = m.lastDot > m.lastSlash ? m.lastDot : GetLength();
     return Mid(start, end - start);
 }
 
-int QzPathName::IsValidFileName() const
-{
+int QzPathName::IsValidFileName() const {
     const char* name = GetText();
     const int length = GetLength();
-    if (length == 0 || length > NAME_MAX || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+    if (length == 0 || length > NAME_MAX || std::strcmp(name, ".") == 0 ||
+        std::strcmp(name, "..") == 0)
         return 0;
     // The characters no name of ours may hold, whatever the file system.
     static const char kRefused[] = "/\\:*?<>|\"";
     for (const char* p = name; *p != '\0'; p = QzUtf8Next(p)) {
         const auto c = static_cast<unsigned char>(*p);
-        if (c < 0x20 || c == 0x7F || std::strchr(kRefused, c) != nullptr)
-            return 0;
+        if (c < 0x20 || c == 0x7F || std::strchr(kRefused, c) != nullptr) return 0;
     }
     // An embedded NUL would cut the name short on the disk.
     return static_cast<int>(std::strlen(name)) == length;
 }
 
-int AddBackslash(QzString& path, int append)
-{
+int AddBackslash(QzString& path, int append) {
     const int length = path.GetLength();
-    if (length > 0 && path.GetText()[length - 1] == '/')
-        return 0;
-    if (append != 0)
-        path += QzString("/");
+    if (length > 0 && path.GetText()[length - 1] == '/') return 0;
+    if (append != 0) path += QzString("/");
     return 1;
 }
 
-int AddBackslashToBuffer(char* buffer, int size, int append)
-{
-    if (buffer == nullptr)
-        return -1;
+int AddBackslashToBuffer(char* buffer, int size, int append) {
+    if (buffer == nullptr) return -1;
     const std::size_t length = std::strlen(buffer);
-    if (length > 0 && buffer[length - 1] == '/')
-        return 0;
+    if (length > 0 && buffer[length - 1] == '/') return 0;
     if (append != 0) {
-        if (size < 0 || length + 2 > static_cast<std::size_t>(size))
-            return -1;
+        if (size < 0 || length + 2 > static_cast<std::size_t>(size)) return -1;
         buffer[length] = '/';
         buffer[length + 1] = '\0';
     }

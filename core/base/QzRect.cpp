@@ -4,76 +4,56 @@
 #include <limits>
 
 namespace {
-int16_t Narrow(int value)
-{
-    return static_cast<int16_t>(value);
-}
+int16_t Narrow(int value) { return static_cast<int16_t>(value); }
 
 // A double made into a 16-bit side: truncated, at least 1, and kept inside
 // the 16-bit range so the conversion is defined for any ratio.
-int SideFrom(double value)
-{
+int SideFrom(double value) {
     value = std::clamp(value, -32768.0, 32767.0);
     return std::max(1, static_cast<int>(value));
 }
-} // namespace
+}  // namespace
 
-void QzRect::Offset(int16_t dx, int16_t dy)
-{
+void QzRect::Offset(int16_t dx, int16_t dy) {
     left = Narrow(left + dx);
     right = Narrow(right + dx);
     top = Narrow(top + dy);
     bottom = Narrow(bottom + dy);
 }
 
-void QzRect::Inflate(int16_t dx, int16_t dy)
-{
+void QzRect::Inflate(int16_t dx, int16_t dy) {
     left = Narrow(left - dx);
     top = Narrow(top - dy);
     right = Narrow(right + dx);
     bottom = Narrow(bottom + dy);
 }
 
-void QzRect::Deflate(int16_t dx, int16_t dy)
-{
+void QzRect::Deflate(int16_t dx, int16_t dy) {
     left = Narrow(left + dx);
     top = Narrow(top + dy);
     right = Narrow(right - dx);
     bottom = Narrow(bottom - dy);
 }
 
-int QzRect::Contains(int16_t x, int16_t y) const
-{
+int QzRect::Contains(int16_t x, int16_t y) const {
     return left <= x && x < right && top <= y && y < bottom;
 }
 
-int QzRect::ContainsPoint(QzPoint point) const
-{
-    return Contains(point.x, point.y);
-}
+int QzRect::ContainsPoint(QzPoint point) const { return Contains(point.x, point.y); }
 
-int QzRect::IsEmpty() const
-{
-    return !(top < bottom && left < right);
-}
+int QzRect::IsEmpty() const { return !(top < bottom && left < right); }
 
-int QzRect::IsEqual(const QzRect& a, const QzRect& b)
-{
+int QzRect::IsEqual(const QzRect& a, const QzRect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-void QzRect::Normalize()
-{
-    if (right < left)
-        std::swap(left, right);
-    if (bottom < top)
-        std::swap(top, bottom);
+void QzRect::Normalize() {
+    if (right < left) std::swap(left, right);
+    if (bottom < top) std::swap(top, bottom);
 }
 
-int QzRect::Union(const QzRect* other)
-{
-    if (other == nullptr || other->IsEmpty())
-        return 1;
+int QzRect::Union(const QzRect* other) {
+    if (other == nullptr || other->IsEmpty()) return 1;
     if (IsEmpty()) {
         *this = *other;
         return 1;
@@ -85,14 +65,12 @@ int QzRect::Union(const QzRect* other)
     return 1;
 }
 
-int QzRect::SetUnion(const QzRect& a, const QzRect* b)
-{
+int QzRect::SetUnion(const QzRect& a, const QzRect* b) {
     *this = a;
     return Union(b);
 }
 
-int QzRect::Intersect(const QzRect& other)
-{
+int QzRect::Intersect(const QzRect& other) {
     left = std::max(left, other.left);
     top = std::max(top, other.top);
     right = std::min(right, other.right);
@@ -100,16 +78,13 @@ int QzRect::Intersect(const QzRect& other)
     return !IsEmpty();
 }
 
-int QzRect::SetIntersection(const QzRect& a, const QzRect& b)
-{
+int QzRect::SetIntersection(const QzRect& a, const QzRect& b) {
     *this = a;
     return Intersect(b);
 }
 
-int QzRect::AlignTo(const QzRect* other, int horizontal, int vertical)
-{
-    if (IsEmpty() || other == nullptr || other->IsEmpty())
-        return 0;
+int QzRect::AlignTo(const QzRect* other, int horizontal, int vertical) {
+    if (IsEmpty() || other == nullptr || other->IsEmpty()) return 0;
     const int w = right - left;
     const int h = bottom - top;
     switch (horizontal) {
@@ -147,10 +122,8 @@ int QzRect::AlignTo(const QzRect* other, int horizontal, int vertical)
     return 1;
 }
 
-void QzRect::FitAspect(int16_t a, int16_t b)
-{
-    if (a == 0 || b == 0)
-        return;
+void QzRect::FitAspect(int16_t a, int16_t b) {
+    if (a == 0 || b == 0) return;
     const double f = static_cast<double>(a) / b;
     const int w = right - left;
     const int h = bottom - top;
@@ -160,7 +133,8 @@ void QzRect::FitAspect(int16_t a, int16_t b)
     if (h != 0)
         ratio = static_cast<double>(w) / h;
     else if (w != 0)
-        ratio = w > 0 ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
+        ratio = w > 0 ? std::numeric_limits<double>::infinity()
+                      : -std::numeric_limits<double>::infinity();
     else
         ratio = std::numeric_limits<double>::quiet_NaN();
     int newWidth;

@@ -6,8 +6,7 @@
 
 #include <cstdint>
 
-struct QzPoint
-{
+struct QzPoint {
     int16_t x;
     int16_t y;
 };

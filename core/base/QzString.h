@@ -27,8 +27,8 @@ class QzString
 {
 public:
     QzString();
-    QzString(const char* text);     // null gives the empty string
-    QzString(char ch, int count);   // count copies of ch
+    QzString(const char* text);    // null gives the empty string
+    QzString(char ch, int count);  // count copies of ch
     QzString(const QzString& other);
     QzString& operator=(const QzString& other);
     virtual ~QzString();
@@ -57,7 +57,7 @@ public:
     void CopyTo(char* dest, int maxLen) const;
 
     const char* GetText() const { return m_buffer + 1; }
-    int GetLength() const { return m_length - 2; }     // text bytes
+    int GetLength() const { return m_length - 2; }  // text bytes
     int GetCapacity() const { return m_capacity; }
     int GetError() const { return m_error; }
     // The byte at index; a zero byte outside the text or after an error.
@@ -73,7 +73,7 @@ public:
     // signed chars, when ignoreCase is non-zero.
     int CompareRange(const char* other, int start, int end, int ignoreCase = 0) const;
     int Contains(const char* other) const;
-    int ReverseFind(char ch) const;                     // byte index or -1
+    int ReverseFind(char ch) const;  // byte index or -1
     // Knuth-Morris-Pratt search by whole characters; on a match answers 1
     // and stores the character index of its start. Case is folded only when
     // ignoreCase is exactly 1. An empty pattern matches at 0.
@@ -91,8 +91,7 @@ public:
     // from a file, the camera or the user.
     void Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
     template <typename... Args>
-    void FormatFromString(const QzString& format, Args... args)
-    {
+    void FormatFromString(const QzString& format, Args... args) {
         FormatUnchecked(format.GetText(), args...);
     }
     // The format is the resource text of the id; unchanged when it has none.

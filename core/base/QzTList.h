@@ -34,8 +34,7 @@ public:
     void Insert(int index, T item) { m_list.InsertAt(index, ToSlot(item)); }
     // Inserts right after `after`; a null `after` inserts at 0 and one that
     // is not in the list appends.
-    void InsertAfter(T after, T item)
-    {
+    void InsertAfter(T after, T item) {
         if (after == nullptr) {
             m_list.InsertAt(0, ToSlot(item));
             return;
@@ -44,19 +43,16 @@ public:
         m_list.InsertAt(index < 0 ? GetCount() : index + 1, ToSlot(item));
     }
     // Deletes every item, then empties the list.
-    void DeleteAll()
-    {
-        for (int i = 0; i < GetCount(); ++i)
-            delete GetAt(i);
+    void DeleteAll() {
+        for (int i = 0; i < GetCount(); ++i) delete GetAt(i);
         RemoveAll();
     }
 
 private:
     // The untyped list, with its insertion opened up for this class.
-    struct Slots : QzList
-    {
-        using QzList::QzList;
+    struct Slots : QzList {
         using QzList::InsertAt;
+        using QzList::QzList;
     };
 
     static void* ToSlot(T item) { return const_cast<void*>(static_cast<const void*>(item)); }

@@ -52,13 +52,13 @@ void ConvertIndexedToRgbRows(const uint8_t* src, uint8_t* dst, int rows, int col
                              int dstPixelBytes);
 
 // One byte a pixel: 255 for a set bit, 0 for a clear one.
-void ConvertBilevelToGrayRows(const uint8_t* src, uint8_t* dst, int rows, int cols, size_t srcStride,
-                              size_t dstStride);
+void ConvertBilevelToGrayRows(const uint8_t* src, uint8_t* dst, int rows, int cols,
+                              size_t srcStride, size_t dstStride);
 
 // A bit is set when the byte is above 128. The last partial byte of a row is
 // written with its bits past the row's end clear; 0 columns write nothing.
-void ConvertGrayToBilevelRows(const uint8_t* src, uint8_t* dst, int rows, int cols, size_t srcStride,
-                              size_t dstStride);
+void ConvertGrayToBilevelRows(const uint8_t* src, uint8_t* dst, int rows, int cols,
+                              size_t srcStride, size_t dstStride);
 
 // The same two with a pixel step on the byte side.
 void ConvertBilevelToGrayRowsStep(const uint8_t* src, uint8_t* dst, int rows, int cols,
@@ -69,8 +69,8 @@ void ConvertGrayToBilevelRowsStep(const uint8_t* src, uint8_t* dst, int rows, in
 // Ends the ditherer's previous run and begins one of width cols, then copies
 // each row's cols bytes from src to dst and dithers them there to 0 and 255 as
 // image rows y, y + 1, ... (src may equal dst).
-void DitherGrayRowsToBlackWhite(const uint8_t* src, uint8_t* dst, int rows, int cols, size_t srcStride,
-                                size_t dstStride, QzDither* ditherer, int y);
+void DitherGrayRowsToBlackWhite(const uint8_t* src, uint8_t* dst, int rows, int cols,
+                                size_t srcStride, size_t dstStride, QzDither* ditherer, int y);
 
 // Ends the ditherer's previous run, builds the palette's inverse map when it
 // has none, begins a run of width cols with it and the palette's entries, then
@@ -78,5 +78,5 @@ void DitherGrayRowsToBlackWhite(const uint8_t* src, uint8_t* dst, int rows, int 
 // and stores the indexes into the target pixels. Writes nothing when the
 // scratch row cannot be had.
 void DitherRgbRowsToIndexed(const uint8_t* src, uint8_t* dst, int rows, int cols, size_t srcStride,
-                            size_t dstStride, QzDither* ditherer, QzPalette* palette, int srcPixelBytes,
-                            int dstPixelBytes, int y);
+                            size_t dstStride, QzDither* ditherer, QzPalette* palette,
+                            int srcPixelBytes, int dstPixelBytes, int y);

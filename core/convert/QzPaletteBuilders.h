@@ -18,9 +18,9 @@ constexpr uint16_t kQzColorCubePaletteId = 1;
 
 // A colour map as the TIFF layer keeps it.
 struct QzColorMap {
-  uint16_t id = 0;
-  uint16_t count = 0;
-  uint8_t entries[256][3] = {};
+    uint16_t id = 0;
+    uint16_t count = 0;
+    uint8_t entries[256][3] = {};
 };
 
 // bits 8: the fixed 226-colour palette; bits 4: the 16 VGA colours; other
@@ -32,7 +32,8 @@ int CreateStandardPalette(std::unique_ptr<QzPalette>& out, int bits);
 // primary and secondary colour cells so they win boxes. Entries past the
 // number of boxes found are black. 0, 2 when out of memory, or the view's
 // attach status.
-int CreateOptimalPalette(std::unique_ptr<QzPalette>& out, QzXImage* picture, int count, int weighted);
+int CreateOptimalPalette(std::unique_ptr<QzPalette>& out, QzXImage* picture, int count,
+                         int weighted);
 
 // 1 when the palette has at least 216 colours, each one a cube colour or a
 // grey, and all 216 cube colours occur.

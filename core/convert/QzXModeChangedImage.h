@@ -20,8 +20,8 @@
 
 #include <memory>
 
-#include "core/image/QzXImage.h"
 #include "core/convert/QzXModeChanger.h"
+#include "core/image/QzXImage.h"
 
 class QzXModeChangedImage : public QzXImage
 {
@@ -54,8 +54,8 @@ public:
 private:
     int GetMaskConverted(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
                          int flag);
-    int PutMaskConverted(const uint8_t* buffer, size_t rowBytes, const QzRect& rect,
-                         int channels, int flag);
+    int PutMaskConverted(const uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
+                         int flag);
     // Whether a request's channels can be converted (see the header comment).
     bool IsConvertibleRequest(int channels) const;
 

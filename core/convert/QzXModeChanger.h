@@ -25,58 +25,60 @@ constexpr int kQzDitherMethodThreshold = 0;
 constexpr int kQzDitherMethodDiffusion = 2;
 constexpr int kQzDitherMethodPattern = 3;  // any value but 0 and 2 selects the pattern
 
-class QzXModeChanger {
- public:
-  enum class Kind {
-    Nothing,  // the pair converts nothing
-    Copy,     // same type (and for indexed, an equal palette): rows are copied
-    Convert,  // a real conversion
-  };
-  struct Block;
-  using Kernel = void (*)(QzXModeChanger& self, const Block& block);
+class QzXModeChanger
+{
+public:
+    enum class Kind {
+        Nothing,  // the pair converts nothing
+        Copy,     // same type (and for indexed, an equal palette): rows are copied
+        Convert,  // a real conversion
+    };
+    struct Block;
+    using Kernel = void (*)(QzXModeChanger& self, const Block& block);
 
-  QzXModeChanger(const QzXModeChanger&) = delete;
-  QzXModeChanger& operator=(const QzXModeChanger&) = delete;
-  virtual ~QzXModeChanger();
+    QzXModeChanger(const QzXModeChanger&) = delete;
+    QzXModeChanger& operator=(const QzXModeChanger&) = delete;
+    virtual ~QzXModeChanger();
 
-  // Converts rows x cols pixels. y and x are the picture coordinates of the
-  // block's first pixel (y sets the phase of ordered dithering). Strides are
-  // row distances in bytes, pixel steps the distance from one pixel to the
-  // next inside a row. Writes nothing when a buffer it needs cannot be had.
-  virtual void Convert(const uint8_t* src, uint8_t* dst, int rows, int cols, int y, int x, size_t srcStride,
-                       size_t dstStride, int srcPixelBytes, int dstPixelBytes);
+    // Converts rows x cols pixels. y and x are the picture coordinates of the
+    // block's first pixel (y sets the phase of ordered dithering). Strides are
+    // row distances in bytes, pixel steps the distance from one pixel to the
+    // next inside a row. Writes nothing when a buffer it needs cannot be had.
+    virtual void Convert(const uint8_t* src, uint8_t* dst, int rows, int cols, int y, int x,
+                         size_t srcStride, size_t dstStride, int srcPixelBytes, int dstPixelBytes);
 
-  // The converter's work buffer with room for rows x rowBytes bytes; grows
-  // only when the held one is smaller. Null when memory runs out.
-  uint8_t* GetWorkBuffer(int rows, size_t rowBytes);
+    // The converter's work buffer with room for rows x rowBytes bytes; grows
+    // only when the held one is smaller. Null when memory runs out.
+    uint8_t* GetWorkBuffer(int rows, size_t rowBytes);
 
-  int FromType() const { return m_from; }
-  int ToType() const { return m_to; }
-  Kind GetKind() const;
-  QzDither* Ditherer() const { return m_dither.get(); }
+    int FromType() const { return m_from; }
+    int ToType() const { return m_to; }
+    Kind GetKind() const;
+    QzDither* Ditherer() const { return m_dither.get(); }
 
-  struct Block {
-    const uint8_t* src;
-    uint8_t* dst;
-    int rows, cols, y, x;
-    size_t srcStride, dstStride;
-    int srcPixelBytes, dstPixelBytes;
-  };
+    struct Block {
+        const uint8_t* src;
+        uint8_t* dst;
+        int rows, cols, y, x;
+        size_t srcStride, dstStride;
+        int srcPixelBytes, dstPixelBytes;
+    };
 
- private:
-  friend std::unique_ptr<QzXModeChanger> CreateModeChanger(int, const QzPalette*, int, QzPalette*, int);
-  QzXModeChanger(int from, int to, Kernel kernel);
+private:
+    friend std::unique_ptr<QzXModeChanger> CreateModeChanger(int, const QzPalette*, int, QzPalette*,
+                                                             int);
+    QzXModeChanger(int from, int to, Kernel kernel);
 
-  int m_from;
-  int m_to;
-  Kernel m_kernel;
-  const QzPalette* m_fromPalette = nullptr;  // borrowed, when the source is indexed
-  QzPalette* m_toPalette = nullptr;    // borrowed, when the target is indexed
-  std::unique_ptr<QzDither> m_dither;  // when the target is bilevel or indexed
-  uint8_t* m_work = nullptr;
-  size_t m_workSize = 0;
+    int m_from;
+    int m_to;
+    Kernel m_kernel;
+    const QzPalette* m_fromPalette = nullptr;  // borrowed, when the source is indexed
+    QzPalette* m_toPalette = nullptr;          // borrowed, when the target is indexed
+    std::unique_ptr<QzDither> m_dither;        // when the target is bilevel or indexed
+    uint8_t* m_work = nullptr;
+    size_t m_workSize = 0;
 
-  friend struct QzModeChangerKernels;
+    friend struct QzModeChangerKernels;
 };
 
 // A converter for the pair, or null for a pair without one, a type outside
@@ -85,5 +87,5 @@ class QzXModeChanger {
 // An indexed target with the pattern method uses the ordered cube pattern only
 // when the palette begins with the 6 x 6 x 6 cube in cube order; any other
 // palette is matched colour by colour through its inverse map.
-std::unique_ptr<QzXModeChanger> CreateModeChanger(int fromType, const QzPalette* fromPalette, int toType,
-                                                  QzPalette* toPalette, int dither);
+std::unique_ptr<QzXModeChanger> CreateModeChanger(int fromType, const QzPalette* fromPalette,
+                                                  int toType, QzPalette* toPalette, int dither);

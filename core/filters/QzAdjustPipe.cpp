@@ -9,21 +9,17 @@
 
 namespace {
 
-uint8_t ClampToByte(long long value)
-{
+uint8_t ClampToByte(long long value) {
     return static_cast<uint8_t>(std::clamp<long long>(value, 0, 255));
 }
 
 }  // namespace
 
-QzAdjustPipe::QzAdjustPipe()
-{
-    for (int i = 0; i < 256; ++i)
-        m_table[i] = static_cast<uint8_t>(i);
+QzAdjustPipe::QzAdjustPipe() {
+    for (int i = 0; i < 256; ++i) m_table[i] = static_cast<uint8_t>(i);
 }
 
-void QzAdjustPipe::MapRow(uint8_t* dst, const uint8_t* src, size_t count) const
-{
+void QzAdjustPipe::MapRow(uint8_t* dst, const uint8_t* src, size_t count) const {
     const uint8_t* table = m_table;
     size_t i = 0;
     // Eight bytes a step keeps the loop overhead off the look-ups.
@@ -37,61 +33,51 @@ void QzAdjustPipe::MapRow(uint8_t* dst, const uint8_t* src, size_t count) const
         dst[i + 6] = table[src[i + 6]];
         dst[i + 7] = table[src[i + 7]];
     }
-    for (; i < count; ++i)
-        dst[i] = table[src[i]];
+    for (; i < count; ++i) dst[i] = table[src[i]];
 }
 
 int QzAdjustPipe::ProcessRgb(uint8_t* dst, const uint8_t* src, int width, int height,
-                             size_t dstStride, size_t srcStride)
-{
+                             size_t dstStride, size_t srcStride) {
     for (int y = 0; y < height; ++y)
         MapRow(dst + y * dstStride, src + y * srcStride, size_t(width) * 3);
     return kQzOk;
 }
 
 int QzAdjustPipe::ProcessGray(uint8_t* dst, const uint8_t* src, int width, int height,
-                              size_t dstStride, size_t srcStride)
-{
+                              size_t dstStride, size_t srcStride) {
     for (int y = 0; y < height; ++y)
         MapRow(dst + y * dstStride, src + y * srcStride, size_t(width));
     return kQzOk;
 }
 
 QzBrightnessAdjust::QzBrightnessAdjust(int16_t amount, int16_t scale)
-    : m_amount(amount), m_scale(scale)
-{
+    : m_amount(amount), m_scale(scale) {
     Build();
 }
 
-void QzBrightnessAdjust::SetBrightness(int16_t amount)
-{
+void QzBrightnessAdjust::SetBrightness(int16_t amount) {
     m_amount = amount;
     Build();
 }
 
-void QzBrightnessAdjust::Build()
-{
+void QzBrightnessAdjust::Build() {
     // Computed wide: a large amount x scale must saturate, not wrap around
     // through 16 bits into the opposite direction.
     const int shift = int(m_amount) * int(m_scale) / 100;
-    for (int i = 0; i < 256; ++i)
-        m_table[i] = ClampToByte(i + shift);
+    for (int i = 0; i < 256; ++i) m_table[i] = ClampToByte(i + shift);
 }
 
 QzContrastAdjust::QzContrastAdjust(int16_t amount, int16_t pivot)
-    : m_amount(amount), m_pivot(pivot)
-{
+    : m_amount(amount), m_pivot(pivot) {
     Build();
 }
 
-void QzContrastAdjust::SetContrast(int16_t amount)
-{
+void QzContrastAdjust::SetContrast(int16_t amount) {
     m_amount = amount;
     Build();
 }
 
-void QzContrastAdjust::Build()
-{
+void QzContrastAdjust::Build() {
     const double factor = m_amount * 0.01 + 1.0;
     for (int i = 0; i < 256; ++i) {
         // |value| stays below 2^25 for any 16-bit amount and pivot.
@@ -100,17 +86,12 @@ void QzContrastAdjust::Build()
     }
 }
 
-QzRemapPipe::QzRemapPipe(const uint8_t* table)
-{
-    SetTable(table);
-}
+QzRemapPipe::QzRemapPipe(const uint8_t* table) { SetTable(table); }
 
-void QzRemapPipe::SetTable(const uint8_t* table)
-{
+void QzRemapPipe::SetTable(const uint8_t* table) {
     if (table) {
         std::memcpy(m_table, table, sizeof m_table);
     } else {
-        for (int i = 0; i < 256; ++i)
-            m_table[i] = static_cast<uint8_t>(i);
+        for (int i = 0; i < 256; ++i) m_table[i] = static_cast<uint8_t>(i);
     }
 }

@@ -7,21 +7,16 @@
 #include <cstring>
 
 int QzColorPipe::ProcessGray(uint8_t* dst, const uint8_t* src, int width, int height,
-                             size_t dstStride, size_t srcStride)
-{
+                             size_t dstStride, size_t srcStride) {
     for (int y = 0; y < height; ++y)
         std::memmove(dst + y * dstStride, src + y * srcStride, size_t(width));
     return kQzOk;
 }
 
-QzColorBalance::QzColorBalance()
-{
-    SetLevels(0, 0, 0, 25, 15, 15, 20, 20, 20, 35, 5, 5);
-}
+QzColorBalance::QzColorBalance() { SetLevels(0, 0, 0, 25, 15, 15, 20, 20, 20, 35, 5, 5); }
 
-void QzColorBalance::SetLevels(int a, int b, int c, int k1, int k2, int k3, int k4, int k5,
-                               int k6, int k7, int k8, int k9)
-{
+void QzColorBalance::SetLevels(int a, int b, int c, int k1, int k2, int k3, int k4, int k5, int k6,
+                               int k7, int k8, int k9) {
     // Wide arithmetic; an offset beyond a byte's range saturates every value
     // the same way a 16-bit offset would, so it is kept to 16 bits.
     const long long offsets[3] = {
@@ -38,8 +33,7 @@ void QzColorBalance::SetLevels(int a, int b, int c, int k1, int k2, int k3, int 
 }
 
 int QzColorBalance::ProcessRgb(uint8_t* dst, const uint8_t* src, int width, int height,
-                               size_t dstStride, size_t srcStride)
-{
+                               size_t dstStride, size_t srcStride) {
     const uint8_t* tr = m_table[0];
     const uint8_t* tg = m_table[1];
     const uint8_t* tb = m_table[2];

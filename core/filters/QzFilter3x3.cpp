@@ -4,8 +4,7 @@
 #include <cmath>
 #include <limits>
 
-void QzFilternxn::BuildWeightTable(int32_t table[256], double weight)
-{
+void QzFilternxn::BuildWeightTable(int32_t table[256], double weight) {
     constexpr double lo = std::numeric_limits<int32_t>::min();
     constexpr double hi = std::numeric_limits<int32_t>::max();
     for (int v = 0; v < 256; ++v) {
@@ -21,14 +20,11 @@ void QzFilternxn::BuildWeightTable(int32_t table[256], double weight)
     }
 }
 
-QzFilter3x3::QzFilter3x3()
-{
+QzFilter3x3::QzFilter3x3() {
     const double identity[9] = {0, 0, 0, 0, 1.0, 0, 0, 0, 0};
     SetKernel(identity);
 }
 
-void QzFilter3x3::SetKernel(const double weights[9])
-{
-    for (int i = 0; i < 9; ++i)
-        BuildWeightTable(m_tables[i], weights[i]);
+void QzFilter3x3::SetKernel(const double weights[9]) {
+    for (int i = 0; i < 9; ++i) BuildWeightTable(m_tables[i], weights[i]);
 }

@@ -33,8 +33,8 @@ public:
     QzImagePipe* PopLast() { return Pop(); }
 
 private:
-    int Process(bool rgb, uint8_t* dst, const uint8_t* src, int width, int height,
-                size_t dstStride, size_t srcStride);
+    int Process(bool rgb, uint8_t* dst, const uint8_t* src, int width, int height, size_t dstStride,
+                size_t srcStride);
 
     QzImagePipe** m_pipes = nullptr;  // grown by one on each push
     int16_t m_count = 0;

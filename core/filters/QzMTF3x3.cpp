@@ -11,11 +11,9 @@ namespace {
 // lie bpp bytes to either side.
 template <int bpp>
 void Convolve(const QzFilter3x3& filter, uint8_t* dst, const uint8_t* src, int width, int height,
-              size_t dstStride, size_t srcStride)
-{
+              size_t dstStride, size_t srcStride) {
     const int32_t* t[9];
-    for (int i = 0; i < 9; ++i)
-        t[i] = filter.GetTable(i);
+    for (int i = 0; i < 9; ++i) t[i] = filter.GetTable(i);
     const int64_t bias = filter.GetBias();
     const size_t count = size_t(width) * bpp;
     for (int y = 0; y < height; ++y) {
@@ -35,16 +33,14 @@ void Convolve(const QzFilter3x3& filter, uint8_t* dst, const uint8_t* src, int w
 
 }  // namespace
 
-int QzMTF3x3::ProcessRgb(uint8_t* dst, const uint8_t* src, int width, int height,
-                         size_t dstStride, size_t srcStride)
-{
+int QzMTF3x3::ProcessRgb(uint8_t* dst, const uint8_t* src, int width, int height, size_t dstStride,
+                         size_t srcStride) {
     Convolve<3>(m_filter, dst, src, width, height, dstStride, srcStride);
     return kQzOk;
 }
 
-int QzMTF3x3::ProcessGray(uint8_t* dst, const uint8_t* src, int width, int height,
-                          size_t dstStride, size_t srcStride)
-{
+int QzMTF3x3::ProcessGray(uint8_t* dst, const uint8_t* src, int width, int height, size_t dstStride,
+                          size_t srcStride) {
     Convolve<1>(m_filter, dst, src, width, height, dstStride, srcStride);
     return kQzOk;
 }

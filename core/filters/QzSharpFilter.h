@@ -24,8 +24,8 @@ protected:
     explicit QzSharpFilter(QzSmoothFilter* smooth) : m_smooth(smooth) {}
 
 private:
-    int Sharpen(int bpp, uint8_t* dst, const uint8_t* src, int width, int height,
-                size_t dstStride, size_t srcStride);
+    int Sharpen(int bpp, uint8_t* dst, const uint8_t* src, int width, int height, size_t dstStride,
+                size_t srcStride);
 
     QzSmoothFilter* m_smooth;  // the subclass's own member
 };

@@ -13,34 +13,29 @@ namespace {
 // into count bytes of row.
 template <int taps>
 void VerticalPass(const int32_t (*t)[256], uint8_t* row, const uint8_t* src, size_t srcStride,
-                  size_t count)
-{
+                  size_t count) {
     for (size_t i = 0; i < count; ++i) {
         const uint8_t* s = src + i;
         int32_t sum = 0;
-        for (int k = 0; k < taps; ++k)
-            sum += t[k][s[k * srcStride]];
+        for (int k = 0; k < taps; ++k) sum += t[k][s[k * srcStride]];
         row[i] = static_cast<uint8_t>(sum >> 16);
     }
 }
 
 // The horizontal pass: a byte's neighbours are bpp bytes apart.
 template <int taps, int bpp>
-void HorizontalPass(const int32_t (*t)[256], uint8_t* dst, const uint8_t* row, size_t count)
-{
+void HorizontalPass(const int32_t (*t)[256], uint8_t* dst, const uint8_t* row, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         const uint8_t* r = row + i;
         int32_t sum = 0;
-        for (int k = 0; k < taps; ++k)
-            sum += t[k][r[k * bpp]];
+        for (int k = 0; k < taps; ++k) sum += t[k][r[k * bpp]];
         dst[i] = static_cast<uint8_t>(sum >> 16);
     }
 }
 
 template <int taps>
 void FilterRow(int bpp, const int32_t (*t)[256], uint8_t* dst, uint8_t* row, const uint8_t* src,
-               size_t srcStride, int width)
-{
+               size_t srcStride, int width) {
     constexpr int margin = taps / 2;
     VerticalPass<taps>(t, row, src, srcStride, size_t(width + 2 * margin) * bpp);
     if (bpp == 3)
@@ -51,16 +46,13 @@ void FilterRow(int bpp, const int32_t (*t)[256], uint8_t* dst, uint8_t* row, con
 
 }  // namespace
 
-QzSmoothFilter::QzSmoothFilter(const double* taps, int count) : m_taps(count)
-{
-    for (int k = 0; k < count; ++k)
-        QzFilternxn::BuildWeightTable(m_tables[k], taps[k]);
+QzSmoothFilter::QzSmoothFilter(const double* taps, int count) : m_taps(count) {
+    for (int k = 0; k < count; ++k) QzFilternxn::BuildWeightTable(m_tables[k], taps[k]);
     SetAmount(100);
     SetThreshold(0);
 }
 
-void QzSmoothFilter::SetAmount(int amount)
-{
+void QzSmoothFilter::SetAmount(int amount) {
     m_amount = static_cast<int16_t>(std::clamp(amount, 0, 100));
     for (int v = 0; v < 256; ++v) {
         m_keep[v] = static_cast<uint8_t>(v * (100 - m_amount) / 100);
@@ -68,8 +60,7 @@ void QzSmoothFilter::SetAmount(int amount)
     }
 }
 
-void QzSmoothFilter::SetThreshold(int threshold)
-{
+void QzSmoothFilter::SetThreshold(int threshold) {
     const int t = std::clamp(threshold, -192, 192);
     m_threshold = static_cast<int16_t>(t);
     for (int d = -256; d < 256; ++d) {
@@ -79,27 +70,23 @@ void QzSmoothFilter::SetThreshold(int threshold)
 }
 
 int QzSmoothFilter::ProcessRgb(uint8_t* dst, const uint8_t* src, int width, int height,
-                               size_t dstStride, size_t srcStride)
-{
+                               size_t dstStride, size_t srcStride) {
     return Process(3, dst, src, width, height, dstStride, srcStride);
 }
 
 int QzSmoothFilter::ProcessGray(uint8_t* dst, const uint8_t* src, int width, int height,
-                                size_t dstStride, size_t srcStride)
-{
+                                size_t dstStride, size_t srcStride) {
     return Process(1, dst, src, width, height, dstStride, srcStride);
 }
 
 int QzSmoothFilter::Process(int bpp, uint8_t* dst, const uint8_t* src, int width, int height,
-                            size_t dstStride, size_t srcStride)
-{
+                            size_t dstStride, size_t srcStride) {
     const int margin = MarginOf(m_taps);
     // One row of the vertical pass at a time: the horizontal pass consumes it
     // at once, so the result is that of a whole vertical pass first while the
     // working set stays in the cache.
     uint8_t* row = static_cast<uint8_t*>(QzAllocate(size_t(width + 2 * margin) * bpp));
-    if (!row)
-        return kQzOutOfMemory;
+    if (!row) return kQzOutOfMemory;
 
     const bool threshold = m_threshold != 0;
     const bool blend = m_amount != 100;
@@ -108,13 +95,20 @@ int QzSmoothFilter::Process(int bpp, uint8_t* dst, const uint8_t* src, int width
         uint8_t* d = dst + y * dstStride;
         const uint8_t* s = src + y * srcStride;
         switch (m_taps) {
-        case 3: FilterRow<3>(bpp, m_tables, d, row, s, srcStride, width); break;
-        case 5: FilterRow<5>(bpp, m_tables, d, row, s, srcStride, width); break;
-        case 7: FilterRow<7>(bpp, m_tables, d, row, s, srcStride, width); break;
-        default: FilterRow<9>(bpp, m_tables, d, row, s, srcStride, width); break;
+        case 3:
+            FilterRow<3>(bpp, m_tables, d, row, s, srcStride, width);
+            break;
+        case 5:
+            FilterRow<5>(bpp, m_tables, d, row, s, srcStride, width);
+            break;
+        case 7:
+            FilterRow<7>(bpp, m_tables, d, row, s, srcStride, width);
+            break;
+        default:
+            FilterRow<9>(bpp, m_tables, d, row, s, srcStride, width);
+            break;
         }
-        if (!threshold && !blend)
-            continue;
+        if (!threshold && !blend) continue;
         // The unfiltered bytes: the source block's centre area.
         const uint8_t* o = src + (y + margin) * srcStride + size_t(margin) * bpp;
         if (threshold) {

@@ -40,16 +40,16 @@ protected:
     QzSmoothFilter(const double* taps, int count);
 
 private:
-    int Process(int bpp, uint8_t* dst, const uint8_t* src, int width, int height,
-                size_t dstStride, size_t srcStride);
+    int Process(int bpp, uint8_t* dst, const uint8_t* src, int width, int height, size_t dstStride,
+                size_t srcStride);
 
     int m_taps;
     int32_t m_tables[kMaxTaps][256];  // 16.16 weight tables, one per tap
     int16_t m_amount = 100;
-    uint8_t m_keep[256];              // O[v] = v x (100 - amount) / 100
-    uint8_t m_take[256];              // F[v] = v x amount / 100
+    uint8_t m_keep[256];  // O[v] = v x (100 - amount) / 100
+    uint8_t m_take[256];  // F[v] = v x amount / 100
     int16_t m_threshold = 0;
-    int16_t m_difference[512];        // D(d) for d = -256 .. 255, at d + 256
+    int16_t m_difference[512];  // D(d) for d = -256 .. 255, at d + 256
 };
 
 class QzBlur2Pass3x3 : public QzSmoothFilter

@@ -2,29 +2,22 @@
 #include "core/filters/QzXFilteredImage.h"
 
 #include "core/base/QzAllocator.h"
+#include "core/convert/QzXModeChangedImage.h"
 #include "core/filters/QzImagePipe.h"
 #include "core/image/QzPixelRows.h"
-#include "core/convert/QzXModeChangedImage.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-bool Filterable(int pixelType)
-{
-    return pixelType == kQzPixGray || pixelType == kQzPixRGB;
-}
+bool Filterable(int pixelType) { return pixelType == kQzPixGray || pixelType == kQzPixRGB; }
 
 }  // namespace
 
-QzXFilteredImage::~QzXFilteredImage()
-{
-    Release();
-}
+QzXFilteredImage::~QzXFilteredImage() { Release(); }
 
-void QzXFilteredImage::Release()
-{
+void QzXFilteredImage::Release() {
     // The back view reads the nested one, which reads the working one:
     // undo the chain from its end.
     delete back_;
@@ -37,19 +30,17 @@ void QzXFilteredImage::Release()
     pipe_ = nullptr;
 }
 
-int QzXFilteredImage::Attach(QzXImage* source, QzImagePipe* pipe)
-{
+int QzXFilteredImage::Attach(QzXImage* source, QzImagePipe* pipe) {
     Release();
-    if (!source || !pipe)
-        return kQzOutOfMemory;
+    if (!source || !pipe) return kQzOutOfMemory;
     if (!Filterable(source->GetPixelType())) {
         const int type = source->GetPixelType();
         working_ = new QzXModeChangedImage;
         nested_ = new QzXFilteredImage;
         back_ = new QzXModeChangedImage;
         if (!working_ || !nested_ || !back_ ||
-            working_->Attach(source, type == kQzPixBilevel ? kQzPixGray : kQzPixRGB, nullptr,
-                             0) != kQzOk ||
+            working_->Attach(source, type == kQzPixBilevel ? kQzPixGray : kQzPixRGB, nullptr, 0) !=
+                kQzOk ||
             nested_->Attach(working_, pipe) != kQzOk ||
             back_->Attach(nested_, type, source->GetPalette(), 0) != kQzOk) {
             Release();
@@ -65,26 +56,21 @@ int QzXFilteredImage::Attach(QzXImage* source, QzImagePipe* pipe)
     return kQzOk;
 }
 
-int QzXFilteredImage::GetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect,
-                                int channels, int flag)
-{
-    if (!source_)
-        return QzXImage::GetPixels(buffer, rowBytes, rect, channels, flag);
+int QzXFilteredImage::GetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
+                                int flag) {
+    if (!source_) return QzXImage::GetPixels(buffer, rowBytes, rect, channels, flag);
     // Every type a pipe cannot take reads through the conversion chain.
-    if (back_)
-        return back_->GetPixels(buffer, rowBytes, rect, channels, flag);
+    if (back_) return back_->GetPixels(buffer, rowBytes, rect, channels, flag);
     if (channels != (channelMask_ & kQzChanColorBits))
         return source_->GetPixels(buffer, rowBytes, rect, channels, flag);
     return Filter(buffer, rowBytes, rect, channels, flag);
 }
 
-int QzXFilteredImage::Filter(uint8_t* buffer, size_t rowBytes, const QzRect& rect,
-                             int channels, int flag)
-{
+int QzXFilteredImage::Filter(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
+                             int flag) {
     const int width = int(rect.right) - int(rect.left);
     const int height = int(rect.bottom) - int(rect.top);
-    if (width <= 0 || height <= 0)
-        return kQzOk;
+    if (width <= 0 || height <= 0) return kQzOk;
 
     // The grown block, in wide coordinates: a rectangle at the far edge of a
     // 32767-pixel picture grows past what 16 bits hold.
@@ -94,8 +80,7 @@ int QzXFilteredImage::Filter(uint8_t* buffer, size_t rowBytes, const QzRect& rec
     const size_t bpp = size_t(BytesPerPixel(channels));
     const size_t stride = bpp * size_t(grownWidth);
     uint8_t* scratch = static_cast<uint8_t*>(QzAllocate(stride * size_t(grownHeight)));
-    if (!scratch)
-        return kQzOutOfMemory;
+    if (!scratch) return kQzOutOfMemory;
 
     // What lies outside the picture is the background; the rest is read
     // through this view's own clipped read.
@@ -115,23 +100,19 @@ int QzXFilteredImage::Filter(uint8_t* buffer, size_t rowBytes, const QzRect& rec
             bpp == 1   ? pipe_->ProcessGray(buffer, scratch, width, height, rowBytes, stride)
             : bpp == 3 ? pipe_->ProcessRgb(buffer, scratch, width, height, rowBytes, stride)
                        : kQzOk;
-        if (piped != kQzOk)
-            result = kQzOutOfMemory;
+        if (piped != kQzOk) result = kQzOutOfMemory;
     }
     QzRelease(scratch);
     return result;
 }
 
 void QzXFilteredImage::FillBackgroundPixels(uint8_t* buffer, size_t count, int channels,
-                                            const uint8_t* pixel)
-{
+                                            const uint8_t* pixel) {
     const size_t bpp = size_t(BytesPerPixel(channels));
-    for (size_t i = 0; i < count; ++i)
-        std::memcpy(buffer + i * bpp, pixel, bpp);
+    for (size_t i = 0; i < count; ++i) std::memcpy(buffer + i * bpp, pixel, bpp);
 }
 
 void QzXFilteredImage::FillBackgroundBytes(uint8_t* buffer, size_t n, int /*channels*/,
-                                           const uint8_t* source)
-{
+                                           const uint8_t* source) {
     std::memcpy(buffer, source, n);
 }

@@ -53,8 +53,8 @@ public:
 private:
     int Filter(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels, int flag);
 
-    QzImagePipe* pipe_ = nullptr;                 // not owned
-    QzXModeChangedImage* working_ = nullptr;      // the source as gray or RGB
-    QzXFilteredImage* nested_ = nullptr;          // the working view, filtered
-    QzXModeChangedImage* back_ = nullptr;         // the nested view in the source's type
+    QzImagePipe* pipe_ = nullptr;             // not owned
+    QzXModeChangedImage* working_ = nullptr;  // the source as gray or RGB
+    QzXFilteredImage* nested_ = nullptr;      // the working view, filtered
+    QzXModeChangedImage* back_ = nullptr;     // the nested view in the source's type
 };

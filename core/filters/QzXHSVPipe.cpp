@@ -6,16 +6,13 @@
 
 #include <cstring>
 
-QzXHSVPipe::QzXHSVPipe()
-{
+QzXHSVPipe::QzXHSVPipe() {
     for (auto& table : m_table)
-        for (int i = 0; i < 256; ++i)
-            table[i] = static_cast<uint8_t>(i);
+        for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(i);
 }
 
 int QzXHSVPipe::ProcessRgb(uint8_t* dst, const uint8_t* src, int width, int height,
-                           size_t dstStride, size_t srcStride)
-{
+                           size_t dstStride, size_t srcStride) {
     const uint8_t* th = m_table[0];
     const uint8_t* ts = m_table[1];
     const uint8_t* tv = m_table[2];

@@ -5,8 +5,7 @@
 
 #include <cmath>
 
-QzXNewSepia::QzXNewSepia()
-{
+QzXNewSepia::QzXNewSepia() {
     // The curves are built in double precision with no fused operations (the
     // build turns floating-point contraction off), so every compiler makes
     // the same tables.
@@ -22,8 +21,7 @@ QzXNewSepia::QzXNewSepia()
 }
 
 int QzXNewSepia::ProcessRgb(uint8_t* dst, const uint8_t* src, int width, int height,
-                            size_t dstStride, size_t srcStride)
-{
+                            size_t dstStride, size_t srcStride) {
     const uint8_t* tr = m_table[0];
     const uint8_t* tg = m_table[1];
     const uint8_t* tb = m_table[2];

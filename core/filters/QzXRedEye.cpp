@@ -7,13 +7,10 @@
 #include <algorithm>
 
 QzXRedEye::QzXRedEye(int strength)
-    : m_strength(static_cast<int16_t>(std::clamp(strength, 0, 100)))
-{
-}
+    : m_strength(static_cast<int16_t>(std::clamp(strength, 0, 100))) {}
 
-int QzXRedEye::ProcessRgb(uint8_t* dst, const uint8_t* src, int width, int height,
-                          size_t dstStride, size_t srcStride)
-{
+int QzXRedEye::ProcessRgb(uint8_t* dst, const uint8_t* src, int width, int height, size_t dstStride,
+                          size_t srcStride) {
     const int limit = m_strength * 252 / 100;
     for (int y = 0; y < height; ++y) {
         const uint8_t* s = src + y * srcStride;

@@ -49,8 +49,8 @@ public:
 
 private:
     struct Tables;
-    int Process(int bpp, uint8_t* dst, const uint8_t* src, int width, int height,
-                size_t dstStride, size_t srcStride) const;
+    int Process(int bpp, uint8_t* dst, const uint8_t* src, int width, int height, size_t dstStride,
+                size_t srcStride) const;
     void FillMasks();
 
     int16_t m_upper = 0;

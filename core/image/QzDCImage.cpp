@@ -1,31 +1,26 @@
 // The drawing picture; see QzDCImage.h.
 #include "core/image/QzDCImage.h"
 
-#include "core/views/QzCopyImage.h"
 #include "core/image/QzPixelRows.h"
+#include "core/views/QzCopyImage.h"
 
 QzDCImage::~QzDCImage() { Release(); }
 
-void QzDCImage::Release()
-{
+void QzDCImage::Release() {
     target_ = nullptr;
     SetPalette(nullptr);
 }
 
 int QzDCImage::Initialize(const QzPalette* /*palette*/) { return kQzOk; }
 
-int QzDCImage::DoGetPixels(uint8_t*, size_t, const QzRect&, int, int)
-{
+int QzDCImage::DoGetPixels(uint8_t*, size_t, const QzRect&, int, int) {
     return SetErrorCode(kQzSubUnavailable);
 }
 
-int QzDCImage::DoPutPixels(const uint8_t* buffer, size_t rowBytes, const QzRect& rect,
-                           int channels, int /*flag*/)
-{
-    if (channels == 0)
-        channels = channelMask_;
-    if (target_ == nullptr || BytesPerPixel(channels) != 3)
-        return SetErrorCode(kQzSubUnavailable);
+int QzDCImage::DoPutPixels(const uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
+                           int /*flag*/) {
+    if (channels == 0) channels = channelMask_;
+    if (target_ == nullptr || BytesPerPixel(channels) != 3) return SetErrorCode(kQzSubUnavailable);
     const int w = int(rect.right) - int(rect.left);
     for (int y = rect.top; y < rect.bottom; ++y)
         target_->DrawRowBgr(rect.left + originX_, y + originY_,
@@ -34,8 +29,7 @@ int QzDCImage::DoPutPixels(const uint8_t* buffer, size_t rowBytes, const QzRect&
 }
 
 int QzDCImage::Draw(QzDrawTarget* target, const QzRect& destRect, QzXImage* source,
-                    const QzRect& sourceRect, QzProgress* progress)
-{
+                    const QzRect& sourceRect, QzProgress* progress) {
     if (target == nullptr || source == nullptr || destRect.IsEmpty() || sourceRect.IsEmpty())
         return SetErrorCode(kQzSubBadInput);
     QzDrawTarget* previous = target_;

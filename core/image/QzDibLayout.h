@@ -35,7 +35,10 @@ constexpr size_t kDibColorEntryBytes = 4;  // blue, green, red, 0
 constexpr int32_t kDibPelsPerMeter75 = 2952;
 
 // The file header ahead of a packed bitmap in a BMP file.
-constexpr size_t kBmpFileHeaderBytes = 14;  // "BM", uint32 file size, 2 x uint16 0, uint32 bits offset
+constexpr size_t kBmpFileHeaderBytes =
+    14;  // "BM", uint32 file size, 2 x uint16 0, uint32 bits offset
 
 // Bytes of one row: ((width x bits + 7) / 8 + 3) rounded down to a multiple of 4.
-constexpr size_t DibRowBytes(size_t width, size_t bits) { return ((width * bits + 7) / 8 + 3) & ~size_t(3); }
+constexpr size_t DibRowBytes(size_t width, size_t bits) {
+    return ((width * bits + 7) / 8 + 3) & ~size_t(3);
+}

@@ -171,12 +171,20 @@ void QzPalette::BuildInverseColorMap(uint8_t* map, int bits, const uint8_t* colo
             for (int b = b0; b < n; ++b) {
                 const uint32_t v = base + sqB[b];
                 if (v >= bound) break;
-                if (v < d[b]) { d[b] = v; m[b] = uint8_t(c); won = true; }
+                if (v < d[b]) {
+                    d[b] = v;
+                    m[b] = uint8_t(c);
+                    won = true;
+                }
             }
             for (int b = b0 - 1; b >= 0; --b) {
                 const uint32_t v = base + sqB[b];
                 if (v >= bound) break;
-                if (v < d[b]) { d[b] = v; m[b] = uint8_t(c); won = true; }
+                if (v < d[b]) {
+                    d[b] = v;
+                    m[b] = uint8_t(c);
+                    won = true;
+                }
             }
             if (won && !lineTouched[line]) {
                 lineTouched[line] = 1;

@@ -14,8 +14,7 @@
 // One colour. The 16-bit components are for code that hands the palette to a
 // library wanting 16-bit colour (each is the byte times 257); the palette
 // itself only compares and maps the bytes.
-struct QzColorEntry
-{
+struct QzColorEntry {
     uint8_t red = 0;
     uint8_t green = 0;
     uint8_t blue = 0;

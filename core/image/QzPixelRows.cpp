@@ -92,11 +92,20 @@ void BlendRows(uint8_t* dest, const uint8_t* src, const uint8_t* mask, int count
                int flag) {
     if (count <= 0) return;
     switch (BytesPerPixel(channels)) {
-        case 1: BlendFixed<1>(dest, src, mask, count, flag); break;
-        case 2: BlendFixed<2>(dest, src, mask, count, flag); break;
-        case 3: BlendFixed<3>(dest, src, mask, count, flag); break;
-        case 4: BlendFixed<4>(dest, src, mask, count, flag); break;
-        default: break;
+    case 1:
+        BlendFixed<1>(dest, src, mask, count, flag);
+        break;
+    case 2:
+        BlendFixed<2>(dest, src, mask, count, flag);
+        break;
+    case 3:
+        BlendFixed<3>(dest, src, mask, count, flag);
+        break;
+    case 4:
+        BlendFixed<4>(dest, src, mask, count, flag);
+        break;
+    default:
+        break;
     }
 }
 
@@ -183,8 +192,8 @@ void RotateRowsHalf(uint8_t* block, size_t rowBytes, const QzRect& rect, int cha
     FlipRowsInPlace(block, rowBytes, rect, channels);
 }
 
-void RotateRowsClockwise(uint8_t* dest, size_t destRowBytes, const uint8_t* src,
-                         size_t srcRowBytes, const QzRect& rect, int channels) {
+void RotateRowsClockwise(uint8_t* dest, size_t destRowBytes, const uint8_t* src, size_t srcRowBytes,
+                         const QzRect& rect, int channels) {
     const int w = RectWidth(rect), h = RectHeight(rect), b = BytesPerPixel(channels);
     for (int r = 0; r < h; ++r) {
         const uint8_t* s = src + r * srcRowBytes;

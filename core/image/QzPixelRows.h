@@ -68,8 +68,8 @@ void RotateRowsHalf(uint8_t* block, size_t rowBytes, const QzRect& rect, int cha
 
 // Source row r, pixel x goes to destination row x, pixel h-1-r: the top row
 // becomes the right column. The destination holds w rows of h pixels.
-void RotateRowsClockwise(uint8_t* dest, size_t destRowBytes, const uint8_t* src,
-                         size_t srcRowBytes, const QzRect& rect, int channels);
+void RotateRowsClockwise(uint8_t* dest, size_t destRowBytes, const uint8_t* src, size_t srcRowBytes,
+                         const QzRect& rect, int channels);
 
 // Source row r, pixel x goes to destination row w-1-x, pixel r: the top row
 // becomes the left column, read upwards.

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/image/QzPixelRows.h"
 #include "core/base/QzRect.h"
+#include "core/image/QzPixelRows.h"
 
 int QzStorageRows::Move(uint8_t* caller, size_t callerRowBytes, const QzRect& rect, int channels,
                         bool put) const {
@@ -17,8 +17,10 @@ int QzStorageRows::Move(uint8_t* caller, size_t callerRowBytes, const QzRect& re
         for (int y = 0; y < h; ++y) {
             uint8_t* row = base + size_t(top + y) * rowBytes;
             uint8_t* mine = caller + size_t(y) * callerRowBytes;
-            if (put) InsertBits(row, left, left + w, mine);
-            else ExtractBits(mine, row, left, left + w);
+            if (put)
+                InsertBits(row, left, left + w, mine);
+            else
+                ExtractBits(mine, row, left, left + w);
         }
         return 0;
     }
@@ -36,8 +38,10 @@ int QzStorageRows::Move(uint8_t* caller, size_t callerRowBytes, const QzRect& re
         for (int y = 0; y < h; ++y) {
             uint8_t* row = base + size_t(top + y) * rowBytes + size_t(left) * stored;
             uint8_t* mine = caller + size_t(y) * callerRowBytes;
-            if (put) std::memcpy(row, mine, len);
-            else std::memcpy(mine, row, len);
+            if (put)
+                std::memcpy(row, mine, len);
+            else
+                std::memcpy(mine, row, len);
         }
         return 0;
     }

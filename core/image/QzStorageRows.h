@@ -9,8 +9,7 @@
 
 class QzRect;
 
-struct QzStorageRows
-{
+struct QzStorageRows {
     uint8_t* base;       // row 0
     size_t rowBytes;     // distance of the stored rows
     int firstByte;       // offset of the first channel byte inside a stored pixel

@@ -13,56 +13,58 @@
 
 namespace {
 
-uint32_t Get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-void Put32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (8 * i));
+uint32_t Get32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
-void Put16(uint8_t* p, uint16_t v)
-{
+uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+void Put32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+void Put16(uint8_t* p, uint16_t v) {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
 }
 
-struct Layout
-{
+struct Layout {
     int bits;
     int entries;
     int mask;
 };
 
-Layout LayoutFor(int pixelType, const QzPalette* palette)
-{
+Layout LayoutFor(int pixelType, const QzPalette* palette) {
     switch (pixelType) {
-        case kQzPixBilevel: return {1, 2, kQzChanOne};
-        case kQzPixGray: return {8, 256, kQzChanOne};
-        case kQzPixIndexed: return {8, palette != nullptr ? palette->GetCount() : 0, kQzChanOne};
-        case kQzPixRGB:
-        case kQzPixBGR:
-        case kQzPixYCC: return {24, 0, kQzChanThree};
-        case kQzPixCMYK: return {32, 0, kQzChanFour};
-        default: return {8, 256, kQzChanOne};
+    case kQzPixBilevel:
+        return {1, 2, kQzChanOne};
+    case kQzPixGray:
+        return {8, 256, kQzChanOne};
+    case kQzPixIndexed:
+        return {8, palette != nullptr ? palette->GetCount() : 0, kQzChanOne};
+    case kQzPixRGB:
+    case kQzPixBGR:
+    case kQzPixYCC:
+        return {24, 0, kQzChanThree};
+    case kQzPixCMYK:
+        return {32, 0, kQzChanFour};
+    default:
+        return {8, 256, kQzChanOne};
     }
 }
 
 // The stored order of an RGB pixel is B, G, R: channel bits 0 and 2 trade places.
-int SwapRedBlueBits(int channels) { return (channels & ~5) | (channels & 1) << 2 | (channels & 4) >> 2; }
-
-void ReverseEachPixel(uint8_t* row, int count, int n)
-{
-    for (int x = 0; x < count; ++x, row += n)
-        for (int i = 0, j = n - 1; i < j; ++i, --j)
-            std::swap(row[i], row[j]);
+int SwapRedBlueBits(int channels) {
+    return (channels & ~5) | (channels & 1) << 2 | (channels & 4) >> 2;
 }
 
-} // namespace
+void ReverseEachPixel(uint8_t* row, int count, int n) {
+    for (int x = 0; x < count; ++x, row += n)
+        for (int i = 0, j = n - 1; i < j; ++i, --j) std::swap(row[i], row[j]);
+}
+
+}  // namespace
 
 QzXBitmapImage::~QzXBitmapImage() { Release(); }
 
-void QzXBitmapImage::Forget()
-{
+void QzXBitmapImage::Forget() {
     block_ = nullptr;
     headerOffset_ = colorTableOffset_ = bitsOffset_ = rowBytes_ = 0;
     bitsPerPixel_ = 0;
@@ -72,27 +74,23 @@ void QzXBitmapImage::Forget()
     SetPalette(nullptr);
 }
 
-void QzXBitmapImage::Release()
-{
+void QzXBitmapImage::Release() {
     GlobalMemFree(block_);
     Forget();
 }
 
-int QzXBitmapImage::Create(int pixelType, int width, int height, const QzPalette* palette)
-{
+int QzXBitmapImage::Create(int pixelType, int width, int height, const QzPalette* palette) {
     Release();
     if (!IsValidSize(width, height) || pixelType < 0 || pixelType >= kQzPixTypeCount)
         return SetErrorCode(kQzSubBadInput);
     const Layout layout = LayoutFor(pixelType, palette);
     // An indexed bitmap without colours would tell readers to expect 256.
-    if (pixelType == kQzPixIndexed && layout.entries == 0)
-        return SetErrorCode(kQzSubBadInput);
+    if (pixelType == kQzPixIndexed && layout.entries == 0) return SetErrorCode(kQzSubBadInput);
     const size_t rowBytes = DibRowBytes(size_t(width), size_t(layout.bits));
     const size_t imageBytes = rowBytes * size_t(height);
     const size_t tableBytes = size_t(layout.entries) * kDibColorEntryBytes;
     block_ = GlobalMemAlloc(kDibHeaderBytes + tableBytes + imageBytes);
-    if (block_ == nullptr)
-        return kQzOutOfMemory;
+    if (block_ == nullptr) return kQzOutOfMemory;
     if (pixelType == kQzPixIndexed) {
         QzPalette* copy = QzPalette::Duplicate(palette);
         if (copy == nullptr) {
@@ -147,11 +145,9 @@ int QzXBitmapImage::Create(int pixelType, int width, int height, const QzPalette
     return kQzOk;
 }
 
-QzXImage* QzXBitmapImage::Clone()
-{
+QzXImage* QzXBitmapImage::Clone() {
     auto* copy = new QzXBitmapImage();
-    if (copy == nullptr)
-        return nullptr;
+    if (copy == nullptr) return nullptr;
     if (block_ != nullptr) {
         const size_t bytes = GlobalMemSize(block_);
         copy->block_ = GlobalMemAlloc(bytes);
@@ -173,20 +169,16 @@ QzXImage* QzXBitmapImage::Clone()
     return copy;
 }
 
-int QzXBitmapImage::AttachDib(QzMemHandle handle)
-{
-    if (handle == nullptr || handle == block_)
-        return SetErrorCode(kQzSubBadInput);
+int QzXBitmapImage::AttachDib(QzMemHandle handle) {
+    if (handle == nullptr || handle == block_) return SetErrorCode(kQzSubBadInput);
     const size_t size = GlobalMemSize(handle);
     const auto* p = static_cast<const uint8_t*>(GlobalMemLock(handle));
-    if (p == nullptr)
-        return SetErrorCode(kQzSubBadInput);
+    if (p == nullptr) return SetErrorCode(kQzSubBadInput);
     auto refuse = [&](int code) {
         GlobalMemUnlock(handle);
         return code == kQzOutOfMemory ? code : SetErrorCode(kQzSubBadInput);
     };
-    if (size < kDibHeaderBytes)
-        return refuse(kQzNotSupported);
+    if (size < kDibHeaderBytes) return refuse(kQzNotSupported);
     const uint32_t headerBytes = Get32(p + kDibSizeAt);
     const int32_t width = int32_t(Get32(p + kDibWidthAt));
     const int32_t height = int32_t(Get32(p + kDibHeightAt));
@@ -197,8 +189,7 @@ int QzXBitmapImage::AttachDib(QzMemHandle handle)
     const uint32_t colorsUsed = Get32(p + kDibColorsUsedAt);
     if (headerBytes < kDibHeaderBytes || headerBytes > size || planes != 1)
         return refuse(kQzNotSupported);
-    if (bits != 1 && bits != 8 && bits != 24 && bits != 32)
-        return refuse(kQzNotSupported);
+    if (bits != 1 && bits != 8 && bits != 24 && bits != 32) return refuse(kQzNotSupported);
     size_t tableOffset = headerBytes;
     if (compression == kDibCompressionBitFields) {
         // Only the plain 32-bit layout: the masks after a 40-byte header, or
@@ -206,19 +197,18 @@ int QzXBitmapImage::AttachDib(QzMemHandle handle)
         if (bits != 32 || size < kDibHeaderBytes + kDibBitFieldsBytes)
             return refuse(kQzNotSupported);
         const uint8_t* masks = p + kDibHeaderBytes;
-        if (Get32(masks) != kDibRedMask32 || Get32(masks + 4) != kDibGreenMask32
-            || Get32(masks + 8) != kDibBlueMask32)
+        if (Get32(masks) != kDibRedMask32 || Get32(masks + 4) != kDibGreenMask32 ||
+            Get32(masks + 8) != kDibBlueMask32)
             return refuse(kQzNotSupported);
-        if (headerBytes == kDibHeaderBytes)
-            tableOffset += kDibBitFieldsBytes;
+        if (headerBytes == kDibHeaderBytes) tableOffset += kDibBitFieldsBytes;
     } else if (compression != kDibCompressionNone) {
         return refuse(kQzNotSupported);
     }
-    if (width < 1 || width > kQzMaxSide || height == 0 || height < -kQzMaxSide || height > kQzMaxSide)
+    if (width < 1 || width > kQzMaxSide || height == 0 || height < -kQzMaxSide ||
+        height > kQzMaxSide)
         return refuse(kQzNotSupported);
     const int rows = height < 0 ? -height : height;
-    if (bits <= 8 && colorsUsed > (1u << bits))
-        return refuse(kQzNotSupported);
+    if (bits <= 8 && colorsUsed > (1u << bits)) return refuse(kQzNotSupported);
     const uint64_t entries = colorsUsed != 0 ? colorsUsed : (bits <= 8 ? (1u << bits) : 0);
     const uint64_t bitsOffset = uint64_t(tableOffset) + entries * kDibColorEntryBytes;
     const size_t rowBytes = DibRowBytes(size_t(width), bits);
@@ -246,8 +236,7 @@ int QzXBitmapImage::AttachDib(QzMemHandle handle)
         } else {
             pixelType = kQzPixIndexed;
             palette = new QzPalette(int(entries));
-            if (palette == nullptr)
-                return refuse(kQzOutOfMemory);
+            if (palette == nullptr) return refuse(kQzOutOfMemory);
             for (int i = 0; i < int(entries); ++i) {
                 const uint8_t* e = table + size_t(i) * kDibColorEntryBytes;
                 palette->SetColor(i, e[2], e[1], e[0]);
@@ -277,54 +266,48 @@ int QzXBitmapImage::AttachDib(QzMemHandle handle)
     return kQzOk;
 }
 
-uint8_t* QzXBitmapImage::LockBits()
-{
-    if (block_ == nullptr)
-        return nullptr;
+uint8_t* QzXBitmapImage::LockBits() {
+    if (block_ == nullptr) return nullptr;
     auto* p = static_cast<uint8_t*>(GlobalMemLock(block_));
     return p != nullptr ? p + bitsOffset_ : nullptr;
 }
 
-void QzXBitmapImage::UnlockBits()
-{
-    if (block_ != nullptr)
-        GlobalMemUnlock(block_);
+void QzXBitmapImage::UnlockBits() {
+    if (block_ != nullptr) GlobalMemUnlock(block_);
 }
 
-QzMemHandle QzXBitmapImage::DetachDib()
-{
+QzMemHandle QzXBitmapImage::DetachDib() {
     QzMemHandle handle = block_;
     Forget();
     return handle;
 }
 
-int QzXBitmapImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect,
-                                int channels, int /*flag*/)
-{
+int QzXBitmapImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
+                                int /*flag*/) {
     return MoveRows(buffer, rowBytes, rect, channels, false);
 }
 
 int QzXBitmapImage::DoPutPixels(const uint8_t* buffer, size_t rowBytes, const QzRect& rect,
-                                int channels, int /*flag*/)
-{
+                                int channels, int /*flag*/) {
     return MoveRows(const_cast<uint8_t*>(buffer), rowBytes, rect, channels, true);
 }
 
 int QzXBitmapImage::MoveRows(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
-                             bool put)
-{
-    if (channels == 0)
-        channels = channelMask_;
+                             bool put) {
+    if (channels == 0) channels = channelMask_;
     if (block_ == nullptr || (channels & ~channelMask_) != 0)
         return SetErrorCode(kQzSubUnavailable);
     auto* block = static_cast<uint8_t*>(GlobalMemLock(block_));
-    if (block == nullptr)
-        return SetErrorCode(kQzSubUnavailable);
+    if (block == nullptr) return SetErrorCode(kQzSubUnavailable);
     const bool rgb = pixelType_ == kQzPixRGB;
     const int n = BytesPerPixel(channels);
     const int w = int(rect.right) - int(rect.left);
     const int stored = bitsPerPixel_ / 8;
-    QzStorageRows rows{nullptr, rowBytes_, 0, bitsPerPixel_ == 1 ? 1 : 0, channelMask_,
+    QzStorageRows rows{nullptr,
+                       rowBytes_,
+                       0,
+                       bitsPerPixel_ == 1 ? 1 : 0,
+                       channelMask_,
                        bitsPerPixel_ >= 8 ? stored : 0};
     const int storedChannels = rgb ? SwapRedBlueBits(channels) : channels;
     uint8_t* pair = nullptr;  // a two-channel row of an RGB picture, put in stored order
@@ -346,8 +329,7 @@ int QzXBitmapImage::MoveRows(uint8_t* buffer, size_t rowBytes, const QzRect& rec
         } else if (!put) {
             // Stored B, G, R: read in stored order, then turn each pixel round.
             rc = rows.Move(mine, rowBytes, one, storedChannels, false);
-            if (rc == 0)
-                ReverseEachPixel(mine, w, n);
+            if (rc == 0) ReverseEachPixel(mine, w, n);
         } else if (n == 3) {
             // Whole pixels: write, then swap red and blue in the rows just written.
             rc = rows.Move(mine, rowBytes, one, storedChannels, true);

@@ -67,5 +67,5 @@ private:
     size_t bitsOffset_ = 0;
     size_t rowBytes_ = 0;
     int bitsPerPixel_ = 0;
-    bool topDown_ = false;         // rows top-down (a negative height)
+    bool topDown_ = false;  // rows top-down (a negative height)
 };

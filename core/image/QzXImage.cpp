@@ -7,10 +7,10 @@
 
 #include "core/base/QzAllocator.h"
 #include "core/base/QzScratchBlock.h"
-#include "core/views/QzCopyImage.h"
 #include "core/image/QzPalette.h"
 #include "core/image/QzPixelRows.h"
 #include "core/image/QzProgress.h"
+#include "core/views/QzCopyImage.h"
 
 namespace {
 
@@ -91,8 +91,10 @@ void QzXImage::SetBackground(uint8_t value) { background_ = value; }
 uint8_t QzXImage::GetBackground() { return background_; }
 
 void QzXImage::GetSelectionRect(QzRect& out) {
-    if (source_) source_->GetSelectionRect(out);
-    else out = GetBounds();
+    if (source_)
+        source_->GetSelectionRect(out);
+    else
+        out = GetBounds();
 }
 void QzXImage::SetSelectionRect(const QzRect& rect) {
     if (source_) source_->SetSelectionRect(rect);
@@ -119,8 +121,8 @@ int QzXImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, 
     return source_->DoGetPixels(buffer, rowBytes, rect, channels, flag);
 }
 
-int QzXImage::DoPutPixels(const uint8_t* buffer, size_t rowBytes, const QzRect& rect,
-                          int channels, int flag) {
+int QzXImage::DoPutPixels(const uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
+                          int flag) {
     if (!source_) return SetErrorCode(kQzSubUnavailable);
     return source_->DoPutPixels(buffer, rowBytes, rect, channels, flag);
 }
@@ -141,7 +143,8 @@ int QzXImage::CopyAttributes(const QzXImage& other) {
 
 void QzXImage::FillBackgroundPixels(uint8_t* buffer, size_t count, int channels) {
     size_t n = 0;
-    if (MulSize(count, size_t(BytesPerPixel(channels)), n)) FillBackgroundBytes(buffer, n, channels);
+    if (MulSize(count, size_t(BytesPerPixel(channels)), n))
+        FillBackgroundBytes(buffer, n, channels);
 }
 
 void QzXImage::FillBackgroundBytes(uint8_t* buffer, size_t n, int channels) {
@@ -150,8 +153,8 @@ void QzXImage::FillBackgroundBytes(uint8_t* buffer, size_t n, int channels) {
 
 // ---- clipping ----
 
-int QzXImage::GetPixelsClipped(uint8_t* buffer, size_t rowBytes, const QzRect& rect,
-                               int channels, int flag) {
+int QzXImage::GetPixelsClipped(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
+                               int flag) {
     const int l = rect.left, t = rect.top, r = rect.right, b = rect.bottom;
     if (l >= 0 && t >= 0 && r <= width_ && b <= height_)
         return DoGetPixels(buffer, rowBytes, rect, channels, flag);
@@ -215,14 +218,13 @@ int QzXImage::GetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, in
 
 // ---- mask-weighted writes ----
 
-int QzXImage::PutPixels(const uint8_t* buffer, size_t rowBytes, const QzRect& rect,
-                        int channels, int flag, int throughMask) {
+int QzXImage::PutPixels(const uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
+                        int flag, int throughMask) {
     if (!throughMask || !(channelMask_ & kQzChanMask) || !HasMask())
         return PutPixelsClipped(buffer, rowBytes, rect, channels, flag);
     if (channels == 0) channels = channelMask_;
 
-    if (pixelType_ == kQzPixBilevel ||
-        (pixelType_ == kQzPixIndexed && (channels & kQzChan0) != 0))
+    if (pixelType_ == kQzPixBilevel || (pixelType_ == kQzPixIndexed && (channels & kQzChan0) != 0))
         return PutThroughMaskConverted(buffer, rowBytes, rect, channels, flag);
 
     const int w = int(rect.right) - int(rect.left), h = int(rect.bottom) - int(rect.top);
@@ -249,8 +251,7 @@ int QzXImage::PutPixels(const uint8_t* buffer, size_t rowBytes, const QzRect& re
 
 int QzXImage::FillValue(int value, const QzRect& rect, int channels, int throughMask) {
     if (channels == 0) channels = channelMask_;
-    if (pixelType_ == kQzPixBilevel ||
-        (pixelType_ == kQzPixIndexed && (channels & kQzChan0) != 0))
+    if (pixelType_ == kQzPixBilevel || (pixelType_ == kQzPixIndexed && (channels & kQzChan0) != 0))
         return FillValueConverted(value, rect, channels, throughMask);
 
     const int bpp = BytesPerPixel(channels);
@@ -272,8 +273,7 @@ int QzXImage::FillValue(int value, const QzRect& rect, int channels, int through
     return kQzOk;
 }
 
-int QzXImage::FillColor(const uint8_t* colour, const QzRect& rect, int channels,
-                        int throughMask) {
+int QzXImage::FillColor(const uint8_t* colour, const QzRect& rect, int channels, int throughMask) {
     if (channels == 0) channels = channelMask_;
     const int bpp = BytesPerPixel(channels);
     if (bpp == 1) {
@@ -345,7 +345,9 @@ void QzXImage::FitRectToAspect(QzRect& box) const {
             nw = bw;
         }
     }
-    if (nw == 0) nw = 1;
-    else if (nh == 0) nh = 1;
+    if (nw == 0)
+        nw = 1;
+    else if (nh == 0)
+        nh = 1;
     box.Deflate(int16_t((bw - nw) / 2), int16_t((bh - nh) / 2));
 }

@@ -30,8 +30,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/image/QzImageTypes.h"
 #include "core/base/QzRect.h"
+#include "core/image/QzImageTypes.h"
 
 class QzPalette;
 class QzProgress;
@@ -96,14 +96,13 @@ public:
     // picture are ignored. With throughMask non-zero, on a picture that has a
     // mask channel and HasMask(), each new pixel is blended over the old one
     // weighted by the mask byte (255 new, 0 old, 128: (127 old + 129 new) >> 8).
-    virtual int PutPixels(const uint8_t* buffer, size_t rowBytes, const QzRect& rect,
-                          int channels, int flag, int throughMask);
+    virtual int PutPixels(const uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
+                          int flag, int throughMask);
 
     // Fills rect with one colour (its bytes in the channel set's order) in
     // 64 x 64 blocks; indexed pictures through the palette's inverse map.
     // Channel sets of other than 1 or 3 bytes do nothing and answer 0.
-    virtual int FillColor(const uint8_t* colour, const QzRect& rect, int channels,
-                          int throughMask);
+    virtual int FillColor(const uint8_t* colour, const QzRect& rect, int channels, int throughMask);
 
     // Sets every byte of the channel set in rect to value, in 64 x 64 blocks.
     virtual int FillValue(int value, const QzRect& rect, int channels, int throughMask);
@@ -133,8 +132,8 @@ public:
     // picture goes straight to DoGetPixels / DoPutPixels; one that overlaps
     // moves only the overlap (reads fill the rest with the background); one
     // outside answers 0 (reads: all background).
-    virtual int GetPixelsClipped(uint8_t* buffer, size_t rowBytes, const QzRect& rect,
-                                 int channels, int flag);
+    virtual int GetPixelsClipped(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
+                                 int flag);
     virtual int PutPixelsClipped(const uint8_t* buffer, size_t rowBytes, const QzRect& rect,
                                  int channels, int flag);
 
@@ -191,7 +190,7 @@ protected:
     int pixelType_ = kQzPixRGB;
     int16_t width_ = 0;
     int16_t height_ = 0;
-    int resolution_ = 75;       // dots per inch
+    int resolution_ = 75;  // dots per inch
     int channelMask_ = 0;
     QzPalette* palette_ = nullptr;  // owned
     QzXImage* source_ = nullptr;    // not owned

@@ -10,8 +10,8 @@
 #include "core/base/QzAllocator.h"
 #include "core/base/QzScratchBlock.h"
 #include "core/convert/QzConvertRows.h"
-#include "core/image/QzPalette.h"
 #include "core/convert/QzXModeChangedImage.h"
+#include "core/image/QzPalette.h"
 
 namespace {
 
@@ -51,12 +51,13 @@ int QzXImage::PutThroughMaskConverted(const uint8_t* buffer, size_t rowBytes, co
                             outBytes);
     if (withMask) {
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) wide.get()[y * row + size_t(x) * 4] = buffer[y * rowBytes + size_t(x) * 2];
+            for (int x = 0; x < w; ++x)
+                wide.get()[y * row + size_t(x) * 4] = buffer[y * rowBytes + size_t(x) * 2];
     }
     int err = view.Attach(this, kQzPixRGB, nullptr, kQzDitherMethodThreshold);
     if (err != kQzOk) return err;
-    return view.PutPixels(wide.get(), row, rect, withMask ? kQzChanMask | kQzChanThree : kQzChanThree,
-                          flag, 1);
+    return view.PutPixels(wide.get(), row, rect,
+                          withMask ? kQzChanMask | kQzChanThree : kQzChanThree, flag, 1);
 }
 
 int QzXImage::FillValueConverted(int value, const QzRect& rect, int channels, int throughMask) {
@@ -78,6 +79,7 @@ int QzXImage::FillValueConverted(int value, const QzRect& rect, int channels, in
     int err = view.Attach(this, kQzPixRGB, nullptr, kQzDitherMethodThreshold);
     if (err == kQzOk)
         err = view.FillColor(rgb, rect, view.GetChannelMask() & kQzChanColorBits, throughMask);
-    if (err == kQzOk && (channels & kQzChanMask)) err = FillValue(value, rect, kQzChanMask, throughMask);
+    if (err == kQzOk && (channels & kQzChanMask))
+        err = FillValue(value, rect, kQzChanMask, throughMask);
     return err;
 }

@@ -12,20 +12,27 @@ QzXMemoryImage::~QzXMemoryImage() { Release(); }
 size_t QzXMemoryImage::RowBytesFor(int pixelType, int width) {
     if (width <= 0) return 0;
     switch (pixelType) {
-        case kQzPixBilevel: return (size_t(width) + 7) / 8;
-        case kQzPixRGB:
-        case kQzPixBGR: return 3 * size_t(width);
-        case kQzPixCMYK: return 4 * size_t(width);
-        default: return size_t(width);
+    case kQzPixBilevel:
+        return (size_t(width) + 7) / 8;
+    case kQzPixRGB:
+    case kQzPixBGR:
+        return 3 * size_t(width);
+    case kQzPixCMYK:
+        return 4 * size_t(width);
+    default:
+        return size_t(width);
     }
 }
 
 int QzXMemoryImage::ChannelMaskFor(int pixelType) {
     switch (pixelType) {
-        case kQzPixRGB:
-        case kQzPixBGR: return kQzChanThree;
-        case kQzPixCMYK: return kQzChanFour;
-        default: return kQzChanOne;
+    case kQzPixRGB:
+    case kQzPixBGR:
+        return kQzChanThree;
+    case kQzPixCMYK:
+        return kQzChanFour;
+    default:
+        return kQzChanOne;
     }
 }
 
@@ -86,8 +93,8 @@ QzXImage* QzXMemoryImage::Clone() {
     return copy;
 }
 
-int QzXMemoryImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect,
-                                int channels, int) {
+int QzXMemoryImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
+                                int) {
     return MoveRows(buffer, rowBytes, rect, channels, false);
 }
 

@@ -11,9 +11,12 @@ QzXPixMapImage::~QzXPixMapImage() { Release(); }
 
 int QzXPixMapImage::GetBitsPerPixel() const {
     switch (pixelType_) {
-        case kQzPixRGB: return 32;
-        case kQzPixBilevel: return 1;
-        default: return 8;
+    case kQzPixRGB:
+        return 32;
+    case kQzPixBilevel:
+        return 1;
+    default:
+        return 8;
     }
 }
 
@@ -68,8 +71,8 @@ void QzXPixMapImage::Release() {
 
 int QzXPixMapImage::AttachPixMap() { return SetErrorCode(kQzSubBadInput); }
 
-int QzXPixMapImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect,
-                                int channels, int) {
+int QzXPixMapImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
+                                int) {
     return MoveRows(buffer, rowBytes, rect, channels, false);
 }
 
@@ -83,7 +86,7 @@ int QzXPixMapImage::MoveRows(uint8_t* buffer, size_t rowBytes, const QzRect& rec
                              bool put) {
     if (!pixels_) return SetErrorCode(kQzSubUnavailable);
     const bool rgb = pixelType_ == kQzPixRGB;
-    QzStorageRows rows{pixels_, rowBytes_, rgb ? 1 : 0, pixelType_ == kQzPixBilevel ? 1 : 0,
+    QzStorageRows rows{pixels_,      rowBytes_,  rgb ? 1 : 0, pixelType_ == kQzPixBilevel ? 1 : 0,
                        channelMask_, rgb ? 4 : 0};
     return rows.Move(buffer, rowBytes, rect, channels, put) == 0 ? kQzOk
                                                                  : SetErrorCode(kQzSubUnavailable);

@@ -9,14 +9,12 @@
 
 namespace {
 
-QzTmmTileStore& Store()
-{
+QzTmmTileStore& Store() {
     static QzTmmTileStore store;
     return store;
 }
 
-QzTmmPictureTable& Table()
-{
+QzTmmPictureTable& Table() {
     static QzTmmPictureTable table(Store());
     return table;
 }
@@ -26,15 +24,14 @@ std::thread::id g_owner;
 // Checks that the manager runs and is called from its own thread. A call from
 // another thread is a fault of the caller; it fails instead of touching state
 // that is not guarded.
-int Enter()
-{
-    if (!Store().IsStarted())
-        return kTmmErrNotStarted;
+int Enter() {
+    if (!Store().IsStarted()) return kTmmErrNotStarted;
     if (std::this_thread::get_id() != g_owner) {
         static bool told = false;
         if (!told) {
             told = true;
-            std::fprintf(stderr, "tiled memory: called from a thread other than the one that started it\n");
+            std::fprintf(stderr,
+                         "tiled memory: called from a thread other than the one that started it\n");
         }
         return kTmmErrWrongThread;
     }
@@ -43,50 +40,39 @@ int Enter()
 
 // Lets go of the working slots when an operation ends; operations run by the
 // callback leave them to the operation that is waiting for it.
-struct OperationScope
-{
-    ~OperationScope()
-    {
-        if (!Store().InCallback())
-            Store().UnpinAll();
+struct OperationScope {
+    ~OperationScope() {
+        if (!Store().InCallback()) Store().UnpinAll();
     }
 };
 
-} // namespace
+}  // namespace
 
 int TmmSetError(int managerCode) { return managerCode == kTmmOk ? kQzOk : kQzTmmFailure; }
 
 int TmmInitialize(int /*reserved*/, uint64_t memoryBytes, int count,
                   const QzTmmSpillFileSpec files[], QzTmmCallback callback,
-                  QzTmmFileLayer* fileLayer)
-{
-    if (Store().IsStarted())
-        return TmmSetError(kTmmErrBadArgument);
+                  QzTmmFileLayer* fileLayer) {
+    if (Store().IsStarted()) return TmmSetError(kTmmErrBadArgument);
     int rc = Store().Start(memoryBytes, files, count, std::move(callback), fileLayer);
-    if (rc == kTmmOk)
-        g_owner = std::this_thread::get_id();
+    if (rc == kTmmOk) g_owner = std::this_thread::get_id();
     return TmmSetError(rc);
 }
 
-int TmmTerminate()
-{
-    if (Enter() != kTmmOk)
-        return kQzOk;
+int TmmTerminate() {
+    if (Enter() != kTmmOk) return kQzOk;
     Table().Clear();
     Store().Stop();
     return kQzOk;
 }
 
-int TmmReleaseMemory()
-{
+int TmmReleaseMemory() {
     int rc = Enter();
-    if (rc != kTmmOk)
-        return rc;
+    if (rc != kTmmOk) return rc;
     return Store().ReleaseMemory();
 }
 
-int TmmCreateImage(uint16_t* handle, int width, int height, int channelMask, int bits)
-{
+int TmmCreateImage(uint16_t* handle, int width, int height, int channelMask, int bits) {
     int rc = Enter();
     if (rc == kTmmOk)
         rc = handle == nullptr ? kTmmErrBadArgument
@@ -94,27 +80,22 @@ int TmmCreateImage(uint16_t* handle, int width, int height, int channelMask, int
     return TmmSetError(rc);
 }
 
-int TmmCopyImage(uint16_t* handle, uint16_t source)
-{
+int TmmCopyImage(uint16_t* handle, uint16_t source) {
     int rc = Enter();
     if (rc == kTmmOk)
         rc = handle == nullptr ? kTmmErrBadArgument : Table().CopyImage(handle, source);
     return TmmSetError(rc);
 }
 
-int TmmFreeImage(uint16_t handle)
-{
+int TmmFreeImage(uint16_t handle) {
     int rc = Enter();
-    if (rc == kTmmOk)
-        rc = Table().FreeImage(handle);
+    if (rc == kTmmOk) rc = Table().FreeImage(handle);
     return TmmSetError(rc);
 }
 
-int TmmSelectImage(int layerHandle)
-{
+int TmmSelectImage(int layerHandle) {
     int rc = Enter();
-    if (rc == kTmmOk)
-        rc = Table().SelectImage(layerHandle);
+    if (rc == kTmmOk) rc = Table().SelectImage(layerHandle);
     return TmmSetError(rc);
 }
 
@@ -122,18 +103,16 @@ namespace {
 
 // Row and fill operations need tile memory; inside the callback they cannot
 // have it.
-int EnterWithTiles()
-{
+int EnterWithTiles() {
     int rc = Enter();
-    if (rc == kTmmOk && Store().InCallback())
-        rc = kTmmErrBusy;
+    if (rc == kTmmOk && Store().InCallback()) rc = kTmmErrBusy;
     return rc;
 }
 
-} // namespace
+}  // namespace
 
-int TmmGetRows(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels, uint16_t handle)
-{
+int TmmGetRows(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
+               uint16_t handle) {
     int rc = EnterWithTiles();
     if (rc != kTmmOk || buffer == nullptr)
         return TmmSetError(rc != kTmmOk ? rc : kTmmErrBadArgument);
@@ -142,8 +121,7 @@ int TmmGetRows(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channel
 }
 
 int TmmPutRows(const uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
-               uint16_t handle)
-{
+               uint16_t handle) {
     int rc = EnterWithTiles();
     if (rc != kTmmOk || buffer == nullptr)
         return TmmSetError(rc != kTmmOk ? rc : kTmmErrBadArgument);
@@ -151,31 +129,25 @@ int TmmPutRows(const uint8_t* buffer, size_t rowBytes, const QzRect& rect, int c
     return TmmSetError(Table().PutRows(buffer, rowBytes, rect, channels, handle));
 }
 
-int TmmFillValue(int value, const QzRect& rect, int channels, uint16_t handle)
-{
+int TmmFillValue(int value, const QzRect& rect, int channels, uint16_t handle) {
     int rc = EnterWithTiles();
-    if (rc != kTmmOk)
-        return TmmSetError(rc);
+    if (rc != kTmmOk) return TmmSetError(rc);
     OperationScope scope;
     return TmmSetError(Table().FillValue(value, rect, channels, handle));
 }
 
-int TmmFillColor(const uint8_t* colour, const QzRect& rect, int channels, uint16_t handle)
-{
+int TmmFillColor(const uint8_t* colour, const QzRect& rect, int channels, uint16_t handle) {
     int rc = EnterWithTiles();
-    if (rc != kTmmOk)
-        return TmmSetError(rc);
+    if (rc != kTmmOk) return TmmSetError(rc);
     OperationScope scope;
     return TmmSetError(Table().FillColor(colour, rect, channels, handle));
 }
 
 QzTmmStatistics TmmGetStatistics() { return Store().Statistics(); }
 
-int TmmGetLayerInfo(int layerHandle, QzTmmPictureTable::LayerInfo* info)
-{
+int TmmGetLayerInfo(int layerHandle, QzTmmPictureTable::LayerInfo* info) {
     int rc = Enter();
-    if (rc == kTmmOk)
-        rc = Table().GetLayerInfo(layerHandle, info);
+    if (rc == kTmmOk) rc = Table().GetLayerInfo(layerHandle, info);
     return TmmSetError(rc);
 }
 
@@ -183,11 +155,9 @@ int TmmGetPictureCount() { return Store().IsStarted() ? Table().PictureCount() :
 
 bool TmmIsStarted() { return Store().IsStarted(); }
 
-uint64_t TmmBudgetForPhysicalMemory(uint64_t physicalBytes)
-{
+uint64_t TmmBudgetForPhysicalMemory(uint64_t physicalBytes) {
     const int64_t minimumKB = 3072;
     int64_t kb = int64_t(physicalBytes / 10 * 7 + physicalBytes % 10 * 7 / 10) / 1024 - 2560;
-    if (physicalBytes == 0 || kb < minimumKB)
-        kb = minimumKB;
+    if (physicalBytes == 0 || kb < minimumKB) kb = minimumKB;
     return uint64_t(kb) * 1024;
 }

@@ -53,8 +53,7 @@ int TmmSelectImage(int layerHandle);
 // Rows of rect in one channel set: the colour channels, one single channel,
 // or the colour channels with the mask (0x80), whose byte then leads each
 // pixel. Bilevel pictures move one channel at a time as bit rows.
-int TmmGetRows(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
-               uint16_t handle);
+int TmmGetRows(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels, uint16_t handle);
 int TmmPutRows(const uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
                uint16_t handle);
 // Fills rect of one layer (channels equal to the layer's channels) with value

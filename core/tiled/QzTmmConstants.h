@@ -41,8 +41,8 @@ constexpr int kTmmHandleLimit = kTmmLastPicture + kTmmHandlesPerPicture;  // han
 
 // Reasons handed to the low-memory callback. A non-zero answer means memory
 // was given back and the manager tries again.
-constexpr int kTmmReasonMemory = 1;    // memory for a tile is needed
-constexpr int kTmmReasonSpillSlot = 2; // no spill slot can be found
+constexpr int kTmmReasonMemory = 1;     // memory for a tile is needed
+constexpr int kTmmReasonSpillSlot = 2;  // no spill slot can be found
 
 // The manager's own result codes. TmmSetError turns any non-zero one into
 // kQzTmmFailure.

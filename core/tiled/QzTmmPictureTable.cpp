@@ -18,10 +18,9 @@ constexpr int kMaskChannel = 0x80;
 int LowestBit(int bits) { return std::countr_zero(static_cast<unsigned>(bits)); }
 int Bits(int bits) { return std::popcount(static_cast<unsigned>(bits)); }
 
-} // namespace
+}  // namespace
 
-void QzTmmPictureTable::Clear()
-{
+void QzTmmPictureTable::Clear() {
     for (Picture& picture : m_pictures) {
         if (picture.used) {
             FreeLayers(picture);
@@ -32,16 +31,13 @@ void QzTmmPictureTable::Clear()
     m_count = 0;
 }
 
-QzTmmPictureTable::Picture* QzTmmPictureTable::Lookup(const Ref& ref)
-{
+QzTmmPictureTable::Picture* QzTmmPictureTable::Lookup(const Ref& ref) {
     Picture& picture = m_pictures[ref.index];
     return picture.used && picture.generation == ref.generation ? &picture : nullptr;
 }
 
-int QzTmmPictureTable::FindLayer(int handle, Ref* ref, int* layer)
-{
-    if (handle < kTmmFirstPicture || handle >= kTmmHandleLimit)
-        return kTmmErrBadHandle;
+int QzTmmPictureTable::FindLayer(int handle, Ref* ref, int* layer) {
+    if (handle < kTmmFirstPicture || handle >= kTmmHandleLimit) return kTmmErrBadHandle;
     int index = handle / kTmmHandlesPerPicture;
     const Picture& picture = m_pictures[index];
     if (!picture.used || picture.layerOfHandle[handle % kTmmHandlesPerPicture] < 0)
@@ -53,23 +49,18 @@ int QzTmmPictureTable::FindLayer(int handle, Ref* ref, int* layer)
 }
 
 int QzTmmPictureTable::CreateImage(uint16_t* handle, int width, int height, int channelMask,
-                                   int bits)
-{
+                                   int bits) {
     const int mask = channelMask & 0xFF;
     const int colour = mask & kColourBits;
-    if ((bits != 8 && bits != 1) || mask == 0 || (channelMask & ~0xFF) != 0
-        || (mask & (kColourBits | kMaskChannel)) == 0)
+    if ((bits != 8 && bits != 1) || mask == 0 || (channelMask & ~0xFF) != 0 ||
+        (mask & (kColourBits | kMaskChannel)) == 0)
         return kTmmErrBadArgument;
     // A bilevel picture packs one channel a layer into bits.
-    if (bits == 1 && Bits(colour) > 1)
-        return kTmmErrBadArgument;
-    if (width < 1 || height < 1 || width > 32767 || height > 32767)
-        return kTmmErrBadArgument;
+    if (bits == 1 && Bits(colour) > 1) return kTmmErrBadArgument;
+    if (width < 1 || height < 1 || width > 32767 || height > 32767) return kTmmErrBadArgument;
     int index = 1;
-    while (index <= kTmmMaxPictures && m_pictures[index].used)
-        ++index;
-    if (index > kTmmMaxPictures)
-        return kTmmErrNoHandle;
+    while (index <= kTmmMaxPictures && m_pictures[index].used) ++index;
+    if (index > kTmmMaxPictures) return kTmmErrNoHandle;
 
     Picture fresh;
     auto addLayer = [&](int channels, int pixelBytes, int shape) {
@@ -93,8 +84,7 @@ int QzTmmPictureTable::CreateImage(uint16_t* handle, int width, int height, int 
             int n = Bits(colour);
             int layer = addLayer(colour, bits == 1 ? 1 : n, n);
             for (int k = 0; k < 4; ++k)
-                if (colour & (1 << k))
-                    fresh.layerOfHandle[k] = static_cast<int8_t>(layer);
+                if (colour & (1 << k)) fresh.layerOfHandle[k] = static_cast<int8_t>(layer);
         }
         for (int k = 4; k < 8; ++k)
             if (mask & (1 << k))
@@ -111,18 +101,13 @@ int QzTmmPictureTable::CreateImage(uint16_t* handle, int width, int height, int 
     return kTmmOk;
 }
 
-int QzTmmPictureTable::CopyImage(uint16_t* handle, uint16_t source)
-{
-    if (source < kTmmFirstPicture || source >= kTmmHandleLimit)
-        return kTmmErrBadHandle;
+int QzTmmPictureTable::CopyImage(uint16_t* handle, uint16_t source) {
+    if (source < kTmmFirstPicture || source >= kTmmHandleLimit) return kTmmErrBadHandle;
     const int sourceIndex = source / kTmmHandlesPerPicture;
-    if (!m_pictures[sourceIndex].used)
-        return kTmmErrBadHandle;
+    if (!m_pictures[sourceIndex].used) return kTmmErrBadHandle;
     int index = 1;
-    while (index <= kTmmMaxPictures && m_pictures[index].used)
-        ++index;
-    if (index > kTmmMaxPictures)
-        return kTmmErrNoHandle;
+    while (index <= kTmmMaxPictures && m_pictures[index].used) ++index;
+    if (index > kTmmMaxPictures) return kTmmErrNoHandle;
     Picture copy;
     try {
         copy = m_pictures[sourceIndex];
@@ -132,8 +117,7 @@ int QzTmmPictureTable::CopyImage(uint16_t* handle, uint16_t source)
     // Nothing is copied until one side writes: both name the same tiles.
     for (int l = 0; l < copy.layerCount; ++l)
         for (uint32_t tile : copy.layers[l].tiles)
-            if (!TmmIsMarker(tile))
-                m_store.AddRef(tile);
+            if (!TmmIsMarker(tile)) m_store.AddRef(tile);
     Picture& picture = m_pictures[index];
     copy.generation = picture.generation + 1;
     picture = std::move(copy);
@@ -142,25 +126,20 @@ int QzTmmPictureTable::CopyImage(uint16_t* handle, uint16_t source)
     return kTmmOk;
 }
 
-void QzTmmPictureTable::FreeLayers(Picture& picture)
-{
+void QzTmmPictureTable::FreeLayers(Picture& picture) {
     for (int l = 0; l < picture.layerCount; ++l) {
         for (uint32_t tile : picture.layers[l].tiles)
-            if (!TmmIsMarker(tile))
-                m_store.Release(tile);
+            if (!TmmIsMarker(tile)) m_store.Release(tile);
         picture.layers[l] = Layer();
     }
     picture.layerCount = 0;
     std::fill(std::begin(picture.layerOfHandle), std::end(picture.layerOfHandle), int8_t(-1));
 }
 
-int QzTmmPictureTable::FreeImage(uint16_t handle)
-{
-    if (handle < kTmmFirstPicture || handle >= kTmmHandleLimit)
-        return kTmmErrBadHandle;
+int QzTmmPictureTable::FreeImage(uint16_t handle) {
+    if (handle < kTmmFirstPicture || handle >= kTmmHandleLimit) return kTmmErrBadHandle;
     Picture& picture = m_pictures[handle / kTmmHandlesPerPicture];
-    if (!picture.used)
-        return kTmmErrBadHandle;
+    if (!picture.used) return kTmmErrBadHandle;
     picture.used = false;  // first, so that nothing the release sets off finds it
     ++picture.generation;
     --m_count;
@@ -168,40 +147,34 @@ int QzTmmPictureTable::FreeImage(uint16_t handle)
     return kTmmOk;
 }
 
-int QzTmmPictureTable::SelectImage(int layerHandle)
-{
+int QzTmmPictureTable::SelectImage(int layerHandle) {
     Ref ref;
     int layer = 0;
     int rc = FindLayer(layerHandle, &ref, &layer);
-    if (rc == kTmmOk)
-        m_store.SetCurrentLayer(layerHandle);
+    if (rc == kTmmOk) m_store.SetCurrentLayer(layerHandle);
     return rc;
 }
 
-int QzTmmPictureTable::CheckBounds(const Layer& layer, const QzRect& rect) const
-{
+int QzTmmPictureTable::CheckBounds(const Layer& layer, const QzRect& rect) const {
     // Columns of a bilevel layer are bits; the bound is the tile grid's
     // 8 x width, which the layer's tile rows always hold.
     const int widthLimit = layer.bits == 1 ? 8 * layer.width : layer.width;
-    if (rect.left < 0 || rect.top < 0 || rect.right > widthLimit || rect.bottom > layer.height
-        || rect.right < rect.left || rect.bottom < rect.top)
+    if (rect.left < 0 || rect.top < 0 || rect.right > widthLimit || rect.bottom > layer.height ||
+        rect.right < rect.left || rect.bottom < rect.top)
         return kTmmErrBadArgument;
     return kTmmOk;
 }
 
 int QzTmmPictureTable::PlanRows(int channels, uint16_t handle, Ref* ref, Move moves[2],
-                                int* moveCount, bool* bilevel)
-{
+                                int* moveCount, bool* bilevel) {
     const int picture = handle & ~(kTmmHandlesPerPicture - 1);
-    if (channels <= 0 || channels > 0xFF)
-        return kTmmErrBadArgument;
+    if (channels <= 0 || channels > 0xFF) return kTmmErrBadArgument;
     *bilevel = false;
     int layer = 0;
     if (Bits(channels) == 1) {
         int bit = LowestBit(channels);
         int rc = FindLayer(picture + bit, ref, &layer);
-        if (rc != kTmmOk)
-            return rc;
+        if (rc != kTmmOk) return rc;
         const Layer& l = m_pictures[ref->index].layers[layer];
         m_store.SetCurrentLayer(picture + bit);
         *bilevel = l.bits == 1;
@@ -209,15 +182,13 @@ int QzTmmPictureTable::PlanRows(int channels, uint16_t handle, Ref* ref, Move mo
         *moveCount = 1;
         return kTmmOk;
     }
-    if ((channels & kColourBits) == 0)
-        return kTmmErrBadArgument;
+    if ((channels & kColourBits) == 0) return kTmmErrBadArgument;
     int rc = FindLayer(picture + LowestBit(channels & kColourBits), ref, &layer);
-    if (rc != kTmmOk)
-        return rc;
+    if (rc != kTmmOk) return rc;
     const Picture& p = m_pictures[ref->index];
     const Layer& colour = p.layers[layer];
-    if (colour.bits == 1 || (colour.channels & kColourBits) == 0
-        || (channels & kColourBits) != colour.channels)
+    if (colour.bits == 1 || (colour.channels & kColourBits) == 0 ||
+        (channels & kColourBits) != colour.channels)
         return kTmmErrBadArgument;
     m_store.SetCurrentLayer(picture + LowestBit(colour.channels));
     const int n = colour.pixelBytes;
@@ -237,11 +208,9 @@ int QzTmmPictureTable::PlanRows(int channels, uint16_t handle, Ref* ref, Move mo
 }
 
 int QzTmmPictureTable::ReadLayer(const Ref& ref, const Move& move, int left, int top, int right,
-                                 int bottom, uint8_t* buffer, size_t rowBytes)
-{
+                                 int bottom, uint8_t* buffer, size_t rowBytes) {
     Picture* picture = Lookup(ref);
-    if (picture == nullptr)
-        return kTmmErrPictureGone;
+    if (picture == nullptr) return kTmmErrPictureGone;
     const Layer* layer = &picture->layers[move.layer];
     const int tw = layer->tileWidth;
     const int th = layer->tileHeight;
@@ -256,8 +225,8 @@ int QzTmmPictureTable::ReadLayer(const Ref& ref, const Move& move, int left, int
             const int x1 = std::min(right, (tx + 1) * tw);
             const std::size_t index = std::size_t(ty) * across + tx;
             const uint32_t tile = layer->tiles[index];
-            uint8_t* dest = buffer + std::size_t(y0 - top) * rowBytes
-                            + std::size_t(x0 - left) * move.callerStride + move.callerOffset;
+            uint8_t* dest = buffer + std::size_t(y0 - top) * rowBytes +
+                            std::size_t(x0 - left) * move.callerStride + move.callerOffset;
             const int count = x1 - x0;
             if (TmmIsMarker(tile)) {
                 const uint8_t byte = TmmMarkerByte(tile);
@@ -266,21 +235,20 @@ int QzTmmPictureTable::ReadLayer(const Ref& ref, const Move& move, int left, int
                         std::memset(dest, byte, std::size_t(count) * move.count);
                     } else {
                         for (int x = 0; x < count; ++x)
-                            std::memset(dest + std::size_t(x) * move.callerStride, byte, move.count);
+                            std::memset(dest + std::size_t(x) * move.callerStride, byte,
+                                        move.count);
                     }
                 }
                 continue;
             }
             int rc = m_store.MakeCurrent(tile, 0);
-            if (rc != kTmmOk)
-                return rc;
+            if (rc != kTmmOk) return rc;
             // The callback may have run: look the picture up again.
             picture = Lookup(ref);
-            if (picture == nullptr)
-                return kTmmErrPictureGone;
+            if (picture == nullptr) return kTmmErrPictureGone;
             layer = &picture->layers[move.layer];
-            const uint8_t* src = m_store.Data(tile) + std::size_t(y0 - ty * th) * tileRow
-                                 + std::size_t(x0 - tx * tw) * n + move.firstByte;
+            const uint8_t* src = m_store.Data(tile) + std::size_t(y0 - ty * th) * tileRow +
+                                 std::size_t(x0 - tx * tw) * n + move.firstByte;
             for (int y = y0; y < y1; ++y, dest += rowBytes, src += tileRow) {
                 if (move.callerStride == n && move.count == n) {
                     std::memcpy(dest, src, std::size_t(count) * n);
@@ -299,16 +267,13 @@ int QzTmmPictureTable::ReadLayer(const Ref& ref, const Move& move, int left, int
 }
 
 int QzTmmPictureTable::PrivateTile(const Ref& ref, int layerIndex, std::size_t index,
-                                   uint8_t** data)
-{
+                                   uint8_t** data) {
     Picture* picture = Lookup(ref);
-    if (picture == nullptr)
-        return kTmmErrPictureGone;
+    if (picture == nullptr) return kTmmErrPictureGone;
     uint32_t tile = picture->layers[layerIndex].tiles[index];
     if (!TmmIsMarker(tile) && m_store.RefCount(tile) == 1) {
         int rc = m_store.MakeCurrent(tile, 0);
-        if (rc != kTmmOk)
-            return rc;
+        if (rc != kTmmOk) return rc;
         picture = Lookup(ref);
         if (picture == nullptr || picture->layers[layerIndex].tiles[index] != tile)
             return kTmmErrPictureGone;
@@ -320,18 +285,15 @@ int QzTmmPictureTable::PrivateTile(const Ref& ref, int layerIndex, std::size_t i
     // its own before anything is written.
     uint32_t fresh = 0;
     int rc = m_store.NewTile(0, &fresh);
-    if (rc != kTmmOk)
-        return rc;
+    if (rc != kTmmOk) return rc;
     picture = Lookup(ref);
-    if (picture == nullptr)
-        return kTmmErrPictureGone;
+    if (picture == nullptr) return kTmmErrPictureGone;
     tile = picture->layers[layerIndex].tiles[index];
     if (TmmIsMarker(tile)) {
         std::memset(m_store.Data(fresh), TmmMarkerByte(tile), kTmmTileBytes);
     } else {
         rc = m_store.MakeCurrent(tile, 1);
-        if (rc != kTmmOk)
-            return rc;
+        if (rc != kTmmOk) return rc;
         picture = Lookup(ref);
         if (picture == nullptr || picture->layers[layerIndex].tiles[index] != tile)
             return kTmmErrPictureGone;
@@ -346,11 +308,9 @@ int QzTmmPictureTable::PrivateTile(const Ref& ref, int layerIndex, std::size_t i
 }
 
 int QzTmmPictureTable::WriteLayer(const Ref& ref, const Move& move, int left, int top, int right,
-                                  int bottom, const uint8_t* buffer, size_t rowBytes)
-{
+                                  int bottom, const uint8_t* buffer, size_t rowBytes) {
     Picture* picture = Lookup(ref);
-    if (picture == nullptr)
-        return kTmmErrPictureGone;
+    if (picture == nullptr) return kTmmErrPictureGone;
     const Layer& layer = picture->layers[move.layer];
     const int tw = layer.tileWidth;
     const int th = layer.tileHeight;
@@ -365,12 +325,11 @@ int QzTmmPictureTable::WriteLayer(const Ref& ref, const Move& move, int left, in
             const int x1 = std::min(right, (tx + 1) * tw);
             uint8_t* data = nullptr;
             int rc = PrivateTile(ref, move.layer, std::size_t(ty) * across + tx, &data);
-            if (rc != kTmmOk)
-                return rc;
-            const uint8_t* src = buffer + std::size_t(y0 - top) * rowBytes
-                                 + std::size_t(x0 - left) * move.callerStride + move.callerOffset;
-            uint8_t* dest = data + std::size_t(y0 - ty * th) * tileRow
-                            + std::size_t(x0 - tx * tw) * n + move.firstByte;
+            if (rc != kTmmOk) return rc;
+            const uint8_t* src = buffer + std::size_t(y0 - top) * rowBytes +
+                                 std::size_t(x0 - left) * move.callerStride + move.callerOffset;
+            uint8_t* dest = data + std::size_t(y0 - ty * th) * tileRow +
+                            std::size_t(x0 - tx * tw) * n + move.firstByte;
             const int count = x1 - x0;
             for (int y = y0; y < y1; ++y, src += rowBytes, dest += tileRow) {
                 if (move.callerStride == n && move.count == n) {
@@ -390,19 +349,16 @@ int QzTmmPictureTable::WriteLayer(const Ref& ref, const Move& move, int left, in
 }
 
 int QzTmmPictureTable::BilevelRows(const Ref& ref, int layerIndex, const QzRect& rect,
-                                   uint8_t* buffer, size_t rowBytes, const uint8_t* source)
-{
+                                   uint8_t* buffer, size_t rowBytes, const uint8_t* source) {
     // Bit rows move through the bytes that hold bits left .. right - 1, a band
     // of tile rows at a time: gathered from the tiles, the caller's bits are
     // taken out of them (reading) or put into them and the bytes written back.
     const Picture* picture = Lookup(ref);
-    if (picture == nullptr)
-        return kTmmErrPictureGone;
+    if (picture == nullptr) return kTmmErrPictureGone;
     const int th = picture->layers[layerIndex].tileHeight;
     const int left = rect.left;
     const int right = rect.right;
-    if (right <= left || rect.bottom <= rect.top)
-        return kTmmOk;
+    if (right <= left || rect.bottom <= rect.top) return kTmmOk;
     const int firstByte = left / 8;
     const int endByte = (right + 7) / 8;
     const int bytes = endByte - firstByte;
@@ -417,8 +373,7 @@ int QzTmmPictureTable::BilevelRows(const Ref& ref, int layerIndex, const QzRect&
     for (int top = rect.top; top < rect.bottom;) {
         const int bottom = std::min<int>(rect.bottom, (top / th + 1) * th);
         int rc = ReadLayer(ref, move, firstByte, top, endByte, bottom, band.data(), bytes);
-        if (rc != kTmmOk)
-            return rc;
+        if (rc != kTmmOk) return rc;
         for (int y = top; y < bottom; ++y) {
             uint8_t* bandRow = band.data() + std::size_t(y - top) * bytes;
             if (source == nullptr)
@@ -430,8 +385,7 @@ int QzTmmPictureTable::BilevelRows(const Ref& ref, int layerIndex, const QzRect&
         }
         if (source != nullptr) {
             rc = WriteLayer(ref, move, firstByte, top, endByte, bottom, band.data(), bytes);
-            if (rc != kTmmOk)
-                return rc;
+            if (rc != kTmmOk) return rc;
         }
         top = bottom;
     }
@@ -439,98 +393,80 @@ int QzTmmPictureTable::BilevelRows(const Ref& ref, int layerIndex, const QzRect&
 }
 
 int QzTmmPictureTable::GetRows(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
-                               uint16_t handle)
-{
+                               uint16_t handle) {
     Ref ref;
     Move moves[2];
     int moveCount = 0;
     bool bilevel = false;
     int rc = PlanRows(channels, handle, &ref, moves, &moveCount, &bilevel);
-    if (rc != kTmmOk)
-        return rc;
+    if (rc != kTmmOk) return rc;
     rc = CheckBounds(m_pictures[ref.index].layers[moves[0].layer], rect);
-    if (rc != kTmmOk)
-        return rc;
+    if (rc != kTmmOk) return rc;
     if (bilevel) {
         if (rect.bottom > rect.top)
             std::memset(buffer, 0, std::size_t(rect.bottom - rect.top) * rowBytes);
         return BilevelRows(ref, moves[0].layer, rect, buffer, rowBytes, nullptr);
     }
     for (int m = 0; m < moveCount; ++m) {
-        rc = ReadLayer(ref, moves[m], rect.left, rect.top, rect.right, rect.bottom, buffer, rowBytes);
-        if (rc != kTmmOk)
-            return rc;
+        rc = ReadLayer(ref, moves[m], rect.left, rect.top, rect.right, rect.bottom, buffer,
+                       rowBytes);
+        if (rc != kTmmOk) return rc;
     }
     return kTmmOk;
 }
 
 int QzTmmPictureTable::PutRows(const uint8_t* buffer, size_t rowBytes, const QzRect& rect,
-                               int channels, uint16_t handle)
-{
+                               int channels, uint16_t handle) {
     Ref ref;
     Move moves[2];
     int moveCount = 0;
     bool bilevel = false;
     int rc = PlanRows(channels, handle, &ref, moves, &moveCount, &bilevel);
-    if (rc != kTmmOk)
-        return rc;
+    if (rc != kTmmOk) return rc;
     rc = CheckBounds(m_pictures[ref.index].layers[moves[0].layer], rect);
-    if (rc != kTmmOk)
-        return rc;
-    if (bilevel)
-        return BilevelRows(ref, moves[0].layer, rect, nullptr, rowBytes, buffer);
+    if (rc != kTmmOk) return rc;
+    if (bilevel) return BilevelRows(ref, moves[0].layer, rect, nullptr, rowBytes, buffer);
     for (int m = 0; m < moveCount; ++m) {
         rc = WriteLayer(ref, moves[m], rect.left, rect.top, rect.right, rect.bottom, buffer,
                         rowBytes);
-        if (rc != kTmmOk)
-            return rc;
+        if (rc != kTmmOk) return rc;
     }
     return kTmmOk;
 }
 
-int QzTmmPictureTable::FillValue(int value, const QzRect& rect, int channels, uint16_t handle)
-{
+int QzTmmPictureTable::FillValue(int value, const QzRect& rect, int channels, uint16_t handle) {
     const uint8_t byte = static_cast<uint8_t>(value);
     const uint8_t pattern[4] = {byte, byte, byte, byte};
     return Fill(pattern, rect, channels, handle);
 }
 
 int QzTmmPictureTable::FillColor(const uint8_t* colour, const QzRect& rect, int channels,
-                                 uint16_t handle)
-{
-    if (colour == nullptr)
-        return kTmmErrBadArgument;
+                                 uint16_t handle) {
+    if (colour == nullptr) return kTmmErrBadArgument;
     const uint8_t pattern[4] = {colour[0], colour[1], colour[2], 0};
     return Fill(pattern, rect, channels, handle);
 }
 
 int QzTmmPictureTable::Fill(const uint8_t pattern[4], const QzRect& rect, int channels,
-                            uint16_t handle)
-{
-    if (channels <= 0 || channels > 0xFF)
-        return kTmmErrBadArgument;
+                            uint16_t handle) {
+    if (channels <= 0 || channels > 0xFF) return kTmmErrBadArgument;
     // A one-byte set names its own layer; a wider one the colour layer.
     const int picture = handle & ~(kTmmHandlesPerPicture - 1);
-    if (Bits(channels) > 1 && (channels & kColourBits) == 0)
-        return kTmmErrBadArgument;
+    if (Bits(channels) > 1 && (channels & kColourBits) == 0) return kTmmErrBadArgument;
     const int layerHandle =
         picture + LowestBit(Bits(channels) == 1 ? channels : channels & kColourBits);
     Ref ref;
     int layerIndex = 0;
     int rc = FindLayer(layerHandle, &ref, &layerIndex);
-    if (rc != kTmmOk)
-        return rc;
+    if (rc != kTmmOk) return rc;
     m_store.SetCurrentLayer(layerHandle);
     const Layer& layer = m_pictures[ref.index].layers[layerIndex];
     if (channels != layer.channels)
         return kTmmErrBadArgument;  // a single channel of a multi-channel layer, among others
     rc = CheckBounds(layer, rect);
-    if (rc != kTmmOk)
-        return rc;
-    if (rect.right <= rect.left || rect.bottom <= rect.top)
-        return kTmmOk;
-    if (layer.bits == 1)
-        return FillBits(ref, layerIndex, rect, (pattern[0] & 0x80) != 0);
+    if (rc != kTmmOk) return rc;
+    if (rect.right <= rect.left || rect.bottom <= rect.top) return kTmmOk;
+    if (layer.bits == 1) return FillBits(ref, layerIndex, rect, (pattern[0] & 0x80) != 0);
 
     const int tw = layer.tileWidth;
     const int th = layer.tileHeight;
@@ -538,8 +474,7 @@ int QzTmmPictureTable::Fill(const uint8_t pattern[4], const QzRect& rect, int ch
     const int across = layer.tilesAcross;
     const std::size_t tileRow = std::size_t(tw) * n;
     bool uniform = true;
-    for (int i = 1; i < n; ++i)
-        uniform = uniform && pattern[i] == pattern[0];
+    for (int i = 1; i < n; ++i) uniform = uniform && pattern[i] == pattern[0];
     for (int ty = rect.top / th; ty * th < rect.bottom; ++ty) {
         const int y0 = std::max<int>(rect.top, ty * th);
         const int y1 = std::min<int>(rect.bottom, (ty + 1) * th);
@@ -548,18 +483,16 @@ int QzTmmPictureTable::Fill(const uint8_t pattern[4], const QzRect& rect, int ch
             const int x1 = std::min<int>(rect.right, (tx + 1) * tw);
             const std::size_t index = std::size_t(ty) * across + tx;
             const Picture* p = Lookup(ref);
-            if (p == nullptr)
-                return kTmmErrPictureGone;
+            if (p == nullptr) return kTmmErrPictureGone;
             const uint32_t tile = p->layers[layerIndex].tiles[index];
             // Filling a fill marker with its own byte changes nothing; it
             // needs no memory.
-            if (uniform && TmmIsMarker(tile) && TmmMarkerByte(tile) == pattern[0])
-                continue;
+            if (uniform && TmmIsMarker(tile) && TmmMarkerByte(tile) == pattern[0]) continue;
             uint8_t* data = nullptr;
             rc = PrivateTile(ref, layerIndex, index, &data);
-            if (rc != kTmmOk)
-                return rc;
-            uint8_t* row = data + std::size_t(y0 - ty * th) * tileRow + std::size_t(x0 - tx * tw) * n;
+            if (rc != kTmmOk) return rc;
+            uint8_t* row =
+                data + std::size_t(y0 - ty * th) * tileRow + std::size_t(x0 - tx * tw) * n;
             const int count = x1 - x0;
             for (int y = y0; y < y1; ++y, row += tileRow) {
                 if (uniform) {
@@ -574,8 +507,7 @@ int QzTmmPictureTable::Fill(const uint8_t pattern[4], const QzRect& rect, int ch
     return kTmmOk;
 }
 
-int QzTmmPictureTable::FillBits(const Ref& ref, int layerIndex, const QzRect& rect, bool set)
-{
+int QzTmmPictureTable::FillBits(const Ref& ref, int layerIndex, const QzRect& rect, bool set) {
     const Picture* p = Lookup(ref);
     const Layer& layer = p->layers[layerIndex];
     const int tw = layer.tileWidth * 8;  // bits of a tile row
@@ -591,23 +523,19 @@ int QzTmmPictureTable::FillBits(const Ref& ref, int layerIndex, const QzRect& re
             const int x1 = std::min<int>(rect.right, (tx + 1) * tw);
             const std::size_t index = std::size_t(ty) * across + tx;
             Picture* picture = Lookup(ref);
-            if (picture == nullptr)
-                return kTmmErrPictureGone;
+            if (picture == nullptr) return kTmmErrPictureGone;
             uint32_t& slot = picture->layers[layerIndex].tiles[index];
-            if (slot == marker)
-                continue;
+            if (slot == marker) continue;
             if (x0 == tx * tw && x1 == (tx + 1) * tw && y0 == ty * th && y1 == (ty + 1) * th) {
                 // The whole tile: it becomes a fill marker and gives its memory back.
                 const uint32_t old = slot;
                 slot = marker;
-                if (!TmmIsMarker(old))
-                    m_store.Release(old);
+                if (!TmmIsMarker(old)) m_store.Release(old);
                 continue;
             }
             uint8_t* data = nullptr;
             int rc = PrivateTile(ref, layerIndex, index, &data);
-            if (rc != kTmmOk)
-                return rc;
+            if (rc != kTmmOk) return rc;
             const int from = x0 - tx * tw;
             const int to = x1 - tx * tw;
             for (int y = y0; y < y1; ++y) {
@@ -630,14 +558,12 @@ int QzTmmPictureTable::FillBits(const Ref& ref, int layerIndex, const QzRect& re
     return kTmmOk;
 }
 
-int QzTmmPictureTable::GetLayerInfo(int layerHandle, LayerInfo* info) const
-{
+int QzTmmPictureTable::GetLayerInfo(int layerHandle, LayerInfo* info) const {
     if (layerHandle < kTmmFirstPicture || layerHandle >= kTmmHandleLimit || info == nullptr)
         return kTmmErrBadHandle;
     const Picture& picture = m_pictures[layerHandle / kTmmHandlesPerPicture];
     const int index = picture.layerOfHandle[layerHandle % kTmmHandlesPerPicture];
-    if (!picture.used || index < 0)
-        return kTmmErrBadHandle;
+    if (!picture.used || index < 0) return kTmmErrBadHandle;
     const Layer& layer = picture.layers[index];
     info->channels = layer.channels;
     info->bits = layer.bits;

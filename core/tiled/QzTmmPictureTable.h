@@ -28,7 +28,8 @@ public:
     int CopyImage(uint16_t* handle, uint16_t source);
     int FreeImage(uint16_t handle);
     int SelectImage(int layerHandle);
-    int GetRows(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels, uint16_t handle);
+    int GetRows(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
+                uint16_t handle);
     int PutRows(const uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
                 uint16_t handle);
     int FillValue(int value, const QzRect& rect, int channels, uint16_t handle);
@@ -38,8 +39,7 @@ public:
 
     // Geometry of a picture's layer, for callers that size buffers and for
     // tests: bytes a pixel (1 for bilevel), tile shape and grid.
-    struct LayerInfo
-    {
+    struct LayerInfo {
         int channels = 0;
         int bits = 0;
         int tileWidth = 0;
@@ -52,33 +52,30 @@ public:
     int GetLayerInfo(int layerHandle, LayerInfo* info) const;
 
 private:
-    struct Layer
-    {
-        uint8_t channels = 0;   // channel bits the layer holds
-        uint8_t bits = 8;       // 8, or 1 for a bilevel picture
-        int width = 0;          // pixels
+    struct Layer {
+        uint8_t channels = 0;  // channel bits the layer holds
+        uint8_t bits = 8;      // 8, or 1 for a bilevel picture
+        int width = 0;         // pixels
         int height = 0;
-        int pixelBytes = 1;     // bytes a pixel (1 for bilevel)
-        int tileWidth = 0;      // pixels of a tile row (bytes for bilevel)
+        int pixelBytes = 1;  // bytes a pixel (1 for bilevel)
+        int tileWidth = 0;   // pixels of a tile row (bytes for bilevel)
         int tileHeight = 0;
         int tilesAcross = 0;
         int tilesDown = 0;
         std::vector<uint32_t> tiles;  // row-major tile references
     };
 
-    struct Picture
-    {
+    struct Picture {
         bool used = false;
-        uint32_t generation = 0;     // changes whenever the handle is freed or taken
+        uint32_t generation = 0;  // changes whenever the handle is freed or taken
         int layerCount = 0;
-        Layer layers[5];             // colour layer first, then 0x10 .. 0x80 in bit order
+        Layer layers[5];  // colour layer first, then 0x10 .. 0x80 in bit order
         int8_t layerOfHandle[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
     };
 
     // A picture as an operation saw it: still the same picture when the
     // callback has run in between only if the generation is unchanged.
-    struct Ref
-    {
+    struct Ref {
         int index = 0;
         uint32_t generation = 0;
     };
@@ -86,8 +83,7 @@ private:
     // One move between caller rows and a layer: the layer's pixel bytes
     // [firstByte, firstByte + count) against the caller pixel bytes
     // [callerOffset, callerOffset + count) of pixels callerStride bytes apart.
-    struct Move
-    {
+    struct Move {
         int layer = 0;
         int firstByte = 0;
         int count = 0;
@@ -105,13 +101,14 @@ private:
     int WriteLayer(const Ref& ref, const Move& move, int left, int top, int right, int bottom,
                    const uint8_t* buffer, size_t rowBytes);
     int PrivateTile(const Ref& ref, int layer, std::size_t index, uint8_t** data);
-    int BilevelRows(const Ref& ref, int layer, const QzRect& rect, uint8_t* buffer,
-                    size_t rowBytes, const uint8_t* source);
+    int BilevelRows(const Ref& ref, int layer, const QzRect& rect, uint8_t* buffer, size_t rowBytes,
+                    const uint8_t* source);
     int Fill(const uint8_t pattern[4], const QzRect& rect, int channels, uint16_t handle);
     int FillBits(const Ref& ref, int layer, const QzRect& rect, bool set);
     void FreeLayers(Picture& picture);
 
     QzTmmTileStore& m_store;
-    std::vector<Picture> m_pictures = std::vector<Picture>(kTmmMaxPictures + 1);  // index handle / 8
+    std::vector<Picture> m_pictures =
+        std::vector<Picture>(kTmmMaxPictures + 1);  // index handle / 8
     int m_count = 0;
 };

@@ -7,15 +7,14 @@
 #include <new>
 
 int QzTmmTileStore::Start(uint64_t budgetBytes, const QzTmmSpillFileSpec* files, int count,
-                          QzTmmCallback callback, QzTmmFileLayer* fileLayer)
-{
-    if (m_started)
-        return kTmmErrBadArgument;
+                          QzTmmCallback callback, QzTmmFileLayer* fileLayer) {
+    if (m_started) return kTmmErrBadArgument;
     if (count < 0 || count > kTmmMaxSpillFiles || (count > 0 && files == nullptr))
         return kTmmErrBadArgument;
     m_fileLayer = fileLayer != nullptr ? fileLayer : &QzTmmFileLayer::System();
     uint64_t limit = budgetBytes / kTmmTileBytes;
-    m_residentLimit = limit < 2 ? 2 : (limit > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(limit));
+    m_residentLimit =
+        limit < 2 ? 2 : (limit > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(limit));
     try {
         m_tiles.assign(1, Tile());
         m_files.clear();
@@ -25,10 +24,9 @@ int QzTmmTileStore::Start(uint64_t budgetBytes, const QzTmmSpillFileSpec* files,
             file.sizeTiles = tiles > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(tiles);
             file.reserveBytes = files[i].reserveBytes;
             file.handle = m_fileLayer->Create(files[i].folder);
-            if (file.handle >= 0)
-                m_files.push_back(file);
-            if (file.handle < 0
-                || !m_fileLayer->Extend(file.handle, uint64_t(file.sizeTiles) * kTmmTileBytes)) {
+            if (file.handle >= 0) m_files.push_back(file);
+            if (file.handle < 0 ||
+                !m_fileLayer->Extend(file.handle, uint64_t(file.sizeTiles) * kTmmTileBytes)) {
                 m_started = true;  // so that Stop closes what was opened
                 Stop();
                 return kTmmErrIo;
@@ -44,17 +42,14 @@ int QzTmmTileStore::Start(uint64_t budgetBytes, const QzTmmSpillFileSpec* files,
     return kTmmOk;
 }
 
-void QzTmmTileStore::Stop()
-{
-    if (!m_started)
-        return;
+void QzTmmTileStore::Stop() {
+    if (!m_started) return;
     for (uint32_t t = m_head; t != 0;) {
         uint32_t older = m_tiles[t].older;
         QzRelease(m_tiles[t].memory);
         t = older;
     }
-    for (const SpillFile& file : m_files)
-        m_fileLayer->Close(file.handle);
+    for (const SpillFile& file : m_files) m_fileLayer->Close(file.handle);
     m_files.clear();
     m_tiles.clear();
     m_tiles.shrink_to_fit();
@@ -69,8 +64,7 @@ void QzTmmTileStore::Stop()
     m_started = false;
 }
 
-int QzTmmTileStore::NewTile(int slot, uint32_t* tile)
-{
+int QzTmmTileStore::NewTile(int slot, uint32_t* tile) {
     uint32_t t = 0;
     if (!m_freeWithSlot.empty()) {
         t = m_freeWithSlot.back();
@@ -79,8 +73,7 @@ int QzTmmTileStore::NewTile(int slot, uint32_t* tile)
         t = m_freeWithoutSlot.back();
         m_freeWithoutSlot.pop_back();
     } else {
-        if (m_tiles.size() >= kTmmFillMarker)
-            return kTmmErrNoMemory;
+        if (m_tiles.size() >= kTmmFillMarker) return kTmmErrNoMemory;
         try {
             m_tiles.emplace_back();
         } catch (const std::bad_alloc&) {
@@ -104,8 +97,7 @@ int QzTmmTileStore::NewTile(int slot, uint32_t* tile)
     return kTmmOk;
 }
 
-int QzTmmTileStore::MakeCurrent(uint32_t tile, int slot)
-{
+int QzTmmTileStore::MakeCurrent(uint32_t tile, int slot) {
     Pin(tile, slot);
     if (m_tiles[tile].flags & kResident) {
         Unlink(tile);
@@ -113,8 +105,7 @@ int QzTmmTileStore::MakeCurrent(uint32_t tile, int slot)
         return kTmmOk;
     }
     int rc = GetMemory(tile);
-    if (rc != kTmmOk)
-        return rc;
+    if (rc != kTmmOk) return rc;
     Tile& d = m_tiles[tile];
     if (!m_fileLayer->Read(m_files[d.file].handle, uint64_t(d.slot - 1) * kTmmTileBytes, d.memory,
                            kTmmTileBytes)) {
@@ -126,43 +117,33 @@ int QzTmmTileStore::MakeCurrent(uint32_t tile, int slot)
     return kTmmOk;
 }
 
-void QzTmmTileStore::UnpinAll()
-{
+void QzTmmTileStore::UnpinAll() {
     Unpin(0);
     Unpin(1);
 }
 
-void QzTmmTileStore::Pin(uint32_t tile, int slot)
-{
-    if (m_working[slot] == tile)
-        return;
+void QzTmmTileStore::Pin(uint32_t tile, int slot) {
+    if (m_working[slot] == tile) return;
     Unpin(slot);
     m_working[slot] = tile;
     ++m_tiles[tile].pins;
 }
 
-void QzTmmTileStore::Unpin(int slot)
-{
+void QzTmmTileStore::Unpin(int slot) {
     uint32_t t = m_working[slot];
-    if (t == 0)
-        return;
+    if (t == 0) return;
     m_working[slot] = 0;
-    if (--m_tiles[t].pins == 0 && m_tiles[t].refs == 0)
-        FreeTile(t);
+    if (--m_tiles[t].pins == 0 && m_tiles[t].refs == 0) FreeTile(t);
 }
 
-void QzTmmTileStore::Release(uint32_t tile)
-{
+void QzTmmTileStore::Release(uint32_t tile) {
     Tile& d = m_tiles[tile];
-    if (--d.refs == 0 && d.pins == 0)
-        FreeTile(tile);
+    if (--d.refs == 0 && d.pins == 0) FreeTile(tile);
 }
 
-void QzTmmTileStore::FreeTile(uint32_t tile)
-{
+void QzTmmTileStore::FreeTile(uint32_t tile) {
     Tile& d = m_tiles[tile];
-    if (d.flags & kResident)
-        DropMemory(tile);
+    if (d.flags & kResident) DropMemory(tile);
     d.flags = 0;
     --m_live;
     ++m_freedTiles;
@@ -174,8 +155,7 @@ void QzTmmTileStore::FreeTile(uint32_t tile)
         m_freeWithoutSlot.push_back(tile);
 }
 
-void QzTmmTileStore::DropMemory(uint32_t tile)
-{
+void QzTmmTileStore::DropMemory(uint32_t tile) {
     Tile& d = m_tiles[tile];
     Unlink(tile);
     QzRelease(d.memory);
@@ -184,8 +164,7 @@ void QzTmmTileStore::DropMemory(uint32_t tile)
     --m_resident;
 }
 
-int QzTmmTileStore::GetMemory(uint32_t tile)
-{
+int QzTmmTileStore::GetMemory(uint32_t tile) {
     for (;;) {
         if (m_resident < m_residentLimit) {
             if (void* block = QzAllocate(kTmmTileBytes)) {
@@ -199,19 +178,15 @@ int QzTmmTileStore::GetMemory(uint32_t tile)
         }
         // The budget is spent (or the heap is): let the application give
         // memory back before anything goes to disk.
-        if (CallBack(kTmmReasonMemory))
-            continue;
+        if (CallBack(kTmmReasonMemory)) continue;
         uint32_t victim = m_tail;
-        while (victim != 0 && m_tiles[victim].pins != 0)
-            victim = m_tiles[victim].newer;
-        if (victim == 0 || m_files.empty())
-            return kTmmErrNoMemory;
+        while (victim != 0 && m_tiles[victim].pins != 0) victim = m_tiles[victim].newer;
+        if (victim == 0 || m_files.empty()) return kTmmErrNoMemory;
         if (m_tiles[victim].flags & kDirty) {
             Outcome out = WriteOut(victim);
             if (out == Outcome::Retry)
                 continue;  // the callback freed something; look again from the start
-            if (out == Outcome::Failed)
-                return kTmmErrIo;
+            if (out == Outcome::Failed) return kTmmErrIo;
         }
         Tile& v = m_tiles[victim];
         uint8_t* block = v.memory;
@@ -227,8 +202,7 @@ int QzTmmTileStore::GetMemory(uint32_t tile)
     }
 }
 
-QzTmmTileStore::Outcome QzTmmTileStore::WriteOut(uint32_t tile)
-{
+QzTmmTileStore::Outcome QzTmmTileStore::WriteOut(uint32_t tile) {
     if (m_tiles[tile].slot == 0 && !FindSlot(tile))
         return CallBack(kTmmReasonSpillSlot) ? Outcome::Retry : Outcome::Failed;
     Tile& d = m_tiles[tile];
@@ -240,8 +214,7 @@ QzTmmTileStore::Outcome QzTmmTileStore::WriteOut(uint32_t tile)
     return Outcome::Done;
 }
 
-bool QzTmmTileStore::FindSlot(uint32_t tile)
-{
+bool QzTmmTileStore::FindSlot(uint32_t tile) {
     Tile& d = m_tiles[tile];
     for (std::size_t f = 0; f < m_files.size(); ++f) {
         if (m_files[f].slotsHandedOut < m_files[f].sizeTiles) {
@@ -263,11 +236,9 @@ bool QzTmmTileStore::FindSlot(uint32_t tile)
     }
     for (std::size_t f = 0; f < m_files.size(); ++f) {
         SpillFile& file = m_files[f];
-        if (file.sizeTiles == UINT32_MAX)
-            continue;
+        if (file.sizeTiles == UINT32_MAX) continue;
         uint64_t free = m_fileLayer->FreeBytes(file.handle);
-        if (free < file.reserveBytes || free - file.reserveBytes < kTmmTileBytes)
-            continue;
+        if (free < file.reserveBytes || free - file.reserveBytes < kTmmTileBytes) continue;
         if (!m_fileLayer->Extend(file.handle, uint64_t(file.sizeTiles + 1) * kTmmTileBytes))
             continue;
         ++file.sizeTiles;
@@ -278,12 +249,10 @@ bool QzTmmTileStore::FindSlot(uint32_t tile)
     return false;
 }
 
-bool QzTmmTileStore::CallBack(int reason)
-{
+bool QzTmmTileStore::CallBack(int reason) {
     // A callback that reaches tile memory again cannot be served; it only
     // frees pictures, and no second call is made from inside the first.
-    if (!m_callback || m_inCallback)
-        return false;
+    if (!m_callback || m_inCallback) return false;
     ++m_callbacks[reason];
     uint64_t freedBefore = m_freedTiles;
     uint32_t residentBefore = m_resident;
@@ -297,42 +266,32 @@ bool QzTmmTileStore::CallBack(int reason)
     return answer != 0 && (m_freedTiles != freedBefore || m_resident < residentBefore);
 }
 
-int QzTmmTileStore::ReleaseMemory()
-{
+int QzTmmTileStore::ReleaseMemory() {
     for (;;) {
         uint32_t t = 1;
-        while (t < m_tiles.size() && (!(m_tiles[t].flags & kResident) || m_tiles[t].pins != 0))
-            ++t;
-        if (t >= m_tiles.size())
-            return kTmmErrNoResidentTile;
+        while (t < m_tiles.size() && (!(m_tiles[t].flags & kResident) || m_tiles[t].pins != 0)) ++t;
+        if (t >= m_tiles.size()) return kTmmErrNoResidentTile;
         if (m_tiles[t].flags & kDirty) {
-            if (m_files.empty())
-                return kTmmErrNoSlot;
+            if (m_files.empty()) return kTmmErrNoSlot;
             Outcome out = WriteOut(t);
-            if (out == Outcome::Retry)
-                continue;
-            if (out == Outcome::Failed)
-                return kTmmErrIo;
+            if (out == Outcome::Retry) continue;
+            if (out == Outcome::Failed) return kTmmErrIo;
         }
         DropMemory(t);
         return kTmmOk;
     }
 }
 
-void QzTmmTileStore::LinkHead(uint32_t tile)
-{
+void QzTmmTileStore::LinkHead(uint32_t tile) {
     Tile& d = m_tiles[tile];
     d.newer = 0;
     d.older = m_head;
-    if (m_head != 0)
-        m_tiles[m_head].newer = tile;
+    if (m_head != 0) m_tiles[m_head].newer = tile;
     m_head = tile;
-    if (m_tail == 0)
-        m_tail = tile;
+    if (m_tail == 0) m_tail = tile;
 }
 
-void QzTmmTileStore::Unlink(uint32_t tile)
-{
+void QzTmmTileStore::Unlink(uint32_t tile) {
     Tile& d = m_tiles[tile];
     if (d.newer != 0)
         m_tiles[d.newer].older = d.older;
@@ -345,8 +304,7 @@ void QzTmmTileStore::Unlink(uint32_t tile)
     d.newer = d.older = 0;
 }
 
-QzTmmStatistics QzTmmTileStore::Statistics() const
-{
+QzTmmStatistics QzTmmTileStore::Statistics() const {
     QzTmmStatistics s;
     s.residentTiles = m_resident;
     s.residentLimit = m_residentLimit;
@@ -358,7 +316,6 @@ QzTmmStatistics QzTmmTileStore::Statistics() const
     s.tileWrites = m_writes;
     s.tileReads = m_reads;
     s.evictions = m_evictions;
-    for (int i = 0; i < 3; ++i)
-        s.callbacks[i] = m_callbacks[i];
+    for (int i = 0; i < 3; ++i) s.callbacks[i] = m_callbacks[i];
     return s;
 }

@@ -25,18 +25,16 @@
 #include <vector>
 
 // One spill file to be made at start.
-struct QzTmmSpillFileSpec
-{
-    std::string folder;        // where; empty: the program's private temporary folder
-    uint64_t sizeBytes = 0;    // initial size, in whole tiles (rounded down)
-    uint64_t reserveBytes = 0; // free space the file never grows into
+struct QzTmmSpillFileSpec {
+    std::string folder;         // where; empty: the program's private temporary folder
+    uint64_t sizeBytes = 0;     // initial size, in whole tiles (rounded down)
+    uint64_t reserveBytes = 0;  // free space the file never grows into
 };
 
 // The low-memory callback: answers non-zero when it gave memory back.
 using QzTmmCallback = std::function<int(int reason)>;
 
-struct QzTmmStatistics
-{
+struct QzTmmStatistics {
     uint32_t residentTiles = 0;   // tiles holding memory now
     uint32_t residentLimit = 0;   // the budget in tiles
     uint32_t liveTiles = 0;       // tiles named by at least one layer (or pinned)
@@ -98,20 +96,18 @@ public:
 private:
     enum : uint8_t { kResident = 0x04, kDirty = 0x20 };
 
-    struct Tile
-    {
+    struct Tile {
         uint8_t flags = 0;
-        uint8_t file = 0;       // spill file of the slot
-        uint16_t pins = 0;      // working slots holding it
-        uint32_t refs = 0;      // layers naming it
-        uint32_t slot = 0;      // 1-based spill slot; 0 until first written out
-        uint32_t newer = 0;     // recency list, towards the head
-        uint32_t older = 0;     // recency list, towards the tail
+        uint8_t file = 0;    // spill file of the slot
+        uint16_t pins = 0;   // working slots holding it
+        uint32_t refs = 0;   // layers naming it
+        uint32_t slot = 0;   // 1-based spill slot; 0 until first written out
+        uint32_t newer = 0;  // recency list, towards the head
+        uint32_t older = 0;  // recency list, towards the tail
         uint8_t* memory = nullptr;
     };
 
-    struct SpillFile
-    {
+    struct SpillFile {
         int handle = -1;
         uint32_t sizeTiles = 0;
         uint32_t slotsHandedOut = 0;
@@ -132,11 +128,11 @@ private:
     void Unlink(uint32_t tile);
 
     bool m_started = false;
-    std::vector<Tile> m_tiles;              // index 0 unused
-    std::vector<uint32_t> m_freeWithSlot;   // freed tiles that own a spill slot; reused first
+    std::vector<Tile> m_tiles;             // index 0 unused
+    std::vector<uint32_t> m_freeWithSlot;  // freed tiles that own a spill slot; reused first
     std::vector<uint32_t> m_freeWithoutSlot;
-    uint32_t m_head = 0;                    // most recently used resident tile
-    uint32_t m_tail = 0;                    // least recently used
+    uint32_t m_head = 0;  // most recently used resident tile
+    uint32_t m_tail = 0;  // least recently used
     uint32_t m_resident = 0;
     uint32_t m_residentLimit = 0;
     uint32_t m_live = 0;
@@ -146,7 +142,7 @@ private:
     QzTmmCallback m_callback;
     bool m_inCallback = false;
     int m_currentLayer = 0;
-    uint64_t m_freedTiles = 0;              // tells whether the callback gave anything back
+    uint64_t m_freedTiles = 0;  // tells whether the callback gave anything back
     uint64_t m_writes = 0;
     uint64_t m_reads = 0;
     uint64_t m_evictions = 0;

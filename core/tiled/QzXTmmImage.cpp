@@ -7,27 +7,25 @@
 #include "core/base/QzAllocator.h"
 #include "core/image/QzPalette.h"
 #include "core/image/QzPixelRows.h"
-#include "core/tiled/QzTmm.h"
 #include "core/image/QzXMemoryImage.h"
+#include "core/tiled/QzTmm.h"
 
 namespace {
 
 constexpr int kMaskBand = 64;  // rows of the mask read at a time when looking for the selection
 
-bool Inside(const QzRect& rect, int width, int height)
-{
+bool Inside(const QzRect& rect, int width, int height) {
     return rect.left >= 0 && rect.top >= 0 && rect.right <= width && rect.bottom <= height;
 }
 
-} // namespace
+}  // namespace
 
 QzXTmmImage::QzXTmmImage(const QzXTmmImage& source)
     : QzXImage(source),
       selectionValid_(source.selectionValid_),
       selectionRect_(source.selectionRect_),
       hasMask_(source.hasMask_),
-      maskFull_(source.maskFull_)
-{
+      maskFull_(source.maskFull_) {
     if (source.handle_ == 0 || TmmCopyImage(&handle_, source.handle_) != kQzOk) {
         handle_ = 0;
         width_ = 0;
@@ -37,20 +35,18 @@ QzXTmmImage::QzXTmmImage(const QzXTmmImage& source)
 
 QzXTmmImage::~QzXTmmImage() { Release(); }
 
-QzXImage* QzXTmmImage::Clone()
-{
+QzXImage* QzXTmmImage::Clone() {
     auto* copy = new QzXTmmImage(*this);
-    if (copy == nullptr)
-        return nullptr;
-    if ((handle_ != 0 && copy->handle_ == 0) || (palette_ != nullptr && copy->palette_ == nullptr)) {
+    if (copy == nullptr) return nullptr;
+    if ((handle_ != 0 && copy->handle_ == 0) ||
+        (palette_ != nullptr && copy->palette_ == nullptr)) {
         delete copy;  // a clone without the pixels would pass for a copy
         return nullptr;
     }
     return copy;
 }
 
-int QzXTmmImage::Create(int pixelType, int width, int height, const QzPalette* palette)
-{
+int QzXTmmImage::Create(int pixelType, int width, int height, const QzPalette* palette) {
     Release();
     if (!IsValidSize(width, height) || pixelType < 0 || pixelType >= kQzPixTypeCount)
         return SetErrorCode(kQzSubBadInput);
@@ -58,8 +54,7 @@ int QzXTmmImage::Create(int pixelType, int width, int height, const QzPalette* p
     const int bits = pixelType == kQzPixBilevel ? 1 : 8;
     uint16_t handle = 0;
     const int rc = TmmCreateImage(&handle, width, height, colour | kQzChanMask, bits);
-    if (rc != kQzOk)
-        return rc;
+    if (rc != kQzOk) return rc;
     handle_ = handle;
     pixelType_ = pixelType;
     width_ = int16_t(width);
@@ -80,10 +75,8 @@ int QzXTmmImage::Create(int pixelType, int width, int height, const QzPalette* p
     return kQzOk;
 }
 
-void QzXTmmImage::Release()
-{
-    if (handle_ != 0)
-        TmmFreeImage(handle_);
+void QzXTmmImage::Release() {
+    if (handle_ != 0) TmmFreeImage(handle_);
     handle_ = 0;
     width_ = 0;
     height_ = 0;
@@ -94,11 +87,9 @@ void QzXTmmImage::Release()
     SetPalette(nullptr);
 }
 
-int QzXTmmImage::CopyFrom(QzXImage* other, QzProgress* progress)
-{
+int QzXTmmImage::CopyFrom(QzXImage* other, QzProgress* progress) {
     const int rc = QzXImage::CopyFrom(other, progress);
-    if (rc != kQzOk)
-        return rc;
+    if (rc != kQzOk) return rc;
     QzRect rect;
     other->GetSelectionRect(rect);
     selectionRect_ = rect;
@@ -109,35 +100,28 @@ int QzXTmmImage::CopyFrom(QzXImage* other, QzProgress* progress)
 }
 
 int QzXTmmImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
-                             int /*flag*/)
-{
+                             int /*flag*/) {
     return TmmGetRows(buffer, rowBytes, rect, channels, handle_);
 }
 
 int QzXTmmImage::DoPutPixels(const uint8_t* buffer, size_t rowBytes, const QzRect& rect,
-                             int channels, int /*flag*/)
-{
-    if (channels & kQzChanMask)
-        selectionValid_ = 0;
+                             int channels, int /*flag*/) {
+    if (channels & kQzChanMask) selectionValid_ = 0;
     return TmmPutRows(buffer, rowBytes, rect, channels, handle_);
 }
 
-int QzXTmmImage::FillValue(int value, const QzRect& rect, int channels, int throughMask)
-{
-    if (channels == 0)
-        channels = channelMask_;
-    if (channels & kQzChanMask)
-        selectionValid_ = 0;
+int QzXTmmImage::FillValue(int value, const QzRect& rect, int channels, int throughMask) {
+    if (channels == 0) channels = channelMask_;
+    if (channels & kQzChanMask) selectionValid_ = 0;
     if (!Inside(rect, width_, height_) || throughMask)
         return QzXImage::FillValue(value, rect, channels, throughMask);
     const int colour = ColourBits();
-    if (channels == colour)
-        return TmmFillValue(value, rect, channels, handle_);
+    if (channels == colour) return TmmFillValue(value, rect, channels, handle_);
     if (BytesPerPixel(channels) == 1 && (channels & colour) == 0) {
         const int rc = TmmFillValue(value, rect, channels, handle_);
         // Selecting everything is common and needs no look at the mask.
-        if (rc == kQzOk && (value & 0xFF) == 255 && channels == kQzChanMask
-            && QzRect::IsEqual(rect, GetBounds())) {
+        if (rc == kQzOk && (value & 0xFF) == 255 && channels == kQzChanMask &&
+            QzRect::IsEqual(rect, GetBounds())) {
             selectionRect_ = GetBounds();
             selectionValid_ = 1;
             SetMaskFull(1);
@@ -151,32 +135,27 @@ int QzXTmmImage::FillValue(int value, const QzRect& rect, int channels, int thro
 }
 
 int QzXTmmImage::FillColor(const uint8_t* colour, const QzRect& rect, int channels,
-                           int throughMask)
-{
-    if (channels == 0)
-        channels = channelMask_;
-    if (channels & kQzChanMask)
-        selectionValid_ = 0;
+                           int throughMask) {
+    if (channels == 0) channels = channelMask_;
+    if (channels & kQzChanMask) selectionValid_ = 0;
     const int colourBits = ColourBits();
     // An indexed picture's colour is an index found through its palette,
     // which the base fill looks up; the manager would store red as the index.
     const bool paletteLookup = pixelType_ == kQzPixIndexed && channels == colourBits;
-    if (Inside(rect, width_, height_) && !throughMask && !paletteLookup
-        && (channels == colourBits || (BytesPerPixel(channels) == 1 && (channels & colourBits) == 0)))
+    if (Inside(rect, width_, height_) && !throughMask && !paletteLookup &&
+        (channels == colourBits || (BytesPerPixel(channels) == 1 && (channels & colourBits) == 0)))
         return TmmFillColor(colour, rect, channels, handle_);
     return QzXImage::FillColor(colour, rect, channels, throughMask);
 }
 
-int QzXTmmImage::ReadMaskRows(uint8_t* rows, int top, int count)
-{
+int QzXTmmImage::ReadMaskRows(uint8_t* rows, int top, int count) {
     const QzRect band(0, int16_t(top), width_, int16_t(top + count));
     if (pixelType_ != kQzPixBilevel)
         return TmmGetRows(rows, size_t(width_), band, kQzChanMask, handle_);
     // A bilevel mask is bits: widen them to bytes, a set bit 255.
     const size_t bitRow = (size_t(width_) + 7) / 8;
     auto* bits = static_cast<uint8_t*>(QzAllocate(bitRow * size_t(count)));
-    if (bits == nullptr)
-        return kQzOutOfMemory;
+    if (bits == nullptr) return kQzOutOfMemory;
     int rc = TmmGetRows(bits, bitRow, band, kQzChanMask, handle_);
     for (int y = 0; rc == kQzOk && y < count; ++y)
         for (int x = 0; x < width_; ++x)
@@ -185,19 +164,16 @@ int QzXTmmImage::ReadMaskRows(uint8_t* rows, int top, int count)
     return rc;
 }
 
-void QzXTmmImage::GetSelectionRect(QzRect& out)
-{
+void QzXTmmImage::GetSelectionRect(QzRect& out) {
     if (selectionValid_) {
         out = selectionRect_;
         return;
     }
     const QzRect whole = GetBounds();
     out = whole;
-    if (handle_ == 0)
-        return;
+    if (handle_ == 0) return;
     auto* rows = static_cast<uint8_t*>(QzAllocate(size_t(width_) * kMaskBand));
-    if (rows == nullptr)
-        return;  // the whole picture, and nothing cached
+    if (rows == nullptr) return;  // the whole picture, and nothing cached
     int top = -1, bottom = -1, left = width_, right = 0;
     bool full = true;
     for (int y0 = 0; y0 < height_; y0 += kMaskBand) {
@@ -215,21 +191,17 @@ void QzXTmmImage::GetSelectionRect(QzRect& out)
                 continue;
             }
             const uint8_t* last = end - 1;
-            while (*last == 0)
-                --last;
-            if (top < 0)
-                top = y0 + i;
+            while (*last == 0) --last;
+            if (top < 0) top = y0 + i;
             bottom = y0 + i + 1;
             left = std::min(left, int(first - row));
             right = std::max(right, int(last - row) + 1);
-            if (full)
-                full = std::all_of(row, end, [](uint8_t b) { return b == 255; });
+            if (full) full = std::all_of(row, end, [](uint8_t b) { return b == 255; });
         }
     }
     QzRelease(rows);
     QzRect rect = whole;
-    if (top >= 0)
-        rect = QzRect(int16_t(left), int16_t(top), int16_t(right), int16_t(bottom));
+    if (top >= 0) rect = QzRect(int16_t(left), int16_t(top), int16_t(right), int16_t(bottom));
     selectionRect_ = rect;
     selectionValid_ = 1;
     maskFull_ = QzRect::IsEqual(rect, whole) && full ? 1 : 0;
@@ -238,13 +210,11 @@ void QzXTmmImage::GetSelectionRect(QzRect& out)
 
 void QzXTmmImage::SetSelectionRect(const QzRect& rect) { selectionRect_ = rect; }
 
-int QzXTmmImage::IsPointSelected(QzPoint point)
-{
+int QzXTmmImage::IsPointSelected(QzPoint point) {
     if (!hasMask_ || point.x < 0 || point.y < 0 || point.x >= width_ || point.y >= height_)
         return 0;
     uint8_t byte = 0;
     const QzRect at(point.x, point.y, int16_t(point.x + 1), int16_t(point.y + 1));
-    if (TmmGetRows(&byte, 1, at, kQzChanMask, handle_) != kQzOk)
-        return 0;
+    if (TmmGetRows(&byte, 1, at, kQzChanMask, handle_) != kQzOk) return 0;
     return byte != 0 ? 1 : 0;
 }

@@ -62,9 +62,9 @@ private:
     int ReadMaskRows(uint8_t* rows, int top, int count);
     int ColourBits() const { return channelMask_ & kQzChanColorBits; }
 
-    uint16_t handle_ = 0;       // the manager's picture; 0 without storage
-    int selectionValid_ = 0;    // the cached rectangle is up to date
-    QzRect selectionRect_;      // the cached bounding box of the selection
-    int hasMask_ = 0;           // tools and masked writes honour the selection
-    int maskFull_ = 0;          // every mask byte is 255
+    uint16_t handle_ = 0;     // the manager's picture; 0 without storage
+    int selectionValid_ = 0;  // the cached rectangle is up to date
+    QzRect selectionRect_;    // the cached bounding box of the selection
+    int hasMask_ = 0;         // tools and masked writes honour the selection
+    int maskFull_ = 0;        // every mask byte is 255
 };

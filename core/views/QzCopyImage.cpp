@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "core/base/QzScratchBlock.h"
+#include "core/convert/QzXModeChangedImage.h"
 #include "core/image/QzPalette.h"
 #include "core/image/QzPixelRows.h"
 #include "core/image/QzProgress.h"
-#include "core/base/QzScratchBlock.h"
-#include "core/views/QzXFramedImage.h"
 #include "core/image/QzXImage.h"
-#include "core/convert/QzXModeChangedImage.h"
+#include "core/views/QzXFramedImage.h"
 #include "core/views/QzXResizedImage.h"
 
 namespace {
@@ -158,7 +158,8 @@ int CopyImageBlocks(QzXImage* target, int targetChannels, QzXImage* source, int 
             const QzRect block{int16_t(left), int16_t(top), int16_t(right), int16_t(bottom)};
             int err = source->GetPixels(buffer.get(), rowBytes, block, sourceChannels, 1);
             if (err == kQzOk)
-                err = target->PutPixels(buffer.get(), rowBytes, block, targetChannels, 1, throughMask);
+                err = target->PutPixels(buffer.get(), rowBytes, block, targetChannels, 1,
+                                        throughMask);
             if (err != kQzOk) return err;
             if (p.IsCancelled()) return kQzCancelled;
         }

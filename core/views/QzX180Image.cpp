@@ -2,14 +2,14 @@
 
 #include <cstring>
 
-#include "core/image/QzPixelRows.h"
 #include "core/base/QzScratchBlock.h"
+#include "core/image/QzPixelRows.h"
 
 QzX180Image::~QzX180Image() { Release(); }
 
 QzRect QzX180Image::Map(const QzRect& r) const {
-    return QzRect(int16_t(width_ - r.right), int16_t(height_ - r.bottom),
-                  int16_t(width_ - r.left), int16_t(height_ - r.top));
+    return QzRect(int16_t(width_ - r.right), int16_t(height_ - r.bottom), int16_t(width_ - r.left),
+                  int16_t(height_ - r.top));
 }
 
 int QzX180Image::GetTurned(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
@@ -19,8 +19,8 @@ int QzX180Image::GetTurned(uint8_t* buffer, size_t rowBytes, const QzRect& rect,
     return err;
 }
 
-int QzX180Image::PutTurned(const uint8_t* buffer, size_t rowBytes, const QzRect& rect,
-                           int channels, int flag, int throughMask) {
+int QzX180Image::PutTurned(const uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
+                           int flag, int throughMask) {
     const int h = rect.Height();
     const size_t n = size_t(rect.Width()) * size_t(BytesPerPixel(channels));
     QzScratchBlock copy(n, size_t(h));

@@ -1,7 +1,7 @@
 #include "core/views/QzX90LImage.h"
 
-#include "core/image/QzPixelRows.h"
 #include "core/base/QzScratchBlock.h"
+#include "core/image/QzPixelRows.h"
 
 QzX90LImage::~QzX90LImage() { Release(); }
 
@@ -18,12 +18,13 @@ int QzX90LImage::GetTurned(uint8_t* buffer, size_t rowBytes, const QzRect& rect,
     QzScratchBlock block(n, size_t(mapped.Height()));
     if (!block.get()) return kQzOutOfMemory;
     const int err = source_->GetPixels(block.get(), n, mapped, channels, flag);
-    if (err == kQzOk) RotateRowsCounterClockwise(buffer, rowBytes, block.get(), n, mapped, channels);
+    if (err == kQzOk)
+        RotateRowsCounterClockwise(buffer, rowBytes, block.get(), n, mapped, channels);
     return err;
 }
 
-int QzX90LImage::PutTurned(const uint8_t* buffer, size_t rowBytes, const QzRect& rect,
-                           int channels, int flag, int throughMask) {
+int QzX90LImage::PutTurned(const uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
+                           int flag, int throughMask) {
     const QzRect mapped = Map(rect);
     const size_t n = size_t(mapped.Width()) * size_t(BytesPerPixel(channels));
     QzScratchBlock block(n, size_t(mapped.Height()));

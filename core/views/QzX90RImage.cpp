@@ -1,7 +1,7 @@
 #include "core/views/QzX90RImage.h"
 
-#include "core/image/QzPixelRows.h"
 #include "core/base/QzScratchBlock.h"
+#include "core/image/QzPixelRows.h"
 
 QzX90RImage::~QzX90RImage() { Release(); }
 
@@ -22,8 +22,8 @@ int QzX90RImage::GetTurned(uint8_t* buffer, size_t rowBytes, const QzRect& rect,
     return err;
 }
 
-int QzX90RImage::PutTurned(const uint8_t* buffer, size_t rowBytes, const QzRect& rect,
-                           int channels, int flag, int throughMask) {
+int QzX90RImage::PutTurned(const uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
+                           int flag, int throughMask) {
     const QzRect mapped = Map(rect);
     const size_t n = size_t(mapped.Width()) * size_t(BytesPerPixel(channels));
     QzScratchBlock block(n, size_t(mapped.Height()));

@@ -24,9 +24,9 @@ int QzXBiLinearInterp::Weight(uint32_t s, uint32_t t, int i) {
 // B is the pixel size when it is 1 to 4 (the compiler unrolls the channel
 // loop), 0 for the general loop over b bytes.
 template <int B>
-void QzXBiLinearInterp::Blend(uint8_t* dst, int x, int width, int y, int height,
-                              size_t dstStride, const uint8_t* src, int srcX0, int srcY0,
-                              size_t srcStride, int b) const {
+void QzXBiLinearInterp::Blend(uint8_t* dst, int x, int width, int y, int height, size_t dstStride,
+                              const uint8_t* src, int srcX0, int srcY0, size_t srcStride,
+                              int b) const {
     const int n = B ? B : b;
     for (int r = 0; r < height; ++r) {
         const unsigned wy = unsigned(YWeight(y + r)), vy = 128 - wy;
@@ -52,10 +52,20 @@ void QzXBiLinearInterp::Resample(uint8_t* dst, int x, int width, int y, int heig
                                  size_t srcStride, int channels) const {
     const int b = BytesPerPixel(channels);
     switch (b) {
-    case 1: Blend<1>(dst, x, width, y, height, dstStride, src, srcX0, srcY0, srcStride, b); return;
-    case 2: Blend<2>(dst, x, width, y, height, dstStride, src, srcX0, srcY0, srcStride, b); return;
-    case 3: Blend<3>(dst, x, width, y, height, dstStride, src, srcX0, srcY0, srcStride, b); return;
-    case 4: Blend<4>(dst, x, width, y, height, dstStride, src, srcX0, srcY0, srcStride, b); return;
-    default: Blend<0>(dst, x, width, y, height, dstStride, src, srcX0, srcY0, srcStride, b); return;
+    case 1:
+        Blend<1>(dst, x, width, y, height, dstStride, src, srcX0, srcY0, srcStride, b);
+        return;
+    case 2:
+        Blend<2>(dst, x, width, y, height, dstStride, src, srcX0, srcY0, srcStride, b);
+        return;
+    case 3:
+        Blend<3>(dst, x, width, y, height, dstStride, src, srcX0, srcY0, srcStride, b);
+        return;
+    case 4:
+        Blend<4>(dst, x, width, y, height, dstStride, src, srcX0, srcY0, srcStride, b);
+        return;
+    default:
+        Blend<0>(dst, x, width, y, height, dstStride, src, srcX0, srcY0, srcStride, b);
+        return;
     }
 }

@@ -28,9 +28,12 @@ public:
     int IsInterpolating() const override { return 1; }
 
     // The first neighbour's share, in 1/128, of target column i or row j.
-    int XWeight(int i) const { return weights_ ? weights_[i] : Weight(SourceWidth(), TargetWidth(), i); }
+    int XWeight(int i) const {
+        return weights_ ? weights_[i] : Weight(SourceWidth(), TargetWidth(), i);
+    }
     int YWeight(int j) const {
-        return weights_ ? weights_[TargetWidth() + uint32_t(j)] : Weight(SourceHeight(), TargetHeight(), j);
+        return weights_ ? weights_[TargetWidth() + uint32_t(j)]
+                        : Weight(SourceHeight(), TargetHeight(), j);
     }
 
     static int Weight(uint32_t sourceCount, uint32_t targetCount, int i);

@@ -6,8 +6,8 @@
 // the base's type through a mode-changed view. Neither picture is owned.
 #pragma once
 
-#include "core/image/QzXImage.h"
 #include "core/convert/QzXModeChangedImage.h"
+#include "core/image/QzXImage.h"
 
 class QzXCompositeImage : public QzXImage
 {

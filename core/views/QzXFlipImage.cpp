@@ -57,8 +57,8 @@ int QzXFlipImage::PutPixels(const uint8_t* buffer, size_t rowBytes, const QzRect
     return source_->PutPixels(copy.get(), n, Map(rect), channels, flag, throughMask);
 }
 
-int QzXFlipImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect,
-                              int channels, int flag) {
+int QzXFlipImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
+                              int flag) {
     return GetPixels(buffer, rowBytes, rect, channels, flag);
 }
 

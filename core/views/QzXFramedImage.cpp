@@ -25,8 +25,8 @@ int QzXFramedImage::Attach(QzXImage* source, const QzRect& frame) {
     return kQzOk;
 }
 
-int QzXFramedImage::GetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect,
-                              int channels, int flag) {
+int QzXFramedImage::GetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
+                              int flag) {
     if (!source_) return SetErrorCode(kQzSubUnavailable);
     QzRect moved = rect;
     moved.Offset(frame_.left, frame_.top);
@@ -34,8 +34,8 @@ int QzXFramedImage::GetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& re
     return source_->GetPixels(buffer, rowBytes, moved, channels ? channels : channelMask_, flag);
 }
 
-int QzXFramedImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect,
-                                int channels, int flag) {
+int QzXFramedImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
+                                int flag) {
     return GetPixels(buffer, rowBytes, rect, channels, flag);
 }
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/image/QzPixelRows.h"
 #include "core/base/QzScratchBlock.h"
+#include "core/image/QzPixelRows.h"
 
 QzXMirrorImage::~QzXMirrorImage() { Release(); }
 
@@ -11,8 +11,8 @@ QzRect QzXMirrorImage::Map(const QzRect& r) const {
     return QzRect(int16_t(width_ - r.right), r.top, int16_t(width_ - r.left), r.bottom);
 }
 
-int QzXMirrorImage::GetTurned(uint8_t* buffer, size_t rowBytes, const QzRect& rect,
-                              int channels, int flag) {
+int QzXMirrorImage::GetTurned(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
+                              int flag) {
     const int err = source_->GetPixels(buffer, rowBytes, Map(rect), channels, flag);
     if (err == kQzOk) ReverseEachRow(buffer, rowBytes, rect, channels);
     return err;

@@ -48,9 +48,15 @@ void QzXResample::ResampleRow(uint8_t* dst, int start, int length, const uint8_t
     case 1:
         for (int i = start; i < start + length; ++i) *dst++ = src[Index(i) - srcOffset];
         return;
-    case 2: CopyPixels<2>(dst, *this, start, length, src, srcOffset); return;
-    case 3: CopyPixels<3>(dst, *this, start, length, src, srcOffset); return;
-    case 4: CopyPixels<4>(dst, *this, start, length, src, srcOffset); return;
+    case 2:
+        CopyPixels<2>(dst, *this, start, length, src, srcOffset);
+        return;
+    case 3:
+        CopyPixels<3>(dst, *this, start, length, src, srcOffset);
+        return;
+    case 4:
+        CopyPixels<4>(dst, *this, start, length, src, srcOffset);
+        return;
     default:
         for (int i = start; i < start + length; ++i, dst += b)
             std::memcpy(dst, src + size_t(Index(i) - srcOffset) * b, size_t(b));
@@ -68,8 +74,8 @@ QzXBiResample::~QzXBiResample() = default;
 void* QzXBiResample::operator new(size_t bytes) noexcept { return QzAllocate(bytes); }
 void QzXBiResample::operator delete(void* block) noexcept { QzRelease(block); }
 
-void QzXBiResample::SourceRect(int& x0, int& countX, int& y0, int& countY, int x, int width,
-                               int y, int height) const {
+void QzXBiResample::SourceRect(int& x0, int& countX, int& y0, int& countY, int x, int width, int y,
+                               int height) const {
     rows_.SourceRange(x0, countX, x, width);
     columns_.SourceRange(y0, countY, y, height);
 }
@@ -78,9 +84,9 @@ void QzXBiResample::SourceRows(int& y0, int& countY, int y, int height) const {
     columns_.SourceRange(y0, countY, y, height);
 }
 
-void QzXBiResample::Resample(uint8_t* dst, int x, int width, int y, int height,
-                             size_t dstStride, const uint8_t* src, int srcX0, int srcY0,
-                             size_t srcStride, int channels) const {
+void QzXBiResample::Resample(uint8_t* dst, int x, int width, int y, int height, size_t dstStride,
+                             const uint8_t* src, int srcX0, int srcY0, size_t srcStride,
+                             int channels) const {
     for (int r = 0; r < height; ++r)
         rows_.ResampleRow(dst + size_t(r) * dstStride, x, width,
                           src + size_t(YIndex(y + r) - srcY0) * srcStride, srcX0, channels);

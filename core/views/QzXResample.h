@@ -31,8 +31,8 @@ public:
     virtual void SourceRange(int& first, int& count, int start, int length) const;
     // Copies the source pixel index(i) - srcOffset of src to the next pixel
     // of dst, for i from start to start + length - 1.
-    virtual void ResampleRow(uint8_t* dst, int start, int length, const uint8_t* src,
-                             int srcOffset, int channels) const;
+    virtual void ResampleRow(uint8_t* dst, int start, int length, const uint8_t* src, int srcOffset,
+                             int channels) const;
     virtual int IsInterpolating() const { return 0; }
 
     int Index(int i) const { return table_ ? table_[i] : ComputeIndex(i); }
@@ -73,9 +73,8 @@ public:
                           const uint8_t* src, int srcX0, int srcY0, size_t srcStride,
                           int channels) const;
     // Resample over the whole target width from a block that starts at column 0.
-    virtual void ResampleRows(uint8_t* dst, int y, int height, size_t dstStride,
-                              const uint8_t* src, int srcY0, size_t srcStride,
-                              int channels) const;
+    virtual void ResampleRows(uint8_t* dst, int y, int height, size_t dstStride, const uint8_t* src,
+                              int srcY0, size_t srcStride, int channels) const;
     virtual int IsInterpolating() const { return 0; }
 
     int XIndex(int i) const { return rows_.Index(i); }

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/image/QzPixelRows.h"
 #include "core/base/QzScratchBlock.h"
-#include "core/views/QzXBiLinearInterp.h"
 #include "core/convert/QzXModeChangedImage.h"
+#include "core/image/QzPixelRows.h"
+#include "core/views/QzXBiLinearInterp.h"
 
 QzXResizedImage::~QzXResizedImage() { Release(); }
 
@@ -68,7 +68,8 @@ int QzXResizedImage::Build(QzXImage* source, int width, int height) {
     err = gray_ && nested_ && back_ ? kQzOk : kQzOutOfMemory;
     if (err == kQzOk) err = gray_->Attach(source, kQzPixGray, nullptr, kQzDitherMethodThreshold);
     if (err == kQzOk) err = nested_->AttachWithSamplers(gray_, width, height, forward_);
-    if (err == kQzOk) err = back_->Attach(nested_, kQzPixBilevel, nullptr, kQzDitherMethodThreshold);
+    if (err == kQzOk)
+        err = back_->Attach(nested_, kQzPixBilevel, nullptr, kQzDitherMethodThreshold);
     return err == kQzNotSupported ? kQzOutOfMemory : err;
 }
 
@@ -80,16 +81,18 @@ int QzXResizedImage::ReadSource(uint8_t* block, size_t rowBytes, int x0, int cx,
     const int sw = source_->GetWidth(), sh = source_->GetHeight();
     const int r = std::min(x0 + cx, sw), b = std::min(y0 + cy, sh);
     if (r - x0 == cx && b - y0 == cy)
-        return source_->GetPixels(block, rowBytes, QzRect(int16_t(x0), int16_t(y0), int16_t(r),
-                                                         int16_t(b)), channels, flag);
-    for (int y = 0; y < cy; ++y) source_->FillBackgroundPixels(block + size_t(y) * rowBytes, size_t(cx), channels);
+        return source_->GetPixels(block, rowBytes,
+                                  QzRect(int16_t(x0), int16_t(y0), int16_t(r), int16_t(b)),
+                                  channels, flag);
+    for (int y = 0; y < cy; ++y)
+        source_->FillBackgroundPixels(block + size_t(y) * rowBytes, size_t(cx), channels);
     if (r <= x0 || b <= y0) return kQzOk;
-    return source_->GetPixels(block, rowBytes, QzRect(int16_t(x0), int16_t(y0), int16_t(r), int16_t(b)),
-                              channels, flag);
+    return source_->GetPixels(
+        block, rowBytes, QzRect(int16_t(x0), int16_t(y0), int16_t(r), int16_t(b)), channels, flag);
 }
 
-int QzXResizedImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect,
-                                 int channels, int flag) {
+int QzXResizedImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
+                                 int flag) {
     if (!source_) return SetErrorCode(kQzSubUnavailable);
     if (back_) return back_->GetPixels(buffer, rowBytes, rect, channels, flag);
     if (channels == 0) channels = channelMask_;

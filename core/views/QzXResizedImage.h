@@ -37,8 +37,7 @@ public:
     // The same with a sampler the caller owns and keeps alive while the view
     // is attached; it must map width x height onto the source's size
     // (kQzNotSupported, kQzSubBadInput otherwise).
-    virtual int AttachWithSamplers(QzXImage* source, int width, int height,
-                                   QzXBiResample* forward);
+    virtual int AttachWithSamplers(QzXImage* source, int width, int height, QzXBiResample* forward);
     // Deletes the samplers the view made, the chain, and forgets the source.
     void Release() override;
 
@@ -56,8 +55,8 @@ private:
     int Build(QzXImage* source, int width, int height);
     // Reads the source block (x0, y0, x0 + cx, y0 + cy) into block, rows
     // rowBytes apart, filling what lies past the source with its background.
-    int ReadSource(uint8_t* block, size_t rowBytes, int x0, int cx, int y0, int cy,
-                   int channels, int flag);
+    int ReadSource(uint8_t* block, size_t rowBytes, int x0, int cx, int y0, int cy, int channels,
+                   int flag);
 
     QzXBiResample* forward_ = nullptr;  // owned when ownsSamplers_
     bool ownsSamplers_ = false;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "core/image/QzPixelRows.h"
 #include "core/base/QzScratchBlock.h"
-#include "core/views/QzX180Image.h"
 #include "core/convert/QzXModeChangedImage.h"
+#include "core/image/QzPixelRows.h"
+#include "core/views/QzX180Image.h"
 #include "core/views/QzXRotater.h"
 
 QzXRotatedImage::~QzXRotatedImage() { Release(); }
@@ -36,8 +36,10 @@ int QzXRotatedImage::Attach(QzXImage* source, int angle) {
         err = AttachChain(source, angle);
     } else {
         int a = angle % 3600;
-        if (a > 1800) a -= 3600;
-        else if (a < -1800) a += 3600;
+        if (a > 1800)
+            a -= 3600;
+        else if (a < -1800)
+            a += 3600;
         err = (a > 900 || a < -900) ? AttachHalfTurn(source, a > 900 ? a - 1800 : a + 1800)
                                     : AttachRotater(source, a);
     }
@@ -103,8 +105,8 @@ int QzXRotatedImage::AttachRotater(QzXImage* source, int angle) {
     return kQzOk;
 }
 
-int QzXRotatedImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect,
-                                 int channels, int flag) {
+int QzXRotatedImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
+                                 int flag) {
     if (!source_) return SetErrorCode(kQzSubUnavailable);
     if (back_) return back_->GetPixels(buffer, rowBytes, rect, channels, flag);
     if (!forward_) return nested_->GetPixels(buffer, rowBytes, rect, channels, flag);
@@ -122,9 +124,9 @@ int QzXRotatedImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect&
         // (never used, but read); keep the rectangle within 16 bits.
         const int r = std::min(x0 + cx, int(source_->GetWidth()));
         const int b = std::min(y0 + cy, int(source_->GetHeight()));
-        const int err = source_->GetPixels(
-            block.get(), blockRow, QzRect(int16_t(x0), int16_t(y0), int16_t(r), int16_t(b)),
-            channels, flag);
+        const int err = source_->GetPixels(block.get(), blockRow,
+                                           QzRect(int16_t(x0), int16_t(y0), int16_t(r), int16_t(b)),
+                                           channels, flag);
         if (err != kQzOk) return err;
     }
     forward_->SetFill(channels == kQzChanMask ? 0 : 255);

@@ -42,9 +42,9 @@ private:
     int AttachHalfTurn(QzXImage* source, int angle);
     int AttachRotater(QzXImage* source, int angle);
 
-    QzXRotater* forward_ = nullptr;            // owned: target pixels into the source
-    QzXModeChangedImage* working_ = nullptr;   // owned: a bilevel or indexed source as grey or RGB
-    QzXModeChangedImage* back_ = nullptr;      // owned: nested_ back in the source's type
-    QzXRotatedImage* nested_ = nullptr;        // owned: the turn of working_ or of half_
-    QzX180Image* half_ = nullptr;              // owned: the source turned by a half turn
+    QzXRotater* forward_ = nullptr;           // owned: target pixels into the source
+    QzXModeChangedImage* working_ = nullptr;  // owned: a bilevel or indexed source as grey or RGB
+    QzXModeChangedImage* back_ = nullptr;     // owned: nested_ back in the source's type
+    QzXRotatedImage* nested_ = nullptr;       // owned: the turn of working_ or of half_
+    QzX180Image* half_ = nullptr;             // owned: the source turned by a half turn
 };

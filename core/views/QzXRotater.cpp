@@ -19,8 +19,10 @@ int QzXRotater::Product(int i, double f) { return int(std::trunc(double(64 * i) 
 
 int QzXRotater::ReduceAngle(int angle) {
     int d = int(int16_t(angle % 1800));
-    if (d > 900) d -= 1800;
-    else if (d < -900) d += 1800;
+    if (d > 900)
+        d -= 1800;
+    else if (d < -900)
+        d += 1800;
     return d;
 }
 
@@ -145,11 +147,21 @@ void QzXRotater::Rotate(uint8_t* dst, int x, int width, int y, int height, size_
                         int channels) const {
     const int b = BytesPerPixel(channels);
     switch (b) {
-    case 1: RotateRows<1>(dst, x, width, y, height, dstStride, src, srcX0, srcY0, srcStride, b); return;
-    case 2: RotateRows<2>(dst, x, width, y, height, dstStride, src, srcX0, srcY0, srcStride, b); return;
-    case 3: RotateRows<3>(dst, x, width, y, height, dstStride, src, srcX0, srcY0, srcStride, b); return;
-    case 4: RotateRows<4>(dst, x, width, y, height, dstStride, src, srcX0, srcY0, srcStride, b); return;
-    default: RotateRows<0>(dst, x, width, y, height, dstStride, src, srcX0, srcY0, srcStride, b); return;
+    case 1:
+        RotateRows<1>(dst, x, width, y, height, dstStride, src, srcX0, srcY0, srcStride, b);
+        return;
+    case 2:
+        RotateRows<2>(dst, x, width, y, height, dstStride, src, srcX0, srcY0, srcStride, b);
+        return;
+    case 3:
+        RotateRows<3>(dst, x, width, y, height, dstStride, src, srcX0, srcY0, srcStride, b);
+        return;
+    case 4:
+        RotateRows<4>(dst, x, width, y, height, dstStride, src, srcX0, srcY0, srcStride, b);
+        return;
+    default:
+        RotateRows<0>(dst, x, width, y, height, dstStride, src, srcX0, srcY0, srcStride, b);
+        return;
     }
 }
 

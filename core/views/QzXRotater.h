@@ -77,8 +77,8 @@ private:
     int sourceHeight_ = 0;
     int targetWidth_ = 0;
     int targetHeight_ = 0;
-    int half_ = 0;                  // the tables run from -half_ to half_
-    QzMemHandle tables_ = nullptr;  // one block, locked for the rotater's life
+    int half_ = 0;                       // the tables run from -half_ to half_
+    QzMemHandle tables_ = nullptr;       // one block, locked for the rotater's life
     const int32_t* cosTable_ = nullptr;  // entry 0 of each table
     const int32_t* sinTable_ = nullptr;
     uint8_t fill_ = 255;

@@ -6,24 +6,22 @@
 #include <cstring>
 
 #include "core/base/QzAllocator.h"
-#include "core/views/QzXResizedImage.h"
 #include "core/tiled/QzXTmmImage.h"
+#include "core/views/QzXResizedImage.h"
 
 namespace {
 
 // Sizes stay within what a picture can have.
-QzRect Sized(double width, double height)
-{
+QzRect Sized(double width, double height) {
     auto side = [](double v) { return int16_t(std::clamp(v, 0.0, double(kQzMaxSide))); };
     return QzRect(0, 0, side(width), side(height));
 }
 
-} // namespace
+}  // namespace
 
 QzXTemplateImage::~QzXTemplateImage() { Release(); }
 
-void QzXTemplateImage::Release()
-{
+void QzXTemplateImage::Release() {
     delete template_;
     delete preview_;
     delete placed_;
@@ -37,12 +35,9 @@ void QzXTemplateImage::Release()
     width_ = height_ = 0;
 }
 
-int QzXTemplateImage::SetTemplate(QzXImage* templ)
-{
-    if (templ == nullptr || templ->GetPixelType() != kQzPixRGB)
-        return kQzWrongType;
-    if (templ != template_)
-        delete template_;
+int QzXTemplateImage::SetTemplate(QzXImage* templ) {
+    if (templ == nullptr || templ->GetPixelType() != kQzPixRGB) return kQzWrongType;
+    if (templ != template_) delete template_;
     template_ = templ;
     delete preview_;
     preview_ = nullptr;
@@ -57,13 +52,11 @@ int QzXTemplateImage::SetTemplate(QzXImage* templ)
     return kQzOk;
 }
 
-void QzXTemplateImage::FindWindow()
-{
+void QzXTemplateImage::FindWindow() {
     window_ = Sized(width_, height_);
     const size_t rowBytes = size_t(width_) * 3;
     auto* row = static_cast<uint8_t*>(QzAllocate(rowBytes));
-    if (row == nullptr)
-        return;
+    if (row == nullptr) return;
     int left = width_, top = height_, right = -1, bottom = -1;
     for (int y = 0; y < height_; ++y) {
         if (template_->GetPixels(row, rowBytes, QzRect(0, int16_t(y), width_, int16_t(y + 1)),
@@ -84,38 +77,31 @@ void QzXTemplateImage::FindWindow()
         window_ = QzRect(int16_t(left), int16_t(top), int16_t(right + 1), int16_t(bottom + 1));
 }
 
-void QzXTemplateImage::FitPhoto()
-{
+void QzXTemplateImage::FitPhoto() {
     // The larger factor: the photo covers the window both ways.
     const double f = std::max(double(window_.Height()) / photo_->GetHeight(),
                               double(window_.Width()) / photo_->GetWidth());
     placedSize_ = Sized(int(f * photo_->GetWidth()), int(f * photo_->GetHeight()));  // truncated
 }
 
-void QzXTemplateImage::ClampPlacement()
-{
+void QzXTemplateImage::ClampPlacement() {
     const int w = window_.Width(), h = window_.Height();
-    if (placement_.left < 0)
-        placement_.left = 0, placement_.right = int16_t(w);
-    if (placement_.top < 0)
-        placement_.top = 0, placement_.bottom = int16_t(h);
+    if (placement_.left < 0) placement_.left = 0, placement_.right = int16_t(w);
+    if (placement_.top < 0) placement_.top = 0, placement_.bottom = int16_t(h);
     if (placement_.right > placedSize_.right)
         placement_.right = placedSize_.right, placement_.left = int16_t(placedSize_.right - w);
     if (placement_.bottom > placedSize_.bottom)
         placement_.bottom = placedSize_.bottom, placement_.top = int16_t(placedSize_.bottom - h);
 }
 
-int QzXTemplateImage::SetPhoto(QzXImage* photo, QzXTmmImage* placed, int mode)
-{
-    if (template_ == nullptr || photo == nullptr || placed == nullptr)
-        return 0;
+int QzXTemplateImage::SetPhoto(QzXImage* photo, QzXTmmImage* placed, int mode) {
+    if (template_ == nullptr || photo == nullptr || placed == nullptr) return 0;
     if (photoRgb_.Attach(photo, kQzPixRGB, nullptr, 0) != kQzOk) {
         photo_ = nullptr;
         return 0;
     }
     photo_ = photo;
-    if (placed != placed_)
-        delete placed_;
+    if (placed != placed_) delete placed_;
     placed_ = placed;
     placedSize_ = QzRect();
     if (mode == 1 && photo->GetWidth() > window_.Width() && photo->GetHeight() > window_.Height())
@@ -129,10 +115,8 @@ int QzXTemplateImage::SetPhoto(QzXImage* photo, QzXTmmImage* placed, int mode)
     return RenderPhoto();
 }
 
-int QzXTemplateImage::ZoomAt(QzPoint point, double factor)
-{
-    if (photo_ == nullptr)
-        return 0;
+int QzXTemplateImage::ZoomAt(QzPoint point, double factor) {
+    if (photo_ == nullptr) return 0;
     const QzRect before = placement_;
     // In full width first: a 16-bit size would wrap before it is limited.
     double w = std::trunc(placedSize_.right * factor), h = std::trunc(placedSize_.bottom * factor);
@@ -150,29 +134,24 @@ int QzXTemplateImage::ZoomAt(QzPoint point, double factor)
     placement_ = QzRect(int16_t(left), int16_t(top), int16_t(left + window_.Width()),
                         int16_t(top + window_.Height()));
     ClampPlacement();
-    if (!RenderPhoto())
-        return 0;
+    if (!RenderPhoto()) return 0;
     return QzRect::IsEqual(placement_, before) ? 0 : 1;
 }
 
-int QzXTemplateImage::MovePhoto(int dx, int dy)
-{
+int QzXTemplateImage::MovePhoto(int dx, int dy) {
     const QzRect before = placement_;
     placement_.Offset(int16_t(dx), int16_t(dy));
     ClampPlacement();
     return QzRect::IsEqual(placement_, before) ? 0 : 1;
 }
 
-void QzXTemplateImage::SetPreviewScale(int divisor)
-{
-    if (template_ == nullptr || divisor < 1)
-        return;
+void QzXTemplateImage::SetPreviewScale(int divisor) {
+    if (template_ == nullptr || divisor < 1) return;
     QzXTmmImage* preview = nullptr;
     if (divisor > 1) {
         preview = new QzXTmmImage();
-        if (preview == nullptr
-            || ResizeInto(template_, template_->GetWidth() / divisor, template_->GetHeight() / divisor,
-                          preview) != kQzOk) {
+        if (preview == nullptr || ResizeInto(template_, template_->GetWidth() / divisor,
+                                             template_->GetHeight() / divisor, preview) != kQzOk) {
             delete preview;  // nothing else changes
             return;
         }
@@ -195,37 +174,30 @@ void QzXTemplateImage::SetPreviewScale(int divisor)
     }
 }
 
-int QzXTemplateImage::RenderPhoto()
-{
+int QzXTemplateImage::RenderPhoto() {
     if (photo_ == nullptr || placed_ == nullptr || placedSize_.right < 1 || placedSize_.bottom < 1)
         return 0;
     return ResizeInto(&photoRgb_, placedSize_.right, placedSize_.bottom, placed_) == kQzOk ? 1 : 0;
 }
 
-int QzXTemplateImage::ResizeInto(QzXImage* source, int width, int height, QzXImage* target)
-{
+int QzXTemplateImage::ResizeInto(QzXImage* source, int width, int height, QzXImage* target) {
     QzXResizedImage resized;
     const int rc = resized.Attach(source, width, height, 1);
     return rc != kQzOk ? rc : target->CopyFrom(&resized, nullptr);
 }
 
-int QzXTemplateImage::DoPutPixels(const uint8_t*, size_t, const QzRect&, int, int)
-{
+int QzXTemplateImage::DoPutPixels(const uint8_t*, size_t, const QzRect&, int, int) {
     return kQzWrongType;
 }
 
 int QzXTemplateImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect,
-                                  int channels, int flag)
-{
-    if (channels == 0)
-        channels = channelMask_;
-    if (template_ == nullptr || channels != kQzChanThree)
-        return SetErrorCode(kQzSubUnavailable);
+                                  int channels, int flag) {
+    if (channels == 0) channels = channelMask_;
+    if (template_ == nullptr || channels != kQzChanThree) return SetErrorCode(kQzSubUnavailable);
     const int w = rect.Width(), h = rect.Height();
     const size_t blockRow = size_t(w) * 3;
     auto* block = static_cast<uint8_t*>(QzAllocate(blockRow * size_t(h) * 2));
-    if (block == nullptr)
-        return kQzOutOfMemory;
+    if (block == nullptr) return kQzOutOfMemory;
     uint8_t* photoBlock = block + blockRow * size_t(h);
     QzXImage* shown = preview_ != nullptr ? static_cast<QzXImage*>(preview_) : template_;
     if (shown->GetPixels(block, blockRow, rect, kQzChanThree, flag) != kQzOk) {
@@ -233,11 +205,13 @@ int QzXTemplateImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect
         return kQzOutOfMemory;
     }
     QzRect inWindow;
-    const bool withPhoto = photo_ != nullptr && placed_ != nullptr && inWindow.SetIntersection(rect, window_);
+    const bool withPhoto =
+        photo_ != nullptr && placed_ != nullptr && inWindow.SetIntersection(rect, window_);
     if (withPhoto) {
         QzRect from = inWindow;
         from.Offset(int16_t(placement_.left - window_.left), int16_t(placement_.top - window_.top));
-        uint8_t* at = photoBlock + size_t(inWindow.top - rect.top) * blockRow + size_t(inWindow.left - rect.left) * 3;
+        uint8_t* at = photoBlock + size_t(inWindow.top - rect.top) * blockRow +
+                      size_t(inWindow.left - rect.left) * 3;
         if (placed_->GetPixels(at, blockRow, from, kQzChanThree, flag) != kQzOk) {
             QzRelease(block);
             return kQzOutOfMemory;
@@ -249,13 +223,13 @@ int QzXTemplateImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect
         uint8_t* out = buffer + size_t(y) * rowBytes;
         for (int x = 0; x < w; ++x, t += 3, p += 3, out += 3) {
             const bool black = t[0] == 0 && t[1] == 0 && t[2] == 0;
-            if (withPhoto && black && inWindow.Contains(int16_t(rect.left + x), int16_t(rect.top + y))) {
+            if (withPhoto && black &&
+                inWindow.Contains(int16_t(rect.left + x), int16_t(rect.top + y))) {
                 std::memcpy(out, p, 3);
             } else {
                 // Near-black drawing in a template shows black without
                 // becoming part of the window.
-                for (int k = 0; k < 3; ++k)
-                    out[k] = t[k] == 1 ? 0 : t[k];
+                for (int k = 0; k < 3; ++k) out[k] = t[k] == 1 ? 0 : t[k];
             }
         }
     }

@@ -7,8 +7,8 @@
 // in view coordinates, which are the template's divided by the preview scale.
 #pragma once
 
-#include "core/image/QzXImage.h"
 #include "core/convert/QzXModeChangedImage.h"
+#include "core/image/QzXImage.h"
 
 class QzXTmmImage;
 
@@ -54,13 +54,13 @@ private:
     // source resized bilinearly to width x height into target (created anew).
     static int ResizeInto(QzXImage* source, int width, int height, QzXImage* target);
 
-    QzXImage* template_ = nullptr;     // owned, RGB
-    QzXTmmImage* preview_ = nullptr;   // owned; the template reduced, null at scale 1
-    QzXImage* photo_ = nullptr;        // not owned
-    QzXModeChangedImage photoRgb_;     // the photo as RGB
-    QzXTmmImage* placed_ = nullptr;    // owned: the photo at its placed size
-    QzRect placedSize_;                // left and top always 0
-    QzRect window_;                    // view coordinates
-    QzRect placement_;                 // the part of the placed photo in the window
+    QzXImage* template_ = nullptr;    // owned, RGB
+    QzXTmmImage* preview_ = nullptr;  // owned; the template reduced, null at scale 1
+    QzXImage* photo_ = nullptr;       // not owned
+    QzXModeChangedImage photoRgb_;    // the photo as RGB
+    QzXTmmImage* placed_ = nullptr;   // owned: the photo at its placed size
+    QzRect placedSize_;               // left and top always 0
+    QzRect window_;                   // view coordinates
+    QzRect placement_;                // the part of the placed photo in the window
     int16_t previewScale_ = 1;
 };

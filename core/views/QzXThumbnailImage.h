@@ -41,10 +41,10 @@ public:
                     int flag) override;
 
 private:
-    struct Cell
-    {
+    struct Cell {
         uint32_t count;
-        uint64_t sum[3];  // wide: a cell of a huge picture reduced to a few pixels overflows 32 bits
+        uint64_t
+            sum[3];  // wide: a cell of a huge picture reduced to a few pixels overflows 32 bits
     };
 
     int PixelBytes() const { return pixelType_ == kQzPixRGB ? 3 : 1; }
@@ -54,6 +54,6 @@ private:
     uint8_t* storage_ = nullptr;  // reduced rows, PixelBytes() a pixel
     Cell* cells_ = nullptr;       // one per reduced pixel
     bool written_ = false;
-    uint32_t xStep_ = 0;          // 16.16
+    uint32_t xStep_ = 0;  // 16.16
     uint32_t yStep_ = 0;
 };

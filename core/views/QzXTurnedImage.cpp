@@ -37,7 +37,8 @@ int QzXTurnedImage::Attach(QzXImage* source) {
     err = gray_ && nested_ && back_ ? kQzOk : kQzOutOfMemory;
     if (err == kQzOk) err = gray_->Attach(source, kQzPixGray, nullptr, kQzDitherMethodThreshold);
     if (err == kQzOk) err = nested_->Attach(gray_);
-    if (err == kQzOk) err = back_->Attach(nested_, kQzPixBilevel, nullptr, kQzDitherMethodThreshold);
+    if (err == kQzOk)
+        err = back_->Attach(nested_, kQzPixBilevel, nullptr, kQzDitherMethodThreshold);
     if (err != kQzOk) {
         Release();
         return err == kQzNotSupported ? kQzOutOfMemory : err;
@@ -45,8 +46,8 @@ int QzXTurnedImage::Attach(QzXImage* source) {
     return kQzOk;
 }
 
-int QzXTurnedImage::GetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect,
-                              int channels, int flag) {
+int QzXTurnedImage::GetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
+                              int flag) {
     if (!source_) return SetErrorCode(kQzSubUnavailable);
     if (back_) return back_->GetPixels(buffer, rowBytes, rect, channels, flag);
     if (rect.IsEmpty()) return kQzOk;
@@ -58,12 +59,11 @@ int QzXTurnedImage::PutPixels(const uint8_t* buffer, size_t rowBytes, const QzRe
     if (!source_) return SetErrorCode(kQzSubUnavailable);
     if (back_) return back_->PutPixels(buffer, rowBytes, rect, channels, flag, throughMask);
     if (rect.IsEmpty()) return kQzOk;
-    return PutTurned(buffer, rowBytes, rect, channels ? channels : channelMask_, flag,
-                     throughMask);
+    return PutTurned(buffer, rowBytes, rect, channels ? channels : channelMask_, flag, throughMask);
 }
 
-int QzXTurnedImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect,
-                                int channels, int flag) {
+int QzXTurnedImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
+                                int flag) {
     return GetPixels(buffer, rowBytes, rect, channels, flag);
 }
 

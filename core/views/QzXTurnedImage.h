@@ -50,8 +50,8 @@ protected:
     // The move of one rectangle of byte pixels (channels already resolved).
     virtual int GetTurned(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
                           int flag) = 0;
-    virtual int PutTurned(const uint8_t* buffer, size_t rowBytes, const QzRect& rect,
-                          int channels, int flag, int throughMask) = 0;
+    virtual int PutTurned(const uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
+                          int flag, int throughMask) = 0;
 
 private:
     QzXModeChangedImage* gray_ = nullptr;  // owned: the bilevel source as grey

@@ -7,12 +7,13 @@
 
 class QzXImage;
 
-class QzDocFileDrawTarget {
+class QzDocFileDrawTarget
+{
 public:
-  virtual ~QzDocFileDrawTarget() = default;
-  // A line with the pen currently chosen on the surface.
-  virtual void DrawLine(int x0, int y0, int x1, int y1) = 0;
-  // Draws the source rectangle of image scaled into the destination
-  // rectangle; 0 on success, else an image status code.
-  virtual int DrawImage(QzXImage* image, const QzRect& source, const QzRect& destination) = 0;
+    virtual ~QzDocFileDrawTarget() = default;
+    // A line with the pen currently chosen on the surface.
+    virtual void DrawLine(int x0, int y0, int x1, int y1) = 0;
+    // Draws the source rectangle of image scaled into the destination
+    // rectangle; 0 on success, else an image status code.
+    virtual int DrawImage(QzXImage* image, const QzRect& source, const QzRect& destination) = 0;
 };

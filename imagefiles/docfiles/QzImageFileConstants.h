@@ -20,12 +20,12 @@ inline constexpr int kCreate = 0x1000;      // create or truncate; without it th
 
 // The modes the program passes.
 inline constexpr int kModeRead = kAccessRead;
-inline constexpr int kModeProbeWritable = kCreate;                          // closed with abort at once
-inline constexpr int kModeCopyToDisk = kCreate | kAccessWrite;              // 0x1001
-inline constexpr int kModeFillMemory = kCreate | kAccessReadWrite;          // 0x1002
-inline constexpr int kModeJpegWrite = kCreate | kReplace | kAccessWrite;    // 0x1101
+inline constexpr int kModeProbeWritable = kCreate;                  // closed with abort at once
+inline constexpr int kModeCopyToDisk = kCreate | kAccessWrite;      // 0x1001
+inline constexpr int kModeFillMemory = kCreate | kAccessReadWrite;  // 0x1002
+inline constexpr int kModeJpegWrite = kCreate | kReplace | kAccessWrite;       // 0x1101
 inline constexpr int kModeStripWrite = kCreate | kReplace | kAccessReadWrite;  // 0x1102
-inline constexpr int kModeUpdateInPlace = kAccessReadWrite;                 // 2
+inline constexpr int kModeUpdateInPlace = kAccessReadWrite;                    // 2
 
 // Seek origins.
 inline constexpr int kSeekSet = 0;
@@ -74,9 +74,9 @@ inline constexpr int kUndefinedType = -1;
 
 // Property id = group << 16 | tag.
 constexpr uint32_t MakeId(uint32_t group, uint32_t tag) { return group << 16 | tag; }
-inline constexpr uint32_t kGroupMain = 0x0001;        // main and thumbnail directory
-inline constexpr uint32_t kGroupExif = 0x0016;        // Exif, interoperability, maker note
-inline constexpr uint32_t kGroupPictureInfo = 0x000C; // keys of the picture-information segment
+inline constexpr uint32_t kGroupMain = 0x0001;         // main and thumbnail directory
+inline constexpr uint32_t kGroupExif = 0x0016;         // Exif, interoperability, maker note
+inline constexpr uint32_t kGroupPictureInfo = 0x000C;  // keys of the picture-information segment
 inline constexpr uint32_t kGroupAlias = 0x0017;
 
 inline constexpr uint32_t kMake = 0x1010F;
@@ -121,12 +121,12 @@ inline constexpr size_t kMaxRegisteredExtension = 8;
 // Detailed error codes a document file keeps; callers get them folded.
 inline constexpr int kOk = 0;
 inline constexpr int kCancelled = 1;
-inline constexpr int kNoMemory = 2;         // also every error the JPEG library reports
+inline constexpr int kNoMemory = 2;  // also every error the JPEG library reports
 inline constexpr int kWriteFailed = 3;
 inline constexpr int kBadData = 4;
 inline constexpr int kBadColourLayout = 5;
 inline constexpr int kCannotOpen = 6;
-inline constexpr int kFailed = 7;           // general failure; every fold above 2 lands here
+inline constexpr int kFailed = 7;  // general failure; every fold above 2 lands here
 inline constexpr int kNoThumbnail = 8;
 inline constexpr int kBadStructure = 9;
 inline constexpr int kThumbnailImage = 10;
@@ -134,7 +134,7 @@ inline constexpr int kCannotStore = 11;
 inline constexpr int kCannotFetch = 12;
 inline constexpr int kTemplateSize = 13;
 
-inline constexpr int kNotSupported = 11;    // base answers of formats without the operation
+inline constexpr int kNotSupported = 11;  // base answers of formats without the operation
 
 // Pixel modes the formats use (the image model's numbering).
 inline constexpr int kModeBilevel = 0;

@@ -23,30 +23,31 @@ std::atomic<QzXDocumentFile*> g_openingDocument{nullptr};
 // taken, since cameras and other systems write "PIC0001.WAV" beside
 // "pic0001.jpg". Empty when there is none.
 std::string FindSoundCompanion(const std::string& picture) {
-  size_t slash = picture.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : picture.substr(0, slash == 0 ? 1 : slash);
-  std::string name = slash == std::string::npos ? picture : picture.substr(slash + 1);
-  size_t dot = name.rfind('.');
-  std::string wanted = (dot == std::string::npos ? name : name.substr(0, dot)) + ".wav";
-  std::string prefix = slash == std::string::npos ? "" : picture.substr(0, slash + 1);
+    size_t slash = picture.rfind('/');
+    std::string folder =
+        slash == std::string::npos ? "." : picture.substr(0, slash == 0 ? 1 : slash);
+    std::string name = slash == std::string::npos ? picture : picture.substr(slash + 1);
+    size_t dot = name.rfind('.');
+    std::string wanted = (dot == std::string::npos ? name : name.substr(0, dot)) + ".wav";
+    std::string prefix = slash == std::string::npos ? "" : picture.substr(0, slash + 1);
 
-  struct stat st;
-  std::string exact = prefix + wanted;
-  if (::stat(exact.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return exact;
+    struct stat st;
+    std::string exact = prefix + wanted;
+    if (::stat(exact.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return exact;
 
-  std::string found;
-  if (DIR* dir = ::opendir(folder.c_str())) {
-    while (dirent* entry = ::readdir(dir)) {
-      if (::strcasecmp(entry->d_name, wanted.c_str()) != 0) continue;
-      std::string candidate = prefix + entry->d_name;
-      if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        found = candidate;
-        break;
-      }
+    std::string found;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (dirent* entry = ::readdir(dir)) {
+            if (::strcasecmp(entry->d_name, wanted.c_str()) != 0) continue;
+            std::string candidate = prefix + entry->d_name;
+            if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+                found = candidate;
+                break;
+            }
+        }
+        ::closedir(dir);
     }
-    ::closedir(dir);
-  }
-  return found;
+    return found;
 }
 
 }  // namespace
@@ -54,15 +55,18 @@ std::string FindSoundCompanion(const std::string& picture) {
 QzXDocumentFile::QzXDocumentFile() = default;
 
 QzXDocumentFile::QzXDocumentFile(const QzXDocumentFile& other)
-    : m_kind(other.m_kind), m_name(other.m_name), m_soundPath(other.m_soundPath),
-      m_hasSound(other.m_hasSound), m_extraPath(other.m_extraPath) {
-  if (other.m_file) m_file = other.m_file->Clone();
-  if (other.m_image) m_image = other.m_image->Clone();
+    : m_kind(other.m_kind),
+      m_name(other.m_name),
+      m_soundPath(other.m_soundPath),
+      m_hasSound(other.m_hasSound),
+      m_extraPath(other.m_extraPath) {
+    if (other.m_file) m_file = other.m_file->Clone();
+    if (other.m_image) m_image = other.m_image->Clone();
 }
 
 QzXDocumentFile::~QzXDocumentFile() {
-  if (!m_fileBorrowed) delete m_file;
-  delete m_image;
+    if (!m_fileBorrowed) delete m_file;
+    delete m_image;
 }
 
 int QzXDocumentFile::ReadThumbnail() { return QzDoc::kNotSupported; }
@@ -70,89 +74,93 @@ int QzXDocumentFile::ReadThumbnail() { return QzDoc::kNotSupported; }
 int QzXDocumentFile::ReadFallbackThumbnail() { return QzDoc::kNotSupported; }
 
 void QzXDocumentFile::DrawPlaceholder(QzDocFileDrawTarget* dc, const QzRect& rect) {
-  if (!dc) return;
-  dc->DrawLine(rect.left, rect.top, rect.right, rect.bottom);
-  dc->DrawLine(rect.right, rect.top, rect.left, rect.bottom);
+    if (!dc) return;
+    dc->DrawLine(rect.left, rect.top, rect.right, rect.bottom);
+    dc->DrawLine(rect.right, rect.top, rect.left, rect.bottom);
 }
 
 void QzXDocumentFile::FitThumbnailRect(QzRect* rect) { (void)rect; }
 
 void QzXDocumentFile::SetImage(QzXImage* image) {
-  if (image == m_image) return;
-  delete m_image;
-  m_image = image;
+    if (image == m_image) return;
+    delete m_image;
+    m_image = image;
 }
 
 void QzXDocumentFile::FindSoundFile() {
-  auto* disk = dynamic_cast<QzXDiskFile*>(m_file);
-  if (!disk) return;  // memory files have no companions
-  std::string found = FindSoundCompanion(disk->GetPathName()->GetPath());
-  m_hasSound = !found.empty();
-  if (m_hasSound) m_soundPath = QzString(found.c_str());
+    auto* disk = dynamic_cast<QzXDiskFile*>(m_file);
+    if (!disk) return;  // memory files have no companions
+    std::string found = FindSoundCompanion(disk->GetPathName()->GetPath());
+    m_hasSound = !found.empty();
+    if (m_hasSound) m_soundPath = QzString(found.c_str());
 }
 
 QzString* QzXDocumentFile::GetSoundFileName(QzString* out) const {
-  if (out) *out = m_hasSound ? m_soundPath : QzString();
-  return out;
+    if (out) *out = m_hasSound ? m_soundPath : QzString();
+    return out;
 }
 
 uint64_t QzXDocumentFile::GetFileSize() const { return m_file ? m_file->GetSize() : 0; }
-time_t QzXDocumentFile::GetFileCreationTime() const { return m_file ? m_file->GetCreationTime() : 0; }
-time_t QzXDocumentFile::GetFileModifiedTime() const { return m_file ? m_file->GetModifiedTime() : 0; }
+time_t QzXDocumentFile::GetFileCreationTime() const {
+    return m_file ? m_file->GetCreationTime() : 0;
+}
+time_t QzXDocumentFile::GetFileModifiedTime() const {
+    return m_file ? m_file->GetModifiedTime() : 0;
+}
 time_t QzXDocumentFile::GetFileAccessTime() const { return m_file ? m_file->GetAccessTime() : 0; }
 
 void QzXDocumentFile::AttachFile(const QzXFile* file) {
-  ReleaseFile();
-  m_file = file ? file->Clone() : nullptr;
-  FindSoundFile();
+    ReleaseFile();
+    m_file = file ? file->Clone() : nullptr;
+    FindSoundFile();
 }
 
 void QzXDocumentFile::BorrowFile(QzXFile* file) {
-  ReleaseFile();
-  m_file = file;
-  m_fileBorrowed = file != nullptr;
+    ReleaseFile();
+    m_file = file;
+    m_fileBorrowed = file != nullptr;
 }
 
 void QzXDocumentFile::ReturnBorrowedFile() {
-  if (!m_fileBorrowed) return;
-  m_file = nullptr;
-  m_fileBorrowed = false;
+    if (!m_fileBorrowed) return;
+    m_file = nullptr;
+    m_fileBorrowed = false;
 }
 
 void QzXDocumentFile::ReleaseFile() {
-  if (!m_fileBorrowed) delete m_file;
-  m_file = nullptr;
-  m_fileBorrowed = false;
+    if (!m_fileBorrowed) delete m_file;
+    m_file = nullptr;
+    m_fileBorrowed = false;
 }
 
 QzString* QzXDocumentFile::GetFileName(QzString* out) const {
-  if (!out) return out;
-  const QzPathName* path = m_file ? m_file->GetPathName() : nullptr;
-  *out = path ? QzString(path->GetPath()) : QzString();
-  return out;
+    if (!out) return out;
+    const QzPathName* path = m_file ? m_file->GetPathName() : nullptr;
+    *out = path ? QzString(path->GetPath()) : QzString();
+    return out;
 }
 
 int QzXDocumentFile::Draw(QzDocFileDrawTarget* dc, QzRect* rect, int allowFallback) {
-  if (!m_image && !m_thumbnailTried) {
-    ReadThumbnail();
-    m_thumbnailTried = true;
-  }
-  if (!m_image && allowFallback) ReadFallbackThumbnail();
-  FitThumbnailRect(rect);
-  if (!m_image) {
-    DrawPlaceholder(dc, *rect);
-    return 0;
-  }
-  if (dc) {
-    QzRect source(0, 0, static_cast<int16_t>(m_image->GetWidth()),
-                  static_cast<int16_t>(m_image->GetHeight()));
-    dc->DrawImage(m_image, source, *rect);
-  }
-  return 1;
+    if (!m_image && !m_thumbnailTried) {
+        ReadThumbnail();
+        m_thumbnailTried = true;
+    }
+    if (!m_image && allowFallback) ReadFallbackThumbnail();
+    FitThumbnailRect(rect);
+    if (!m_image) {
+        DrawPlaceholder(dc, *rect);
+        return 0;
+    }
+    if (dc) {
+        QzRect source(0, 0, static_cast<int16_t>(m_image->GetWidth()),
+                      static_cast<int16_t>(m_image->GetHeight()));
+        dc->DrawImage(m_image, source, *rect);
+    }
+    return 1;
 }
 
 void QzXDocumentFile::SetOpeningDocumentFile(QzXDocumentFile* document) {
-  g_openingDocument.store(document);
+    g_openingDocument.store(document);
 }
 
 QzXDocumentFile* QzXDocumentFile::GetOpeningDocumentFile() { return g_openingDocument.load(); }

@@ -11,50 +11,51 @@
 #include "core/base/QzPathName.h"
 #include "imagefiles/files/QzXFile.h"
 
-class QzXDiskFile : public QzXFile {
+class QzXDiskFile : public QzXFile
+{
 public:
-  explicit QzXDiskFile(const QzPathName& path);
-  explicit QzXDiskFile(const char* path);
-  // A new object on the same path and temporary path, not open.
-  QzXDiskFile(const QzXDiskFile& other);
-  ~QzXDiskFile() override;
+    explicit QzXDiskFile(const QzPathName& path);
+    explicit QzXDiskFile(const char* path);
+    // A new object on the same path and temporary path, not open.
+    QzXDiskFile(const QzXDiskFile& other);
+    ~QzXDiskFile() override;
 
-  QzXFile* Clone() const override;
-  const QzPathName* GetPathName() const override { return &m_path; }
-  char* GetExtension(char* out) const override;
-  uint64_t GetSize() const override;
-  time_t GetModifiedTime() const override;
-  time_t GetCreationTime() const override;
-  time_t GetAccessTime() const override;
-  int IsReadOnly() const override;
-  int ClearReadOnly() override;
-  int SetReadOnly() override;
-  int Open(int mode) override;
-  int Close(int abort) override;
-  int64_t Seek(int whence, int64_t offset) override;
-  int64_t Read(void* buffer, size_t count) override;
-  int64_t Write(const void* buffer, size_t count) override;
-  int GetHandle() const override { return m_fd; }
-  int Delete() override;
-  void Rename(const QzPathName& newPath, int flag) override;
-  int Exists() const override;
-  int GetErrorText(QzString* out) override;
+    QzXFile* Clone() const override;
+    const QzPathName* GetPathName() const override { return &m_path; }
+    char* GetExtension(char* out) const override;
+    uint64_t GetSize() const override;
+    time_t GetModifiedTime() const override;
+    time_t GetCreationTime() const override;
+    time_t GetAccessTime() const override;
+    int IsReadOnly() const override;
+    int ClearReadOnly() override;
+    int SetReadOnly() override;
+    int Open(int mode) override;
+    int Close(int abort) override;
+    int64_t Seek(int whence, int64_t offset) override;
+    int64_t Read(void* buffer, size_t count) override;
+    int64_t Write(const void* buffer, size_t count) override;
+    int GetHandle() const override { return m_fd; }
+    int Delete() override;
+    void Rename(const QzPathName& newPath, int flag) override;
+    int Exists() const override;
+    int GetErrorText(QzString* out) override;
 
-  bool IsOpen() const { return m_open; }
-  // The temporary file of the current replacing write, empty otherwise.
-  const std::string& GetTempPath() const { return m_tempPath; }
+    bool IsOpen() const { return m_open; }
+    // The temporary file of the current replacing write, empty otherwise.
+    const std::string& GetTempPath() const { return m_tempPath; }
 
 private:
-  const char* PathText() const;
-  int OpenReplacing(int mode);
-  // Answers 0 and keeps EACCES when the existing file has no write bits.
-  int CheckWriteBits(const char* path);
+    const char* PathText() const;
+    int OpenReplacing(int mode);
+    // Answers 0 and keeps EACCES when the existing file has no write bits.
+    int CheckWriteBits(const char* path);
 
-  QzPathName m_path;
-  bool m_open = false;
-  std::string m_tempPath;   // temporary file of a replacing write
-  bool m_temp = false;      // the current open writes into m_tempPath
-  std::string m_target;     // the real file a replacing write replaces
-  bool m_created = false;   // this open created the file at m_path
-  int m_fd = -1;
+    QzPathName m_path;
+    bool m_open = false;
+    std::string m_tempPath;  // temporary file of a replacing write
+    bool m_temp = false;     // the current open writes into m_tempPath
+    std::string m_target;    // the real file a replacing write replaces
+    bool m_created = false;  // this open created the file at m_path
+    int m_fd = -1;
 };

@@ -6,37 +6,41 @@
 
 #include "imagefiles/files/QzXFile.h"
 
-class QzXMemoryFile : public QzXFile {
+class QzXMemoryFile : public QzXFile
+{
 public:
-  // An empty memory file without a block.
-  QzXMemoryFile() = default;
-  // Takes over block (from QzAllocate) holding size bytes of data.
-  QzXMemoryFile(void* block, size_t size);
-  // A new block of the same allocated size with a copy of the data.
-  QzXMemoryFile(const QzXMemoryFile& other);
-  ~QzXMemoryFile() override;
+    // An empty memory file without a block.
+    QzXMemoryFile() = default;
+    // Takes over block (from QzAllocate) holding size bytes of data.
+    QzXMemoryFile(void* block, size_t size);
+    // A new block of the same allocated size with a copy of the data.
+    QzXMemoryFile(const QzXMemoryFile& other);
+    ~QzXMemoryFile() override;
 
-  QzXFile* Clone() const override;
-  char* GetExtension(char* out) const override;
-  uint64_t GetSize() const override { return m_length; }
-  time_t GetModifiedTime() const override { return 0; }
-  time_t GetCreationTime() const override { return 0; }
-  time_t GetAccessTime() const override { return 0; }
-  int IsMemoryFile() const override { return 1; }
-  int Open(int mode) override;
-  int Close(int abort) override { (void)abort; return 0; }
-  int64_t Seek(int whence, int64_t offset) override;
-  int64_t Read(void* buffer, size_t count) override;
-  int64_t Write(const void* buffer, size_t count) override;
+    QzXFile* Clone() const override;
+    char* GetExtension(char* out) const override;
+    uint64_t GetSize() const override { return m_length; }
+    time_t GetModifiedTime() const override { return 0; }
+    time_t GetCreationTime() const override { return 0; }
+    time_t GetAccessTime() const override { return 0; }
+    int IsMemoryFile() const override { return 1; }
+    int Open(int mode) override;
+    int Close(int abort) override {
+        (void)abort;
+        return 0;
+    }
+    int64_t Seek(int whence, int64_t offset) override;
+    int64_t Read(void* buffer, size_t count) override;
+    int64_t Write(const void* buffer, size_t count) override;
 
-  size_t GetAllocatedSize() const { return m_allocated; }
-  bool HasBlock() const { return m_block != nullptr; }
+    size_t GetAllocatedSize() const { return m_allocated; }
+    bool HasBlock() const { return m_block != nullptr; }
 
 private:
-  void FreeBlock();
+    void FreeBlock();
 
-  unsigned char* m_block = nullptr;  // owned, from QzAllocate
-  size_t m_length = 0;     // data bytes
-  size_t m_allocated = 0;  // size of the block
-  size_t m_position = 0;   // 0..m_length
+    unsigned char* m_block = nullptr;  // owned, from QzAllocate
+    size_t m_length = 0;               // data bytes
+    size_t m_allocated = 0;            // size of the block
+    size_t m_position = 0;             // 0..m_length
 };

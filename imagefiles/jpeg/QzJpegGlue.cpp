@@ -16,87 +16,91 @@ ErrorManager* ErrorOf(j_common_ptr cinfo) { return reinterpret_cast<ErrorManager
 // The library's texts matter only when someone debugs a file; they are kept
 // with the operation rather than printed.
 void OutputMessage(j_common_ptr cinfo) {
-  ErrorManager* err = ErrorOf(cinfo);
-  char text[JMSG_LENGTH_MAX];
-  (*cinfo->err->format_message)(cinfo, text);
-  std::snprintf(err->message, sizeof err->message, "%s", text);
+    ErrorManager* err = ErrorOf(cinfo);
+    char text[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, text);
+    std::snprintf(err->message, sizeof err->message, "%s", text);
 }
 
 [[noreturn]] void ErrorExit(j_common_ptr cinfo) {
-  ErrorManager* err = ErrorOf(cinfo);
-  OutputMessage(cinfo);
-  // Every error the library reports is "out of memory" to our callers, unless
-  // our own managers named the failure first.
-  if (err->detail == 0) err->detail = QzDoc::kNoMemory;
-  std::longjmp(err->jump, 1);
+    ErrorManager* err = ErrorOf(cinfo);
+    OutputMessage(cinfo);
+    // Every error the library reports is "out of memory" to our callers, unless
+    // our own managers named the failure first.
+    if (err->detail == 0) err->detail = QzDoc::kNoMemory;
+    std::longjmp(err->jump, 1);
 }
 
 // --- source manager ---
 
-SourceManager* SourceOf(j_decompress_ptr cinfo) { return reinterpret_cast<SourceManager*>(cinfo->src); }
+SourceManager* SourceOf(j_decompress_ptr cinfo) {
+    return reinterpret_cast<SourceManager*>(cinfo->src);
+}
 
 void InitSourceCallback(j_decompress_ptr cinfo) {
-  SourceManager* src = SourceOf(cinfo);
-  src->startOfFile = true;
-  src->delivered = 0;
+    SourceManager* src = SourceOf(cinfo);
+    src->startOfFile = true;
+    src->delivered = 0;
 }
 
 boolean FillInputBuffer(j_decompress_ptr cinfo) {
-  SourceManager* src = SourceOf(cinfo);
-  int64_t n = src->file->Read(src->buffer, kBufferSize);
-  if (n <= 0) {
-    if (src->startOfFile) ERREXIT(cinfo, JERR_INPUT_EMPTY);
-    // A stream cut short still gives what it has: end it with an EOI marker.
-    WARNMS(cinfo, JWRN_JPEG_EOF);
-    src->buffer[0] = 0xFF;
-    src->buffer[1] = JPEG_EOI;
-    n = 2;
-  }
-  src->pub.next_input_byte = src->buffer;
-  src->pub.bytes_in_buffer = static_cast<size_t>(n);
-  src->delivered += static_cast<uint64_t>(n);
-  src->startOfFile = false;
-  return TRUE;
+    SourceManager* src = SourceOf(cinfo);
+    int64_t n = src->file->Read(src->buffer, kBufferSize);
+    if (n <= 0) {
+        if (src->startOfFile) ERREXIT(cinfo, JERR_INPUT_EMPTY);
+        // A stream cut short still gives what it has: end it with an EOI marker.
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        src->buffer[0] = 0xFF;
+        src->buffer[1] = JPEG_EOI;
+        n = 2;
+    }
+    src->pub.next_input_byte = src->buffer;
+    src->pub.bytes_in_buffer = static_cast<size_t>(n);
+    src->delivered += static_cast<uint64_t>(n);
+    src->startOfFile = false;
+    return TRUE;
 }
 
 void SkipInputData(j_decompress_ptr cinfo, long count) {
-  if (count <= 0) return;
-  SourceManager* src = SourceOf(cinfo);
-  size_t left = static_cast<size_t>(count);
-  while (left > src->pub.bytes_in_buffer) {
-    left -= src->pub.bytes_in_buffer;
-    src->pub.bytes_in_buffer = 0;
-    FillInputBuffer(cinfo);
-  }
-  src->pub.next_input_byte += left;
-  src->pub.bytes_in_buffer -= left;
+    if (count <= 0) return;
+    SourceManager* src = SourceOf(cinfo);
+    size_t left = static_cast<size_t>(count);
+    while (left > src->pub.bytes_in_buffer) {
+        left -= src->pub.bytes_in_buffer;
+        src->pub.bytes_in_buffer = 0;
+        FillInputBuffer(cinfo);
+    }
+    src->pub.next_input_byte += left;
+    src->pub.bytes_in_buffer -= left;
 }
 
 void TermSource(j_decompress_ptr) {}
 
 // --- destination manager ---
 
-DestinationManager* DestOf(j_compress_ptr cinfo) { return reinterpret_cast<DestinationManager*>(cinfo->dest); }
+DestinationManager* DestOf(j_compress_ptr cinfo) {
+    return reinterpret_cast<DestinationManager*>(cinfo->dest);
+}
 
 void WriteOrRaise(j_compress_ptr cinfo, size_t count) {
-  DestinationManager* dest = DestOf(cinfo);
-  if (count == 0) return;
-  if (dest->file->Write(dest->buffer, count) != static_cast<int64_t>(count))
-    Raise(reinterpret_cast<j_common_ptr>(cinfo), QzDoc::kWriteFailed);
+    DestinationManager* dest = DestOf(cinfo);
+    if (count == 0) return;
+    if (dest->file->Write(dest->buffer, count) != static_cast<int64_t>(count))
+        Raise(reinterpret_cast<j_common_ptr>(cinfo), QzDoc::kWriteFailed);
 }
 
 void InitDestinationCallback(j_compress_ptr cinfo) {
-  DestinationManager* dest = DestOf(cinfo);
-  dest->pub.next_output_byte = dest->buffer;
-  dest->pub.free_in_buffer = kBufferSize;
+    DestinationManager* dest = DestOf(cinfo);
+    dest->pub.next_output_byte = dest->buffer;
+    dest->pub.free_in_buffer = kBufferSize;
 }
 
 boolean EmptyOutputBuffer(j_compress_ptr cinfo) {
-  DestinationManager* dest = DestOf(cinfo);
-  WriteOrRaise(cinfo, kBufferSize);
-  dest->pub.next_output_byte = dest->buffer;
-  dest->pub.free_in_buffer = kBufferSize;
-  return TRUE;
+    DestinationManager* dest = DestOf(cinfo);
+    WriteOrRaise(cinfo, kBufferSize);
+    dest->pub.next_output_byte = dest->buffer;
+    dest->pub.free_in_buffer = kBufferSize;
+    return TRUE;
 }
 
 void TermDestination(j_compress_ptr cinfo) { FlushDestination(cinfo); }
@@ -104,72 +108,72 @@ void TermDestination(j_compress_ptr cinfo) { FlushDestination(cinfo); }
 }  // namespace
 
 jpeg_error_mgr* InitErrorManager(ErrorManager* err) {
-  jpeg_std_error(&err->pub);
-  err->pub.error_exit = ErrorExit;
-  err->pub.output_message = OutputMessage;
-  err->detail = 0;
-  err->message[0] = 0;
-  return &err->pub;
+    jpeg_std_error(&err->pub);
+    err->pub.error_exit = ErrorExit;
+    err->pub.output_message = OutputMessage;
+    err->detail = 0;
+    err->message[0] = 0;
+    return &err->pub;
 }
 
 bool InitSource(SourceManager* src, j_decompress_ptr cinfo, QzXFile* file) {
-  src->buffer = static_cast<JOCTET*>(QzAllocate(kBufferSize));
-  if (!src->buffer) return false;
-  src->file = file;
-  int64_t at = file->Seek(1, 0);
-  src->streamStart = at < 0 ? 0 : at;
-  src->pub.init_source = InitSourceCallback;
-  src->pub.fill_input_buffer = FillInputBuffer;
-  src->pub.skip_input_data = SkipInputData;
-  src->pub.resync_to_restart = jpeg_resync_to_restart;
-  src->pub.term_source = TermSource;
-  src->pub.bytes_in_buffer = 0;
-  src->pub.next_input_byte = nullptr;
-  cinfo->src = &src->pub;
-  return true;
+    src->buffer = static_cast<JOCTET*>(QzAllocate(kBufferSize));
+    if (!src->buffer) return false;
+    src->file = file;
+    int64_t at = file->Seek(1, 0);
+    src->streamStart = at < 0 ? 0 : at;
+    src->pub.init_source = InitSourceCallback;
+    src->pub.fill_input_buffer = FillInputBuffer;
+    src->pub.skip_input_data = SkipInputData;
+    src->pub.resync_to_restart = jpeg_resync_to_restart;
+    src->pub.term_source = TermSource;
+    src->pub.bytes_in_buffer = 0;
+    src->pub.next_input_byte = nullptr;
+    cinfo->src = &src->pub;
+    return true;
 }
 
 bool InitDestination(DestinationManager* dest, j_compress_ptr cinfo, QzXFile* file) {
-  dest->buffer = static_cast<JOCTET*>(QzAllocate(kBufferSize));
-  if (!dest->buffer) return false;
-  dest->file = file;
-  dest->pub.init_destination = InitDestinationCallback;
-  dest->pub.empty_output_buffer = EmptyOutputBuffer;
-  dest->pub.term_destination = TermDestination;
-  dest->pub.next_output_byte = dest->buffer;
-  dest->pub.free_in_buffer = kBufferSize;
-  cinfo->dest = &dest->pub;
-  return true;
+    dest->buffer = static_cast<JOCTET*>(QzAllocate(kBufferSize));
+    if (!dest->buffer) return false;
+    dest->file = file;
+    dest->pub.init_destination = InitDestinationCallback;
+    dest->pub.empty_output_buffer = EmptyOutputBuffer;
+    dest->pub.term_destination = TermDestination;
+    dest->pub.next_output_byte = dest->buffer;
+    dest->pub.free_in_buffer = kBufferSize;
+    cinfo->dest = &dest->pub;
+    return true;
 }
 
 void ReleaseBuffer(SourceManager* src) {
-  QzRelease(src->buffer);
-  src->buffer = nullptr;
+    QzRelease(src->buffer);
+    src->buffer = nullptr;
 }
 
 void ReleaseBuffer(DestinationManager* dest) {
-  QzRelease(dest->buffer);
-  dest->buffer = nullptr;
+    QzRelease(dest->buffer);
+    dest->buffer = nullptr;
 }
 
 void FlushDestination(j_compress_ptr cinfo) {
-  DestinationManager* dest = DestOf(cinfo);
-  WriteOrRaise(cinfo, kBufferSize - dest->pub.free_in_buffer);
-  dest->pub.next_output_byte = dest->buffer;
-  dest->pub.free_in_buffer = kBufferSize;
+    DestinationManager* dest = DestOf(cinfo);
+    WriteOrRaise(cinfo, kBufferSize - dest->pub.free_in_buffer);
+    dest->pub.next_output_byte = dest->buffer;
+    dest->pub.free_in_buffer = kBufferSize;
 }
 
 void Raise(j_common_ptr cinfo, int detail) {
-  ErrorManager* err = ErrorOf(cinfo);
-  err->detail = detail;
-  std::longjmp(err->jump, 1);
+    ErrorManager* err = ErrorOf(cinfo);
+    err->detail = detail;
+    std::longjmp(err->jump, 1);
 }
 
 int NextByte(j_decompress_ptr cinfo) {
-  jpeg_source_mgr* src = cinfo->src;
-  if (src->bytes_in_buffer == 0) (*src->fill_input_buffer)(cinfo);
-  --src->bytes_in_buffer;
-  return *src->next_input_byte++;
+    jpeg_source_mgr* src = cinfo->src;
+    if (src->bytes_in_buffer == 0) (*src->fill_input_buffer)(cinfo);
+    --src->bytes_in_buffer;
+    return *src->next_input_byte++;
 }
 
 }  // namespace QzJpeg

@@ -27,32 +27,32 @@ inline constexpr size_t kMessageSize = 200;
 // The library's error manager with our exit: the library's text is kept in
 // message and the operation's setjmp is reached with detail (QzDoc::k*).
 struct ErrorManager {
-  jpeg_error_mgr pub;  // first: the library sees only this
-  jmp_buf jump;
-  int detail = 0;      // a code set before raising wins over the default
-  char message[kMessageSize] = {};
+    jpeg_error_mgr pub;  // first: the library sees only this
+    jmp_buf jump;
+    int detail = 0;  // a code set before raising wins over the default
+    char message[kMessageSize] = {};
 };
 
 // Reads the stream from the file's current position.
 struct SourceManager {
-  jpeg_source_mgr pub;   // first
-  QzXFile* file = nullptr;
-  JOCTET* buffer = nullptr;  // kBufferSize bytes from QzAllocate
-  bool startOfFile = true;
-  int64_t streamStart = 0;   // file position where the stream began
-  uint64_t delivered = 0;    // bytes handed to the library so far, skips included
+    jpeg_source_mgr pub;  // first
+    QzXFile* file = nullptr;
+    JOCTET* buffer = nullptr;  // kBufferSize bytes from QzAllocate
+    bool startOfFile = true;
+    int64_t streamStart = 0;  // file position where the stream began
+    uint64_t delivered = 0;   // bytes handed to the library so far, skips included
 
-  // File offset of the next byte the library will read.
-  int64_t NextOffset() const {
-    return streamStart + static_cast<int64_t>(delivered - pub.bytes_in_buffer);
-  }
+    // File offset of the next byte the library will read.
+    int64_t NextOffset() const {
+        return streamStart + static_cast<int64_t>(delivered - pub.bytes_in_buffer);
+    }
 };
 
 // Writes at the file's current position.
 struct DestinationManager {
-  jpeg_destination_mgr pub;  // first
-  QzXFile* file = nullptr;
-  JOCTET* buffer = nullptr;  // kBufferSize bytes from QzAllocate
+    jpeg_destination_mgr pub;  // first
+    QzXFile* file = nullptr;
+    JOCTET* buffer = nullptr;  // kBufferSize bytes from QzAllocate
 };
 
 // Installs our error manager; answers the library's error manager pointer.

@@ -4,13 +4,14 @@
 
 #include "imagefiles/jpeg/QzXJPEGImageDocFile.h"
 
-class QzXJFIFTemplateImageDocFile : public QzXJPEGImageDocFile {
+class QzXJFIFTemplateImageDocFile : public QzXJPEGImageDocFile
+{
 public:
-  static QzXDocumentFile* CreateQzXJFIFTemplateImageDocFile();
+    static QzXDocumentFile* CreateQzXJFIFTemplateImageDocFile();
 
-  QzXJFIFTemplateImageDocFile() = default;
-  QzXJFIFTemplateImageDocFile(const QzXJFIFTemplateImageDocFile&) = default;
-  ~QzXJFIFTemplateImageDocFile() override = default;
+    QzXJFIFTemplateImageDocFile() = default;
+    QzXJFIFTemplateImageDocFile(const QzXJFIFTemplateImageDocFile&) = default;
+    ~QzXJFIFTemplateImageDocFile() override = default;
 
-  QzXDocumentFile* Clone() const override;
+    QzXDocumentFile* Clone() const override;
 };

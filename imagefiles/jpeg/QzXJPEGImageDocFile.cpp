@@ -13,24 +13,24 @@
 #include "core/image/QzXMemoryImage.h"
 #include "core/views/QzXThumbnailImage.h"
 #include "imagefiles/docfiles/QzImageFileConstants.h"
-#include "imagefiles/jpeg/QzJpegGlue.h"
-#include "imagefiles/files/QzXFile.h"
 #include "imagefiles/docfiles/QzXImageFilePropertySet.h"
+#include "imagefiles/files/QzXFile.h"
+#include "imagefiles/jpeg/QzJpegGlue.h"
 
 namespace {
 
 std::atomic<int> g_defaultQuality{95};
 
-constexpr int kBandRows = 8;                  // rows moved per library call
+constexpr int kBandRows = 8;  // rows moved per library call
 constexpr int kMaxEmbeddedThumbnailSide = 1024;
-constexpr size_t kJfxxScanBytes = 1024;       // JFXX segments are looked for here
-constexpr int64_t kJfxxPadTo = 4048;          // the segment after the thumbnail starts here
+constexpr size_t kJfxxScanBytes = 1024;  // JFXX segments are looked for here
+constexpr int64_t kJfxxPadTo = 4048;     // the segment after the thumbnail starts here
 constexpr int kThumbnailQuality = 80;
 constexpr int kMinScaledSide = 16;
 constexpr int kMinDensity = 16;
 constexpr int kMaxDensity = 4096;
 constexpr int kMaxSegmentLength = 65535;
-constexpr int kMinExifApp1Length = 8;         // length field + "Exif\0\0"
+constexpr int kMinExifApp1Length = 8;  // length field + "Exif\0\0"
 constexpr int kMarkerDqt = 0xDB;
 constexpr int kMarkerDht = 0xC4;
 constexpr uint16_t kTemplateWidth = 640;
@@ -41,26 +41,27 @@ constexpr uint8_t kJfxxCodedWithJpeg = 0x10;
 const uint8_t kExifId[6] = {'E', 'x', 'i', 'f', 0, 0};
 
 // Where each zigzag position's coefficient sits in natural order.
-const int kZigzagToNatural[64] = {
-    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
-    12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
-    35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
-    58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+const int kZigzagToNatural[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                                  12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                                  35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                                  58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
 // Dots per inch from the JFIF density fields; out of range gives 72.
 int DensityToDpi(int unit, int density) {
-  int dpi;
-  if (unit == 1)
-    dpi = density;
-  else if (unit == 2)
-    dpi = (density * 254 + 50) / 100;  // dots per centimetre
-  else
-    return QzDoc::kDefaultDpi;         // an aspect ratio only
-  return dpi < kMinDensity || dpi > kMaxDensity ? QzDoc::kDefaultDpi : dpi;
+    int dpi;
+    if (unit == 1)
+        dpi = density;
+    else if (unit == 2)
+        dpi = (density * 254 + 50) / 100;  // dots per centimetre
+    else
+        return QzDoc::kDefaultDpi;  // an aspect ratio only
+    return dpi < kMinDensity || dpi > kMaxDensity ? QzDoc::kDefaultDpi : dpi;
 }
 
 // Template pictures store every value v other than 0 as (v >> 1) | 0x80.
-inline uint8_t TemplateDecode(uint8_t b) { return (b & 0x80) ? static_cast<uint8_t>((b << 1) | 1) : 0; }
+inline uint8_t TemplateDecode(uint8_t b) {
+    return (b & 0x80) ? static_cast<uint8_t>((b << 1) | 1) : 0;
+}
 inline uint8_t TemplateEncode(uint8_t v) { return v ? static_cast<uint8_t>((v >> 1) | 0x80) : 0; }
 
 }  // namespace
@@ -69,87 +70,93 @@ inline uint8_t TemplateEncode(uint8_t v) { return v ? static_cast<uint8_t>((v >>
 
 // Everything one decompression needs, made before the library can jump back.
 struct QzXJPEGImageDocFile::DecodeSession {
-  jpeg_decompress_struct cinfo;
-  QzJpeg::ErrorManager err;
-  QzJpeg::SourceManager src;
-  QzXJPEGImageDocFile* doc = nullptr;
-  bool created = false;
-  uint8_t* rows = nullptr;
-  uint8_t* segment = nullptr;  // an APP12 payload while its hook runs
+    jpeg_decompress_struct cinfo;
+    QzJpeg::ErrorManager err;
+    QzJpeg::SourceManager src;
+    QzXJPEGImageDocFile* doc = nullptr;
+    bool created = false;
+    uint8_t* rows = nullptr;
+    uint8_t* segment = nullptr;  // an APP12 payload while its hook runs
 
-  DecodeSession() { std::memset(&cinfo, 0, sizeof cinfo); }
-  ~DecodeSession() {
-    if (created) jpeg_destroy_decompress(&cinfo);
-    QzJpeg::ReleaseBuffer(&src);
-    QzRelease(rows);
-    QzRelease(segment);
-  }
-  // Creates the library object over file; false when out of memory.
-  bool Begin(QzXJPEGImageDocFile* owner, QzXFile* file) {
-    doc = owner;
-    cinfo.err = QzJpeg::InitErrorManager(&err);
-    jpeg_create_decompress(&cinfo);
-    created = true;
-    cinfo.client_data = this;
-    return QzJpeg::InitSource(&src, &cinfo, file);
-  }
+    DecodeSession() { std::memset(&cinfo, 0, sizeof cinfo); }
+    ~DecodeSession() {
+        if (created) jpeg_destroy_decompress(&cinfo);
+        QzJpeg::ReleaseBuffer(&src);
+        QzRelease(rows);
+        QzRelease(segment);
+    }
+    // Creates the library object over file; false when out of memory.
+    bool Begin(QzXJPEGImageDocFile* owner, QzXFile* file) {
+        doc = owner;
+        cinfo.err = QzJpeg::InitErrorManager(&err);
+        jpeg_create_decompress(&cinfo);
+        created = true;
+        cinfo.client_data = this;
+        return QzJpeg::InitSource(&src, &cinfo, file);
+    }
 };
 
 struct QzXJPEGImageDocFile::EncodeSession {
-  jpeg_compress_struct cinfo;
-  QzJpeg::ErrorManager err;
-  QzJpeg::DestinationManager dest;
-  bool created = false;
-  uint8_t* rows = nullptr;
+    jpeg_compress_struct cinfo;
+    QzJpeg::ErrorManager err;
+    QzJpeg::DestinationManager dest;
+    bool created = false;
+    uint8_t* rows = nullptr;
 
-  EncodeSession() { std::memset(&cinfo, 0, sizeof cinfo); }
-  ~EncodeSession() {
-    if (created) jpeg_destroy_compress(&cinfo);
-    QzJpeg::ReleaseBuffer(&dest);
-    QzRelease(rows);
-  }
-  bool Begin(QzXFile* file) {
-    cinfo.err = QzJpeg::InitErrorManager(&err);
-    jpeg_create_compress(&cinfo);
-    created = true;
-    cinfo.client_data = this;
-    return QzJpeg::InitDestination(&dest, &cinfo, file);
-  }
+    EncodeSession() { std::memset(&cinfo, 0, sizeof cinfo); }
+    ~EncodeSession() {
+        if (created) jpeg_destroy_compress(&cinfo);
+        QzJpeg::ReleaseBuffer(&dest);
+        QzRelease(rows);
+    }
+    bool Begin(QzXFile* file) {
+        cinfo.err = QzJpeg::InitErrorManager(&err);
+        jpeg_create_compress(&cinfo);
+        created = true;
+        cinfo.client_data = this;
+        return QzJpeg::InitDestination(&dest, &cinfo, file);
+    }
 };
 
 // ---- construction ----
 
 QzXDocumentFile* QzXJPEGImageDocFile::CreateQzXJPEGImageDocFile() {
-  auto* doc = new (std::nothrow) QzXJPEGImageDocFile;
-  if (doc) doc->SetKind(QzDoc::kKindJpeg);
-  return doc;
+    auto* doc = new (std::nothrow) QzXJPEGImageDocFile;
+    if (doc) doc->SetKind(QzDoc::kKindJpeg);
+    return doc;
 }
 
 QzXJPEGImageDocFile::QzXJPEGImageDocFile() : m_quality(g_defaultQuality.load()) {}
 
 QzXJPEGImageDocFile::QzXJPEGImageDocFile(const QzXJPEGImageDocFile& other)
-    : QzXImageDocFile(other), m_metadataKind(other.m_metadataKind), m_quality(other.m_quality),
-      m_writeJfif(other.m_writeJfif), m_tablesEarly(other.m_tablesEarly),
-      m_oneDqtPerTable(other.m_oneDqtPerTable), m_templateCoding(other.m_templateCoding) {
-  if (other.m_pictureInfo)
-    m_pictureInfo = new (std::nothrow) QzXImageFilePropertySet(*other.m_pictureInfo);
+    : QzXImageDocFile(other),
+      m_metadataKind(other.m_metadataKind),
+      m_quality(other.m_quality),
+      m_writeJfif(other.m_writeJfif),
+      m_tablesEarly(other.m_tablesEarly),
+      m_oneDqtPerTable(other.m_oneDqtPerTable),
+      m_templateCoding(other.m_templateCoding) {
+    if (other.m_pictureInfo)
+        m_pictureInfo = new (std::nothrow) QzXImageFilePropertySet(*other.m_pictureInfo);
 }
 
 QzXJPEGImageDocFile::~QzXJPEGImageDocFile() { delete m_pictureInfo; }
 
 QzXDocumentFile* QzXJPEGImageDocFile::Clone() const {
-  return new (std::nothrow) QzXJPEGImageDocFile(*this);
+    return new (std::nothrow) QzXJPEGImageDocFile(*this);
 }
 
 void QzXJPEGImageDocFile::SetDefaultQuality(int quality) {
-  g_defaultQuality.store(std::clamp(quality, 1, 100));
+    g_defaultQuality.store(std::clamp(quality, 1, 100));
 }
 
 int QzXJPEGImageDocFile::GetDefaultQuality() { return g_defaultQuality.load(); }
 
 void QzXJPEGImageDocFile::SetQuality(int quality) { m_quality = std::clamp(quality, 50, 100); }
 
-void QzXJPEGImageDocFile::SetQualityAnyValue(int quality) { m_quality = std::clamp(quality, 1, 100); }
+void QzXJPEGImageDocFile::SetQualityAnyValue(int quality) {
+    m_quality = std::clamp(quality, 1, 100);
+}
 
 // ---- metadata ----
 
@@ -158,694 +165,708 @@ QzXImageFilePropertySet* QzXJPEGImageDocFile::GetMetadataSet() { return m_pictur
 QzXImageFilePropertySet* QzXJPEGImageDocFile::GetThumbnailMetadataSet() { return nullptr; }
 
 void QzXJPEGImageDocFile::SetMetadataSet(QzXImageFilePropertySet* set) {
-  delete m_pictureInfo;
-  m_pictureInfo = nullptr;
-  if (!set) return;
-  if (set->GetOriginTag() == QzProp::kOriginPictureInfo) {
-    m_pictureInfo = set;
-    m_metadataKind = kMetaPictureInfo;
-    return;
-  }
-  // Exif sets are taken by the Exif document once it is embedded here.
-  delete set;
+    delete m_pictureInfo;
+    m_pictureInfo = nullptr;
+    if (!set) return;
+    if (set->GetOriginTag() == QzProp::kOriginPictureInfo) {
+        m_pictureInfo = set;
+        m_metadataKind = kMetaPictureInfo;
+        return;
+    }
+    // Exif sets are taken by the Exif document once it is embedded here.
+    delete set;
 }
 
 void QzXJPEGImageDocFile::SetThumbnailMetadataSet(QzXImageFilePropertySet* set) { delete set; }
 
 bool QzXJPEGImageDocFile::ReadExifBlock(int64_t tiffOffset, uint32_t length) {
-  (void)tiffOffset;
-  (void)length;
-  return false;
+    (void)tiffOffset;
+    (void)length;
+    return false;
 }
 
 int64_t QzXJPEGImageDocFile::GetExifThumbnailPosition() { return 0; }
 
 void QzXJPEGImageDocFile::ReadPictureInfoSegment(const uint8_t* data, size_t length,
                                                  int64_t streamOffset) {
-  (void)data;
-  (void)length;
-  (void)streamOffset;
+    (void)data;
+    (void)length;
+    (void)streamOffset;
 }
 
 int QzXJPEGImageDocFile::WriteExifSegment(QzXImage* picture, jpeg_compress_struct* cinfo) {
-  (void)picture;
-  (void)cinfo;
-  return 0;
+    (void)picture;
+    (void)cinfo;
+    return 0;
 }
 
 int QzXJPEGImageDocFile::WritePictureInfoSegment(jpeg_compress_struct* cinfo) {
-  (void)cinfo;
-  return 0;
+    (void)cinfo;
+    return 0;
 }
 
 // Marker processors run inside the library: they must neither throw nor leave
 // anything behind when the library jumps out of them.
 int QzXJPEGImageDocFile::MarkerApp1(jpeg_decompress_struct* cinfo) {
-  auto* s = static_cast<DecodeSession*>(cinfo->client_data);
-  int length = QzJpeg::NextByte(cinfo) << 8;
-  length |= QzJpeg::NextByte(cinfo);
-  long remaining = length > 2 ? length - 2 : 0;
-  // Anything shorter than the identifier cannot be Exif; reading the
-  // identifier anyway would run into the next segment.
-  if (length < kMinExifApp1Length) {
-    if (remaining) (*cinfo->src->skip_input_data)(cinfo, remaining);
+    auto* s = static_cast<DecodeSession*>(cinfo->client_data);
+    int length = QzJpeg::NextByte(cinfo) << 8;
+    length |= QzJpeg::NextByte(cinfo);
+    long remaining = length > 2 ? length - 2 : 0;
+    // Anything shorter than the identifier cannot be Exif; reading the
+    // identifier anyway would run into the next segment.
+    if (length < kMinExifApp1Length) {
+        if (remaining) (*cinfo->src->skip_input_data)(cinfo, remaining);
+        return TRUE;
+    }
+    uint8_t id[6];
+    for (uint8_t& b : id) b = static_cast<uint8_t>(QzJpeg::NextByte(cinfo));
+    remaining -= 6;
+    if (std::memcmp(id, kExifId, sizeof id) == 0) {
+        QzXFile* file = s->src.file;
+        int64_t resume = file->Seek(1, 0);
+        int64_t tiff = s->src.NextOffset();
+        bool taken = false;
+        try {
+            if (file->Seek(0, tiff) == tiff)
+                taken = s->doc->ReadExifBlock(tiff, static_cast<uint32_t>(remaining));
+        } catch (...) {
+            taken = false;
+        }
+        if (taken) {
+            s->doc->m_metadataKind = kMetaExif;
+            s->doc->SetKind(QzDoc::kKindExifJpeg);
+        }
+        file->Seek(0, resume);
+    }
+    if (remaining > 0) (*cinfo->src->skip_input_data)(cinfo, remaining);
     return TRUE;
-  }
-  uint8_t id[6];
-  for (uint8_t& b : id) b = static_cast<uint8_t>(QzJpeg::NextByte(cinfo));
-  remaining -= 6;
-  if (std::memcmp(id, kExifId, sizeof id) == 0) {
-    QzXFile* file = s->src.file;
-    int64_t resume = file->Seek(1, 0);
-    int64_t tiff = s->src.NextOffset();
-    bool taken = false;
-    try {
-      if (file->Seek(0, tiff) == tiff)
-        taken = s->doc->ReadExifBlock(tiff, static_cast<uint32_t>(remaining));
-    } catch (...) {
-      taken = false;
-    }
-    if (taken) {
-      s->doc->m_metadataKind = kMetaExif;
-      s->doc->SetKind(QzDoc::kKindExifJpeg);
-    }
-    file->Seek(0, resume);
-  }
-  if (remaining > 0) (*cinfo->src->skip_input_data)(cinfo, remaining);
-  return TRUE;
 }
 
 int QzXJPEGImageDocFile::MarkerApp12(jpeg_decompress_struct* cinfo) {
-  auto* s = static_cast<DecodeSession*>(cinfo->client_data);
-  int length = QzJpeg::NextByte(cinfo) << 8;
-  length |= QzJpeg::NextByte(cinfo);
-  size_t remaining = length > 2 ? static_cast<size_t>(length - 2) : 0;
-  if (remaining == 0) return TRUE;
-  int64_t offset = s->src.NextOffset();
-  QzRelease(s->segment);
-  s->segment = static_cast<uint8_t*>(QzAllocate(remaining));
-  if (!s->segment) QzJpeg::Raise(reinterpret_cast<j_common_ptr>(cinfo), QzDoc::kNoMemory);
-  for (size_t i = 0; i < remaining; ++i) s->segment[i] = static_cast<uint8_t>(QzJpeg::NextByte(cinfo));
-  try {
-    s->doc->ReadPictureInfoSegment(s->segment, remaining, offset);
-  } catch (...) {
-    // A segment we cannot take is left out; the picture still reads.
-  }
-  QzRelease(s->segment);
-  s->segment = nullptr;
-  return TRUE;
+    auto* s = static_cast<DecodeSession*>(cinfo->client_data);
+    int length = QzJpeg::NextByte(cinfo) << 8;
+    length |= QzJpeg::NextByte(cinfo);
+    size_t remaining = length > 2 ? static_cast<size_t>(length - 2) : 0;
+    if (remaining == 0) return TRUE;
+    int64_t offset = s->src.NextOffset();
+    QzRelease(s->segment);
+    s->segment = static_cast<uint8_t*>(QzAllocate(remaining));
+    if (!s->segment) QzJpeg::Raise(reinterpret_cast<j_common_ptr>(cinfo), QzDoc::kNoMemory);
+    for (size_t i = 0; i < remaining; ++i)
+        s->segment[i] = static_cast<uint8_t>(QzJpeg::NextByte(cinfo));
+    try {
+        s->doc->ReadPictureInfoSegment(s->segment, remaining, offset);
+    } catch (...) {
+        // A segment we cannot take is left out; the picture still reads.
+    }
+    QzRelease(s->segment);
+    s->segment = nullptr;
+    return TRUE;
 }
 
 // ---- header ----
 
 int QzXJPEGImageDocFile::ReadHeader(QzProgress* progress) {
-  (void)progress;
-  bool ownOpen = !m_readingThumbnail && !IsFileBorrowed();
-  if (ownOpen) {
-    if (!GetFile() || !GetFile()->Open(QzFile::kModeRead)) return SetError(QzDoc::kCannotOpen);
-    SetKind(QzDoc::kKindJpeg);
-    m_metadataKind = kMetaNone;
-  }
-  int detail = ReadHeaderDetail(ownOpen);
-  if (ownOpen) GetFile()->Close(0);
-  return SetError(detail);
+    (void)progress;
+    bool ownOpen = !m_readingThumbnail && !IsFileBorrowed();
+    if (ownOpen) {
+        if (!GetFile() || !GetFile()->Open(QzFile::kModeRead)) return SetError(QzDoc::kCannotOpen);
+        SetKind(QzDoc::kKindJpeg);
+        m_metadataKind = kMetaNone;
+    }
+    int detail = ReadHeaderDetail(ownOpen);
+    if (ownOpen) GetFile()->Close(0);
+    return SetError(detail);
 }
 
 int QzXJPEGImageDocFile::ReadHeaderDetail(bool withMarkers) {
-  if (!GetFile()) return QzDoc::kCannotOpen;
-  std::unique_ptr<DecodeSession> s(new (std::nothrow) DecodeSession);
-  if (!s) return QzDoc::kNoMemory;
-  if (setjmp(s->err.jump)) return s->err.detail;
-  return HeaderBody(s.get(), withMarkers);
+    if (!GetFile()) return QzDoc::kCannotOpen;
+    std::unique_ptr<DecodeSession> s(new (std::nothrow) DecodeSession);
+    if (!s) return QzDoc::kNoMemory;
+    if (setjmp(s->err.jump)) return s->err.detail;
+    return HeaderBody(s.get(), withMarkers);
 }
 
 int QzXJPEGImageDocFile::HeaderBody(DecodeSession* s, bool withMarkers) {
-  if (!s->Begin(this, GetFile())) return QzDoc::kNoMemory;
-  if (withMarkers) {
-    jpeg_set_marker_processor(&s->cinfo, JPEG_APP0 + 1, MarkerApp1);
-    jpeg_set_marker_processor(&s->cinfo, JPEG_APP0 + 12, MarkerApp12);
-  }
-  jpeg_read_header(&s->cinfo, TRUE);
-  jpeg_decompress_struct& c = s->cinfo;
-  if (c.image_width < QzDoc::kMinSide || c.image_width > QzDoc::kMaxSide ||
-      c.image_height < QzDoc::kMinSide || c.image_height > QzDoc::kMaxSide)
-    return QzDoc::kBadData;
-  int mode;
-  if (c.num_components == 3)
-    mode = QzDoc::kModeRgb;
-  else if (c.num_components == 1)
-    mode = QzDoc::kModeGray;
-  else
-    return QzDoc::kBadColourLayout;
-  int xDpi = QzDoc::kDefaultDpi, yDpi = QzDoc::kDefaultDpi;
-  if (c.saw_JFIF_marker) {
-    xDpi = DensityToDpi(c.density_unit, c.X_density);
-    yDpi = DensityToDpi(c.density_unit, c.Y_density);
-  }
-  SetHeader(static_cast<int>(c.image_width), static_cast<int>(c.image_height), mode, xDpi, yDpi);
-  SetPaletteOwned(nullptr);
-  return QzDoc::kOk;}
+    if (!s->Begin(this, GetFile())) return QzDoc::kNoMemory;
+    if (withMarkers) {
+        jpeg_set_marker_processor(&s->cinfo, JPEG_APP0 + 1, MarkerApp1);
+        jpeg_set_marker_processor(&s->cinfo, JPEG_APP0 + 12, MarkerApp12);
+    }
+    jpeg_read_header(&s->cinfo, TRUE);
+    jpeg_decompress_struct& c = s->cinfo;
+    if (c.image_width < QzDoc::kMinSide || c.image_width > QzDoc::kMaxSide ||
+        c.image_height < QzDoc::kMinSide || c.image_height > QzDoc::kMaxSide)
+        return QzDoc::kBadData;
+    int mode;
+    if (c.num_components == 3)
+        mode = QzDoc::kModeRgb;
+    else if (c.num_components == 1)
+        mode = QzDoc::kModeGray;
+    else
+        return QzDoc::kBadColourLayout;
+    int xDpi = QzDoc::kDefaultDpi, yDpi = QzDoc::kDefaultDpi;
+    if (c.saw_JFIF_marker) {
+        xDpi = DensityToDpi(c.density_unit, c.X_density);
+        yDpi = DensityToDpi(c.density_unit, c.Y_density);
+    }
+    SetHeader(static_cast<int>(c.image_width), static_cast<int>(c.image_height), mode, xDpi, yDpi);
+    SetPaletteOwned(nullptr);
+    return QzDoc::kOk;
+}
 
 // ---- decoding ----
 
 int QzXJPEGImageDocFile::ReadImage(QzXImage* target, QzProgress* progress) {
-  bool ownOpen = !IsFileBorrowed();
-  if (ownOpen && (!GetFile() || !GetFile()->Open(QzFile::kModeRead)))
-    return SetError(QzDoc::kCannotOpen);
-  int result = DecodeImage(target, progress);
-  if (ownOpen) GetFile()->Close(0);
-  return result;
+    bool ownOpen = !IsFileBorrowed();
+    if (ownOpen && (!GetFile() || !GetFile()->Open(QzFile::kModeRead)))
+        return SetError(QzDoc::kCannotOpen);
+    int result = DecodeImage(target, progress);
+    if (ownOpen) GetFile()->Close(0);
+    return result;
 }
 
 int QzXJPEGImageDocFile::DecodeImage(QzXImage* target, QzProgress* progress) {
-  int detail;
-  try {
-    detail = DecodeDetail(target, progress);
-  } catch (EImageError e) {
-    detail = static_cast<int>(e);
-  } catch (...) {
-    detail = QzDoc::kBadData;
-  }
-  return SetError(detail);
+    int detail;
+    try {
+        detail = DecodeDetail(target, progress);
+    } catch (EImageError e) {
+        detail = static_cast<int>(e);
+    } catch (...) {
+        detail = QzDoc::kBadData;
+    }
+    return SetError(detail);
 }
 
 int QzXJPEGImageDocFile::DecodeDetail(QzXImage* target, QzProgress* progress, int scaleDenom) {
-  if (!target) return QzDoc::kCannotStore;
-  if (!GetFile()) return QzDoc::kCannotOpen;
-  std::unique_ptr<QzProgress> level = QzProgressOrNull(progress).MakeChild();
-  level->SetRange(0, 100);
-  std::unique_ptr<DecodeSession> s(new (std::nothrow) DecodeSession);
-  if (!s) return QzDoc::kNoMemory;
-  if (setjmp(s->err.jump)) return s->err.detail;
-  return DecodeBody(s.get(), target, level.get(), scaleDenom);
+    if (!target) return QzDoc::kCannotStore;
+    if (!GetFile()) return QzDoc::kCannotOpen;
+    std::unique_ptr<QzProgress> level = QzProgressOrNull(progress).MakeChild();
+    level->SetRange(0, 100);
+    std::unique_ptr<DecodeSession> s(new (std::nothrow) DecodeSession);
+    if (!s) return QzDoc::kNoMemory;
+    if (setjmp(s->err.jump)) return s->err.detail;
+    return DecodeBody(s.get(), target, level.get(), scaleDenom);
 }
 
-int QzXJPEGImageDocFile::DecodeBody(DecodeSession* s, QzXImage* target, QzProgress* level, int scaleDenom) {
-  if (!s->Begin(this, GetFile())) return QzDoc::kNoMemory;
-  jpeg_read_header(&s->cinfo, TRUE);
-  jpeg_decompress_struct& c = s->cinfo;
-  if (c.image_width < QzDoc::kMinSide || c.image_width > QzDoc::kMaxSide ||
-      c.image_height < QzDoc::kMinSide || c.image_height > QzDoc::kMaxSide)
-    return QzDoc::kBadData;
-  if (c.num_components != 1 && c.num_components != 3) return QzDoc::kBadColourLayout;
-  if (!IsHeaderRead()) {
-    int xDpi = QzDoc::kDefaultDpi, yDpi = QzDoc::kDefaultDpi;
-    if (c.saw_JFIF_marker) {
-      xDpi = DensityToDpi(c.density_unit, c.X_density);
-      yDpi = DensityToDpi(c.density_unit, c.Y_density);
+int QzXJPEGImageDocFile::DecodeBody(DecodeSession* s, QzXImage* target, QzProgress* level,
+                                    int scaleDenom) {
+    if (!s->Begin(this, GetFile())) return QzDoc::kNoMemory;
+    jpeg_read_header(&s->cinfo, TRUE);
+    jpeg_decompress_struct& c = s->cinfo;
+    if (c.image_width < QzDoc::kMinSide || c.image_width > QzDoc::kMaxSide ||
+        c.image_height < QzDoc::kMinSide || c.image_height > QzDoc::kMaxSide)
+        return QzDoc::kBadData;
+    if (c.num_components != 1 && c.num_components != 3) return QzDoc::kBadColourLayout;
+    if (!IsHeaderRead()) {
+        int xDpi = QzDoc::kDefaultDpi, yDpi = QzDoc::kDefaultDpi;
+        if (c.saw_JFIF_marker) {
+            xDpi = DensityToDpi(c.density_unit, c.X_density);
+            yDpi = DensityToDpi(c.density_unit, c.Y_density);
+        }
+        SetHeader(static_cast<int>(c.image_width), static_cast<int>(c.image_height),
+                  c.num_components == 3 ? QzDoc::kModeRgb : QzDoc::kModeGray, xDpi, yDpi);
+        SetHeaderRead(true);
     }
-    SetHeader(static_cast<int>(c.image_width), static_cast<int>(c.image_height),
-              c.num_components == 3 ? QzDoc::kModeRgb : QzDoc::kModeGray, xDpi, yDpi);
-    SetHeaderRead(true);
-  }
-  // The library decodes at 1/2, 1/4 or 1/8 of the size straight from the
-  // coefficients.
-  c.scale_num = 1;
-  c.scale_denom = static_cast<unsigned>(scaleDenom);
-  jpeg_calc_output_dimensions(&c);
-  if (static_cast<int>(c.output_width) != target->GetWidth() ||
-      static_cast<int>(c.output_height) != target->GetHeight())
-    return QzDoc::kCannotStore;
-  const int channels = c.num_components == 3 ? kQzChanThree : kQzChanOne;
-  if ((target->GetChannelMask() & kQzChanColorBits) != channels) return QzDoc::kCannotStore;
-  c.out_color_space = c.num_components == 3 ? JCS_RGB : JCS_GRAYSCALE;
-  jpeg_start_decompress(&c);
-  const int width = static_cast<int>(c.output_width);
-  const int height = static_cast<int>(c.output_height);
-  const size_t rowBytes = static_cast<size_t>(width) * c.output_components;
-  s->rows = static_cast<uint8_t*>(QzAllocate(rowBytes * kBandRows));
-  if (!s->rows) return QzDoc::kNoMemory;
-  JSAMPROW pointers[kBandRows];
-  for (int i = 0; i < kBandRows; ++i) pointers[i] = s->rows + rowBytes * i;
-  const bool templateCoded = GetKind() == QzDoc::kKindJfifTemplate;
-  int done = 0;
-  while (done < height) {
-    int band = std::min(kBandRows, height - done);
-    int got = 0;
-    while (got < band)
-      got += static_cast<int>(jpeg_read_scanlines(&c, pointers + got, static_cast<JDIMENSION>(band - got)));
-    if (templateCoded)
-      for (size_t i = 0; i < rowBytes * band; ++i) s->rows[i] = TemplateDecode(s->rows[i]);
-    QzRect rect(0, static_cast<int16_t>(done), static_cast<int16_t>(width),
-                static_cast<int16_t>(done + band));
-    if (target->PutPixels(s->rows, rowBytes, rect, channels, 1, 0) != kQzOk)
-      return QzDoc::kCannotStore;
-    done += band;
-    level->SetPos(static_cast<int>(static_cast<int64_t>(done) * 100 / height));
-    if (level->IsCancelled()) return QzDoc::kCancelled;
-  }
-  jpeg_finish_decompress(&c);
-  return QzDoc::kOk;}
+    // The library decodes at 1/2, 1/4 or 1/8 of the size straight from the
+    // coefficients.
+    c.scale_num = 1;
+    c.scale_denom = static_cast<unsigned>(scaleDenom);
+    jpeg_calc_output_dimensions(&c);
+    if (static_cast<int>(c.output_width) != target->GetWidth() ||
+        static_cast<int>(c.output_height) != target->GetHeight())
+        return QzDoc::kCannotStore;
+    const int channels = c.num_components == 3 ? kQzChanThree : kQzChanOne;
+    if ((target->GetChannelMask() & kQzChanColorBits) != channels) return QzDoc::kCannotStore;
+    c.out_color_space = c.num_components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    jpeg_start_decompress(&c);
+    const int width = static_cast<int>(c.output_width);
+    const int height = static_cast<int>(c.output_height);
+    const size_t rowBytes = static_cast<size_t>(width) * c.output_components;
+    s->rows = static_cast<uint8_t*>(QzAllocate(rowBytes * kBandRows));
+    if (!s->rows) return QzDoc::kNoMemory;
+    JSAMPROW pointers[kBandRows];
+    for (int i = 0; i < kBandRows; ++i) pointers[i] = s->rows + rowBytes * i;
+    const bool templateCoded = GetKind() == QzDoc::kKindJfifTemplate;
+    int done = 0;
+    while (done < height) {
+        int band = std::min(kBandRows, height - done);
+        int got = 0;
+        while (got < band)
+            got += static_cast<int>(
+                jpeg_read_scanlines(&c, pointers + got, static_cast<JDIMENSION>(band - got)));
+        if (templateCoded)
+            for (size_t i = 0; i < rowBytes * band; ++i) s->rows[i] = TemplateDecode(s->rows[i]);
+        QzRect rect(0, static_cast<int16_t>(done), static_cast<int16_t>(width),
+                    static_cast<int16_t>(done + band));
+        if (target->PutPixels(s->rows, rowBytes, rect, channels, 1, 0) != kQzOk)
+            return QzDoc::kCannotStore;
+        done += band;
+        level->SetPos(static_cast<int>(static_cast<int64_t>(done) * 100 / height));
+        if (level->IsCancelled()) return QzDoc::kCancelled;
+    }
+    jpeg_finish_decompress(&c);
+    return QzDoc::kOk;
+}
 
 int QzXJPEGImageDocFile::LoadImage(QzProgress* progress) {
-  int result = Open(progress);
-  if (result != QzDoc::kOk) return result;
-  bool ownOpen = !IsFileBorrowed();
-  if (ownOpen && (!GetFile() || !GetFile()->Open(QzFile::kModeRead)))
-    return SetError(QzDoc::kCannotOpen);
-  int detail;
-  try {
-    detail = LoadReducedDetail(progress);
-  } catch (EImageError e) {
-    detail = static_cast<int>(e);
-  } catch (...) {
-    detail = QzDoc::kBadData;
-  }
-  if (ownOpen) GetFile()->Close(0);
-  return SetError(detail);
+    int result = Open(progress);
+    if (result != QzDoc::kOk) return result;
+    bool ownOpen = !IsFileBorrowed();
+    if (ownOpen && (!GetFile() || !GetFile()->Open(QzFile::kModeRead)))
+        return SetError(QzDoc::kCannotOpen);
+    int detail;
+    try {
+        detail = LoadReducedDetail(progress);
+    } catch (EImageError e) {
+        detail = static_cast<int>(e);
+    } catch (...) {
+        detail = QzDoc::kBadData;
+    }
+    if (ownOpen) GetFile()->Close(0);
+    return SetError(detail);
 }
 
 int QzXJPEGImageDocFile::LoadReducedDetail(QzProgress* progress) {
-  const int width = GetWidth(), height = GetHeight();
-  const int type = GetPixelMode() == QzDoc::kModeRgb ? kQzPixRGB : kQzPixGray;
-  std::unique_ptr<QzXThumbnailImage> reduced(new QzXThumbnailImage);
-  if (!reduced || reduced->Setup(type, width, height, 0, QzDoc::kReducedBox, QzDoc::kReducedBox) != kQzOk)
-    return QzDoc::kNoMemory;
-  const int reducedWidth = reduced->GetReducedWidth(), reducedHeight = reduced->GetReducedHeight();
-  // The library decodes at 1/2, 1/4 or 1/8 of the size directly from the
-  // coefficients; take the smallest scale that still covers the reduced
-  // picture, so that averaging still has whole pixels to work on.
-  int scaleDenom = 1, scaledWidth = width, scaledHeight = height;
-  for (int denom : {8, 4, 2}) {
-    int w = (width + denom - 1) / denom, h = (height + denom - 1) / denom;
-    // The last scaled pixel of a side that is not a multiple of the scale
-    // holds padding and counts as much as a whole one in the average: allow
-    // that only where it is one of many.
-    auto fits = [denom](int side, int reduced) {
-      return side / denom >= reduced && (side % denom == 0 || side / denom >= kMinScaledSide);
-    };
-    if (fits(width, reducedWidth) && fits(height, reducedHeight)) {
-      scaleDenom = denom;
-      scaledWidth = w;
-      scaledHeight = h;
-      break;
+    const int width = GetWidth(), height = GetHeight();
+    const int type = GetPixelMode() == QzDoc::kModeRgb ? kQzPixRGB : kQzPixGray;
+    std::unique_ptr<QzXThumbnailImage> reduced(new QzXThumbnailImage);
+    if (!reduced ||
+        reduced->Setup(type, width, height, 0, QzDoc::kReducedBox, QzDoc::kReducedBox) != kQzOk)
+        return QzDoc::kNoMemory;
+    const int reducedWidth = reduced->GetReducedWidth(),
+              reducedHeight = reduced->GetReducedHeight();
+    // The library decodes at 1/2, 1/4 or 1/8 of the size directly from the
+    // coefficients; take the smallest scale that still covers the reduced
+    // picture, so that averaging still has whole pixels to work on.
+    int scaleDenom = 1, scaledWidth = width, scaledHeight = height;
+    for (int denom : {8, 4, 2}) {
+        int w = (width + denom - 1) / denom, h = (height + denom - 1) / denom;
+        // The last scaled pixel of a side that is not a multiple of the scale
+        // holds padding and counts as much as a whole one in the average: allow
+        // that only where it is one of many.
+        auto fits = [denom](int side, int reduced) {
+            return side / denom >= reduced && (side % denom == 0 || side / denom >= kMinScaledSide);
+        };
+        if (fits(width, reducedWidth) && fits(height, reducedHeight)) {
+            scaleDenom = denom;
+            scaledWidth = w;
+            scaledHeight = h;
+            break;
+        }
     }
-  }
-  if (scaleDenom > 1 &&
-      reduced->Setup(type, scaledWidth, scaledHeight, 0, QzDoc::kReducedBox, QzDoc::kReducedBox) != kQzOk)
-    return QzDoc::kNoMemory;
-  int detail = DecodeDetail(reduced.get(), progress, scaleDenom);
-  if (detail != QzDoc::kOk) return detail;
-  return AdoptReducedImage(reduced.get());
+    if (scaleDenom > 1 && reduced->Setup(type, scaledWidth, scaledHeight, 0, QzDoc::kReducedBox,
+                                         QzDoc::kReducedBox) != kQzOk)
+        return QzDoc::kNoMemory;
+    int detail = DecodeDetail(reduced.get(), progress, scaleDenom);
+    if (detail != QzDoc::kOk) return detail;
+    return AdoptReducedImage(reduced.get());
 }
 
 // ---- embedded thumbnail ----
 
 int64_t QzXJPEGImageDocFile::FindJfxxThumbnail() {
-  QzXFile* file = GetFile();
-  uint8_t b[kJfxxScanBytes];
-  if (file->Seek(0, 0) != 0) return -1;
-  int64_t got = file->Read(b, sizeof b);
-  if (got <= 0) return -1;
-  const size_t n = static_cast<size_t>(got);
-  size_t p = 0;
-  while (p + 1 < n) {
-    if (b[p] == 0xFF && b[p + 1] == 0xE0) {
-      if (p + 10 <= n && std::memcmp(b + p + 4, kJfxxId, sizeof kJfxxId) == 0 &&
-          b[p + 9] == kJfxxCodedWithJpeg)
-        return static_cast<int64_t>(p + 10);
-      if (p + 4 > n) break;
-      size_t length = static_cast<size_t>(b[p + 2]) << 8 | b[p + 3];
-      p += 2 + std::max<size_t>(length, 2);
-    } else {
-      ++p;
+    QzXFile* file = GetFile();
+    uint8_t b[kJfxxScanBytes];
+    if (file->Seek(0, 0) != 0) return -1;
+    int64_t got = file->Read(b, sizeof b);
+    if (got <= 0) return -1;
+    const size_t n = static_cast<size_t>(got);
+    size_t p = 0;
+    while (p + 1 < n) {
+        if (b[p] == 0xFF && b[p + 1] == 0xE0) {
+            if (p + 10 <= n && std::memcmp(b + p + 4, kJfxxId, sizeof kJfxxId) == 0 &&
+                b[p + 9] == kJfxxCodedWithJpeg)
+                return static_cast<int64_t>(p + 10);
+            if (p + 4 > n) break;
+            size_t length = static_cast<size_t>(b[p + 2]) << 8 | b[p + 3];
+            p += 2 + std::max<size_t>(length, 2);
+        } else {
+            ++p;
+        }
     }
-  }
-  return -1;
+    return -1;
 }
 
 int QzXJPEGImageDocFile::ReadThumbnail() {
-  m_thumbnailTried = true;
-  SetImage(nullptr);
-  bool ownOpen = !IsFileBorrowed();
-  if (!GetFile() || (ownOpen && !GetFile()->Open(QzFile::kModeRead)))
-    return SetError(QzDoc::kCannotOpen);
-  int detail;
-  try {
-    int64_t position = GetExifThumbnailPosition();
-    if (position <= 0) position = FindJfxxThumbnail();
-    detail = position < 0 ? QzDoc::kNoThumbnail : DecodeThumbnailAt(position);
-  } catch (EImageError e) {
-    detail = static_cast<int>(e);
-  } catch (...) {
-    detail = QzDoc::kBadData;
-  }
-  if (ownOpen) GetFile()->Close(0);
-  return SetError(detail);
+    m_thumbnailTried = true;
+    SetImage(nullptr);
+    bool ownOpen = !IsFileBorrowed();
+    if (!GetFile() || (ownOpen && !GetFile()->Open(QzFile::kModeRead)))
+        return SetError(QzDoc::kCannotOpen);
+    int detail;
+    try {
+        int64_t position = GetExifThumbnailPosition();
+        if (position <= 0) position = FindJfxxThumbnail();
+        detail = position < 0 ? QzDoc::kNoThumbnail : DecodeThumbnailAt(position);
+    } catch (EImageError e) {
+        detail = static_cast<int>(e);
+    } catch (...) {
+        detail = QzDoc::kBadData;
+    }
+    if (ownOpen) GetFile()->Close(0);
+    return SetError(detail);
 }
 
 int QzXJPEGImageDocFile::DecodeThumbnailAt(int64_t position) {
-  HeaderFields saved = TakeHeaderFields();
-  m_readingThumbnail = true;
-  std::unique_ptr<QzXMemoryImage> image;
-  int detail = QzDoc::kOk;
-  SetHeaderRead(false);
-  if (GetFile()->Seek(0, position) != position) detail = QzDoc::kBadData;
-  if (detail == QzDoc::kOk) detail = ReadHeaderDetail(false);
-  if (detail == QzDoc::kOk) {
-    int mode = CachedPixelMode();
-    int width = CachedWidth(), height = CachedHeight();
-    if (mode != QzDoc::kModeGray && mode != QzDoc::kModeRgb)
-      detail = QzDoc::kFailed;
-    else if (width > kMaxEmbeddedThumbnailSide || height > kMaxEmbeddedThumbnailSide)
-      detail = QzDoc::kBadData;  // no camera writes one this big: not a thumbnail
-    else {
-      image.reset(new QzXMemoryImage);
-      int created = image ? image->Create(mode == QzDoc::kModeRgb ? kQzPixRGB : kQzPixGray, width,
-                                          height, nullptr)
-                          : kQzOutOfMemory;
-      if (created == kQzOutOfMemory)
-        detail = QzDoc::kNoMemory;
-      else if (created != kQzOk)
-        detail = QzDoc::kThumbnailImage;
+    HeaderFields saved = TakeHeaderFields();
+    m_readingThumbnail = true;
+    std::unique_ptr<QzXMemoryImage> image;
+    int detail = QzDoc::kOk;
+    SetHeaderRead(false);
+    if (GetFile()->Seek(0, position) != position) detail = QzDoc::kBadData;
+    if (detail == QzDoc::kOk) detail = ReadHeaderDetail(false);
+    if (detail == QzDoc::kOk) {
+        int mode = CachedPixelMode();
+        int width = CachedWidth(), height = CachedHeight();
+        if (mode != QzDoc::kModeGray && mode != QzDoc::kModeRgb)
+            detail = QzDoc::kFailed;
+        else if (width > kMaxEmbeddedThumbnailSide || height > kMaxEmbeddedThumbnailSide)
+            detail = QzDoc::kBadData;  // no camera writes one this big: not a thumbnail
+        else {
+            image.reset(new QzXMemoryImage);
+            int created = image ? image->Create(mode == QzDoc::kModeRgb ? kQzPixRGB : kQzPixGray,
+                                                width, height, nullptr)
+                                : kQzOutOfMemory;
+            if (created == kQzOutOfMemory)
+                detail = QzDoc::kNoMemory;
+            else if (created != kQzOk)
+                detail = QzDoc::kThumbnailImage;
+        }
     }
-  }
-  if (detail == QzDoc::kOk) {
-    if (GetFile()->Seek(0, position) != position)
-      detail = QzDoc::kBadData;
-    else
-      detail = DecodeDetail(image.get(), nullptr);
-  }
-  RestoreHeaderFields(saved);
-  m_readingThumbnail = false;
-  if (detail == QzDoc::kOk) SetImage(image.release());
-  return detail;
+    if (detail == QzDoc::kOk) {
+        if (GetFile()->Seek(0, position) != position)
+            detail = QzDoc::kBadData;
+        else
+            detail = DecodeDetail(image.get(), nullptr);
+    }
+    RestoreHeaderFields(saved);
+    m_readingThumbnail = false;
+    if (detail == QzDoc::kOk) SetImage(image.release());
+    return detail;
 }
 
 // ---- encoding ----
 
 int QzXJPEGImageDocFile::WriteImage(QzXImage* source, QzProgress* progress) {
-  if (!source) return SetError(QzDoc::kCannotFetch);
-  if (GetKind() == QzDoc::kKindJfifTemplate || m_metadataKind == kMetaTemplate) {
-    // The camera only takes templates of its own screen size.
-    if (source->GetWidth() != kTemplateWidth || source->GetHeight() != kTemplateHeight)
-      return SetError(QzDoc::kTemplateSize);
-    static const char kTemplateTag[] = "TMPL";
-    static const char kTemplateKey[] = "TMP";
-    const uint16_t one = 1;
-    SetProperty(QzProp::kMakerTemplateTag, QzProp::kAscii, sizeof kTemplateTag, kTemplateTag);
-    SetProperty(QzProp::kInfoTemplateKey, QzProp::kAscii, sizeof kTemplateKey, kTemplateKey);
-    SetProperty(QzProp::kMakerQuality, QzProp::kShort, 1, &one);
-    m_metadataKind = kMetaTemplate;
-  }
-  if (!GetFile() || !GetFile()->Open(QzFile::kModeJpegWrite)) return SetError(QzDoc::kCannotOpen);
-  int result = EncodeImage(source, progress);
-  if (result != QzDoc::kOk) {
-    GetFile()->Close(1);
+    if (!source) return SetError(QzDoc::kCannotFetch);
+    if (GetKind() == QzDoc::kKindJfifTemplate || m_metadataKind == kMetaTemplate) {
+        // The camera only takes templates of its own screen size.
+        if (source->GetWidth() != kTemplateWidth || source->GetHeight() != kTemplateHeight)
+            return SetError(QzDoc::kTemplateSize);
+        static const char kTemplateTag[] = "TMPL";
+        static const char kTemplateKey[] = "TMP";
+        const uint16_t one = 1;
+        SetProperty(QzProp::kMakerTemplateTag, QzProp::kAscii, sizeof kTemplateTag, kTemplateTag);
+        SetProperty(QzProp::kInfoTemplateKey, QzProp::kAscii, sizeof kTemplateKey, kTemplateKey);
+        SetProperty(QzProp::kMakerQuality, QzProp::kShort, 1, &one);
+        m_metadataKind = kMetaTemplate;
+    }
+    if (!GetFile() || !GetFile()->Open(QzFile::kModeJpegWrite)) return SetError(QzDoc::kCannotOpen);
+    int result = EncodeImage(source, progress);
+    if (result != QzDoc::kOk) {
+        GetFile()->Close(1);
+        return result;
+    }
+    // The old file is replaced only now; a failure here leaves it as it was.
+    if (GetFile()->Close(0) != 0) return SetError(QzDoc::kWriteFailed);
     return result;
-  }
-  // The old file is replaced only now; a failure here leaves it as it was.
-  if (GetFile()->Close(0) != 0) return SetError(QzDoc::kWriteFailed);
-  return result;
 }
 
 int QzXJPEGImageDocFile::EncodeImage(QzXImage* source, QzProgress* progress) {
-  int detail;
-  try {
-    detail = EncodeDetail(source, progress);
-  } catch (EImageError e) {
-    detail = static_cast<int>(e);
-  } catch (...) {
-    detail = QzDoc::kBadData;
-  }
-  return SetError(detail);
+    int detail;
+    try {
+        detail = EncodeDetail(source, progress);
+    } catch (EImageError e) {
+        detail = static_cast<int>(e);
+    } catch (...) {
+        detail = QzDoc::kBadData;
+    }
+    return SetError(detail);
 }
 
 int QzXJPEGImageDocFile::EncodeDetail(QzXImage* source, QzProgress* progress) {
-  if (!source) return QzDoc::kCannotFetch;
-  if (!GetFile()) return QzDoc::kCannotOpen;
-  std::unique_ptr<QzProgress> level = QzProgressOrNull(progress).MakeChild();
-  level->SetRange(0, 100);
-  const int width = source->GetWidth(), height = source->GetHeight();
-  if (width < 1 || height < 1) return QzDoc::kBadData;
-  if (source->GetPixelType() != kQzPixGray && source->GetPixelType() != kQzPixRGB)
-    return QzDoc::kBadColourLayout;
-  SetHeader(width, height, source->GetPixelType(), source->GetResolution(), source->GetResolution());
+    if (!source) return QzDoc::kCannotFetch;
+    if (!GetFile()) return QzDoc::kCannotOpen;
+    std::unique_ptr<QzProgress> level = QzProgressOrNull(progress).MakeChild();
+    level->SetRange(0, 100);
+    const int width = source->GetWidth(), height = source->GetHeight();
+    if (width < 1 || height < 1) return QzDoc::kBadData;
+    if (source->GetPixelType() != kQzPixGray && source->GetPixelType() != kQzPixRGB)
+        return QzDoc::kBadColourLayout;
+    SetHeader(width, height, source->GetPixelType(), source->GetResolution(),
+              source->GetResolution());
 
-  std::unique_ptr<EncodeSession> s(new (std::nothrow) EncodeSession);
-  if (!s) return QzDoc::kNoMemory;
-  m_picLenOffset = 0;
-  m_afterPictureInfo = 0;
-  if (setjmp(s->err.jump)) return s->err.detail;
-  return EncodeBody(s.get(), source, level.get());
+    std::unique_ptr<EncodeSession> s(new (std::nothrow) EncodeSession);
+    if (!s) return QzDoc::kNoMemory;
+    m_picLenOffset = 0;
+    m_afterPictureInfo = 0;
+    if (setjmp(s->err.jump)) return s->err.detail;
+    return EncodeBody(s.get(), source, level.get());
 }
 
 int QzXJPEGImageDocFile::EncodeBody(EncodeSession* s, QzXImage* source, QzProgress* level) {
-  const int width = source->GetWidth(), height = source->GetHeight();
-  const int components = source->GetPixelType() == kQzPixRGB ? 3 : 1;
-  const int dpi = source->GetResolution();
-  if (!s->Begin(GetFile())) return QzDoc::kNoMemory;
-  jpeg_compress_struct& c = s->cinfo;
-  c.image_width = static_cast<JDIMENSION>(width);
-  c.image_height = static_cast<JDIMENSION>(height);
-  c.input_components = components;
-  c.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
-  jpeg_set_defaults(&c);
-  // Colour is sampled 2 x 1, as the cameras do; set after the defaults,
-  // which would put it back.
-  c.comp_info[0].v_samp_factor = 1;
-  c.density_unit = 1;
-  c.X_density = c.Y_density = static_cast<UINT16>(std::clamp(dpi, 1, 65535));
+    const int width = source->GetWidth(), height = source->GetHeight();
+    const int components = source->GetPixelType() == kQzPixRGB ? 3 : 1;
+    const int dpi = source->GetResolution();
+    if (!s->Begin(GetFile())) return QzDoc::kNoMemory;
+    jpeg_compress_struct& c = s->cinfo;
+    c.image_width = static_cast<JDIMENSION>(width);
+    c.image_height = static_cast<JDIMENSION>(height);
+    c.input_components = components;
+    c.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    jpeg_set_defaults(&c);
+    // Colour is sampled 2 x 1, as the cameras do; set after the defaults,
+    // which would put it back.
+    c.comp_info[0].v_samp_factor = 1;
+    c.density_unit = 1;
+    c.X_density = c.Y_density = static_cast<UINT16>(std::clamp(dpi, 1, 65535));
 
-  int metadata = m_metadataKind;
-  if (metadata == kMetaNone && GetPropertySet()) {
-    uint32_t origin = GetPropertySet()->GetOriginTag();
-    if (origin == QzProp::kOriginPictureInfo || origin == QzProp::kOriginExifJpeg)
-      metadata = static_cast<int>(origin);
-  }
-  if (GetKind() == QzDoc::kKindExifJpeg && metadata != kMetaExif) metadata = kMetaNone;
-  if (GetKind() == QzDoc::kKindJpeg && metadata != kMetaPictureInfo && metadata != kMetaTemplate)
-    metadata = kMetaNone;
-  if (metadata == kMetaExif) m_writeJfif = false;
+    int metadata = m_metadataKind;
+    if (metadata == kMetaNone && GetPropertySet()) {
+        uint32_t origin = GetPropertySet()->GetOriginTag();
+        if (origin == QzProp::kOriginPictureInfo || origin == QzProp::kOriginExifJpeg)
+            metadata = static_cast<int>(origin);
+    }
+    if (GetKind() == QzDoc::kKindExifJpeg && metadata != kMetaExif) metadata = kMetaNone;
+    if (GetKind() == QzDoc::kKindJpeg && metadata != kMetaPictureInfo && metadata != kMetaTemplate)
+        metadata = kMetaNone;
+    if (metadata == kMetaExif) m_writeJfif = false;
 
-  jpeg_set_quality(&c, m_quality, TRUE);
-  c.write_JFIF_header = m_writeJfif ? TRUE : FALSE;
-  jpeg_start_compress(&c, TRUE);
+    jpeg_set_quality(&c, m_quality, TRUE);
+    c.write_JFIF_header = m_writeJfif ? TRUE : FALSE;
+    jpeg_start_compress(&c, TRUE);
 
-  bool wrotePictureInfo = false;
-  if (metadata == kMetaPictureInfo || metadata == kMetaTemplate) {
-    if (GetImage()) WriteJfxxThumbnail(&c);
-    wrotePictureInfo = WritePictureInfoSegment(&c) != 0;
-  } else if (metadata == kMetaExif) {
-    WriteExifSegment(source, &c);
-    m_tablesEarly = true;
-  }
-  if (m_tablesEarly) WriteEarlyTables(&c);
+    bool wrotePictureInfo = false;
+    if (metadata == kMetaPictureInfo || metadata == kMetaTemplate) {
+        if (GetImage()) WriteJfxxThumbnail(&c);
+        wrotePictureInfo = WritePictureInfoSegment(&c) != 0;
+    } else if (metadata == kMetaExif) {
+        WriteExifSegment(source, &c);
+        m_tablesEarly = true;
+    }
+    if (m_tablesEarly) WriteEarlyTables(&c);
 
-  const int channels = components == 3 ? kQzChanThree : kQzChanOne;
-  const size_t rowBytes = static_cast<size_t>(width) * components;
-  s->rows = static_cast<uint8_t*>(QzAllocate(rowBytes * kBandRows));
-  if (!s->rows) return QzDoc::kNoMemory;
-  JSAMPROW pointers[kBandRows];
-  for (int i = 0; i < kBandRows; ++i) pointers[i] = s->rows + rowBytes * i;
-  const bool templateCoded = GetKind() == QzDoc::kKindJfifTemplate || m_templateCoding;
-  int done = 0;
-  while (done < height) {
-    int band = std::min(kBandRows, height - done);
-    QzRect rect(0, static_cast<int16_t>(done), static_cast<int16_t>(width),
-                static_cast<int16_t>(done + band));
-    if (source->GetPixels(s->rows, rowBytes, rect, channels, 1) != kQzOk) return QzDoc::kCannotFetch;
-    if (templateCoded)
-      for (size_t i = 0; i < rowBytes * band; ++i) s->rows[i] = TemplateEncode(s->rows[i]);
-    int written = 0;
-    while (written < band)
-      written += static_cast<int>(jpeg_write_scanlines(&c, pointers + written,
-                                                       static_cast<JDIMENSION>(band - written)));
-    done += band;
-    level->SetPos(static_cast<int>(static_cast<int64_t>(done) * 100 / height));
-    if (level->IsCancelled()) return QzDoc::kCancelled;
-  }
-  jpeg_finish_compress(&c);
+    const int channels = components == 3 ? kQzChanThree : kQzChanOne;
+    const size_t rowBytes = static_cast<size_t>(width) * components;
+    s->rows = static_cast<uint8_t*>(QzAllocate(rowBytes * kBandRows));
+    if (!s->rows) return QzDoc::kNoMemory;
+    JSAMPROW pointers[kBandRows];
+    for (int i = 0; i < kBandRows; ++i) pointers[i] = s->rows + rowBytes * i;
+    const bool templateCoded = GetKind() == QzDoc::kKindJfifTemplate || m_templateCoding;
+    int done = 0;
+    while (done < height) {
+        int band = std::min(kBandRows, height - done);
+        QzRect rect(0, static_cast<int16_t>(done), static_cast<int16_t>(width),
+                    static_cast<int16_t>(done + band));
+        if (source->GetPixels(s->rows, rowBytes, rect, channels, 1) != kQzOk)
+            return QzDoc::kCannotFetch;
+        if (templateCoded)
+            for (size_t i = 0; i < rowBytes * band; ++i) s->rows[i] = TemplateEncode(s->rows[i]);
+        int written = 0;
+        while (written < band)
+            written += static_cast<int>(jpeg_write_scanlines(
+                &c, pointers + written, static_cast<JDIMENSION>(band - written)));
+        done += band;
+        level->SetPos(static_cast<int>(static_cast<int64_t>(done) * 100 / height));
+        if (level->IsCancelled()) return QzDoc::kCancelled;
+    }
+    jpeg_finish_compress(&c);
 
-  if (wrotePictureInfo && m_picLenOffset > 0) {
-    QzXFile* file = GetFile();
-    int64_t end = file->Seek(1, 0);
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%6d", static_cast<int>(end - m_afterPictureInfo));
-    if (end < 0 || file->Seek(0, m_picLenOffset) != m_picLenOffset || file->Write(digits, 6) != 6 ||
-        file->Seek(0, end) != end)
-      return QzDoc::kWriteFailed;
-  }
-  return QzDoc::kOk;}
+    if (wrotePictureInfo && m_picLenOffset > 0) {
+        QzXFile* file = GetFile();
+        int64_t end = file->Seek(1, 0);
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%6d", static_cast<int>(end - m_afterPictureInfo));
+        if (end < 0 || file->Seek(0, m_picLenOffset) != m_picLenOffset ||
+            file->Write(digits, 6) != 6 || file->Seek(0, end) != end)
+            return QzDoc::kWriteFailed;
+    }
+    return QzDoc::kOk;
+}
 
 void QzXJPEGImageDocFile::WriteEarlyTables(jpeg_compress_struct* cinfo) {
-  jpeg_compress_struct& c = *cinfo;
-  // DQT: each table as (precision << 4 | number) and 64 values in zigzag order.
-  auto appendTable = [](uint8_t* out, size_t* n, JQUANT_TBL* table, int number) {
-    bool wide = false;
-    for (int i = 0; i < 64; ++i) wide = wide || table->quantval[i] > 255;
-    out[(*n)++] = static_cast<uint8_t>((wide ? 1 : 0) << 4 | number);
-    for (int i = 0; i < 64; ++i) {
-      unsigned v = table->quantval[kZigzagToNatural[i]];
-      if (wide) out[(*n)++] = static_cast<uint8_t>(v >> 8);
-      out[(*n)++] = static_cast<uint8_t>(v & 0xFF);
+    jpeg_compress_struct& c = *cinfo;
+    // DQT: each table as (precision << 4 | number) and 64 values in zigzag order.
+    auto appendTable = [](uint8_t* out, size_t* n, JQUANT_TBL* table, int number) {
+        bool wide = false;
+        for (int i = 0; i < 64; ++i) wide = wide || table->quantval[i] > 255;
+        out[(*n)++] = static_cast<uint8_t>((wide ? 1 : 0) << 4 | number);
+        for (int i = 0; i < 64; ++i) {
+            unsigned v = table->quantval[kZigzagToNatural[i]];
+            if (wide) out[(*n)++] = static_cast<uint8_t>(v >> 8);
+            out[(*n)++] = static_cast<uint8_t>(v & 0xFF);
+        }
+    };
+    if (c.num_components == 3) {
+        uint8_t data[3 * 129];
+        size_t n = 0;
+        for (int ci = 0; ci < 3; ++ci) {
+            int number = c.comp_info[ci].quant_tbl_no;
+            JQUANT_TBL* table = c.quant_tbl_ptrs[number];
+            if (!table) continue;
+            if (m_oneDqtPerTable) {
+                if (table->sent_table) continue;
+                n = 0;
+                appendTable(data, &n, table, number);
+                jpeg_write_marker(&c, kMarkerDqt, data, static_cast<unsigned>(n));
+            } else {
+                appendTable(data, &n, table, number);
+            }
+            table->sent_table = TRUE;
+        }
+        if (!m_oneDqtPerTable && n)
+            jpeg_write_marker(&c, kMarkerDqt, data, static_cast<unsigned>(n));
     }
-  };
-  if (c.num_components == 3) {
-    uint8_t data[3 * 129];
-    size_t n = 0;
-    for (int ci = 0; ci < 3; ++ci) {
-      int number = c.comp_info[ci].quant_tbl_no;
-      JQUANT_TBL* table = c.quant_tbl_ptrs[number];
-      if (!table) continue;
-      if (m_oneDqtPerTable) {
-        if (table->sent_table) continue;
-        n = 0;
-        appendTable(data, &n, table, number);
-        jpeg_write_marker(&c, kMarkerDqt, data, static_cast<unsigned>(n));
-      } else {
-        appendTable(data, &n, table, number);
-      }
-      table->sent_table = TRUE;
+    // DHT for sequential Huffman coding: DC then AC table of each component.
+    if (!c.arith_code && !c.progressive_mode) {
+        uint8_t data[4 * (1 + 16 + 256)];
+        size_t n = 0;
+        for (int ci = 0; ci < c.num_components; ++ci) {
+            for (int cls = 0; cls < 2; ++cls) {
+                int number = cls == 0 ? c.comp_info[ci].dc_tbl_no : c.comp_info[ci].ac_tbl_no;
+                JHUFF_TBL* table =
+                    cls == 0 ? c.dc_huff_tbl_ptrs[number] : c.ac_huff_tbl_ptrs[number];
+                if (!table || table->sent_table) continue;
+                int count = 0;
+                for (int i = 1; i <= 16; ++i) count += table->bits[i];
+                if (count > 256 || n + 17 + count > sizeof data) continue;
+                data[n++] = static_cast<uint8_t>(cls << 4 | number);
+                for (int i = 1; i <= 16; ++i) data[n++] = table->bits[i];
+                for (int i = 0; i < count; ++i) data[n++] = table->huffval[i];
+                table->sent_table = TRUE;
+            }
+        }
+        if (n) jpeg_write_marker(&c, kMarkerDht, data, static_cast<unsigned>(n));
     }
-    if (!m_oneDqtPerTable && n) jpeg_write_marker(&c, kMarkerDqt, data, static_cast<unsigned>(n));
-  }
-  // DHT for sequential Huffman coding: DC then AC table of each component.
-  if (!c.arith_code && !c.progressive_mode) {
-    uint8_t data[4 * (1 + 16 + 256)];
-    size_t n = 0;
-    for (int ci = 0; ci < c.num_components; ++ci) {
-      for (int cls = 0; cls < 2; ++cls) {
-        int number = cls == 0 ? c.comp_info[ci].dc_tbl_no : c.comp_info[ci].ac_tbl_no;
-        JHUFF_TBL* table = cls == 0 ? c.dc_huff_tbl_ptrs[number] : c.ac_huff_tbl_ptrs[number];
-        if (!table || table->sent_table) continue;
-        int count = 0;
-        for (int i = 1; i <= 16; ++i) count += table->bits[i];
-        if (count > 256 || n + 17 + count > sizeof data) continue;
-        data[n++] = static_cast<uint8_t>(cls << 4 | number);
-        for (int i = 1; i <= 16; ++i) data[n++] = table->bits[i];
-        for (int i = 0; i < count; ++i) data[n++] = table->huffval[i];
-        table->sent_table = TRUE;
-      }
-    }
-    if (n) jpeg_write_marker(&c, kMarkerDht, data, static_cast<unsigned>(n));
-  }
 }
 
 void QzXJPEGImageDocFile::WriteBigEndianWord(uint16_t value) {
-  uint8_t bytes[2] = {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value & 0xFF)};
-  for (uint8_t b : bytes)
-    if (GetFile()->Write(&b, 1) != 1) Fail(QzDoc::kWriteFailed);
+    uint8_t bytes[2] = {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value & 0xFF)};
+    for (uint8_t b : bytes)
+        if (GetFile()->Write(&b, 1) != 1) Fail(QzDoc::kWriteFailed);
 }
 
 int QzXJPEGImageDocFile::WriteJfxxThumbnail(jpeg_compress_struct* cinfo) {
-  // The marker and an empty length go out through the library; the rest is
-  // written straight to the file behind them.
-  jpeg_write_marker(cinfo, JPEG_APP0, nullptr, 0);
-  QzJpeg::FlushDestination(cinfo);
-  QzXFile* file = GetFile();
-  const int64_t lengthAt = file->Seek(1, 0) - 2;
-  const int64_t markerAt = lengthAt - 2;
-  bool ok = lengthAt > 0;
-  if (ok) {
-    uint8_t id[6] = {'J', 'F', 'X', 'X', 0, kJfxxCodedWithJpeg};
-    ok = file->Write(id, sizeof id) == static_cast<int64_t>(sizeof id);
-  }
-  if (ok) {
-    std::unique_ptr<QzXJPEGImageDocFile> coder(new (std::nothrow) QzXJPEGImageDocFile);
-    ok = coder != nullptr;
+    // The marker and an empty length go out through the library; the rest is
+    // written straight to the file behind them.
+    jpeg_write_marker(cinfo, JPEG_APP0, nullptr, 0);
+    QzJpeg::FlushDestination(cinfo);
+    QzXFile* file = GetFile();
+    const int64_t lengthAt = file->Seek(1, 0) - 2;
+    const int64_t markerAt = lengthAt - 2;
+    bool ok = lengthAt > 0;
     if (ok) {
-      coder->SetKind(QzDoc::kKindJpeg);
-      coder->BorrowFile(file);
-      coder->SetQuality(kThumbnailQuality);
-      coder->SetWriteJfifHeader(0);
-      if (GetKind() == QzDoc::kKindJfifTemplate) {
-        coder->SetWriteTablesEarly(1);
-        coder->SetOneDqtPerTable(1);
-        coder->SetTemplateCoding(1);
-      }
-      ok = coder->EncodeImage(GetImage(), nullptr) == QzDoc::kOk;
-      coder->ReturnBorrowedFile();
+        uint8_t id[6] = {'J', 'F', 'X', 'X', 0, kJfxxCodedWithJpeg};
+        ok = file->Write(id, sizeof id) == static_cast<int64_t>(sizeof id);
     }
-  }
-  int64_t end = ok ? file->Seek(1, 0) : -1;
-  if (ok && end >= 0 && end < kJfxxPadTo) {
-    static const uint8_t zeros[256] = {};
-    while (ok && end < kJfxxPadTo) {
-      size_t n = static_cast<size_t>(std::min<int64_t>(sizeof zeros, kJfxxPadTo - end));
-      ok = file->Write(zeros, n) == static_cast<int64_t>(n);
-      end += static_cast<int64_t>(n);
+    if (ok) {
+        std::unique_ptr<QzXJPEGImageDocFile> coder(new (std::nothrow) QzXJPEGImageDocFile);
+        ok = coder != nullptr;
+        if (ok) {
+            coder->SetKind(QzDoc::kKindJpeg);
+            coder->BorrowFile(file);
+            coder->SetQuality(kThumbnailQuality);
+            coder->SetWriteJfifHeader(0);
+            if (GetKind() == QzDoc::kKindJfifTemplate) {
+                coder->SetWriteTablesEarly(1);
+                coder->SetOneDqtPerTable(1);
+                coder->SetTemplateCoding(1);
+            }
+            ok = coder->EncodeImage(GetImage(), nullptr) == QzDoc::kOk;
+            coder->ReturnBorrowedFile();
+        }
     }
-  }
-  ok = ok && end - lengthAt <= kMaxSegmentLength;
-  if (ok) {
-    try {
-      if (file->Seek(0, lengthAt) != lengthAt) Fail(QzDoc::kWriteFailed);
-      WriteBigEndianWord(static_cast<uint16_t>(end - lengthAt));
-      if (file->Seek(0, end) != end) Fail(QzDoc::kWriteFailed);
-    } catch (EImageError) {
-      ok = false;
+    int64_t end = ok ? file->Seek(1, 0) : -1;
+    if (ok && end >= 0 && end < kJfxxPadTo) {
+        static const uint8_t zeros[256] = {};
+        while (ok && end < kJfxxPadTo) {
+            size_t n = static_cast<size_t>(std::min<int64_t>(sizeof zeros, kJfxxPadTo - end));
+            ok = file->Write(zeros, n) == static_cast<int64_t>(n);
+            end += static_cast<int64_t>(n);
+        }
     }
-  }
-  if (!ok) {
-    // Drop the segment: what follows is written over it.
-    file->Seek(0, markerAt);
-    return 0;
-  }
-  return 1;
+    ok = ok && end - lengthAt <= kMaxSegmentLength;
+    if (ok) {
+        try {
+            if (file->Seek(0, lengthAt) != lengthAt) Fail(QzDoc::kWriteFailed);
+            WriteBigEndianWord(static_cast<uint16_t>(end - lengthAt));
+            if (file->Seek(0, end) != end) Fail(QzDoc::kWriteFailed);
+        } catch (EImageError) {
+            ok = false;
+        }
+    }
+    if (!ok) {
+        // Drop the segment: what follows is written over it.
+        file->Seek(0, markerAt);
+        return 0;
+    }
+    return 1;
 }
 
 // ---- comment rewritten in place ----
 
 int QzXJPEGImageDocFile::SetProperty(uint32_t id, int type, uint32_t count, const void* data) {
-  QzXImageFileProperty* old = id == QzProp::kUserComment ? GetProperty(id) : nullptr;
-  uint64_t offset = 0;
-  uint32_t length = 0;
-  if (old) old->GetFileLocation(&offset, &length);
-  if (!old || length == 0) return QzXImageDocFile::SetProperty(id, type, count, data);
+    QzXImageFileProperty* old = id == QzProp::kUserComment ? GetProperty(id) : nullptr;
+    uint64_t offset = 0;
+    uint32_t length = 0;
+    if (old) old->GetFileLocation(&offset, &length);
+    if (!old || length == 0) return QzXImageDocFile::SetProperty(id, type, count, data);
 
-  // Keep the old value to recognise the field in the file before changing it.
-  QzXImageFileProperty previous(*old);
-  int result = QzXImageDocFile::SetProperty(id, type, count, data);
-  if (result != QzProp::kOk) return result;
-  // The new property keeps the field's place in the file.
-  if (QzXImageFileProperty* now = GetProperty(id)) now->SetFileLocation(offset, length);
-  int detail = RewriteCommentInPlace(previous, data, count * static_cast<uint32_t>(
-                                                             QzXImageFileProperty::ElementSizeOf(type)));
-  if (detail != QzDoc::kOk) return SetError(detail);
-  return result;
+    // Keep the old value to recognise the field in the file before changing it.
+    QzXImageFileProperty previous(*old);
+    int result = QzXImageDocFile::SetProperty(id, type, count, data);
+    if (result != QzProp::kOk) return result;
+    // The new property keeps the field's place in the file.
+    if (QzXImageFileProperty* now = GetProperty(id)) now->SetFileLocation(offset, length);
+    int detail = RewriteCommentInPlace(
+        previous, data, count * static_cast<uint32_t>(QzXImageFileProperty::ElementSizeOf(type)));
+    if (detail != QzDoc::kOk) return SetError(detail);
+    return result;
 }
 
 int QzXJPEGImageDocFile::RewriteCommentInPlace(const QzXImageFileProperty& old, const void* data,
                                                uint32_t dataBytes) {
-  uint64_t offset = 0;
-  uint32_t length = 0;
-  old.GetFileLocation(&offset, &length);
-  if (!GetFile() || length == 0) return QzDoc::kOk;
-  uint8_t* field = static_cast<uint8_t*>(QzAllocate(length));
-  uint8_t* found = static_cast<uint8_t*>(QzAllocate(length));
-  if (!field || !found) {
+    uint64_t offset = 0;
+    uint32_t length = 0;
+    old.GetFileLocation(&offset, &length);
+    if (!GetFile() || length == 0) return QzDoc::kOk;
+    uint8_t* field = static_cast<uint8_t*>(QzAllocate(length));
+    uint8_t* found = static_cast<uint8_t*>(QzAllocate(length));
+    if (!field || !found) {
+        QzRelease(field);
+        QzRelease(found);
+        return QzDoc::kNoMemory;
+    }
+    std::memset(field, ' ', length);
+    size_t at = 0;
+    if (m_metadataKind == kMetaExif && length > 7) {
+        std::memset(field, 0, 8);  // character code: undefined
+        at = 8;
+    }
+    size_t n = std::min<size_t>(dataBytes, length - at);
+    if (data && n) std::memcpy(field + at, data, n);
+
+    // The field is written over only when the file still holds the old value
+    // there: a file changed behind our back is left alone.
+    int detail = QzDoc::kOk;
+    const uint8_t* oldBytes = nullptr;
+    bool oldKnown = old.GetData(&oldBytes) == QzProp::kOk && old.GetByteSize() >= length;
+    QzXFile* file = GetFile();
+    if (!file->Open(QzFile::kModeUpdateInPlace)) {
+        detail = QzDoc::kCannotOpen;
+    } else {
+        int64_t pos = static_cast<int64_t>(offset);
+        if (file->Seek(0, pos) != pos ||
+            file->Read(found, length) != static_cast<int64_t>(length) || !oldKnown ||
+            std::memcmp(found, oldBytes, length) != 0)
+            detail = QzDoc::kBadStructure;
+        else if (file->Seek(0, pos) != pos ||
+                 file->Write(field, length) != static_cast<int64_t>(length))
+            detail = QzDoc::kWriteFailed;
+        if (file->Close(0) != 0 && detail == QzDoc::kOk) detail = QzDoc::kWriteFailed;
+    }
     QzRelease(field);
     QzRelease(found);
-    return QzDoc::kNoMemory;
-  }
-  std::memset(field, ' ', length);
-  size_t at = 0;
-  if (m_metadataKind == kMetaExif && length > 7) {
-    std::memset(field, 0, 8);  // character code: undefined
-    at = 8;
-  }
-  size_t n = std::min<size_t>(dataBytes, length - at);
-  if (data && n) std::memcpy(field + at, data, n);
-
-  // The field is written over only when the file still holds the old value
-  // there: a file changed behind our back is left alone.
-  int detail = QzDoc::kOk;
-  const uint8_t* oldBytes = nullptr;
-  bool oldKnown = old.GetData(&oldBytes) == QzProp::kOk && old.GetByteSize() >= length;
-  QzXFile* file = GetFile();
-  if (!file->Open(QzFile::kModeUpdateInPlace)) {
-    detail = QzDoc::kCannotOpen;
-  } else {
-    int64_t pos = static_cast<int64_t>(offset);
-    if (file->Seek(0, pos) != pos || file->Read(found, length) != static_cast<int64_t>(length) ||
-        !oldKnown || std::memcmp(found, oldBytes, length) != 0)
-      detail = QzDoc::kBadStructure;
-    else if (file->Seek(0, pos) != pos || file->Write(field, length) != static_cast<int64_t>(length))
-      detail = QzDoc::kWriteFailed;
-    if (file->Close(0) != 0 && detail == QzDoc::kOk) detail = QzDoc::kWriteFailed;
-  }
-  QzRelease(field);
-  QzRelease(found);
-  return detail;
+    return detail;
 }

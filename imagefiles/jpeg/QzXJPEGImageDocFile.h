@@ -19,114 +19,115 @@ struct jpeg_compress_struct;
 struct jpeg_decompress_struct;
 class QzXImageFilePropertySet;
 
-class QzXJPEGImageDocFile : public QzXImageDocFile {
+class QzXJPEGImageDocFile : public QzXImageDocFile
+{
 public:
-  // Metadata a write carries.
-  enum MetadataKind { kMetaNone = 0, kMetaPictureInfo = 1, kMetaExif = 2, kMetaTemplate = 3 };
+    // Metadata a write carries.
+    enum MetadataKind { kMetaNone = 0, kMetaPictureInfo = 1, kMetaExif = 2, kMetaTemplate = 3 };
 
-  static QzXDocumentFile* CreateQzXJPEGImageDocFile();
+    static QzXDocumentFile* CreateQzXJPEGImageDocFile();
 
-  QzXJPEGImageDocFile();
-  QzXJPEGImageDocFile(const QzXJPEGImageDocFile& other);
-  ~QzXJPEGImageDocFile() override;
+    QzXJPEGImageDocFile();
+    QzXJPEGImageDocFile(const QzXJPEGImageDocFile& other);
+    ~QzXJPEGImageDocFile() override;
 
-  QzXDocumentFile* Clone() const override;
-  // The embedded thumbnail: the Exif one, else a JFXX segment in the first
-  // 1024 bytes; 7 with detail 8 when the file has none.
-  int ReadThumbnail() override;
-  // The reduced picture, decoded at a reduced scale where the library can.
-  int LoadImage(QzProgress* progress) override;
-  int ReadImage(QzXImage* target, QzProgress* progress) override;
-  // Writes through a temporary file that replaces the old one only when the
-  // whole picture was written.
-  int WriteImage(QzXImage* source, QzProgress* progress) override;
-  // Also rewrites the user comment in the file when the property records
-  // where it lies.
-  int SetProperty(uint32_t id, int type, uint32_t count, const void* data) override;
-  int ReadHeader(QzProgress* progress) override;
+    QzXDocumentFile* Clone() const override;
+    // The embedded thumbnail: the Exif one, else a JFXX segment in the first
+    // 1024 bytes; 7 with detail 8 when the file has none.
+    int ReadThumbnail() override;
+    // The reduced picture, decoded at a reduced scale where the library can.
+    int LoadImage(QzProgress* progress) override;
+    int ReadImage(QzXImage* target, QzProgress* progress) override;
+    // Writes through a temporary file that replaces the old one only when the
+    // whole picture was written.
+    int WriteImage(QzXImage* source, QzProgress* progress) override;
+    // Also rewrites the user comment in the file when the property records
+    // where it lies.
+    int SetProperty(uint32_t id, int type, uint32_t count, const void* data) override;
+    int ReadHeader(QzProgress* progress) override;
 
-  // The file must be open and positioned; these do not open or close it.
-  virtual int DecodeImage(QzXImage* target, QzProgress* progress);
-  virtual int EncodeImage(QzXImage* source, QzProgress* progress);
-  virtual QzXImageFilePropertySet* GetMetadataSet();
-  virtual QzXImageFilePropertySet* GetThumbnailMetadataSet();
-  // Takes set (owned) by its origin tag: a picture-information set, or Exif.
-  virtual void SetMetadataSet(QzXImageFilePropertySet* set);
-  virtual void SetThumbnailMetadataSet(QzXImageFilePropertySet* set);
-  virtual int HasExif() const { return m_metadataKind == kMetaExif; }
-  // 50..100 (the program offers 95, 85 and 75).
-  virtual void SetQuality(int quality);
-  // 1..100, for callers that search for a quality.
-  virtual void SetQualityAnyValue(int quality);
-  virtual void SetWriteJfifHeader(int flag) { m_writeJfif = flag != 0; }
-  virtual void SetWriteTablesEarly(int flag) { m_tablesEarly = flag != 0; }
-  virtual void SetOneDqtPerTable(int flag) { m_oneDqtPerTable = flag != 0; }
-  virtual void SetTemplateCoding(int flag) { m_templateCoding = flag != 0; }
-  virtual void SetMetadataKind(int kind) { m_metadataKind = kind; }
+    // The file must be open and positioned; these do not open or close it.
+    virtual int DecodeImage(QzXImage* target, QzProgress* progress);
+    virtual int EncodeImage(QzXImage* source, QzProgress* progress);
+    virtual QzXImageFilePropertySet* GetMetadataSet();
+    virtual QzXImageFilePropertySet* GetThumbnailMetadataSet();
+    // Takes set (owned) by its origin tag: a picture-information set, or Exif.
+    virtual void SetMetadataSet(QzXImageFilePropertySet* set);
+    virtual void SetThumbnailMetadataSet(QzXImageFilePropertySet* set);
+    virtual int HasExif() const { return m_metadataKind == kMetaExif; }
+    // 50..100 (the program offers 95, 85 and 75).
+    virtual void SetQuality(int quality);
+    // 1..100, for callers that search for a quality.
+    virtual void SetQualityAnyValue(int quality);
+    virtual void SetWriteJfifHeader(int flag) { m_writeJfif = flag != 0; }
+    virtual void SetWriteTablesEarly(int flag) { m_tablesEarly = flag != 0; }
+    virtual void SetOneDqtPerTable(int flag) { m_oneDqtPerTable = flag != 0; }
+    virtual void SetTemplateCoding(int flag) { m_templateCoding = flag != 0; }
+    virtual void SetMetadataKind(int kind) { m_metadataKind = kind; }
 
-  int GetQuality() const { return m_quality; }
-  int GetMetadataKind() const { return m_metadataKind; }
+    int GetQuality() const { return m_quality; }
+    int GetMetadataKind() const { return m_metadataKind; }
 
-  // The quality of objects made from now on (95 at start).
-  static void SetDefaultQuality(int quality);
-  static int GetDefaultQuality();
+    // The quality of objects made from now on (95 at start).
+    static void SetDefaultQuality(int quality);
+    static int GetDefaultQuality();
 
 protected:
-  // ---- metadata hooks ----
-  // An APP1 "Exif" block whose TIFF header starts at tiffOffset in the file
-  // (the file is positioned there); length bytes follow. Answers true when
-  // the block was taken as the document's Exif data.
-  virtual bool ReadExifBlock(int64_t tiffOffset, uint32_t length);
-  // The file offset of the Exif thumbnail's JPEG stream, 0 when unknown.
-  virtual int64_t GetExifThumbnailPosition();
-  // An APP12 segment's payload, which starts at streamOffset in the file.
-  virtual void ReadPictureInfoSegment(const uint8_t* data, size_t length, int64_t streamOffset);
-  // Write the APP1 Exif segment and the APP12 picture-information segment
-  // through the library; 1 when written.
-  virtual int WriteExifSegment(QzXImage* picture, jpeg_compress_struct* cinfo);
-  virtual int WritePictureInfoSegment(jpeg_compress_struct* cinfo);
+    // ---- metadata hooks ----
+    // An APP1 "Exif" block whose TIFF header starts at tiffOffset in the file
+    // (the file is positioned there); length bytes follow. Answers true when
+    // the block was taken as the document's Exif data.
+    virtual bool ReadExifBlock(int64_t tiffOffset, uint32_t length);
+    // The file offset of the Exif thumbnail's JPEG stream, 0 when unknown.
+    virtual int64_t GetExifThumbnailPosition();
+    // An APP12 segment's payload, which starts at streamOffset in the file.
+    virtual void ReadPictureInfoSegment(const uint8_t* data, size_t length, int64_t streamOffset);
+    // Write the APP1 Exif segment and the APP12 picture-information segment
+    // through the library; 1 when written.
+    virtual int WriteExifSegment(QzXImage* picture, jpeg_compress_struct* cinfo);
+    virtual int WritePictureInfoSegment(jpeg_compress_struct* cinfo);
 
-  // Writes a 16-bit value high byte first; throws detail 3 when it fails.
-  void WriteBigEndianWord(uint16_t value);
-  // Writes an APP0 JFXX segment with the document's image coded as JPEG.
-  int WriteJfxxThumbnail(jpeg_compress_struct* cinfo);
+    // Writes a 16-bit value high byte first; throws detail 3 when it fails.
+    void WriteBigEndianWord(uint16_t value);
+    // Writes an APP0 JFXX segment with the document's image coded as JPEG.
+    int WriteJfxxThumbnail(jpeg_compress_struct* cinfo);
 
-  // Where the six "PicLen" digits of the picture-information segment written
-  // last lie, and where that segment ends; the picture-information writer
-  // sets them so the length is filled in once the picture is written.
-  int64_t m_picLenOffset = 0;
-  int64_t m_afterPictureInfo = 0;
+    // Where the six "PicLen" digits of the picture-information segment written
+    // last lie, and where that segment ends; the picture-information writer
+    // sets them so the length is filled in once the picture is written.
+    int64_t m_picLenOffset = 0;
+    int64_t m_afterPictureInfo = 0;
 
 private:
-  struct DecodeSession;
-  struct EncodeSession;
-  friend struct DecodeSession;
-  friend struct EncodeSession;
+    struct DecodeSession;
+    struct EncodeSession;
+    friend struct DecodeSession;
+    friend struct EncodeSession;
 
-  // The boundaries with the library: each answers a detailed code.
-  int ReadHeaderDetail(bool ownOpen);
-  int DecodeDetail(QzXImage* target, QzProgress* progress, int scaleDenom = 1);
-  int EncodeDetail(QzXImage* source, QzProgress* progress);
-  int LoadReducedDetail(QzProgress* progress);
-  // What runs between the library's setjmp and its end. A longjmp out of the
-  // library skips these frames, so they hold nothing with a destructor.
-  int HeaderBody(DecodeSession* s, bool withMarkers);
-  int DecodeBody(DecodeSession* s, QzXImage* target, QzProgress* level, int scaleDenom);
-  int EncodeBody(EncodeSession* s, QzXImage* source, QzProgress* level);
-  int DecodeThumbnailAt(int64_t position);
-  int64_t FindJfxxThumbnail();
-  void WriteEarlyTables(jpeg_compress_struct* cinfo);
-  int RewriteCommentInPlace(const QzXImageFileProperty& old, const void* data, uint32_t count);
+    // The boundaries with the library: each answers a detailed code.
+    int ReadHeaderDetail(bool ownOpen);
+    int DecodeDetail(QzXImage* target, QzProgress* progress, int scaleDenom = 1);
+    int EncodeDetail(QzXImage* source, QzProgress* progress);
+    int LoadReducedDetail(QzProgress* progress);
+    // What runs between the library's setjmp and its end. A longjmp out of the
+    // library skips these frames, so they hold nothing with a destructor.
+    int HeaderBody(DecodeSession* s, bool withMarkers);
+    int DecodeBody(DecodeSession* s, QzXImage* target, QzProgress* level, int scaleDenom);
+    int EncodeBody(EncodeSession* s, QzXImage* source, QzProgress* level);
+    int DecodeThumbnailAt(int64_t position);
+    int64_t FindJfxxThumbnail();
+    void WriteEarlyTables(jpeg_compress_struct* cinfo);
+    int RewriteCommentInPlace(const QzXImageFileProperty& old, const void* data, uint32_t count);
 
-  static int MarkerApp1(jpeg_decompress_struct* cinfo);
-  static int MarkerApp12(jpeg_decompress_struct* cinfo);
+    static int MarkerApp1(jpeg_decompress_struct* cinfo);
+    static int MarkerApp12(jpeg_decompress_struct* cinfo);
 
-  bool m_readingThumbnail = false;  // the header reader neither opens nor closes the file
-  int m_metadataKind = kMetaNone;
-  QzXImageFilePropertySet* m_pictureInfo = nullptr;  // origin 1 keys of APP12; owned
-  int m_quality;
-  bool m_writeJfif = true;
-  bool m_tablesEarly = false;
-  bool m_oneDqtPerTable = false;
-  bool m_templateCoding = false;
+    bool m_readingThumbnail = false;  // the header reader neither opens nor closes the file
+    int m_metadataKind = kMetaNone;
+    QzXImageFilePropertySet* m_pictureInfo = nullptr;  // origin 1 keys of APP12; owned
+    int m_quality;
+    bool m_writeJfif = true;
+    bool m_tablesEarly = false;
+    bool m_oneDqtPerTable = false;
+    bool m_templateCoding = false;
 };

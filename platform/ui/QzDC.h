@@ -94,7 +94,7 @@ private:
     QWidget* window_ = nullptr;    // window surfaces; not owned
     QPrinter* printer_ = nullptr;  // not owned
     QPainter painter_;
-    bool inDocument_ = false;      // printers: between StartDoc and EndDoc
-    int pagesStarted_ = 0;         // printers: pages of the open document
-    bool failed_ = false;          // printers: a call of this document failed
+    bool inDocument_ = false;  // printers: between StartDoc and EndDoc
+    int pagesStarted_ = 0;     // printers: pages of the open document
+    bool failed_ = false;      // printers: a call of this document failed
 };

@@ -5,8 +5,7 @@
 
 namespace {
 
-QImage MakeSurface(QSize size, QRgb fill)
-{
+QImage MakeSurface(QSize size, QRgb fill) {
     QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     image.fill(fill);
     return image;
@@ -15,15 +14,14 @@ QImage MakeSurface(QSize size, QRgb fill)
 }  // namespace
 
 QzWindowSurface::QzWindowSurface(QWidget* window, QRgb fill)
-    : window_(window), fill_(fill), image_(MakeSurface(window->size(), fill)), dc_(&image_, window)
-{
-}
+    : window_(window),
+      fill_(fill),
+      image_(MakeSurface(window->size(), fill)),
+      dc_(&image_, window) {}
 
-void QzWindowSurface::Resize()
-{
+void QzWindowSurface::Resize() {
     const QSize size = window_->size().expandedTo(QSize(1, 1));
-    if (size == image_.size())
-        return;
+    if (size == image_.size()) return;
     dc_.EndPainting();
     QImage grown = MakeSurface(size, fill_);
     {
@@ -33,9 +31,7 @@ void QzWindowSurface::Resize()
     image_ = grown;
 }
 
-void QzWindowSurface::Paint(QPainter& painter, const QRect& exposed)
-{
+void QzWindowSurface::Paint(QPainter& painter, const QRect& exposed) {
     const QRect part = exposed.intersected(image_.rect());
-    if (!part.isEmpty())
-        painter.drawImage(part.topLeft(), image_, part);
+    if (!part.isEmpty()) painter.drawImage(part.topLeft(), image_, part);
 }

@@ -8,22 +8,23 @@
 struct libusb_context;
 struct libusb_device;
 
-class LibusbCameraBus final : public UsbCameraBus {
- public:
-  LibusbCameraBus() = default;
-  ~LibusbCameraBus() override;
-  LibusbCameraBus(const LibusbCameraBus&) = delete;
-  LibusbCameraBus& operator=(const LibusbCameraBus&) = delete;
+class LibusbCameraBus final : public UsbCameraBus
+{
+public:
+    LibusbCameraBus() = default;
+    ~LibusbCameraBus() override;
+    LibusbCameraBus(const LibusbCameraBus&) = delete;
+    LibusbCameraBus& operator=(const LibusbCameraBus&) = delete;
 
-  std::vector<UsbDeviceIds> PresentDevices() override;
-  std::unique_ptr<UsbCameraPipes> Open(size_t index) override;
+    std::vector<UsbDeviceIds> PresentDevices() override;
+    std::unique_ptr<UsbCameraPipes> Open(size_t index) override;
 
- private:
-  bool EnsureContext();
-  void FreeList();
+private:
+    bool EnsureContext();
+    void FreeList();
 
-  libusb_context* context_ = nullptr;  // made on first use
-  bool contextFailed_ = false;         // libusb_init failed once: no USB here
-  libusb_device** list_ = nullptr;     // the devices of the latest PresentDevices()
-  size_t listCount_ = 0;
+    libusb_context* context_ = nullptr;  // made on first use
+    bool contextFailed_ = false;         // libusb_init failed once: no USB here
+    libusb_device** list_ = nullptr;     // the devices of the latest PresentDevices()
+    size_t listCount_ = 0;
 };

@@ -28,7 +28,8 @@ inline std::vector<uint8_t> ReadRows(QzXImage& img, QzRect r, int channels, size
 // A palette of black, white, red, green, blue and grey 128.
 inline std::unique_ptr<QzPalette> SixColours() {
     std::unique_ptr<QzPalette> p(new QzPalette(6));
-    const uint8_t c[6][3] = {{0, 0, 0}, {255, 255, 255}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {128, 128, 128}};
+    const uint8_t c[6][3] = {{0, 0, 0},   {255, 255, 255}, {255, 0, 0},
+                             {0, 255, 0}, {0, 0, 255},     {128, 128, 128}};
     for (int i = 0; i < 6; ++i) p->SetColor(i, c[i][0], c[i][1], c[i][2]);
     return p;
 }

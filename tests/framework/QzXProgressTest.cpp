@@ -73,7 +73,7 @@ TEST(QzXProgress, ClampingFinishAndEmptyRanges) {
     struct Case {
         int min, max, pos, wantPos, wantPercent;
     } cases[] = {
-        {0, 100, 150, 100, 100}, {0, 100, -5, 0, 0},   {0, 100, 37, 37, 37},
+        {0, 100, 150, 100, 100}, {0, 100, -5, 0, 0},    {0, 100, 37, 37, 37},
         {-50, 50, 0, 0, 50},     {10, 10, 10, 10, 100}, {10, 10, 3, 10, 100},
     };
     for (const Case& c : cases) {

@@ -9,11 +9,11 @@
 
 namespace {
 
-TEST(QzResourceModule, OpensTheModuleNamedByTheProgramsString3)
-{
+TEST(QzResourceModule, OpensTheModuleNamedByTheProgramsString3) {
     const char* name = QzResourceModule::ProgramString(kIdsResourceModuleFile);
     ASSERT_NE(name, nullptr);
-    EXPECT_EQ(QzResourceModule::ProgramString(kIdsApplicationName), nullptr);   // that one is the module's
+    EXPECT_EQ(QzResourceModule::ProgramString(kIdsApplicationName),
+              nullptr);  // that one is the module's
 
     std::string error;
     std::unique_ptr<QzResourceModule> module(QzResourceModule::OpenProgramModule(&error));
@@ -25,10 +25,8 @@ TEST(QzResourceModule, OpensTheModuleNamedByTheProgramsString3)
     EXPECT_STREQ(module->FindString(kIdsResourceModuleFile), name);
 }
 
-TEST(QzResourceModule, RefusesWhatIsNotAPlainModuleOfTheInstallFolder)
-{
-    struct Case
-    {
+TEST(QzResourceModule, RefusesWhatIsNotAPlainModuleOfTheInstallFolder) {
+    struct Case {
         const char* name;
         const char* reason;
     } cases[] = {
@@ -39,7 +37,7 @@ TEST(QzResourceModule, RefusesWhatIsNotAPlainModuleOfTheInstallFolder)
         {"../bin/VelmoraResources.so", "plain file name"},
         {"/tmp/VelmoraResources.so", "plain file name"},
         {"NoSuchModule.so", "does not load"},
-        {"libqzresources.so", "no string table"},      // a library, but no resource module
+        {"libqzresources.so", "no string table"},  // a library, but no resource module
         {"TestDuplicateIds.so", "string 7 is given twice"},
     };
     for (const Case& c : cases) {
@@ -50,24 +48,22 @@ TEST(QzResourceModule, RefusesWhatIsNotAPlainModuleOfTheInstallFolder)
     }
 }
 
-TEST(QzResourceModule, StringLoader)
-{
+TEST(QzResourceModule, StringLoader) {
     std::unique_ptr<QzResourceModule> module(QzResourceModule::OpenProgramModule());
     ASSERT_NE(module, nullptr);
     QzResourceModule::SetCurrent(module.get());
 
-    struct Case
-    {
+    struct Case {
         unsigned id;
         int size;
-        const char* want;     // null: no text, the buffer stays as it was
+        const char* want;  // null: no text, the buffer stays as it was
     } cases[] = {
         // Texts the design quotes for these kinds, byte for byte.
         {kIdsKindJpeg, 64, "JPEG Images (*.jpg)"},
         {kIdsKindTiff, 64, "TIFF Images (*.tif)"},
         {kIdsKindBmp, 64, "BMP Images (*.bmp)"},
         {kIdsApplicationName, 64, "Velmora Pixenta"},
-        {kIdsKindJpeg, 5, "JPEG"},           // cut to size - 1 and terminated
+        {kIdsKindJpeg, 5, "JPEG"},  // cut to size - 1 and terminated
         {kIdsKindJpeg, 1, ""},
         {0, 64, nullptr},
         {64999, 64, nullptr},
@@ -96,4 +92,4 @@ TEST(QzResourceModule, StringLoader)
     EXPECT_STREQ(buffer, "keep");
 }
 
-} // namespace
+}  // namespace

@@ -22,45 +22,43 @@ constexpr std::uint32_t kInt = 0x7FFFFFFFu;
 // The values the camera takes for each value register; registers not listed
 // take only 0. Read-only registers are worked out from the camera's contents.
 constexpr Range kRanges[] = {
-    {0, 0, 4, true},       {1, 0, 50, true},      {2, 0, kInt, true},    {3, 0, 600000000, true},
-    {4, 0, kAll, true},    {5, 1, 10, true},      {6, 0, 2, true},       {7, 0, 4, true},
-    {8, 0, kInt, true},    {9, 0, kInt, true},    {10, 0, kAll, false},  {11, 0, kAll, false},
-    {12, 0, kInt, false},  {13, 0, kInt, false},  {16, 0, 100, false},   {17, 0, 6, false},
-    {18, 0, 1, false},     {19, 0, 4, true},      {20, 0, 255, true},    {23, 0, 3600, true},
-    {24, 0, 3600, true},   {28, 0, 566231040, false}, {30, 0, 2, true},  {32, 0, kAll, true},
-    {33, 0, 3, true},      {34, 0, 6, false},     {35, 0, 7, true},      {36, 0, 7, true},
-    {38, 0, 3600, true},   {39, 0, 3, false},     {40, 0, kAll, true},   {41, 0, 4, true},
-    {42, 0, 2, true},      {50, 0, 1, true},      {51, 0, 2, true},      {52, 0, 255, true},
-    {53, 0, 10, true},     {54, 0, 600, true},    {55, 0, 256, false},   {56, 0, 256, true},
-    {59, 0, kAll, false},  {65, 0, kInt, false},  {68, 0, 2, true},      {70, 2, 5, true},
-    {72, 0, 256, true},    {75, 0, 255, true},    {76, 0, 0, true},      {77, 0, 4096, true},
-    {78, 0, 30000, true},  {82, 6, 120, true},    {83, 0, kAll, true},   {85, 0, 1600, true},
-    {86, 0, 3000, true},   {89, 0, 1, true},      {90, 0, kAll, true},
+    {0, 0, 4, true},      {1, 0, 50, true},          {2, 0, kInt, true},   {3, 0, 600000000, true},
+    {4, 0, kAll, true},   {5, 1, 10, true},          {6, 0, 2, true},      {7, 0, 4, true},
+    {8, 0, kInt, true},   {9, 0, kInt, true},        {10, 0, kAll, false}, {11, 0, kAll, false},
+    {12, 0, kInt, false}, {13, 0, kInt, false},      {16, 0, 100, false},  {17, 0, 6, false},
+    {18, 0, 1, false},    {19, 0, 4, true},          {20, 0, 255, true},   {23, 0, 3600, true},
+    {24, 0, 3600, true},  {28, 0, 566231040, false}, {30, 0, 2, true},     {32, 0, kAll, true},
+    {33, 0, 3, true},     {34, 0, 6, false},         {35, 0, 7, true},     {36, 0, 7, true},
+    {38, 0, 3600, true},  {39, 0, 3, false},         {40, 0, kAll, true},  {41, 0, 4, true},
+    {42, 0, 2, true},     {50, 0, 1, true},          {51, 0, 2, true},     {52, 0, 255, true},
+    {53, 0, 10, true},    {54, 0, 600, true},        {55, 0, 256, false},  {56, 0, 256, true},
+    {59, 0, kAll, false}, {65, 0, kInt, false},      {68, 0, 2, true},     {70, 2, 5, true},
+    {72, 0, 256, true},   {75, 0, 255, true},        {76, 0, 0, true},     {77, 0, 4096, true},
+    {78, 0, 30000, true}, {82, 6, 120, true},        {83, 0, kAll, true},  {85, 0, 1600, true},
+    {86, 0, 3000, true},  {89, 0, 1, true},          {90, 0, kAll, true},
 };
 
-constexpr int kDataRegisters[] = {14, 15, 21, 22, 25, 26, 27, 29, 31, 37, 43, 44, 45, 46, 47, 48, 49,
-                                  57, 58, 60, 61, 67, 69, 71, 73, 74, 79, 80, 81, 84, 87, 88, 91};
+constexpr int kDataRegisters[] = {14, 15, 21, 22, 25, 26, 27, 29, 31, 37, 43,
+                                  44, 45, 46, 47, 48, 49, 57, 58, 60, 61, 67,
+                                  69, 71, 73, 74, 79, 80, 81, 84, 87, 88, 91};
 constexpr int kWritableData[] = {21, 22, 29, 31, 37, 58, 61, 69, 71, 84, 87};
 
 // Records the camera keeps as plain bytes, with their sizes.
-constexpr std::pair<int, std::size_t> kRecordSizes[] = {{45, 32}, {46, 32}, {80, 32}, {81, 32}, {87, 32},
-                                                        {88, 32}, {73, 40}, {60, 40}, {49, 48}, {61, 48},
-                                                        {69, 8},  {71, 8},  {31, 32}, {21, 768}};
+constexpr std::pair<int, std::size_t> kRecordSizes[] = {
+    {45, 32}, {46, 32}, {80, 32}, {81, 32}, {87, 32}, {88, 32}, {73, 40},
+    {60, 40}, {49, 48}, {61, 48}, {69, 8},  {71, 8},  {31, 32}, {21, 768}};
 
-const Range* FindRange(int reg)
-{
+const Range* FindRange(int reg) {
     for (const auto& r : kRanges)
         if (r.reg == reg) return &r;
     return nullptr;
 }
 
-bool Contains(const int* begin, const int* end, int reg)
-{
+bool Contains(const int* begin, const int* end, int reg) {
     return std::find(begin, end, reg) != end;
 }
 
-void DefaultValues(std::array<std::uint32_t, 92>& v)
-{
+void DefaultValues(std::array<std::uint32_t, 92>& v) {
     v.fill(0);
     v[0] = 1;
     v[1] = 1;
@@ -83,8 +81,7 @@ void DefaultValues(std::array<std::uint32_t, 92>& v)
     v[85] = 100;
 }
 
-std::string Trimmed(std::string s)
-{
+std::string Trimmed(std::string s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
     return s;
 }
@@ -92,8 +89,7 @@ std::string Trimmed(std::string s)
 // A small linear congruential generator: deterministic bytes for generated content.
 struct Lcg {
     std::uint32_t state;
-    std::uint8_t Next()
-    {
+    std::uint8_t Next() {
         state = state * 1664525u + 1013904223u;
         return static_cast<std::uint8_t>(state >> 24);
     }
@@ -101,8 +97,7 @@ struct Lcg {
 
 }  // namespace
 
-Bytes MakeJpegLikeBytes(std::size_t size, std::uint32_t seed)
-{
+Bytes MakeJpegLikeBytes(std::size_t size, std::uint32_t seed) {
     size = std::max<std::size_t>(size, 4);
     Bytes b(size);
     Lcg g{seed * 2654435761u + 1};
@@ -114,8 +109,7 @@ Bytes MakeJpegLikeBytes(std::size_t size, std::uint32_t seed)
     return b;
 }
 
-Picture MakePicture(std::uint32_t number, std::size_t size, std::size_t thumbnailSize)
-{
+Picture MakePicture(std::uint32_t number, std::size_t size, std::size_t thumbnailSize) {
     Picture p;
     char name[16];
     std::snprintf(name, sizeof name, "PIC%05u.JPG", number % 100000u);
@@ -126,8 +120,7 @@ Picture MakePicture(std::uint32_t number, std::size_t size, std::size_t thumbnai
     return p;
 }
 
-Bytes MakeWaveHeader(std::uint32_t dataBytes, std::uint32_t sampleRate)
-{
+Bytes MakeWaveHeader(std::uint32_t dataBytes, std::uint32_t sampleRate) {
     Bytes h;
     auto tag = [&](const char* t) { h.insert(h.end(), t, t + 4); };
     tag("RIFF");
@@ -135,8 +128,8 @@ Bytes MakeWaveHeader(std::uint32_t dataBytes, std::uint32_t sampleRate)
     tag("WAVE");
     tag("fmt ");
     PutU32(h, 16);
-    PutU16(h, 1);           // PCM
-    PutU16(h, 1);           // mono
+    PutU16(h, 1);  // PCM
+    PutU16(h, 1);  // mono
     PutU32(h, sampleRate);
     PutU32(h, sampleRate);  // bytes per second at 8 bits mono
     PutU16(h, 1);           // block align
@@ -146,8 +139,7 @@ Bytes MakeWaveHeader(std::uint32_t dataBytes, std::uint32_t sampleRate)
     return h;
 }
 
-SoundClip MakePackedSound(std::size_t packedBytes, const Bytes& codes, std::uint32_t sampleRate)
-{
+SoundClip MakePackedSound(std::size_t packedBytes, const Bytes& codes, std::uint32_t sampleRate) {
     SoundClip c;
     const auto samples = static_cast<std::uint32_t>(packedBytes * 2);
     c.bytes = MakeWaveHeader(samples, sampleRate);
@@ -159,8 +151,7 @@ SoundClip MakePackedSound(std::size_t packedBytes, const Bytes& codes, std::uint
     return c;
 }
 
-SoundClip MakePcmSound(const Bytes& samples, std::uint32_t sampleRate)
-{
+SoundClip MakePcmSound(const Bytes& samples, std::uint32_t sampleRate) {
     SoundClip c;
     c.bytes = MakeWaveHeader(static_cast<std::uint32_t>(samples.size()), sampleRate);
     c.bytes.insert(c.bytes.end(), samples.begin(), samples.end());
@@ -169,28 +160,26 @@ SoundClip MakePcmSound(const Bytes& samples, std::uint32_t sampleRate)
     return c;
 }
 
-CameraModel::CameraModel()
-{
+CameraModel::CameraModel() {
     DefaultValues(m_values);
     m_root.name = "\\";
     for (const auto& [r, size] : kRecordSizes) m_data[static_cast<std::size_t>(r)].assign(size, 0);
-    for (std::size_t i = 0; i < 768; ++i) m_data[reg::kColourBalance][i] = static_cast<std::uint8_t>(i % 256);
+    for (std::size_t i = 0; i < 768; ++i)
+        m_data[reg::kColourBalance][i] = static_cast<std::uint8_t>(i % 256);
     SetText(reg::kSerialNumber, "SIM0000001");
     SetText(reg::kFirmwareVersion, "1.00");
     SetText(reg::kCameraType, "SIMULATED CAMERA");
     SetText(reg::kMakerText, "VELMORA");
 }
 
-Folder& CameraModel::AddFolder(Folder& parent, const std::string& name)
-{
+Folder& CameraModel::AddFolder(Folder& parent, const std::string& name) {
     Folder f;
     f.name = name.substr(0, 8);
     parent.folders.push_back(std::move(f));
     return parent.folders.back();
 }
 
-Picture& CameraModel::AddPicture(Folder& folder, Picture picture)
-{
+Picture& CameraModel::AddPicture(Folder& folder, Picture picture) {
     if (picture.fileName.empty()) {
         char name[16];
         std::snprintf(name, sizeof name, "PIC%05u.JPG", m_nextNumber % 100000u);
@@ -201,13 +190,13 @@ Picture& CameraModel::AddPicture(Folder& folder, Picture picture)
     return folder.pictures.back();
 }
 
-void CameraModel::AddPictures(Folder& folder, int count, std::size_t size, std::size_t thumbnailSize)
-{
-    for (int i = 0; i < count; ++i) AddPicture(folder, MakePicture(m_nextNumber, size, thumbnailSize));
+void CameraModel::AddPictures(Folder& folder, int count, std::size_t size,
+                              std::size_t thumbnailSize) {
+    for (int i = 0; i < count; ++i)
+        AddPicture(folder, MakePicture(m_nextNumber, size, thumbnailSize));
 }
 
-Folder& CameraModel::CurrentFolder()
-{
+Folder& CameraModel::CurrentFolder() {
     Folder* f = &m_root;
     for (std::size_t i : m_path) {
         if (i >= f->folders.size()) {
@@ -219,59 +208,49 @@ Folder& CameraModel::CurrentFolder()
     return *f;
 }
 
-const Folder& CameraModel::CurrentFolderConst() const
-{
+const Folder& CameraModel::CurrentFolderConst() const {
     return const_cast<CameraModel*>(this)->CurrentFolder();
 }
 
-const Picture* CameraModel::SelectedPicture() const
-{
+const Picture* CameraModel::SelectedPicture() const {
     const Folder& f = CurrentFolderConst();
     const std::uint32_t n = m_values[reg::kPictureSelect];
     if (n < 1 || n > f.pictures.size()) return nullptr;
     return &f.pictures[n - 1];
 }
 
-Picture* CameraModel::SelectedPicture()
-{
+Picture* CameraModel::SelectedPicture() {
     return const_cast<Picture*>(static_cast<const CameraModel*>(this)->SelectedPicture());
 }
 
-const Folder* CameraModel::SelectedSubFolder() const
-{
+const Folder* CameraModel::SelectedSubFolder() const {
     const Folder& f = CurrentFolderConst();
     const std::uint32_t n = m_values[reg::kFolderSelect];
     if (n < 1 || n > f.folders.size()) return nullptr;
     return &f.folders[n - 1];
 }
 
-std::uint32_t CameraModel::TotalPictures(const Folder& f) const
-{
+std::uint32_t CameraModel::TotalPictures(const Folder& f) const {
     auto n = static_cast<std::uint32_t>(f.pictures.size());
     for (const auto& sub : f.folders) n += TotalPictures(sub);
     return n;
 }
 
-std::uint64_t CameraModel::FolderMemory(const Folder& f) const
-{
+std::uint64_t CameraModel::FolderMemory(const Folder& f) const {
     std::uint64_t n = 0;
-    for (const auto& p : f.pictures) n += p.data.size() + p.thumbnail.size() + (p.sound ? p.sound->bytes.size() : 0);
+    for (const auto& p : f.pictures)
+        n += p.data.size() + p.thumbnail.size() + (p.sound ? p.sound->bytes.size() : 0);
     for (const auto& sub : f.folders) n += FolderMemory(sub);
     return n;
 }
 
-std::uint64_t CameraModel::UsedMemory() const
-{
-    return FolderMemory(m_root);
-}
+std::uint64_t CameraModel::UsedMemory() const { return FolderMemory(m_root); }
 
-bool CameraModel::IsDataRegister(int r)
-{
+bool CameraModel::IsDataRegister(int r) {
     return Contains(std::begin(kDataRegisters), std::end(kDataRegisters), r);
 }
 
-bool CameraModel::SetValue(int r, std::uint32_t value)
-{
+bool CameraModel::SetValue(int r, std::uint32_t value) {
     if (r < 0 || r >= reg::kCount || IsDataRegister(r)) return false;
     const Range* range = FindRange(r);
     const std::uint32_t low = range ? range->low : 0;
@@ -292,29 +271,38 @@ bool CameraModel::SetValue(int r, std::uint32_t value)
     return true;
 }
 
-std::optional<std::uint32_t> CameraModel::GetValue(int r) const
-{
+std::optional<std::uint32_t> CameraModel::GetValue(int r) const {
     if (r < 0 || r >= reg::kCount || IsDataRegister(r)) return std::nullopt;
     const Picture* p = SelectedPicture();
     const std::uint64_t used = UsedMemory();
     const std::uint64_t free = used < settings.capacity ? settings.capacity - used : 0;
     switch (r) {
-    case reg::kPictureCount: return static_cast<std::uint32_t>(CurrentFolderConst().pictures.size());
+    case reg::kPictureCount:
+        return static_cast<std::uint32_t>(CurrentFolderConst().pictures.size());
     case reg::kRemainingCount:
-        return settings.nominalPictureSize ? static_cast<std::uint32_t>(free / settings.nominalPictureSize) : 0;
-    case reg::kPictureSize: return p ? static_cast<std::uint32_t>(p->data.size()) : 0;
-    case reg::kThumbnailSize: return p ? static_cast<std::uint32_t>(p->thumbnail.size()) : 0;
-    case reg::kReady: return busy ? 0 : 1;
-    case reg::kFreeMemory: return static_cast<std::uint32_t>(std::min<std::uint64_t>(free, 566231040));
-    case reg::kProtection: return p ? p->protection : 0;
-    case reg::kOpfCount: return static_cast<std::uint32_t>(m_opf.size());
-    case reg::kFolderSelect: return static_cast<std::uint32_t>(CurrentFolderConst().folders.size());
-    default: return m_values[static_cast<std::size_t>(r)];
+        return settings.nominalPictureSize
+                   ? static_cast<std::uint32_t>(free / settings.nominalPictureSize)
+                   : 0;
+    case reg::kPictureSize:
+        return p ? static_cast<std::uint32_t>(p->data.size()) : 0;
+    case reg::kThumbnailSize:
+        return p ? static_cast<std::uint32_t>(p->thumbnail.size()) : 0;
+    case reg::kReady:
+        return busy ? 0 : 1;
+    case reg::kFreeMemory:
+        return static_cast<std::uint32_t>(std::min<std::uint64_t>(free, 566231040));
+    case reg::kProtection:
+        return p ? p->protection : 0;
+    case reg::kOpfCount:
+        return static_cast<std::uint32_t>(m_opf.size());
+    case reg::kFolderSelect:
+        return static_cast<std::uint32_t>(CurrentFolderConst().folders.size());
+    default:
+        return m_values[static_cast<std::size_t>(r)];
     }
 }
 
-std::optional<Bytes> CameraModel::ReadData(int r) const
-{
+std::optional<Bytes> CameraModel::ReadData(int r) const {
     if (!IsDataRegister(r)) return std::nullopt;
     const Picture* p = SelectedPicture();
     switch (r) {
@@ -355,13 +343,15 @@ std::optional<Bytes> CameraModel::ReadData(int r) const
         SetU32At(rec, 8, p->time);
         SetU32At(rec, 12, p->protection);
         SetU32At(rec, 16, p->sound ? 1 : 0);
-        std::copy_n(p->fileName.begin(), std::min<std::size_t>(p->fileName.size(), 20), rec.begin() + 20);
+        std::copy_n(p->fileName.begin(), std::min<std::size_t>(p->fileName.size(), 20),
+                    rec.begin() + 20);
         return rec;
     }
     case reg::kPictureFileName: {
         if (!p) return std::nullopt;
         Bytes name(13, 0);
-        std::copy_n(p->fileName.begin(), std::min<std::size_t>(p->fileName.size(), 12), name.begin());
+        std::copy_n(p->fileName.begin(), std::min<std::size_t>(p->fileName.size(), 12),
+                    name.begin());
         return name;
     }
     case reg::kFolderName: {
@@ -402,7 +392,9 @@ std::optional<Bytes> CameraModel::ReadData(int r) const
         SetU32At(rec, 0, settings.memoryStatus);
         const std::string label = "SIMULATED CARD";
         std::copy(label.begin(), label.end(), rec.begin() + 4);
-        SetU32At(rec, 68, static_cast<std::uint32_t>(std::min<std::uint64_t>(settings.capacity, 0xFFFFFFFFu)));
+        SetU32At(
+            rec, 68,
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(settings.capacity, 0xFFFFFFFFu)));
         SetU32At(rec, 72, static_cast<std::uint32_t>(std::min<std::uint64_t>(free, 0xFFFFFFFFu)));
         SetU32At(rec, 76, TotalPictures(m_root));
         SetU32At(rec, 80, *GetValue(reg::kRemainingCount));
@@ -415,13 +407,11 @@ std::optional<Bytes> CameraModel::ReadData(int r) const
     }
 }
 
-bool CameraModel::CanWriteData(int r) const
-{
+bool CameraModel::CanWriteData(int r) const {
     return Contains(std::begin(kWritableData), std::end(kWritableData), r);
 }
 
-bool CameraModel::WriteData(int r, Bytes data)
-{
+bool CameraModel::WriteData(int r, Bytes data) {
     if (!CanWriteData(r) || data.size() > settings.maxUpload) return false;
     switch (r) {
     case reg::kCameraId:
@@ -458,8 +448,7 @@ bool CameraModel::WriteData(int r, Bytes data)
     }
 }
 
-bool CameraModel::CanRun(int a, int parameter) const
-{
+bool CameraModel::CanRun(int a, int parameter) const {
     switch (a) {
     case action::kEraseLast:
     case action::kEraseAll:
@@ -489,8 +478,7 @@ bool CameraModel::CanRun(int a, int parameter) const
     }
 }
 
-void CameraModel::RunAction(int a, int parameter)
-{
+void CameraModel::RunAction(int a, int parameter) {
     Folder& f = CurrentFolder();
     auto unprotected = [](const Picture& p) { return p.protection == 0; };
     switch (a) {
@@ -501,7 +489,8 @@ void CameraModel::RunAction(int a, int parameter)
         std::erase_if(f.pictures, unprotected);
         break;
     case action::kTakePicture:
-        AddPicture(f, MakePicture(m_nextNumber, settings.newPictureSize, settings.newThumbnailSize));
+        AddPicture(f,
+                   MakePicture(m_nextNumber, settings.newPictureSize, settings.newThumbnailSize));
         break;
     case action::kEraseSelected: {
         const std::uint32_t n = m_values[reg::kPictureSelect];
@@ -536,7 +525,8 @@ void CameraModel::RunAction(int a, int parameter)
         break;
     }
     case action::kControlLcd:
-        m_values[34] = static_cast<std::uint32_t>(parameter) <= 6 ? static_cast<std::uint32_t>(parameter) : 0;
+        m_values[34] =
+            static_cast<std::uint32_t>(parameter) <= 6 ? static_cast<std::uint32_t>(parameter) : 0;
         break;
     default:
         break;

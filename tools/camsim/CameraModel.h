@@ -19,22 +19,22 @@ namespace camsim {
 // A sound clip as the camera delivers it: a 44-byte WAVE header, then either
 // packed 4-bit codes (two per byte, high nibble first) or 8-bit samples.
 struct SoundClip {
-    Bytes bytes;                   // header + packed codes or samples: what register 44 delivers
-    bool pcm = false;              // true: already 8-bit samples, no expansion needed
+    Bytes bytes;                      // header + packed codes or samples: what register 44 delivers
+    bool pcm = false;                 // true: already 8-bit samples, no expansion needed
     std::uint32_t deliveredSize = 0;  // size after expansion, header included
 };
 
 struct Picture {
-    std::string fileName;          // 8.3 name, e.g. "PIC00001.JPG"
-    Bytes data;                    // register 14
-    Bytes thumbnail;               // register 15
+    std::string fileName;            // 8.3 name, e.g. "PIC00001.JPG"
+    Bytes data;                      // register 14
+    Bytes thumbnail;                 // register 15
     std::optional<SoundClip> sound;  // registers 43 and 44
-    std::uint32_t protection = 0;  // register 39, picture information byte 16
-    std::uint32_t time = 0;        // picture information byte 20, seconds since 1970
+    std::uint32_t protection = 0;    // register 39, picture information byte 16
+    std::uint32_t time = 0;          // picture information byte 20, seconds since 1970
 };
 
 struct Folder {
-    std::string name;              // at most 8 characters; the root's is "\"
+    std::string name;  // at most 8 characters; the root's is "\"
     std::vector<Picture> pictures;
     std::vector<Folder> folders;
 };
@@ -43,7 +43,7 @@ struct Folder {
 struct Upload {
     int reg = 0;
     Bytes data;
-    std::uint32_t kind = 0;        // register 32 when the write completed
+    std::uint32_t kind = 0;  // register 32 when the write completed
 };
 
 // Picture bytes that look like a JPEG stream to a casual reader: FF D8 ... FF D9,
@@ -55,7 +55,8 @@ Picture MakePicture(std::uint32_t number, std::size_t size, std::size_t thumbnai
 
 // A clip of `packedBytes` bytes of 4-bit codes (delivered size 44 + 2 x packed);
 // `codes` repeats over the packed bytes when given, else they are generated.
-SoundClip MakePackedSound(std::size_t packedBytes, const Bytes& codes = {}, std::uint32_t sampleRate = 8000);
+SoundClip MakePackedSound(std::size_t packedBytes, const Bytes& codes = {},
+                          std::uint32_t sampleRate = 8000);
 
 // A clip of 8-bit samples (already-PCM flag set).
 SoundClip MakePcmSound(const Bytes& samples, std::uint32_t sampleRate = 8000);
@@ -63,21 +64,22 @@ SoundClip MakePcmSound(const Bytes& samples, std::uint32_t sampleRate = 8000);
 // The 44-byte RIFF/WAVE header for 8-bit mono samples.
 Bytes MakeWaveHeader(std::uint32_t dataBytes, std::uint32_t sampleRate);
 
-class CameraModel {
+class CameraModel
+{
 public:
     // A fixed value the camera expects in register 32 before picture data is
     // uploaded to register 29; other values make the upload a file/firmware.
     static constexpr std::uint32_t kDefaultPictureMarker = 0x50494354;
 
     struct Settings {
-        std::uint64_t capacity = 16u * 1024 * 1024;   // bytes of picture memory
-        std::uint32_t nominalPictureSize = 300000;    // for "pictures that still fit"
-        std::uint32_t memoryStatus = 1;               // memory information status word
+        std::uint64_t capacity = 16u * 1024 * 1024;  // bytes of picture memory
+        std::uint32_t nominalPictureSize = 300000;   // for "pictures that still fit"
+        std::uint32_t memoryStatus = 1;              // memory information status word
         std::uint32_t pictureMarker = kDefaultPictureMarker;
-        std::size_t newPictureSize = 20000;           // pictures made by take-picture
+        std::size_t newPictureSize = 20000;  // pictures made by take-picture
         std::size_t newThumbnailSize = 1500;
-        std::size_t maxUpload = 12u * 1024 * 1024;    // larger uploads are refused
-        int maxSpeedIndex = 6;                        // highest speed index accepted
+        std::size_t maxUpload = 12u * 1024 * 1024;  // larger uploads are refused
+        int maxSpeedIndex = 6;                      // highest speed index accepted
     };
 
     CameraModel();
@@ -98,10 +100,14 @@ public:
 
     // The stored value of a value register (no computed ones).
     std::uint32_t StoredValue(int reg) const { return m_values.at(static_cast<std::size_t>(reg)); }
-    void SetStoredValue(int reg, std::uint32_t v) { m_values.at(static_cast<std::size_t>(reg)) = v; }
+    void SetStoredValue(int reg, std::uint32_t v) {
+        m_values.at(static_cast<std::size_t>(reg)) = v;
+    }
     // Plain data registers (texts and records that hold what was last written).
     Bytes& StoredData(int reg) { return m_data.at(static_cast<std::size_t>(reg)); }
-    void SetText(int reg, const std::string& text) { StoredData(reg).assign(text.begin(), text.end()); }
+    void SetText(int reg, const std::string& text) {
+        StoredData(reg).assign(text.begin(), text.end());
+    }
 
     std::vector<Bytes>& OpfEntries() { return m_opf; }
     const std::vector<Upload>& Uploads() const { return m_uploads; }
@@ -110,15 +116,15 @@ public:
 
     // --- what the protocol engine asks ---------------------------------------
     static bool IsDataRegister(int reg);
-    bool SetValue(int reg, std::uint32_t value);          // false: refused
+    bool SetValue(int reg, std::uint32_t value);           // false: refused
     std::optional<std::uint32_t> GetValue(int reg) const;  // nullopt: not a value register
-    std::optional<Bytes> ReadData(int reg) const;           // nullopt: cannot be read
+    std::optional<Bytes> ReadData(int reg) const;          // nullopt: cannot be read
     bool CanWriteData(int reg) const;
-    bool WriteData(int reg, Bytes data);                    // false: refused
+    bool WriteData(int reg, Bytes data);  // false: refused
     // Whether the camera takes the action; the engine keeps it busy meanwhile.
     bool CanRun(int action, int parameter) const;
-    void RunAction(int action, int parameter);              // its effect, at its end
-    bool busy = false;                                      // an action is running (register 18 reads 0)
+    void RunAction(int action, int parameter);  // its effect, at its end
+    bool busy = false;                          // an action is running (register 18 reads 0)
 
 private:
     const Picture* SelectedPicture() const;
@@ -131,11 +137,11 @@ private:
     std::array<std::uint32_t, 92> m_values{};
     std::array<Bytes, 92> m_data{};
     Folder m_root;
-    std::vector<std::size_t> m_path;     // current folder as indices from the root
+    std::vector<std::size_t> m_path;  // current folder as indices from the root
     std::vector<Bytes> m_opf;
     std::vector<Upload> m_uploads;
-    std::optional<Bytes> m_loaded;       // last upload to register 29, for write-loaded-data
-    std::uint32_t m_nextNumber = 1;      // for generated file names
+    std::optional<Bytes> m_loaded;   // last upload to register 29, for write-loaded-data
+    std::uint32_t m_nextNumber = 1;  // for generated file names
 };
 
 }  // namespace camsim

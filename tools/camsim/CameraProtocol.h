@@ -11,14 +11,14 @@
 namespace camsim {
 
 // Single control bytes outside packets.
-inline constexpr std::uint8_t kProbe = 0x00;      // host: wake-up probe
-inline constexpr std::uint8_t kAck = 0x06;        // both ways
-inline constexpr std::uint8_t kNak = 0x15;        // host: resend; camera: not acknowledged / awake
-inline constexpr std::uint8_t kAwake = 0x15;      // camera's answer to a probe
-inline constexpr std::uint8_t kCan = 0x18;        // host gives up a reception
-inline constexpr std::uint8_t kBusy = 0x11;       // camera: cannot take the packet now
-inline constexpr std::uint8_t kActionDone = 0x05; // camera: a pending action has finished
-inline constexpr std::uint8_t kGone = 0xFF;       // camera: going away
+inline constexpr std::uint8_t kProbe = 0x00;       // host: wake-up probe
+inline constexpr std::uint8_t kAck = 0x06;         // both ways
+inline constexpr std::uint8_t kNak = 0x15;         // host: resend; camera: not acknowledged / awake
+inline constexpr std::uint8_t kAwake = 0x15;       // camera's answer to a probe
+inline constexpr std::uint8_t kCan = 0x18;         // host gives up a reception
+inline constexpr std::uint8_t kBusy = 0x11;        // camera: cannot take the packet now
+inline constexpr std::uint8_t kActionDone = 0x05;  // camera: a pending action has finished
+inline constexpr std::uint8_t kGone = 0xFF;        // camera: going away
 
 // Packet types (byte 0).
 inline constexpr std::uint8_t kTypeCommand = 0x1B;
@@ -69,7 +69,7 @@ inline constexpr int kCameraType = 27;
 inline constexpr int kFreeMemory = 28;
 inline constexpr int kUploadTarget = 29;
 inline constexpr int kDiagBuffer = 31;
-inline constexpr int kDiagValue = 32;   // also the kind of the next upload
+inline constexpr int kDiagValue = 32;  // also the kind of the next upload
 inline constexpr int kLcdText = 37;
 inline constexpr int kProtection = 39;
 inline constexpr int kLcdPicture = 40;
@@ -111,7 +111,8 @@ inline constexpr int kEraseFolder = 16;
 }  // namespace action
 
 // Baud rate by speed index (register 17). Index 0 is the rate outside a session.
-inline constexpr std::array<int, 7> kSpeedTable = {19200, 9600, 19200, 38400, 57600, 115200, 230400};
+inline constexpr std::array<int, 7> kSpeedTable = {19200, 9600,   19200, 38400,
+                                                   57600, 115200, 230400};
 inline constexpr int kSessionStartBaud = 19200;
 
 // Sound clips: a RIFF/WAVE header of this size precedes the samples.

@@ -19,16 +19,16 @@
 namespace camsim {
 
 enum class FaultAction {
-    Drop,          // the frame is not sent (to host) or not seen (to camera)
-    DropBytes,     // `count` bytes cut out at `offset` (-1: from the end)
-    BreakSum,      // the sum field is wrong (to camera: the packet is taken as damaged)
-    WrongSequence, // the sequence byte is one too high (to camera: taken as out of order)
-    Duplicate,     // the frame is sent twice
-    Delay,         // the frame leaves `delay` later
-    Replace,       // the single byte `byte` is sent in place of the frame
-    Silence,       // the camera says and hears nothing for `delay` (0: for good), from this frame on
-    HangUp,        // the line is hung up in place of this frame
-    ResetLink,     // the camera falls back to 19200 baud and sleeps, in place of this frame
+    Drop,           // the frame is not sent (to host) or not seen (to camera)
+    DropBytes,      // `count` bytes cut out at `offset` (-1: from the end)
+    BreakSum,       // the sum field is wrong (to camera: the packet is taken as damaged)
+    WrongSequence,  // the sequence byte is one too high (to camera: taken as out of order)
+    Duplicate,      // the frame is sent twice
+    Delay,          // the frame leaves `delay` later
+    Replace,        // the single byte `byte` is sent in place of the frame
+    Silence,    // the camera says and hears nothing for `delay` (0: for good), from this frame on
+    HangUp,     // the line is hung up in place of this frame
+    ResetLink,  // the camera falls back to 19200 baud and sleeps, in place of this frame
 };
 
 inline constexpr int kForever = -1;
@@ -58,12 +58,30 @@ struct Fault {
     static Fault HangUp(std::uint32_t frames);
     static Fault ResetLink(std::uint32_t frames);
 
-    Fault& ToCamera() { direction = Direction::ToCamera; return *this; }
-    Fault& OnSubcommand(int s) { subcommand = s; return *this; }
-    Fault& OnRegister(int r) { reg = r; return *this; }
-    Fault& OnBlock(int b) { block = b; return *this; }
-    Fault& Skip(int n) { skip = n; return *this; }
-    Fault& Times(int n) { times = n; return *this; }
+    Fault& ToCamera() {
+        direction = Direction::ToCamera;
+        return *this;
+    }
+    Fault& OnSubcommand(int s) {
+        subcommand = s;
+        return *this;
+    }
+    Fault& OnRegister(int r) {
+        reg = r;
+        return *this;
+    }
+    Fault& OnBlock(int b) {
+        block = b;
+        return *this;
+    }
+    Fault& Skip(int n) {
+        skip = n;
+        return *this;
+    }
+    Fault& Times(int n) {
+        times = n;
+        return *this;
+    }
 
     std::string Describe() const;
 };
@@ -78,7 +96,8 @@ struct FrameContext {
 };
 
 // The faults still waiting or active, in the order injected.
-class FaultPlan {
+class FaultPlan
+{
 public:
     void Add(const Fault& fault) { m_faults.push_back({fault, fault.skip, fault.times}); }
     void Clear() { m_faults.clear(); }

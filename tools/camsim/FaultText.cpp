@@ -8,8 +8,7 @@ namespace camsim {
 
 namespace {
 
-std::vector<std::string> Split(const std::string& s, char sep)
-{
+std::vector<std::string> Split(const std::string& s, char sep) {
     std::vector<std::string> out;
     std::string part;
     std::istringstream in(s);
@@ -17,34 +16,32 @@ std::vector<std::string> Split(const std::string& s, char sep)
     return out;
 }
 
-bool Number(const std::string& s, long long& out)
-{
+bool Number(const std::string& s, long long& out) {
     if (s.empty()) return false;
     char* end = nullptr;
     out = std::strtoll(s.c_str(), &end, 0);
     return end && *end == '\0';
 }
 
-std::optional<FaultAction> ActionNamed(const std::string& s)
-{
+std::optional<FaultAction> ActionNamed(const std::string& s) {
     static const std::pair<const char*, FaultAction> names[] = {
-        {"drop", FaultAction::Drop},         {"drop-bytes", FaultAction::DropBytes},
-        {"break-sum", FaultAction::BreakSum}, {"wrong-sequence", FaultAction::WrongSequence},
+        {"drop", FaultAction::Drop},           {"drop-bytes", FaultAction::DropBytes},
+        {"break-sum", FaultAction::BreakSum},  {"wrong-sequence", FaultAction::WrongSequence},
         {"duplicate", FaultAction::Duplicate}, {"delay", FaultAction::Delay},
-        {"answer", FaultAction::Replace},    {"silence", FaultAction::Silence},
-        {"hang-up", FaultAction::HangUp},    {"reset-link", FaultAction::ResetLink},
+        {"answer", FaultAction::Replace},      {"silence", FaultAction::Silence},
+        {"hang-up", FaultAction::HangUp},      {"reset-link", FaultAction::ResetLink},
     };
     for (const auto& [name, action] : names)
         if (s == name) return action;
     return std::nullopt;
 }
 
-std::optional<std::uint32_t> FramesNamed(const std::string& s)
-{
+std::optional<std::uint32_t> FramesNamed(const std::string& s) {
     static const std::pair<const char*, std::uint32_t> names[] = {
-        {"probe", kFrameProbe}, {"command", kFrameCommand}, {"data", kFrameData},   {"ack", kFrameAck},
-        {"nak", kFrameNak},     {"can", kFrameCan},         {"awake", kFrameAwake}, {"busy", kFrameBusy},
-        {"done", kFrameDone},   {"value", kFrameValue},     {"block", kFrameBlock}, {"gone", kFrameGone},
+        {"probe", kFrameProbe},   {"command", kFrameCommand}, {"data", kFrameData},
+        {"ack", kFrameAck},       {"nak", kFrameNak},         {"can", kFrameCan},
+        {"awake", kFrameAwake},   {"busy", kFrameBusy},       {"done", kFrameDone},
+        {"value", kFrameValue},   {"block", kFrameBlock},     {"gone", kFrameGone},
         {"answer", kFrameAnswer}, {"any", kFrameAny},
     };
     std::uint32_t mask = 0;
@@ -63,8 +60,7 @@ std::optional<std::uint32_t> FramesNamed(const std::string& s)
 
 }  // namespace
 
-std::optional<Fault> ParseFault(const std::string& text, std::string* error)
-{
+std::optional<Fault> ParseFault(const std::string& text, std::string* error) {
     auto fail = [&](const std::string& why) -> std::optional<Fault> {
         if (error) *error = "fault \"" + text + "\": " + why;
         return std::nullopt;
@@ -89,9 +85,12 @@ std::optional<Fault> ParseFault(const std::string& text, std::string* error)
         const std::string value = p.substr(eq + 1);
         long long n = 0;
         if (key == "to") {
-            if (value == "camera") f.direction = Direction::ToCamera;
-            else if (value == "host") f.direction = Direction::ToHost;
-            else return fail("to= takes camera or host");
+            if (value == "camera")
+                f.direction = Direction::ToCamera;
+            else if (value == "host")
+                f.direction = Direction::ToHost;
+            else
+                return fail("to= takes camera or host");
             continue;
         }
         if (key == "times" && value == "forever") {

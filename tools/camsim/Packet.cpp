@@ -6,15 +6,13 @@
 
 namespace camsim {
 
-std::uint16_t PayloadSum(const std::uint8_t* data, std::size_t n)
-{
+std::uint16_t PayloadSum(const std::uint8_t* data, std::size_t n) {
     std::uint32_t sum = 0;
     for (std::size_t i = 0; i < n; ++i) sum += data[i];
     return static_cast<std::uint16_t>(sum & 0xFFFF);
 }
 
-Bytes BuildPacket(std::uint8_t type, std::uint8_t second, const Bytes& payload, bool withSum)
-{
+Bytes BuildPacket(std::uint8_t type, std::uint8_t second, const Bytes& payload, bool withSum) {
     Bytes out;
     out.reserve(payload.size() + kPacketOverhead);
     out.push_back(type);
@@ -25,11 +23,11 @@ Bytes BuildPacket(std::uint8_t type, std::uint8_t second, const Bytes& payload, 
     return out;
 }
 
-ParseStatus ParsePacket(const std::uint8_t* data, std::size_t n, bool checkSum, Packet& out)
-{
+ParseStatus ParsePacket(const std::uint8_t* data, std::size_t n, bool checkSum, Packet& out) {
     if (n < kPacketOverhead) return ParseStatus::BadLength;
     const std::uint8_t type = data[0];
-    if (type != kTypeCommand && type != kTypeDataMore && type != kTypeDataLast) return ParseStatus::BadType;
+    if (type != kTypeCommand && type != kTypeDataMore && type != kTypeDataLast)
+        return ParseStatus::BadType;
     const std::size_t len = GetU16(data + 2);
     if (len + kPacketOverhead != n) return ParseStatus::BadLength;
     out.type = type;
@@ -40,36 +38,30 @@ ParseStatus ParsePacket(const std::uint8_t* data, std::size_t n, bool checkSum, 
     return ParseStatus::Ok;
 }
 
-std::uint16_t GetU16(const std::uint8_t* p)
-{
+std::uint16_t GetU16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
 
-std::uint32_t GetU32(const std::uint8_t* p)
-{
+std::uint32_t GetU32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-void PutU16(Bytes& out, std::uint16_t v)
-{
+void PutU16(Bytes& out, std::uint16_t v) {
     out.push_back(static_cast<std::uint8_t>(v & 0xFF));
     out.push_back(static_cast<std::uint8_t>(v >> 8));
 }
 
-void PutU32(Bytes& out, std::uint32_t v)
-{
+void PutU32(Bytes& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF));
 }
 
-void SetU32At(Bytes& out, std::size_t offset, std::uint32_t v)
-{
+void SetU32At(Bytes& out, std::size_t offset, std::uint32_t v) {
     if (out.size() < offset + 4) out.resize(offset + 4, 0);
     for (int i = 0; i < 4; ++i) out[offset + i] = static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF);
 }
 
-std::string Hex(const std::uint8_t* data, std::size_t n, std::size_t limit)
-{
+std::string Hex(const std::uint8_t* data, std::size_t n, std::size_t limit) {
     static const char digits[] = "0123456789ABCDEF";
     std::string s;
     const std::size_t shown = n < limit ? n : limit;
@@ -83,13 +75,9 @@ std::string Hex(const std::uint8_t* data, std::size_t n, std::size_t limit)
     return s;
 }
 
-std::string Hex(const Bytes& b, std::size_t limit)
-{
-    return Hex(b.data(), b.size(), limit);
-}
+std::string Hex(const Bytes& b, std::size_t limit) { return Hex(b.data(), b.size(), limit); }
 
-Bytes FromHex(std::string_view text)
-{
+Bytes FromHex(std::string_view text) {
     auto nibble = [](char c) -> int {
         if (c >= '0' && c <= '9') return c - '0';
         if (c >= 'a' && c <= 'f') return c - 'a' + 10;

@@ -28,7 +28,8 @@ enum class ParseStatus { Ok, BadType, BadLength, BadSum };
 std::uint16_t PayloadSum(const std::uint8_t* data, std::size_t n);
 
 // type, second, length, payload, sum (or 0xFFFF when withSum is false).
-Bytes BuildPacket(std::uint8_t type, std::uint8_t second, const Bytes& payload, bool withSum = true);
+Bytes BuildPacket(std::uint8_t type, std::uint8_t second, const Bytes& payload,
+                  bool withSum = true);
 
 // Checks type (0x02, 0x03, 0x1B), that the length field matches n exactly and,
 // when asked, the sum. `out` is filled whenever the length is right.

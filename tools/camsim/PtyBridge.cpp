@@ -1,66 +1,69 @@
 #include "tools/camsim/PtyBridge.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
 
 namespace camsim {
 
 namespace {
 
-std::int64_t MonotonicMicros()
-{
+std::int64_t MonotonicMicros() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
 }
 
-void CloseFd(int& fd)
-{
+void CloseFd(int& fd) {
     if (fd >= 0) ::close(fd);
     fd = -1;
 }
 
 }  // namespace
 
-int BaudOfSpeed(unsigned speed)
-{
+int BaudOfSpeed(unsigned speed) {
     switch (speed) {
-    case B1200: return 1200;
-    case B2400: return 2400;
-    case B4800: return 4800;
-    case B9600: return 9600;
-    case B19200: return 19200;
-    case B38400: return 38400;
-    case B57600: return 57600;
-    case B115200: return 115200;
-    case B230400: return 230400;
-    case B460800: return 460800;
-    default: return 0;
+    case B1200:
+        return 1200;
+    case B2400:
+        return 2400;
+    case B4800:
+        return 4800;
+    case B9600:
+        return 9600;
+    case B19200:
+        return 19200;
+    case B38400:
+        return 38400;
+    case B57600:
+        return 57600;
+    case B115200:
+        return 115200;
+    case B230400:
+        return 230400;
+    case B460800:
+        return 460800;
+    default:
+        return 0;
     }
 }
 
 PtyBridge::PtyBridge(SimConfig config) : m_sim(config) {}
 
-PtyBridge::~PtyBridge()
-{
+PtyBridge::~PtyBridge() {
     Stop();
     CloseAll();
 }
 
-Micros PtyBridge::RealNow() const
-{
-    return MonotonicMicros() - m_origin;
-}
+Micros PtyBridge::RealNow() const { return MonotonicMicros() - m_origin; }
 
-bool PtyBridge::Open(const std::string& linkPath, std::string* error)
-{
+bool PtyBridge::Open(const std::string& linkPath, std::string* error) {
     auto fail = [&](const std::string& what) {
         if (error) *error = what + ": " + std::strerror(errno);
         CloseAll();
@@ -92,12 +95,12 @@ bool PtyBridge::Open(const std::string& linkPath, std::string* error)
     return true;
 }
 
-void PtyBridge::CloseAll()
-{
+void PtyBridge::CloseAll() {
     if (!m_linkPath.empty()) {
         char target[256];
         const ssize_t n = ::readlink(m_linkPath.c_str(), target, sizeof target - 1);
-        if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == m_slavePath) ::unlink(m_linkPath.c_str());
+        if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == m_slavePath)
+            ::unlink(m_linkPath.c_str());
         m_linkPath.clear();
     }
     CloseFd(m_master);
@@ -106,14 +109,12 @@ void PtyBridge::CloseAll()
     CloseFd(m_wake[1]);
 }
 
-void PtyBridge::Start()
-{
+void PtyBridge::Start() {
     m_stop = false;
     m_thread = std::thread([this] { Run(); });
 }
 
-void PtyBridge::Stop()
-{
+void PtyBridge::Stop() {
     m_stop = true;
     if (m_wake[1] >= 0) {
         const char c = 's';
@@ -122,8 +123,7 @@ void PtyBridge::Stop()
     if (m_thread.joinable()) m_thread.join();
 }
 
-void PtyBridge::WithSimulator(const std::function<void(Simulator&)>& f)
-{
+void PtyBridge::WithSimulator(const std::function<void(Simulator&)>& f) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_sim.AdvanceTo(RealNow());
@@ -135,8 +135,7 @@ void PtyBridge::WithSimulator(const std::function<void(Simulator&)>& f)
     }
 }
 
-void PtyBridge::PollHostTermios()
-{
+void PtyBridge::PollHostTermios() {
     if (m_observer < 0) return;
     termios t{};
     if (tcgetattr(m_observer, &t) != 0) return;
@@ -148,8 +147,7 @@ void PtyBridge::PollHostTermios()
 }
 
 // One round: the host's bytes in, the camera's bytes out, at the real time.
-void PtyBridge::Pump()
-{
+void PtyBridge::Pump() {
     m_sim.AdvanceTo(RealNow());
     PollHostTermios();
     std::uint8_t buf[4096];
@@ -174,8 +172,7 @@ void PtyBridge::Pump()
     }
 }
 
-void PtyBridge::Run()
-{
+void PtyBridge::Run() {
     while (!m_stop) {
         Micros wait;
         {

@@ -29,7 +29,8 @@
 
 namespace camsim {
 
-class PtyBridge {
+class PtyBridge
+{
 public:
     explicit PtyBridge(SimConfig config = {});
     ~PtyBridge();  // stops the loop, closes the pty, removes the link
@@ -63,17 +64,17 @@ private:
     void CloseAll();
 
     Simulator m_sim;
-    std::mutex m_mutex;          // guards m_sim
+    std::mutex m_mutex;  // guards m_sim
     int m_master = -1;
     int m_observer = -1;
-    int m_wake[2] = {-1, -1};    // Stop() and WithSimulator() wake the loop
+    int m_wake[2] = {-1, -1};  // Stop() and WithSimulator() wake the loop
     std::string m_slavePath;
     std::string m_linkPath;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_observedBaud{0};
-    std::int64_t m_origin = 0;   // monotonic microseconds at Open()
-    Bytes m_pendingOut;          // camera bytes the master did not take yet
+    std::int64_t m_origin = 0;  // monotonic microseconds at Open()
+    Bytes m_pendingOut;         // camera bytes the master did not take yet
 };
 
 // Baud rate of a termios speed constant (0 when unknown).

@@ -10,29 +10,32 @@ namespace {
 constexpr std::int64_t kSerialUnit = 10'000'000;  // 10 bit times per byte, in microseconds x baud
 constexpr std::int64_t kUsbUnit = 1'000'000;
 
-std::uint32_t KindForByte(std::uint8_t b, std::uint32_t fallback)
-{
+std::uint32_t KindForByte(std::uint8_t b, std::uint32_t fallback) {
     switch (b) {
-    case kGone: return kFrameGone;
-    case kNak: return kFrameNak;
-    case kBusy: return kFrameBusy;
-    case kAck: return kFrameAck;
-    case kActionDone: return kFrameDone;
-    default: return fallback;
+    case kGone:
+        return kFrameGone;
+    case kNak:
+        return kFrameNak;
+    case kBusy:
+        return kFrameBusy;
+    case kAck:
+        return kFrameAck;
+    case kActionDone:
+        return kFrameDone;
+    default:
+        return fallback;
     }
 }
 
 }  // namespace
 
-Micros Simulator::Chunk::ByteTime(std::size_t i) const
-{
+Micros Simulator::Chunk::ByteTime(std::size_t i) const {
     if (rate <= 0) return start;
     if (transfer) i = bytes.empty() ? 0 : bytes.size() - 1;
     return start + (static_cast<std::int64_t>(i + 1) * unit) / rate;
 }
 
-std::size_t Simulator::ArrivedBy(const Chunk& c, Micros t)
-{
+std::size_t Simulator::ArrivedBy(const Chunk& c, Micros t) {
     if (c.bytes.empty() || t < c.start) return 0;
     if (t >= c.End()) return c.bytes.size();
     if (c.transfer) return 0;
@@ -41,26 +44,24 @@ std::size_t Simulator::ArrivedBy(const Chunk& c, Micros t)
     // stays far from overflow.
     const std::int64_t d = t - c.start;
     const std::int64_t k = ((d + 1) * c.rate - 1) / c.unit;
-    return static_cast<std::size_t>(std::clamp<std::int64_t>(k, 0, static_cast<std::int64_t>(c.bytes.size())));
+    return static_cast<std::size_t>(
+        std::clamp<std::int64_t>(k, 0, static_cast<std::int64_t>(c.bytes.size())));
 }
 
-Simulator::Simulator(SimConfig config) : m_config(config)
-{
+Simulator::Simulator(SimConfig config) : m_config(config) {
     // Nobody wakes a USB camera with probes: it is awake whenever it is attached.
     m_asleep = config.asleep && config.transport == Transport::Serial;
 }
 
 // ---- clock -------------------------------------------------------------------
 
-void Simulator::AdvanceTo(Micros t)
-{
+void Simulator::AdvanceTo(Micros t) {
     if (t < m_now) t = m_now;
     RunCameraUntil(t);
     m_now = t;
 }
 
-Micros Simulator::NextEventTime() const
-{
+Micros Simulator::NextEventTime() const {
     const Micros readable = NextReadableTime();
     const Micros camera = NextCameraEvent();
     return std::min(readable, camera);
@@ -68,8 +69,7 @@ Micros Simulator::NextEventTime() const
 
 // ---- line --------------------------------------------------------------------
 
-void Simulator::SetHostBaud(int baud)
-{
+void Simulator::SetHostBaud(int baud) {
     // Bytes already on their way were received at the old rate.
     RunCameraUntil(m_now);
     for (auto& c : m_toHost)
@@ -77,15 +77,13 @@ void Simulator::SetHostBaud(int baud)
     m_hostBaud = baud;
 }
 
-std::uint8_t Simulator::CameraGarble(std::uint8_t b) const
-{
+std::uint8_t Simulator::CameraGarble(std::uint8_t b) const {
     // Noise from a baud mismatch: never a control byte, never 0xFF.
     std::uint8_t g = static_cast<std::uint8_t>(0x80 | ((b * 37 + 11) & 0x7F));
     return g == 0xFF ? 0xFE : g;
 }
 
-void Simulator::DecideToHost(Chunk& c)
-{
+void Simulator::DecideToHost(Chunk& c) {
     if (c.decided) return;
     c.decided = true;
     if (m_config.transport != Transport::Serial || c.senderBaud == m_hostBaud) return;
@@ -95,12 +93,12 @@ void Simulator::DecideToHost(Chunk& c)
     e.direction = Direction::ToHost;
     e.kind = kFrameGarbage;
     e.bytes.assign(c.bytes.begin() + static_cast<std::ptrdiff_t>(c.taken), c.bytes.end());
-    e.note = "garbled: camera at " + std::to_string(c.senderBaud) + " baud, host at " + std::to_string(m_hostBaud);
+    e.note = "garbled: camera at " + std::to_string(c.senderBaud) + " baud, host at " +
+             std::to_string(m_hostBaud);
     m_log.Add(std::move(e));
 }
 
-std::size_t Simulator::ReadableNow() const
-{
+std::size_t Simulator::ReadableNow() const {
     std::size_t n = 0;
     for (const auto& c : m_toHost) {
         const std::size_t arrived = ArrivedBy(c, m_now);
@@ -112,22 +110,20 @@ std::size_t Simulator::ReadableNow() const
     return n;
 }
 
-Micros Simulator::NextReadableTime() const
-{
+Micros Simulator::NextReadableTime() const {
     for (const auto& c : m_toHost)
         if (c.taken < c.bytes.size()) return c.ByteTime(c.taken);
     return kNever;
 }
 
-void Simulator::DropTakenChunks()
-{
-    while (!m_toHost.empty() && m_toHost.front().taken >= m_toHost.front().bytes.size()) m_toHost.pop_front();
+void Simulator::DropTakenChunks() {
+    while (!m_toHost.empty() && m_toHost.front().taken >= m_toHost.front().bytes.size())
+        m_toHost.pop_front();
 }
 
 // ---- host side -----------------------------------------------------------------
 
-Micros Simulator::Write(const std::uint8_t* data, std::size_t n)
-{
+Micros Simulator::Write(const std::uint8_t* data, std::size_t n) {
     if (m_hungUp || n == 0) return m_now;
     RunCameraUntil(m_now);
     Chunk c;
@@ -147,13 +143,9 @@ Micros Simulator::Write(const std::uint8_t* data, std::size_t n)
     return m_hostLineFree;
 }
 
-std::size_t Simulator::Available() const
-{
-    return ReadableNow();
-}
+std::size_t Simulator::Available() const { return ReadableNow(); }
 
-bool Simulator::WaitReadable(Micros deadline)
-{
+bool Simulator::WaitReadable(Micros deadline) {
     for (;;) {
         RunCameraUntil(m_now);
         if (m_hungUp || ReadableNow() > 0) return true;
@@ -166,8 +158,7 @@ bool Simulator::WaitReadable(Micros deadline)
     }
 }
 
-std::size_t Simulator::ReadAvailable(std::uint8_t* buf, std::size_t max)
-{
+std::size_t Simulator::ReadAvailable(std::uint8_t* buf, std::size_t max) {
     RunCameraUntil(m_now);
     std::size_t got = 0;
     for (auto& c : m_toHost) {
@@ -186,8 +177,7 @@ std::size_t Simulator::ReadAvailable(std::uint8_t* buf, std::size_t max)
     return got;
 }
 
-long Simulator::Read(std::uint8_t* buf, std::size_t max, Micros deadline)
-{
+long Simulator::Read(std::uint8_t* buf, std::size_t max, Micros deadline) {
     std::size_t got = 0;
     for (;;) {
         got += ReadAvailable(buf + got, max - got);
@@ -209,8 +199,7 @@ long Simulator::Read(std::uint8_t* buf, std::size_t max, Micros deadline)
     return static_cast<long>(got);
 }
 
-Micros Simulator::QueuedArrival(std::size_t n) const
-{
+Micros Simulator::QueuedArrival(std::size_t n) const {
     Micros last = kNever;
     for (const auto& c : m_toHost) {
         const std::size_t left = c.bytes.size() - c.taken;
@@ -222,8 +211,7 @@ Micros Simulator::QueuedArrival(std::size_t n) const
     return last;
 }
 
-long Simulator::ReadTransfer(std::uint8_t* buf, std::size_t max, Micros deadline)
-{
+long Simulator::ReadTransfer(std::uint8_t* buf, std::size_t max, Micros deadline) {
     if (!WaitReadable(deadline)) return 0;
     if (ReadableNow() == 0) return m_hungUp ? -1 : 0;
     Chunk& c = m_toHost.front();
@@ -240,33 +228,26 @@ long Simulator::ReadTransfer(std::uint8_t* buf, std::size_t max, Micros deadline
     return static_cast<long>(n);
 }
 
-void Simulator::Say(const Bytes& bytes)
-{
+void Simulator::Say(const Bytes& bytes) {
     RunCameraUntil(m_now);
     if (m_hungUp || bytes.empty()) return;
     const std::uint32_t kind = bytes.size() == 1 ? KindForByte(bytes[0], kFrameOther) : kFrameOther;
     Emit(kind, bytes, m_now, "unasked");
 }
 
-void Simulator::HangUp()
-{
+void Simulator::HangUp() {
     m_hungUp = true;
     m_toHost.clear();
     m_toCamera.clear();
 }
 
-void Simulator::GoSilent(Micros duration)
-{
+void Simulator::GoSilent(Micros duration) {
     m_silentUntil = duration > 0 ? m_now + duration : kNever;
 }
 
-void Simulator::ResetLink()
-{
-    ResetLinkAt(m_now);
-}
+void Simulator::ResetLink() { ResetLinkAt(m_now); }
 
-void Simulator::ResetLinkAt(Micros at)
-{
+void Simulator::ResetLinkAt(Micros at) {
     (void)at;
     m_cameraBaud = kSessionStartBaud;
     m_camera.SetStoredValue(reg::kSpeed, 0);
@@ -286,8 +267,7 @@ void Simulator::ResetLinkAt(Micros at)
 
 // ---- camera: events ----------------------------------------------------------
 
-Micros Simulator::NextCameraEvent() const
-{
+Micros Simulator::NextCameraEvent() const {
     if (m_hungUp) return kNever;
     Micros t = kNever;
     for (const auto& c : m_toCamera) {
@@ -300,8 +280,7 @@ Micros Simulator::NextCameraEvent() const
     return t;
 }
 
-void Simulator::RunCameraUntil(Micros t)
-{
+void Simulator::RunCameraUntil(Micros t) {
     while (!m_hungUp) {
         Micros input = kNever;
         Chunk* chunk = nullptr;
@@ -312,7 +291,8 @@ void Simulator::RunCameraUntil(Micros t)
                 break;
             }
         }
-        const Micros timer = std::min({m_rxDeadline, m_ackDeadline, m_actionEnd, m_baudSwitchAt, m_garbageFlushAt});
+        const Micros timer =
+            std::min({m_rxDeadline, m_ackDeadline, m_actionEnd, m_baudSwitchAt, m_garbageFlushAt});
         const Micros next = std::min(input, timer);
         if (next > t || next == kNever) break;
         if (timer <= input) {
@@ -325,15 +305,16 @@ void Simulator::RunCameraUntil(Micros t)
     }
 }
 
-void Simulator::TakeInputRun(Chunk& c, Micros limit)
-{
+void Simulator::TakeInputRun(Chunk& c, Micros limit) {
     const std::size_t arrived = ArrivedBy(c, limit);
     const bool garbled = m_config.transport == Transport::Serial && c.senderBaud != m_cameraBaud;
     while (c.taken < arrived && !m_hungUp) {
         const Micros at = c.ByteTime(c.taken);
         // A timer set by an earlier byte of this run (an action's end, say)
         // runs out before this byte arrives: let it fire first.
-        if (std::min({m_rxDeadline, m_ackDeadline, m_actionEnd, m_baudSwitchAt, m_garbageFlushAt}) < at) return;
+        if (std::min({m_rxDeadline, m_ackDeadline, m_actionEnd, m_baudSwitchAt, m_garbageFlushAt}) <
+            at)
+            return;
         if (Silent(at)) {
             ++c.taken;
             continue;
@@ -344,7 +325,8 @@ void Simulator::TakeInputRun(Chunk& c, Micros limit)
             const std::size_t need = total - m_rxBuf.size();
             const std::size_t n = std::min(need, arrived - c.taken);
             if (n > 1) {
-                m_rxBuf.insert(m_rxBuf.end(), c.bytes.begin() + static_cast<std::ptrdiff_t>(c.taken),
+                m_rxBuf.insert(m_rxBuf.end(),
+                               c.bytes.begin() + static_cast<std::ptrdiff_t>(c.taken),
                                c.bytes.begin() + static_cast<std::ptrdiff_t>(c.taken + n - 1));
                 c.taken += n - 1;
                 m_rxDeadline = c.ByteTime(c.taken - 1) + m_config.interByteTimeout;
@@ -357,8 +339,7 @@ void Simulator::TakeInputRun(Chunk& c, Micros limit)
     }
 }
 
-void Simulator::TakeInputByte(std::uint8_t b, Micros at)
-{
+void Simulator::TakeInputByte(std::uint8_t b, Micros at) {
     switch (m_rx) {
     case Rx::Idle:
         if (b == kTypeCommand || b == kTypeDataMore || b == kTypeDataLast) {
@@ -397,8 +378,7 @@ void Simulator::TakeInputByte(std::uint8_t b, Micros at)
     }
 }
 
-void Simulator::Timeouts(Micros t)
-{
+void Simulator::Timeouts(Micros t) {
     if (m_baudSwitchAt <= t) {
         m_cameraBaud = m_pendingBaud;
         m_baudSwitchAt = kNever;
@@ -408,11 +388,13 @@ void Simulator::Timeouts(Micros t)
         m_rxDeadline = kNever;
         const bool malformed = m_rx == Rx::Discard;
         m_rx = Rx::Idle;
-        LogIn(kFrameGarbage, m_rxBuf, t, malformed ? "length beyond any block: dropped" : "incomplete packet: dropped");
+        LogIn(kFrameGarbage, m_rxBuf, t,
+              malformed ? "length beyond any block: dropped" : "incomplete packet: dropped");
         m_rxBuf.clear();
         // A header the camera cannot frame is refused once the line is quiet;
         // a packet that stalls half-way is forgotten.
-        if (malformed && !m_asleep && !m_camera.busy) SendByte(kFrameNak, kNak, t + m_config.turnaround, {});
+        if (malformed && !m_asleep && !m_camera.busy)
+            SendByte(kFrameNak, kNak, t + m_config.turnaround, {});
     }
     if (m_ackDeadline <= t) {
         m_ackDeadline = kNever;
@@ -437,8 +419,7 @@ void Simulator::Timeouts(Micros t)
     }
 }
 
-void Simulator::FlushGarbage()
-{
+void Simulator::FlushGarbage() {
     m_garbageFlushAt = kNever;
     if (m_garbage.empty()) return;
     LogIn(kFrameGarbage, m_garbage, m_garbageAt, "ignored");
@@ -447,8 +428,7 @@ void Simulator::FlushGarbage()
 
 // ---- camera: frames from the host ---------------------------------------------
 
-void Simulator::LogIn(std::uint32_t kind, const Bytes& bytes, Micros at, std::string note)
-{
+void Simulator::LogIn(std::uint32_t kind, const Bytes& bytes, Micros at, std::string note) {
     TranscriptEntry e;
     e.at = at;
     e.direction = Direction::ToCamera;
@@ -459,16 +439,21 @@ void Simulator::LogIn(std::uint32_t kind, const Bytes& bytes, Micros at, std::st
 }
 
 bool Simulator::IncomingFaults(const FrameContext& ctx, Micros at, std::string& note, bool& damaged,
-                               bool& badSequence)
-{
+                               bool& badSequence) {
     bool ignore = false;
     for (const Fault& f : m_faults.Take(ctx)) {
         if (!note.empty()) note += ", ";
         note += "fault: " + f.Describe();
         switch (f.action) {
-        case FaultAction::Drop: ignore = true; break;
-        case FaultAction::BreakSum: damaged = true; break;
-        case FaultAction::WrongSequence: badSequence = true; break;
+        case FaultAction::Drop:
+            ignore = true;
+            break;
+        case FaultAction::BreakSum:
+            damaged = true;
+            break;
+        case FaultAction::WrongSequence:
+            badSequence = true;
+            break;
         case FaultAction::Silence:
             m_silentUntil = f.delay > 0 ? at + f.delay : kNever;
             ignore = true;
@@ -481,22 +466,22 @@ bool Simulator::IncomingFaults(const FrameContext& ctx, Micros at, std::string& 
             ResetLinkAt(at);
             ignore = true;
             break;
-        default: note += " (no effect on a host frame)"; break;
+        default:
+            note += " (no effect on a host frame)";
+            break;
         }
     }
     return ignore;
 }
 
-void Simulator::AbandonTransfer(Micros /*at*/)
-{
+void Simulator::AbandonTransfer(Micros /*at*/) {
     m_tx = Tx::Idle;
     m_ackDeadline = kNever;
     if (m_upload.open) FinishUpload(m_upload.maybeDone);
     m_upload.done = false;
 }
 
-void Simulator::OnProbe(Micros at)
-{
+void Simulator::OnProbe(Micros at) {
     FrameContext ctx{Direction::ToCamera, kFrameProbe, -1, -1, -1};
     std::string note;
     bool damaged = false, badSeq = false;
@@ -510,17 +495,19 @@ void Simulator::OnProbe(Micros at)
         m_asleep = false;
         m_probes = 0;
     }
-    SendByte(kFrameAwake, kAwake, at + m_config.turnaround, FrameContext{Direction::ToHost, kFrameAwake, -1, -1, -1});
+    SendByte(kFrameAwake, kAwake, at + m_config.turnaround,
+             FrameContext{Direction::ToHost, kFrameAwake, -1, -1, -1});
 }
 
-void Simulator::OnControl(std::uint8_t b, Micros at)
-{
+void Simulator::OnControl(std::uint8_t b, Micros at) {
     const std::uint32_t kind = b == kAck ? kFrameAck : b == kNak ? kFrameNak : kFrameCan;
-    FrameContext ctx{Direction::ToCamera, kind, m_txContext.subcommand, m_txContext.reg, m_txContext.block};
+    FrameContext ctx{Direction::ToCamera, kind, m_txContext.subcommand, m_txContext.reg,
+                     m_txContext.block};
     std::string note;
     bool damaged = false, badSeq = false;
     const bool ignore = IncomingFaults(ctx, at, note, damaged, badSeq);
-    if (!ignore && m_tx == Tx::Idle) note += note.empty() ? "nothing awaits it" : ", nothing awaits it";
+    if (!ignore && m_tx == Tx::Idle)
+        note += note.empty() ? "nothing awaits it" : ", nothing awaits it";
     LogIn(kind, Bytes{b}, at, note);
     if (ignore || m_asleep) return;
     switch (m_tx) {
@@ -528,7 +515,8 @@ void Simulator::OnControl(std::uint8_t b, Micros at)
         break;
     case Tx::AwaitValueAck:
         if (b == kNak) {
-            const Micros end = Send(kFrameValue, m_lastSent, at + m_config.turnaround, m_txContext, "resent");
+            const Micros end =
+                Send(kFrameValue, m_lastSent, at + m_config.turnaround, m_txContext, "resent");
             m_ackDeadline = end + m_config.ackTimeout;
         } else {
             m_tx = Tx::Idle;
@@ -556,8 +544,7 @@ void Simulator::OnControl(std::uint8_t b, Micros at)
     }
 }
 
-void Simulator::OnPacket(Micros at)
-{
+void Simulator::OnPacket(Micros at) {
     const Bytes frame = std::move(m_rxBuf);
     m_rxBuf.clear();
     Packet p;
@@ -576,7 +563,8 @@ void Simulator::OnPacket(Micros at)
 
     // Large uploads travel without sums; the camera takes 0xFFFF or a right sum.
     const bool large = command ? ctx.subcommand == kSubWriteLarge : m_upload.large;
-    bool damaged = p.sum != PayloadSum(p.payload.data(), p.payload.size()) && !(large && p.sum == kNoSum);
+    bool damaged =
+        p.sum != PayloadSum(p.payload.data(), p.payload.size()) && !(large && p.sum == kNoSum);
     bool badSeq = false;
     std::string note;
     const bool ignore = IncomingFaults(ctx, at, note, damaged, badSeq);
@@ -631,8 +619,7 @@ void Simulator::OnPacket(Micros at)
     OnData(p, at);
 }
 
-void Simulator::OnCommand(const Packet& p, Micros at, const FrameContext& answerCtx)
-{
+void Simulator::OnCommand(const Packet& p, Micros at, const FrameContext& answerCtx) {
     const Micros when = at + m_config.turnaround;
     FrameContext ctx = answerCtx;
     auto nak = [&] { SendByte(kFrameNak, kNak, when, ctx); };
@@ -651,7 +638,9 @@ void Simulator::OnCommand(const Packet& p, Micros at, const FrameContext& answer
         if (n != 6) return nak();
         const std::uint32_t value = GetU32(p.payload.data() + 2);
         if (speed) {
-            if (value >= kSpeedTable.size() || static_cast<int>(value) > m_camera.settings.maxSpeedIndex) return nak();
+            if (value >= kSpeedTable.size() ||
+                static_cast<int>(value) > m_camera.settings.maxSpeedIndex)
+                return nak();
             m_camera.SetStoredValue(reg::kSpeed, value);
             const Micros end = SendByte(kFrameAck, kAck, when, ctx);
             if (m_config.transport == Transport::Serial) {
@@ -686,7 +675,8 @@ void Simulator::OnCommand(const Packet& p, Micros at, const FrameContext& answer
         const Micros end = SendByte(kFrameAck, kAck, when, ctx);
         Micros duration = m_config.actionTime;
         if (r == action::kEraseAll)
-            duration += m_config.erasePerPicture * static_cast<Micros>(m_camera.CurrentFolder().pictures.size());
+            duration += m_config.erasePerPicture *
+                        static_cast<Micros>(m_camera.CurrentFolder().pictures.size());
         m_camera.busy = true;
         m_action = r;
         m_actionParameter = parameter;
@@ -728,7 +718,8 @@ void Simulator::OnCommand(const Packet& p, Micros at, const FrameContext& answer
         m_read.subcommand = sub;
         m_read.data = std::move(*data);
         m_read.block = large ? kLargeBlock : kSmallBlock;
-        m_read.blocks = std::max<std::size_t>(1, (m_read.data.size() + m_read.block - 1) / m_read.block);
+        m_read.blocks =
+            std::max<std::size_t>(1, (m_read.data.size() + m_read.block - 1) / m_read.block);
         m_read.index = 0;
         m_txContext = ctx;
         SendBlock(at, false);
@@ -739,11 +730,10 @@ void Simulator::OnCommand(const Packet& p, Micros at, const FrameContext& answer
     }
 }
 
-void Simulator::OnData(const Packet& p, Micros at)
-{
+void Simulator::OnData(const Packet& p, Micros at) {
     const Micros when = at + m_config.turnaround;
-    FrameContext ctx{Direction::ToHost, 0, m_upload.large ? kSubWriteLarge : kSubWriteSmall, m_upload.reg,
-                     m_upload.packets + 1};
+    FrameContext ctx{Direction::ToHost, 0, m_upload.large ? kSubWriteLarge : kSubWriteSmall,
+                     m_upload.reg, m_upload.packets + 1};
     const std::uint8_t previous = static_cast<std::uint8_t>(m_upload.nextSeq - 1);
     if (m_upload.packets > 0 && p.second == previous && (m_upload.done || m_upload.open)) {
         // The host did not hear our acknowledgement and sent the packet again.
@@ -755,7 +745,8 @@ void Simulator::OnData(const Packet& p, Micros at)
         return;
     }
     const std::size_t block = m_upload.large ? kLargeBlock : kSmallBlock;
-    if (p.payload.size() > block || m_upload.data.size() + p.payload.size() > m_camera.settings.maxUpload) {
+    if (p.payload.size() > block ||
+        m_upload.data.size() + p.payload.size() > m_camera.settings.maxUpload) {
         SendByte(kFrameNak, kNak, when, ctx, "too long");
         return;
     }
@@ -774,8 +765,7 @@ void Simulator::OnData(const Packet& p, Micros at)
     SendByte(kFrameAck, kAck, when, ctx);
 }
 
-bool Simulator::FinishUpload(bool complete)
-{
+bool Simulator::FinishUpload(bool complete) {
     const bool wasOpen = m_upload.open || !m_upload.data.empty();
     m_upload.open = false;
     if (!complete || !wasOpen) {
@@ -787,32 +777,34 @@ bool Simulator::FinishUpload(bool complete)
     return ok;
 }
 
-void Simulator::SendBlock(Micros at, bool resend)
-{
+void Simulator::SendBlock(Micros at, bool resend) {
     const std::size_t offset = m_read.index * m_read.block;
-    const std::size_t n = std::min(m_read.block, m_read.data.size() - std::min(offset, m_read.data.size()));
+    const std::size_t n =
+        std::min(m_read.block, m_read.data.size() - std::min(offset, m_read.data.size()));
     const bool last = m_read.index + 1 >= m_read.blocks;
     Bytes payload(m_read.data.begin() + static_cast<std::ptrdiff_t>(offset),
                   m_read.data.begin() + static_cast<std::ptrdiff_t>(offset + n));
     // Large blocks go without sums, as large uploads do.
-    const Bytes packet = BuildPacket(last ? kTypeDataLast : kTypeDataMore, static_cast<std::uint8_t>(m_read.index & 0xFF),
-                                     payload, m_read.subcommand != kSubReadLarge);
+    const Bytes packet = BuildPacket(last ? kTypeDataLast : kTypeDataMore,
+                                     static_cast<std::uint8_t>(m_read.index & 0xFF), payload,
+                                     m_read.subcommand != kSubReadLarge);
     m_txContext.kind = kFrameBlock;
     m_txContext.block = static_cast<int>(m_read.index);
-    const Micros end = Send(kFrameBlock, packet, at + m_config.turnaround, m_txContext, resend ? "resent" : "");
+    const Micros end =
+        Send(kFrameBlock, packet, at + m_config.turnaround, m_txContext, resend ? "resent" : "");
     m_tx = Tx::AwaitBlockAck;
     m_ackDeadline = end + m_config.ackTimeout;
 }
 
 // ---- camera: frames to the host -----------------------------------------------
 
-Micros Simulator::SendByte(std::uint32_t kind, std::uint8_t b, Micros at, const FrameContext& ctx, std::string note)
-{
+Micros Simulator::SendByte(std::uint32_t kind, std::uint8_t b, Micros at, const FrameContext& ctx,
+                           std::string note) {
     return Send(kind, Bytes{b}, at, ctx, std::move(note));
 }
 
-Micros Simulator::Send(std::uint32_t kind, Bytes bytes, Micros at, const FrameContext& context, std::string note)
-{
+Micros Simulator::Send(std::uint32_t kind, Bytes bytes, Micros at, const FrameContext& context,
+                       std::string note) {
     if (m_hungUp || Silent(at)) return at;
     FrameContext ctx = context;
     ctx.direction = Direction::ToHost;
@@ -827,8 +819,9 @@ Micros Simulator::Send(std::uint32_t kind, Bytes bytes, Micros at, const FrameCo
             return at;
         case FaultAction::DropBytes: {
             const std::size_t count = std::min(f.count, bytes.size());
-            const std::size_t off = f.offset < 0 ? bytes.size() - count
-                                                 : std::min(static_cast<std::size_t>(f.offset), bytes.size() - count);
+            const std::size_t off =
+                f.offset < 0 ? bytes.size() - count
+                             : std::min(static_cast<std::size_t>(f.offset), bytes.size() - count);
             bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(off),
                         bytes.begin() + static_cast<std::ptrdiff_t>(off + count));
             break;
@@ -839,8 +832,12 @@ Micros Simulator::Send(std::uint32_t kind, Bytes bytes, Micros at, const FrameCo
         case FaultAction::WrongSequence:
             if (bytes.size() >= 2) ++bytes[1];
             break;
-        case FaultAction::Duplicate: duplicate = true; break;
-        case FaultAction::Delay: at += f.delay; break;
+        case FaultAction::Duplicate:
+            duplicate = true;
+            break;
+        case FaultAction::Delay:
+            at += f.delay;
+            break;
         case FaultAction::Replace:
             bytes.assign(1, f.byte);
             kind = KindForByte(f.byte, kFrameOther);
@@ -864,8 +861,7 @@ Micros Simulator::Send(std::uint32_t kind, Bytes bytes, Micros at, const FrameCo
     return end;
 }
 
-Micros Simulator::Emit(std::uint32_t kind, const Bytes& bytes, Micros at, const std::string& note)
-{
+Micros Simulator::Emit(std::uint32_t kind, const Bytes& bytes, Micros at, const std::string& note) {
     Chunk c;
     c.start = std::max(at, m_cameraLineFree);
     if (m_config.transport == Transport::Serial) {

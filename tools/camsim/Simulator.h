@@ -72,16 +72,17 @@ struct SimConfig {
     // without it those packets are not acknowledged.
     bool largeBlocks = true;
     long usbBytesPerSecond = 1'000'000;
-    Micros turnaround = Ms(1);            // from the end of a host frame to the answer
-    Micros interByteTimeout = Ms(100);    // a packet that stalls this long is dropped
-    Micros ackTimeout = Ms(10'000);       // a sent packet waits this long for ACK/NAK/CAN
-    Micros actionTime = Ms(200);          // how long an action keeps the camera busy
-    Micros erasePerPicture = Ms(20);      // plus this per picture for erase-all
-    int probesToWake = 1;                 // probes a sleeping camera needs before it answers
-    bool asleep = true;                   // false: awake from the start (USB always is)
+    Micros turnaround = Ms(1);          // from the end of a host frame to the answer
+    Micros interByteTimeout = Ms(100);  // a packet that stalls this long is dropped
+    Micros ackTimeout = Ms(10'000);     // a sent packet waits this long for ACK/NAK/CAN
+    Micros actionTime = Ms(200);        // how long an action keeps the camera busy
+    Micros erasePerPicture = Ms(20);    // plus this per picture for erase-all
+    int probesToWake = 1;               // probes a sleeping camera needs before it answers
+    bool asleep = true;                 // false: awake from the start (USB always is)
 };
 
-class Simulator {
+class Simulator
+{
 public:
     explicit Simulator(SimConfig config = {});
 
@@ -158,9 +159,9 @@ private:
         Micros start = 0;
         std::int64_t unit = 0;
         std::int64_t rate = 0;
-        int senderBaud = 0;        // serial: baud the bytes were sent at
+        int senderBaud = 0;  // serial: baud the bytes were sent at
         bool transfer = false;
-        bool decided = false;      // garbling already applied (to-host chunks)
+        bool decided = false;  // garbling already applied (to-host chunks)
         Bytes bytes;
         std::size_t taken = 0;
         Micros ByteTime(std::size_t i) const;
@@ -172,11 +173,11 @@ private:
 
     struct UploadState {
         bool open = false;
-        bool done = false;         // closed; a repeat of its last packet is acknowledged again
-        bool maybeDone = false;    // the command packet filled its room exactly
+        bool done = false;       // closed; a repeat of its last packet is acknowledged again
+        bool maybeDone = false;  // the command packet filled its room exactly
         bool large = false;
         int reg = 0;
-        int packets = 0;           // data packets taken
+        int packets = 0;  // data packets taken
         std::uint8_t nextSeq = 0;
         Bytes data;
     };
@@ -185,8 +186,8 @@ private:
         int reg = 0;
         int subcommand = 0;
         Bytes data;
-        std::size_t block = 0;     // block size
-        std::size_t index = 0;     // block now sent
+        std::size_t block = 0;  // block size
+        std::size_t index = 0;  // block now sent
         std::size_t blocks = 0;
     };
 
@@ -216,12 +217,15 @@ private:
     std::uint8_t CameraGarble(std::uint8_t b) const;
 
     // camera output
-    Micros Send(std::uint32_t kind, Bytes bytes, Micros at, const FrameContext& ctx, std::string note = {});
-    Micros SendByte(std::uint32_t kind, std::uint8_t b, Micros at, const FrameContext& ctx, std::string note = {});
+    Micros Send(std::uint32_t kind, Bytes bytes, Micros at, const FrameContext& ctx,
+                std::string note = {});
+    Micros SendByte(std::uint32_t kind, std::uint8_t b, Micros at, const FrameContext& ctx,
+                    std::string note = {});
     Micros Emit(std::uint32_t kind, const Bytes& bytes, Micros at, const std::string& note);
     void LogIn(std::uint32_t kind, const Bytes& bytes, Micros at, std::string note = {});
     // Faults on a frame from the host; true when the camera must not act on it.
-    bool IncomingFaults(const FrameContext& ctx, Micros at, std::string& note, bool& damaged, bool& badSequence);
+    bool IncomingFaults(const FrameContext& ctx, Micros at, std::string& note, bool& damaged,
+                        bool& badSequence);
     bool Silent(Micros at) const { return at < m_silentUntil; }
     void AbandonTransfer(Micros at);
     void ResetLinkAt(Micros at);
@@ -245,15 +249,15 @@ private:
     // camera state
     bool m_asleep = true;
     int m_probes = 0;
-    Micros m_silentUntil = 0;      // kNever: silent for good
+    Micros m_silentUntil = 0;  // kNever: silent for good
     Rx m_rx = Rx::Idle;
     Bytes m_rxBuf;
     Bytes m_garbage;
-    Micros m_garbageAt = 0;         // when the pending noise began
+    Micros m_garbageAt = 0;  // when the pending noise began
     Micros m_garbageFlushAt = kNever;
     Micros m_rxDeadline = kNever;  // inter-byte time-out
     Tx m_tx = Tx::Idle;
-    Bytes m_lastSent;              // the value packet awaiting its ACK
+    Bytes m_lastSent;  // the value packet awaiting its ACK
     FrameContext m_txContext;
     Micros m_ackDeadline = kNever;
     ReadTransferState m_read;
@@ -263,7 +267,6 @@ private:
     int m_actionParameter = 0;
     Micros m_baudSwitchAt = kNever;
     int m_pendingBaud = 0;
-
 };
 
 }  // namespace camsim

@@ -23,7 +23,8 @@ struct TranscriptEntry {
     std::string Text() const;  // "   12.345 ms  cam> Value   03 00 04 00 D2 04 00 00 D6 00  [note]"
 };
 
-class Transcript {
+class Transcript
+{
 public:
     void Add(TranscriptEntry entry);
     void Clear() { m_entries.clear(); }
@@ -38,7 +39,10 @@ public:
 
     // Long runs (the pseudo-terminal program) write lines as they come and
     // keep nothing in memory.
-    void StreamTo(std::FILE* file, bool keepInMemory) { m_stream = file; m_keep = keepInMemory; }
+    void StreamTo(std::FILE* file, bool keepInMemory) {
+        m_stream = file;
+        m_keep = keepInMemory;
+    }
 
 private:
     std::vector<TranscriptEntry> m_entries;

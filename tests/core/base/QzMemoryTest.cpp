@@ -8,37 +8,34 @@
 
 namespace {
 
-TEST(QzMemory, CopyFillMove)
-{
+TEST(QzMemory, CopyFillMove) {
     char buf[16] = "abcdefghij";
-    EXPECT_EQ(MoveBytes(buf + 2, buf, 5), buf + 2);         // overlapping, forwards
+    EXPECT_EQ(MoveBytes(buf + 2, buf, 5), buf + 2);  // overlapping, forwards
     EXPECT_STREQ(buf, "ababcdehij");
-    EXPECT_EQ(MoveBytes(buf, buf + 3, 4), buf);             // overlapping, backwards
+    EXPECT_EQ(MoveBytes(buf, buf + 3, 4), buf);  // overlapping, backwards
     EXPECT_STREQ(buf, "bcdecdehij");
     char out[16] = {};
     EXPECT_EQ(CopyBytes(out, "xyz", 4), out);
     EXPECT_STREQ(out, "xyz");
     EXPECT_EQ(FillBytes(out, 0x41, 2), out);
     EXPECT_STREQ(out, "AAz");
-    EXPECT_EQ(FillBytes(out, 0x141, 1), out);               // only the low byte counts
+    EXPECT_EQ(FillBytes(out, 0x141, 1), out);  // only the low byte counts
     EXPECT_STREQ(out, "AAz");
-    EXPECT_EQ(CopyBytes(nullptr, nullptr, 0), nullptr);     // empty copies touch nothing
+    EXPECT_EQ(CopyBytes(nullptr, nullptr, 0), nullptr);  // empty copies touch nothing
     EXPECT_EQ(ReturnZero(), 0);
 }
 
-TEST(QzMemory, MovableBlocks)
-{
+TEST(QzMemory, MovableBlocks) {
     QzMemHandle h = GlobalMemAlloc(8, true);
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(GlobalMemSize(h), 8u);
     auto* p = static_cast<unsigned char*>(GlobalMemLock(h));
-    for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(p[i], 0);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(p[i], 0);
     std::memcpy(p, "12345678", 8);
     EXPECT_EQ(GlobalMemLock(h), p);
-    EXPECT_EQ(GlobalMemUnlock(h), 1);      // still locked once
+    EXPECT_EQ(GlobalMemUnlock(h), 1);  // still locked once
     EXPECT_EQ(GlobalMemUnlock(h), 0);
-    EXPECT_EQ(GlobalMemUnlock(h), 0);      // unlocking an unlocked block is harmless
+    EXPECT_EQ(GlobalMemUnlock(h), 0);  // unlocking an unlocked block is harmless
 
     // Growing keeps the handle and the leading bytes; shrinking cuts.
     EXPECT_EQ(GlobalMemReAlloc(h, 4096), h);
@@ -67,8 +64,7 @@ TEST(QzMemory, MovableBlocks)
     EXPECT_EQ(GlobalMemSize(nullptr), 0u);
 }
 
-TEST(QzMemory, AllocationFailuresAnswerNull)
-{
+TEST(QzMemory, AllocationFailuresAnswerNull) {
     // Either of the two allocations of a block may fail; neither leaks.
     for (long n : {1L, 2L}) {
         QzAllocationFailure fail(n);
@@ -82,21 +78,20 @@ TEST(QzMemory, AllocationFailuresAnswerNull)
         EXPECT_TRUE(fail.Pending());
         EXPECT_EQ(QzAllocate(1), nullptr);
         EXPECT_FALSE(fail.Pending());
-        void* c = QzAllocate(1);       // only the one armed allocation fails
+        void* c = QzAllocate(1);  // only the one armed allocation fails
         EXPECT_NE(c, nullptr);
         QzRelease(a);
         QzRelease(b);
         QzRelease(c);
     }
     QzFailNthAllocation(1);
-    QzFailNthAllocation(0);            // disarmed
+    QzFailNthAllocation(0);  // disarmed
     void* d = QzAllocate(0);
     EXPECT_NE(d, nullptr);
     QzRelease(d);
 }
 
-TEST(QzGlobalBlock, ClearAndFree)
-{
+TEST(QzGlobalBlock, ClearAndFree) {
     QzGlobalBlock block;
     EXPECT_EQ(block.handle, nullptr);
     EXPECT_EQ(block.mode, 4);
@@ -105,11 +100,11 @@ TEST(QzGlobalBlock, ClearAndFree)
     block.handle = GlobalMemAlloc(64);
     block.locked = GlobalMemLock(block.handle);
     block.mode = 9;
-    block.Free();      // unlocks and frees; the destructor then has nothing left to free
+    block.Free();  // unlocks and frees; the destructor then has nothing left to free
     EXPECT_EQ(block.handle, nullptr);
     EXPECT_EQ(block.locked, nullptr);
     block.Clear();
     EXPECT_EQ(block.mode, 4);
 }
 
-} // namespace
+}  // namespace

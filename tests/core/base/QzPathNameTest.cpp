@@ -8,13 +8,11 @@
 
 namespace {
 
-TEST(QzPathName, Parts)
-{
-    struct Case
-    {
+TEST(QzPathName, Parts) {
+    struct Case {
         const char* path;
-        const char* folder;         // GetFolder(0)
-        const char* folderSlash;    // GetFolder(1)
+        const char* folder;       // GetFolder(0)
+        const char* folderSlash;  // GetFolder(1)
         const char* fileName;
         const char* extension;
         const char* title;
@@ -30,8 +28,9 @@ TEST(QzPathName, Parts)
         {"", "", "/", "", "", ""},
         {"/a/.hidden", "/a", "/a/", ".hidden", ".hidden", ""},
         {"/a/name.", "/a", "/a/", "name.", ".", "name"},
-        {"/d\xC3\xA9j\xC3\xA0/\xE5\x86\x99\xE7\x9C\x9F.jpg", "/d\xC3\xA9j\xC3\xA0", "/d\xC3\xA9j\xC3\xA0/",
-         "\xE5\x86\x99\xE7\x9C\x9F.jpg", ".jpg", "\xE5\x86\x99\xE7\x9C\x9F"},
+        {"/d\xC3\xA9j\xC3\xA0/\xE5\x86\x99\xE7\x9C\x9F.jpg", "/d\xC3\xA9j\xC3\xA0",
+         "/d\xC3\xA9j\xC3\xA0/", "\xE5\x86\x99\xE7\x9C\x9F.jpg", ".jpg",
+         "\xE5\x86\x99\xE7\x9C\x9F"},
     };
     for (const Case& c : cases) {
         const QzPathName path(c.path);
@@ -57,29 +56,43 @@ TEST(QzPathName, Parts)
     EXPECT_EQ(std::string(deep.GetFolder(0).GetText()), "/" + std::string(300, 'd'));
 }
 
-TEST(QzPathName, IsValidFileName)
-{
-    struct Case
-    {
+TEST(QzPathName, IsValidFileName) {
+    struct Case {
         std::string name;
         int valid;
     } cases[] = {
-        {"photo.jpg", 1}, {"no such file here.jpg", 1}, {".hidden", 1}, {"a..b", 1}, {"...", 1},
-        {"\xE5\x86\x99\xE7\x9C\x9F.jpg", 1},   // multibyte bytes are never separators
+        {"photo.jpg", 1},
+        {"no such file here.jpg", 1},
+        {".hidden", 1},
+        {"a..b", 1},
+        {"...", 1},
+        {"\xE5\x86\x99\xE7\x9C\x9F.jpg", 1},  // multibyte bytes are never separators
         {"caf\xC3\xA9", 1},
-        {"", 0}, {".", 0}, {"..", 0},
-        {"a/b", 0}, {"a\\b", 0}, {"a:b", 0}, {"a*", 0}, {"a?", 0}, {"<a", 0}, {"a>", 0}, {"a|b", 0},
-        {"a\"b", 0}, {"tab\there", 0}, {"line\nend", 0}, {"bell\x07", 0}, {"del\x7F", 0},
-        {std::string(NAME_MAX, 'x'), 1}, {std::string(NAME_MAX + 1, 'x'), 0},
+        {"", 0},
+        {".", 0},
+        {"..", 0},
+        {"a/b", 0},
+        {"a\\b", 0},
+        {"a:b", 0},
+        {"a*", 0},
+        {"a?", 0},
+        {"<a", 0},
+        {"a>", 0},
+        {"a|b", 0},
+        {"a\"b", 0},
+        {"tab\there", 0},
+        {"line\nend", 0},
+        {"bell\x07", 0},
+        {"del\x7F", 0},
+        {std::string(NAME_MAX, 'x'), 1},
+        {std::string(NAME_MAX + 1, 'x'), 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(QzPathName(c.name.c_str()).IsValidFileName(), c.valid) << '"' << c.name << '"';
 }
 
-TEST(QzPathName, AddBackslash)
-{
-    struct Case
-    {
+TEST(QzPathName, AddBackslash) {
+    struct Case {
         const char* text;
         int append;
         int result;
@@ -110,4 +123,4 @@ TEST(QzPathName, AddBackslash)
     EXPECT_STREQ(fits, "abcd/");
 }
 
-} // namespace
+}  // namespace

@@ -4,27 +4,23 @@
 
 namespace {
 
-struct R
-{
+struct R {
     int l, t, r, b;
 };
 
-QzRect Make(R v)
-{
+QzRect Make(R v) {
     return QzRect(static_cast<int16_t>(v.l), static_cast<int16_t>(v.t), static_cast<int16_t>(v.r),
                   static_cast<int16_t>(v.b));
 }
 
-void ExpectRect(const QzRect& got, R want)
-{
+void ExpectRect(const QzRect& got, R want) {
     EXPECT_EQ(got.left, want.l);
     EXPECT_EQ(got.top, want.t);
     EXPECT_EQ(got.right, want.r);
     EXPECT_EQ(got.bottom, want.b);
 }
 
-TEST(QzRect, OffsetInflateDeflate)
-{
+TEST(QzRect, OffsetInflateDeflate) {
     QzRect r = Make({10, 20, 30, 40});
     r.Offset(5, -7);
     ExpectRect(r, {15, 13, 35, 33});
@@ -38,40 +34,38 @@ TEST(QzRect, OffsetInflateDeflate)
     ExpectRect(edge, {-32766, 0, -32759, 1});
 }
 
-TEST(QzRect, ContainsAtTheExclusiveEdges)
-{
+TEST(QzRect, ContainsAtTheExclusiveEdges) {
     const QzRect r = Make({0, 0, 10, 5});
-    struct Case
-    {
+    struct Case {
         int x, y, inside;
     } cases[] = {
         {0, 0, 1}, {9, 4, 1}, {10, 0, 0}, {0, 5, 0}, {10, 5, 0}, {-1, 0, 0}, {0, -1, 0}, {5, 2, 1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(r.Contains(static_cast<int16_t>(c.x), static_cast<int16_t>(c.y)), c.inside) << c.x << "," << c.y;
-        EXPECT_EQ(r.ContainsPoint({static_cast<int16_t>(c.x), static_cast<int16_t>(c.y)}), c.inside);
+        EXPECT_EQ(r.Contains(static_cast<int16_t>(c.x), static_cast<int16_t>(c.y)), c.inside)
+            << c.x << "," << c.y;
+        EXPECT_EQ(r.ContainsPoint({static_cast<int16_t>(c.x), static_cast<int16_t>(c.y)}),
+                  c.inside);
     }
 }
 
-TEST(QzRect, EmptyAndEqual)
-{
-    struct Case
-    {
+TEST(QzRect, EmptyAndEqual) {
+    struct Case {
         R r;
         int empty;
     } cases[] = {
-        {{0, 0, 1, 1}, 0}, {{0, 0, 0, 1}, 1}, {{0, 0, 1, 0}, 1}, {{5, 5, 2, 8}, 1}, {{-3, -3, -1, -1}, 0},
+        {{0, 0, 1, 1}, 0}, {{0, 0, 0, 1}, 1},     {{0, 0, 1, 0}, 1},
+        {{5, 5, 2, 8}, 1}, {{-3, -3, -1, -1}, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Make(c.r).IsEmpty(), c.empty) << c.r.l << " " << c.r.t << " " << c.r.r << " " << c.r.b;
+        EXPECT_EQ(Make(c.r).IsEmpty(), c.empty)
+            << c.r.l << " " << c.r.t << " " << c.r.r << " " << c.r.b;
     EXPECT_EQ(QzRect::IsEqual(Make({1, 2, 3, 4}), Make({1, 2, 3, 4})), 1);
     EXPECT_EQ(QzRect::IsEqual(Make({1, 2, 3, 4}), Make({1, 2, 3, 5})), 0);
 }
 
-TEST(QzRect, Normalize)
-{
-    struct Case
-    {
+TEST(QzRect, Normalize) {
+    struct Case {
         R in, out;
     } cases[] = {
         {{10, 20, 0, 5}, {0, 5, 10, 20}},
@@ -86,10 +80,8 @@ TEST(QzRect, Normalize)
     }
 }
 
-TEST(QzRect, Intersect)
-{
-    struct Case
-    {
+TEST(QzRect, Intersect) {
+    struct Case {
         R a, b, out;
         int result;
     } cases[] = {
@@ -109,15 +101,13 @@ TEST(QzRect, Intersect)
     }
 }
 
-TEST(QzRect, Union)
-{
-    struct Case
-    {
+TEST(QzRect, Union) {
+    struct Case {
         R a, b, out;
     } cases[] = {
         {{0, 0, 10, 10}, {5, -5, 20, 8}, {0, -5, 20, 10}},
-        {{0, 0, 10, 10}, {3, 3, 3, 9}, {0, 0, 10, 10}},        // empty other: nothing
-        {{4, 4, 4, 4}, {1, 2, 3, 4}, {1, 2, 3, 4}},            // empty this becomes other
+        {{0, 0, 10, 10}, {3, 3, 3, 9}, {0, 0, 10, 10}},  // empty other: nothing
+        {{4, 4, 4, 4}, {1, 2, 3, 4}, {1, 2, 3, 4}},      // empty this becomes other
         {{-5, -5, -1, -1}, {1, 1, 2, 2}, {-5, -5, 2, 2}},
     };
     for (const Case& c : cases) {
@@ -131,20 +121,18 @@ TEST(QzRect, Union)
     ExpectRect(r, {1, 2, 3, 4});
 }
 
-TEST(QzRect, AlignToModes)
-{
+TEST(QzRect, AlignToModes) {
     const R target = {0, 100, 20, 110};
-    struct Case
-    {
+    struct Case {
         R in;
         int h, v;
         R out;
     } cases[] = {
         {{50, 50, 55, 53}, 1, 0, {0, 50, 5, 53}},
-        {{50, 50, 55, 53}, 2, 0, {8, 50, 13, 53}},        // 10 + 5 / -2 truncates to 8
+        {{50, 50, 55, 53}, 2, 0, {8, 50, 13, 53}},  // 10 + 5 / -2 truncates to 8
         {{50, 50, 55, 53}, 3, 0, {15, 50, 20, 53}},
         {{50, 50, 55, 53}, 0, 1, {50, 100, 55, 103}},
-        {{50, 50, 55, 53}, 0, 2, {50, 104, 55, 107}},     // 105 + 3 / -2 = 104
+        {{50, 50, 55, 53}, 0, 2, {50, 104, 55, 107}},  // 105 + 3 / -2 = 104
         {{50, 50, 55, 53}, 9, 3, {50, 107, 55, 110}},
         {{50, 50, 55, 53}, 2, 2, {8, 104, 13, 107}},
         // Wider than the target: centring goes negative, truncating toward zero.
@@ -168,20 +156,16 @@ TEST(QzRect, AlignToModes)
     ExpectRect(flat, {1, 1, 5, 1});
 }
 
-TEST(QzRect, FitAspect)
-{
-    struct Case
-    {
+TEST(QzRect, FitAspect) {
+    struct Case {
         R in;
         int a, b;
         R out;
     } cases[] = {
-        {{0, 0, 100, 100}, 4, 3, {0, 0, 100, 75}},
-        {{0, 0, 100, 100}, 3, 4, {0, 0, 75, 100}},
-        {{10, 20, 110, 120}, 1, 1, {10, 20, 110, 120}},
-        {{0, 0, 640, 100}, 4, 3, {0, 0, 133, 100}},
-        {{0, 0, 1, 100}, 1, 1000, {0, 0, 1, 100}},       // sides never drop below 1
-        {{0, 0, 100, 100}, 0, 3, {0, 0, 100, 100}},      // no ratio: unchanged
+        {{0, 0, 100, 100}, 4, 3, {0, 0, 100, 75}},      {{0, 0, 100, 100}, 3, 4, {0, 0, 75, 100}},
+        {{10, 20, 110, 120}, 1, 1, {10, 20, 110, 120}}, {{0, 0, 640, 100}, 4, 3, {0, 0, 133, 100}},
+        {{0, 0, 1, 100}, 1, 1000, {0, 0, 1, 100}},   // sides never drop below 1
+        {{0, 0, 100, 100}, 0, 3, {0, 0, 100, 100}},  // no ratio: unchanged
         {{0, 0, 100, 100}, 3, 0, {0, 0, 100, 100}},
     };
     for (const Case& c : cases) {
@@ -191,4 +175,4 @@ TEST(QzRect, FitAspect)
     }
 }
 
-} // namespace
+}  // namespace

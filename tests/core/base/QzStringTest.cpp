@@ -11,27 +11,21 @@
 
 namespace {
 
-bool IsInline(const QzString& s)
-{
+bool IsInline(const QzString& s) {
     const char* p = s.GetText();
     const char* self = reinterpret_cast<const char*>(&s);
     return p >= self && p < self + sizeof(QzString);
 }
 
-unsigned char PrefixByte(const QzString& s)
-{
-    return static_cast<unsigned char>(s.GetText()[-1]);
-}
+unsigned char PrefixByte(const QzString& s) { return static_cast<unsigned char>(s.GetText()[-1]); }
 
-TEST(QzString, CapacityAndLengthRules)
-{
-    struct Case
-    {
+TEST(QzString, CapacityAndLengthRules) {
+    struct Case {
         int textLength, capacity;
         bool inlined;
     } fromText[] = {
-        {0, 16, true}, {1, 16, true}, {14, 16, true}, {15, 32, false}, {30, 32, false}, {31, 48, false},
-        {300, 304, false},
+        {0, 16, true},   {1, 16, true},   {14, 16, true},    {15, 32, false},
+        {30, 32, false}, {31, 48, false}, {300, 304, false},
     };
     for (const Case& c : fromText) {
         const std::string text(static_cast<std::size_t>(c.textLength), 'x');
@@ -47,14 +41,14 @@ TEST(QzString, CapacityAndLengthRules)
     }
 
     // count copies: capacity (count + 17) rounded down to a multiple of 16.
-    struct Fill
-    {
+    struct Fill {
         int count, capacity;
     } fills[] = {{0, 16}, {1, 16}, {14, 16}, {15, 32}, {30, 32}, {31, 48}, {-4, 16}};
     for (const Fill& f : fills) {
         const QzString s('z', f.count);
         EXPECT_EQ(s.GetCapacity(), f.capacity) << f.count;
-        EXPECT_EQ(std::string(s.GetText()), std::string(static_cast<std::size_t>(f.count < 0 ? 0 : f.count), 'z'));
+        EXPECT_EQ(std::string(s.GetText()),
+                  std::string(static_cast<std::size_t>(f.count < 0 ? 0 : f.count), 'z'));
     }
 
     const QzString null(static_cast<const char*>(nullptr));
@@ -64,8 +58,7 @@ TEST(QzString, CapacityAndLengthRules)
     EXPECT_EQ(null.IsValid(), 1);
 }
 
-TEST(QzString, PrefixByte)
-{
+TEST(QzString, PrefixByte) {
     QzString s;
     s.SetText(std::string(300, 'a').c_str());
     EXPECT_EQ(PrefixByte(s), 255);
@@ -75,23 +68,21 @@ TEST(QzString, PrefixByte)
     EXPECT_EQ(PrefixByte(copy), 5);
 }
 
-TEST(QzString, InsertCharDoublesAndDeleteShrinksOnce)
-{
-    QzString s(std::string(14, 'a').c_str());     // length 16 == capacity 16
-    s.InsertChar(14, 'b');                        // at the text length: appends
+TEST(QzString, InsertCharDoublesAndDeleteShrinksOnce) {
+    QzString s(std::string(14, 'a').c_str());  // length 16 == capacity 16
+    s.InsertChar(14, 'b');                     // at the text length: appends
     EXPECT_EQ(std::string(s.GetText()), std::string(14, 'a') + "b");
     EXPECT_EQ(s.GetCapacity(), 32);
     EXPECT_FALSE(IsInline(s));
 
     // Shrink halves once per call, only while at least half is unused.
-    struct Case
-    {
+    struct Case {
         int start, remove, capacity;
     } cases[] = {
-        {100, 90, 56},     // 112 -> 56, though 12 bytes would fit in less
-        {100, 40, 112},    // length 62: less than half unused, kept
-        {100, 45, 112},    // length 57: one byte short of half, kept
-        {20, 19, 16},      // 32 -> 16: back inline
+        {100, 90, 56},   // 112 -> 56, though 12 bytes would fit in less
+        {100, 40, 112},  // length 62: less than half unused, kept
+        {100, 45, 112},  // length 57: one byte short of half, kept
+        {20, 19, 16},    // 32 -> 16: back inline
         {20, 5, 32},
     };
     for (const Case& c : cases) {
@@ -100,19 +91,18 @@ TEST(QzString, InsertCharDoublesAndDeleteShrinksOnce)
         EXPECT_EQ(t.GetLength(), c.start - c.remove);
         EXPECT_EQ(t.GetCapacity(), c.capacity) << c.start << " - " << c.remove;
         EXPECT_EQ(IsInline(t), c.capacity <= 16);
-        EXPECT_EQ(std::string(t.GetText()), std::string(static_cast<std::size_t>(c.start - c.remove), 'q'));
+        EXPECT_EQ(std::string(t.GetText()),
+                  std::string(static_cast<std::size_t>(c.start - c.remove), 'q'));
     }
 }
 
-TEST(QzString, DeleteAndInsert)
-{
-    struct Case
-    {
+TEST(QzString, DeleteAndInsert) {
+    struct Case {
         const char* text;
         int pos, count;
         const char* want;
     } deletes[] = {
-        {"abcdef", 0, 2, "cdef"}, {"abcdef", 4, 10, "abcd"}, {"abcdef", 6, 1, "abcdef"},
+        {"abcdef", 0, 2, "cdef"},   {"abcdef", 4, 10, "abcd"},   {"abcdef", 6, 1, "abcdef"},
         {"abcdef", 9, 1, "abcdef"}, {"abcdef", -1, 1, "abcdef"}, {"abcdef", 2, 0, "abcdef"},
         {"abcdef", 5, 1, "abcde"},
     };
@@ -121,16 +111,15 @@ TEST(QzString, DeleteAndInsert)
         s.Delete(c.pos, c.count);
         EXPECT_STREQ(s.GetText(), c.want) << c.pos << "," << c.count;
     }
-    struct InsertCase
-    {
+    struct InsertCase {
         const char* text;
         int pos;
         const char* other;
         const char* want;
     } inserts[] = {
-        {"abc", 0, "XY", "XYabc"}, {"abc", 3, "XY", "abcXY"}, {"abc", 1, "XY", "aXYbc"},
-        {"abc", 4, "XY", "abc"}, {"abc", -1, "XY", "abc"},
-        {"abcdefghijklmn", 7, "0123456789", "abcdefg0123456789hijklmn"},
+        {"abc", 0, "XY", "XYabc"}, {"abc", 3, "XY", "abcXY"},
+        {"abc", 1, "XY", "aXYbc"}, {"abc", 4, "XY", "abc"},
+        {"abc", -1, "XY", "abc"},  {"abcdefghijklmn", 7, "0123456789", "abcdefg0123456789hijklmn"},
     };
     for (const InsertCase& c : inserts) {
         QzString s(c.text);
@@ -142,8 +131,7 @@ TEST(QzString, DeleteAndInsert)
     EXPECT_STREQ(self.GetText(), "aabb");
 }
 
-TEST(QzString, ConcatenateAndAssign)
-{
+TEST(QzString, ConcatenateAndAssign) {
     QzString a("abc");
     const QzString b(std::string(20, 'x').c_str());
     const QzString sum = a + b;
@@ -163,11 +151,9 @@ TEST(QzString, ConcatenateAndAssign)
     EXPECT_EQ(out.str(), "text");
 }
 
-TEST(QzString, SubStrings)
-{
+TEST(QzString, SubStrings) {
     const QzString s("Hello world");
-    struct Case
-    {
+    struct Case {
         const char* what;
         QzString got;
         const char* want;
@@ -195,17 +181,15 @@ TEST(QzString, SubStrings)
         }
     }
     const QzString longText(std::string(40, 'k').c_str());
-    EXPECT_EQ(longText.Left(20).GetCapacity(), 22);     // exactly n + 2, on the heap
+    EXPECT_EQ(longText.Left(20).GetCapacity(), 22);  // exactly n + 2, on the heap
     QzString grown = s.Left(3);
-    grown.InsertChar(3, '!');                           // full at 5: doubles
+    grown.InsertChar(3, '!');  // full at 5: doubles
     EXPECT_STREQ(grown.GetText(), "Hel!");
     EXPECT_EQ(grown.GetCapacity(), 10);
 }
 
-TEST(QzString, FindByCharacters)
-{
-    struct Case
-    {
+TEST(QzString, FindByCharacters) {
+    struct Case {
         const char* text;
         const char* pattern;
         int ignoreCase;
@@ -213,7 +197,7 @@ TEST(QzString, FindByCharacters)
     } cases[] = {
         {"xabcx", "ABC", 1, 1, 1},
         {"xabcx", "ABC", 0, 0, 0},
-        {"xabcx", "ABC", 2, 0, 0},        // only exactly 1 folds case
+        {"xabcx", "ABC", 2, 0, 0},  // only exactly 1 folds case
         {"xabcx", "", 0, 1, 0},
         {"", "", 0, 1, 0},
         {"", "a", 0, 0, 0},
@@ -239,8 +223,7 @@ TEST(QzString, FindByCharacters)
     EXPECT_EQ(QzString::CharAt("a\xC3\xA9z", 9), '\0');
 }
 
-TEST(QzString, FindWithoutMemorySetsTheErrorFlag)
-{
+TEST(QzString, FindWithoutMemorySetsTheErrorFlag) {
     QzString s("abcabc");
     int index = -1;
     QzAllocationFailure fail(1);
@@ -248,19 +231,15 @@ TEST(QzString, FindWithoutMemorySetsTheErrorFlag)
     EXPECT_EQ(s.GetError(), 1);
 }
 
-TEST(QzString, ReverseFindAndCompare)
-{
-    struct Rev
-    {
+TEST(QzString, ReverseFindAndCompare) {
+    struct Rev {
         const char* text;
         char ch;
         int index;
     } revs[] = {{"a/b/c", '/', 3}, {"abc", '/', -1}, {"/", '/', 0}, {"", 'a', -1}};
-    for (const Rev& r : revs)
-        EXPECT_EQ(QzString(r.text).ReverseFind(r.ch), r.index) << r.text;
+    for (const Rev& r : revs) EXPECT_EQ(QzString(r.text).ReverseFind(r.ch), r.index) << r.text;
 
-    struct Range
-    {
+    struct Range {
         const char* text;
         const char* other;
         int start, end, ignoreCase, sign;
@@ -268,28 +247,36 @@ TEST(QzString, ReverseFindAndCompare)
         {"photo.JPG", "JPG", 6, -1, 0, 0},
         {"photo.jpg", "JPG", 6, -1, 0, 1},
         {"photo.jpg", "JPG", 6, -1, 1, 0},
-        {"photo.jpg", "JPG", 6, -1, 2, 0},        // any non-zero value folds here
+        {"photo.jpg", "JPG", 6, -1, 2, 0},  // any non-zero value folds here
         {"photo.jpg", "JPX", 6, -1, 1, -1},
-        {"abcdef", "bcX", 1, 3, 0, 0},            // only end - start bytes count
-        {"abc", "abcd", 0, -1, 1, 0},             // the range is this text's 3 bytes
+        {"abcdef", "bcX", 1, 3, 0, 0},  // only end - start bytes count
+        {"abc", "abcd", 0, -1, 1, 0},   // the range is this text's 3 bytes
         {"abcd", "abc", 0, -1, 1, 1},
-        {"abc", "zzz", 5, -1, 0, 0},              // a start past the text compares nothing
+        {"abc", "zzz", 5, -1, 0, 0},  // a start past the text compares nothing
         {"a\xC3\xA9", "A\xC3\xA9", 0, -1, 1, 0},
-        {"\xC3\xA9", "z", 0, -1, 1, -1},          // bytes compare as signed chars
+        {"\xC3\xA9", "z", 0, -1, 1, -1},  // bytes compare as signed chars
     };
     for (const Range& r : ranges) {
         const int got = QzString(r.text).CompareRange(r.other, r.start, r.end, r.ignoreCase);
         EXPECT_EQ((got > 0) - (got < 0), r.sign) << r.text << " / " << r.other;
     }
 
-    struct Cmp
-    {
+    struct Cmp {
         const char* a;
         const char* b;
         int ignoreCase, sign;
     } cmps[] = {
-        {"abc", "abc", 0, 0}, {"abc", "ABC", 0, 1}, {"abc", "ABC", 1, 0}, {"abc", "abd", 1, -1},
-        {"ab", "abc", 0, -1}, {"Stra\xC3\x9F" "e", "STRA\xC3\x9F" "E", 1, 0}, {"\xC3\xA9", "a", 0, 1},
+        {"abc", "abc", 0, 0},
+        {"abc", "ABC", 0, 1},
+        {"abc", "ABC", 1, 0},
+        {"abc", "abd", 1, -1},
+        {"ab", "abc", 0, -1},
+        {"Stra\xC3\x9F"
+         "e",
+         "STRA\xC3\x9F"
+         "E",
+         1, 0},
+        {"\xC3\xA9", "a", 0, 1},
     };
     for (const Cmp& c : cmps) {
         const int got = QzString(c.a).Compare(c.b, c.ignoreCase);
@@ -299,19 +286,27 @@ TEST(QzString, ReverseFindAndCompare)
     EXPECT_EQ(QzString("abc").Contains("cb"), 0);
 }
 
-TEST(QzString, NumberGrammar)
-{
-    struct Case
-    {
+TEST(QzString, NumberGrammar) {
+    struct Case {
         const char* text;
         int ok;
         long value;
     } longs[] = {
-        {" -12 ", 1, -12}, {"0", 1, 0}, {"42", 1, 42}, {"\t7\n", 1, 7},
-        {"- 12", 0, 0}, {"12a", 0, 0}, {"1 2", 0, 0}, {"", 0, 0}, {"   ", 0, 0}, {"-", 0, 0},
-        {"+5", 0, 0}, {"1.5", 0, 0}, {"\xD9\xA3", 0, 0},
+        {" -12 ", 1, -12},
+        {"0", 1, 0},
+        {"42", 1, 42},
+        {"\t7\n", 1, 7},
+        {"- 12", 0, 0},
+        {"12a", 0, 0},
+        {"1 2", 0, 0},
+        {"", 0, 0},
+        {"   ", 0, 0},
+        {"-", 0, 0},
+        {"+5", 0, 0},
+        {"1.5", 0, 0},
+        {"\xD9\xA3", 0, 0},
         {"9223372036854775807", 1, 9223372036854775807L},
-        {"9223372036854775808", 0, 0},            // out of range fails like a malformed text
+        {"9223372036854775808", 0, 0},  // out of range fails like a malformed text
         {"-99999999999999999999", 0, 0},
     };
     for (const Case& c : longs) {
@@ -320,16 +315,16 @@ TEST(QzString, NumberGrammar)
         EXPECT_EQ(value, c.ok ? c.value : 555) << '"' << c.text << '"';
     }
 
-    struct DoubleCase
-    {
+    struct DoubleCase {
         const char* text;
         int ok;
-        double value;      // what out holds afterwards, starting from 9.25
+        double value;  // what out holds afterwards, starting from 9.25
     } doubles[] = {
-        {".5", 1, 0.5}, {"-.5", 1, -0.5}, {"5.", 1, 5.0}, {" 3.25 ", 1, 3.25}, {"-7", 1, -7.0},
-        {".", 1, 9.25}, {"-.", 1, 9.25},          // pass the check, convert nothing
-        {"1.2.3", 0, 9.25}, {"-", 0, 9.25}, {"- 1", 0, 9.25}, {"", 0, 9.25}, {"  ", 0, 9.25},
-        {"1e5", 0, 9.25}, {"+1", 0, 9.25}, {"1.5x", 0, 9.25}, {"1 .5", 0, 9.25},
+        {".5", 1, 0.5},     {"-.5", 1, -0.5}, {"5.", 1, 5.0},   {" 3.25 ", 1, 3.25},
+        {"-7", 1, -7.0},    {".", 1, 9.25},   {"-.", 1, 9.25},  // pass the check, convert nothing
+        {"1.2.3", 0, 9.25}, {"-", 0, 9.25},   {"- 1", 0, 9.25}, {"", 0, 9.25},
+        {"  ", 0, 9.25},    {"1e5", 0, 9.25}, {"+1", 0, 9.25},  {"1.5x", 0, 9.25},
+        {"1 .5", 0, 9.25},
     };
     for (const DoubleCase& c : doubles) {
         double value = 9.25;
@@ -339,10 +334,8 @@ TEST(QzString, NumberGrammar)
     }
 }
 
-TEST(QzString, FormatHasNoLengthLimit)
-{
-    struct Case
-    {
+TEST(QzString, FormatHasNoLengthLimit) {
+    struct Case {
         std::size_t fill;
     } cases[] = {{0}, {1023}, {1024}, {5000}};
     for (const Case& c : cases) {
@@ -364,24 +357,22 @@ TEST(QzString, FormatHasNoLengthLimit)
     EXPECT_EQ(std::string(fromString.GetText()), "7/" + std::string(2000, 'y'));
 }
 
-TEST(QzString, EditsAndCopies)
-{
+TEST(QzString, EditsAndCopies) {
     QzString s("  Mixed \xC3\xA9 case \t\n");
     s.TrimRight();
     EXPECT_STREQ(s.GetText(), "  Mixed \xC3\xA9 case");
     s.MakeUpper();
     EXPECT_STREQ(s.GetText(), "  MIXED \xC3\xA9 CASE");
 
-    struct Case
-    {
+    struct Case {
         const char* text;
         int maxLen;
         const char* want;
     } copies[] = {
         {"abcdef", 7, "abcdef"},
-        {"abcdef", 6, "abcde"},         // always terminated
+        {"abcdef", 6, "abcde"},  // always terminated
         {"abcdef", 1, ""},
-        {"a\xC3\xA9z", 3, "a"},         // never half a character
+        {"a\xC3\xA9z", 3, "a"},  // never half a character
         {"a\xC3\xA9z", 4, "a\xC3\xA9"},
     };
     for (const Case& c : copies) {
@@ -401,9 +392,8 @@ TEST(QzString, EditsAndCopies)
     EXPECT_EQ(*text.At(-1), '\0');
 }
 
-TEST(QzString, ErrorFlagStopsLaterEdits)
-{
-    QzString s(std::string(14, 'e').c_str());     // full: the next InsertChar must grow
+TEST(QzString, ErrorFlagStopsLaterEdits) {
+    QzString s(std::string(14, 'e').c_str());  // full: the next InsertChar must grow
     {
         QzAllocationFailure fail(1);
         s.InsertChar(0, 'x');
@@ -411,7 +401,7 @@ TEST(QzString, ErrorFlagStopsLaterEdits)
     }
     EXPECT_EQ(s.GetError(), 1);
     const std::string before = s.GetText();
-    EXPECT_EQ(before, std::string(14, 'e'));      // the failed edit changed nothing
+    EXPECT_EQ(before, std::string(14, 'e'));  // the failed edit changed nothing
 
     s.InsertChar(0, 'x');
     s.Insert(0, QzString("more"));
@@ -456,8 +446,7 @@ TEST(QzString, ErrorFlagStopsLaterEdits)
 class QzStringResources : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string error;
         m_module = QzResourceModule::OpenProgramModule(&error);
         ASSERT_NE(m_module, nullptr) << error;
@@ -468,8 +457,7 @@ protected:
     QzResourceModule* m_module = nullptr;
 };
 
-TEST_F(QzStringResources, LoadAndFormatResourceStrings)
-{
+TEST_F(QzStringResources, LoadAndFormatResourceStrings) {
     QzString s("unchanged");
     EXPECT_EQ(s.LoadResourceString(kIdsKindJpeg), 1);
     EXPECT_STREQ(s.GetText(), "JPEG Images (*.jpg)");
@@ -486,4 +474,4 @@ TEST_F(QzStringResources, LoadAndFormatResourceStrings)
     EXPECT_STREQ(s.GetText(), "BMP Images (*.bmp)");
 }
 
-} // namespace
+}  // namespace

@@ -26,7 +26,9 @@ class MaskedPicture : public QzXImage
 public:
     int Create(int type, int width, int height, const QzPalette* palette) override {
         int err = data_.Create(type, width, height, palette);
-        if (err == kQzOk) err = mask_.Create(type == kQzPixBilevel ? kQzPixBilevel : kQzPixGray, width, height, nullptr);
+        if (err == kQzOk)
+            err = mask_.Create(type == kQzPixBilevel ? kQzPixBilevel : kQzPixGray, width, height,
+                               nullptr);
         if (err != kQzOk) return err;
         CopyAttributes(data_);
         channelMask_ = data_.GetChannelMask() | kQzChanMask;
@@ -34,10 +36,12 @@ public:
     }
     int HasMask() override { return hasMask_; }
     void SetHasMask(int flag) override { hasMask_ = flag; }
-    int DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels, int flag) override {
+    int DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
+                    int flag) override {
         return Move(buffer, rowBytes, rect, channels, flag, false);
     }
-    int DoPutPixels(const uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels, int flag) override {
+    int DoPutPixels(const uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
+                    int flag) override {
         return Move(const_cast<uint8_t*>(buffer), rowBytes, rect, channels, flag, true);
     }
     QzXMemoryImage& Data() { return data_; }
@@ -45,7 +49,8 @@ public:
     int puts = 0;  // writes that reached the storage
 
 private:
-    int Move(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels, int flag, bool put) {
+    int Move(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels, int flag,
+             bool put) {
         if (channels == 0) channels = channelMask_;
         const int data = channels & kQzChanColorBits;
         if (put) ++puts;
@@ -87,10 +92,10 @@ Bytes Read(QzXImage& p, const QzRect& r, int channels, size_t rowBytes, uint8_t 
     return b;
 }
 
-void Write(QzXImage& p, const QzRect& r, int channels, size_t rowBytes, const Bytes& b, int throughMask = 0) {
+void Write(QzXImage& p, const QzRect& r, int channels, size_t rowBytes, const Bytes& b,
+           int throughMask = 0) {
     ASSERT_EQ(p.PutPixels(b.data(), rowBytes, r, channels, 1, throughMask), kQzOk);
 }
-
 
 TEST(ModeChangedImage, AttachDecidesWhetherToConvert) {
     auto six = SixColours();
@@ -118,14 +123,17 @@ TEST(ModeChangedImage, AttachDecidesWhetherToConvert) {
         {"gray as cmyk", &gray, kQzPixCMYK, nullptr, kQzOk, 0, true, false, 15},
         {"indexed, same palette", &indexed, kQzPixIndexed, six.get(), kQzOk, 0, false, false, 1},
         {"indexed, other palette", &indexed, kQzPixIndexed, other.get(), kQzOk, 0, true, false, 1},
-        {"indexed without palette", &rgb, kQzPixIndexed, nullptr, kQzNotSupported, kQzSubBadInput, false, false, -1},
+        {"indexed without palette", &rgb, kQzPixIndexed, nullptr, kQzNotSupported, kQzSubBadInput,
+         false, false, -1},
         {"gray as ycc", &gray, kQzPixYCC, nullptr, kQzOutOfMemory, 0, false, false, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QzXModeChangedImage view;
         EXPECT_EQ(view.Attach(c.source, c.type, c.palette, 0), c.status);
-        if (c.status == kQzNotSupported) EXPECT_EQ(view.GetErrorCode(), c.subCode);
+        if (c.status == kQzNotSupported) {
+            EXPECT_EQ(view.GetErrorCode(), c.subCode);
+        }
         EXPECT_EQ(view.Converts(), c.converts);
         EXPECT_EQ(view.ConvertsMask(), c.convertsMask);
         if (c.status != kQzOk) {
@@ -136,7 +144,9 @@ TEST(ModeChangedImage, AttachDecidesWhetherToConvert) {
         EXPECT_EQ(view.GetPixelType(), c.type);
         EXPECT_EQ(view.GetWidth(), 4);
         EXPECT_EQ(view.GetChannelMask(), c.channelMask);
-        if (c.palette) EXPECT_TRUE(view.GetPalette()->IsEqual(*c.palette));
+        if (c.palette) {
+            EXPECT_TRUE(view.GetPalette()->IsEqual(*c.palette));
+        }
     }
     // A YCC source shown as grey has no converter either.
     QzXModeChangedImage yccView, grayOfYcc;
@@ -169,8 +179,8 @@ TEST(ModeChangedImage, ReadsConvertAndPutTheMaskFirst) {
     EXPECT_EQ(rgb.GetChannelMask(), 0x87);
     // Rows 14 bytes apart: the two spare bytes of each row stay as they were.
     EXPECT_EQ(Read(rgb, R(0, 0, 3, 2), 0x87, 14),
-              Bytes({255, 10, 10, 10, 0, 128, 128, 128, 128, 250, 250, 250, 0xEE, 0xEE,
-                     7, 0, 0, 0, 200, 129, 129, 129, 255, 255, 255, 255, 0xEE, 0xEE}));
+              Bytes({255, 10, 10, 10, 0,   128, 128, 128, 128, 250, 250, 250, 0xEE, 0xEE,
+                     7,   0,  0,  0,  200, 129, 129, 129, 255, 255, 255, 255, 0xEE, 0xEE}));
     EXPECT_EQ(Read(rgb, R(1, 1, 3, 2), 0x07, 6), Bytes({129, 129, 129, 255, 255, 255}));
     EXPECT_EQ(Read(rgb, R(0, 0, 2, 1), 0x80, 2), Bytes({255, 0}));
 
@@ -200,7 +210,8 @@ TEST(ModeChangedImage, BilevelSourceMaskBecomesBytesAndBack) {
 
     // Mask and data written together reach the source apart: the data bits
     // from the data bytes, the mask bits from the mask bytes.
-    Write(gray, R(6, 0, 10, 2), 0x81, 8, {255, 0, 0, 255, 255, 200, 0, 10, 0, 255, 255, 0, 0, 0, 255, 255});
+    Write(gray, R(6, 0, 10, 2), 0x81, 8,
+          {255, 0, 0, 255, 255, 200, 0, 10, 0, 255, 255, 0, 0, 0, 255, 255});
     EXPECT_EQ(Read(bits.Data(), R(0, 0, 10, 2), 1, 2, 0), Bytes({0xF1, 0x80, 0x0E, 0x40}));
     EXPECT_EQ(Read(bits.Mask(), R(0, 0, 10, 2), 1, 2, 0), Bytes({0xAA, 0x80, 0x55, 0x40}));
 }
@@ -268,8 +279,18 @@ TEST(ConvertedPaths, MaskedWritesOnIndexedAndBilevelPictures) {
     const Case cases[] = {
         // Indexed: blended in RGB, then the nearest palette colour.
         {"indexed, mask 0", kQzPixIndexed, {0, 1, 2, 3}, {1, 0, 4, 4}, {0, 0, 0, 0}, {0, 1, 2, 3}},
-        {"indexed, mask 255", kQzPixIndexed, {0, 1, 2, 3}, {1, 0, 4, 4}, {255, 255, 255, 255}, {1, 0, 4, 4}},
-        {"indexed, mask 128", kQzPixIndexed, {0, 1, 0, 1}, {1, 0, 1, 0}, {128, 128, 0, 255}, {5, 5, 0, 0}},
+        {"indexed, mask 255",
+         kQzPixIndexed,
+         {0, 1, 2, 3},
+         {1, 0, 4, 4},
+         {255, 255, 255, 255},
+         {1, 0, 4, 4}},
+        {"indexed, mask 128",
+         kQzPixIndexed,
+         {0, 1, 0, 1},
+         {1, 0, 1, 0},
+         {128, 128, 0, 255},
+         {5, 5, 0, 0}},
         // Bilevel: blended in grey, then threshold at 128.
         {"bilevel, mask 0", kQzPixBilevel, {0xA0}, {0x50}, {0x00}, {0xA0}},
         {"bilevel, mask 255", kQzPixBilevel, {0xA0}, {0x50}, {0xF0}, {0x50}},

@@ -11,9 +11,9 @@
 
 #include "core/base/QzAllocator.h"
 #include "core/convert/QzDither.h"
+#include "core/convert/QzPaletteBuilders.h"
 #include "core/image/QzImageTypes.h"
 #include "core/image/QzPalette.h"
-#include "core/convert/QzPaletteBuilders.h"
 #include "tests/core/CoreTestSupport.h"
 
 namespace {
@@ -22,115 +22,139 @@ using Bytes = std::vector<uint8_t>;
 
 // Bytes of one pixel in rows the changers read and write (bilevel: bits).
 int PixelBytes(int type) {
-  switch (type) {
-    case kQzPixRGB: case kQzPixBGR: case kQzPixHSV: case kQzPixYIQ: case kQzPixYCC: return 3;
-    case kQzPixCMYK: return 4;
-    default: return 1;
-  }
+    switch (type) {
+    case kQzPixRGB:
+    case kQzPixBGR:
+    case kQzPixHSV:
+    case kQzPixYIQ:
+    case kQzPixYCC:
+        return 3;
+    case kQzPixCMYK:
+        return 4;
+    default:
+        return 1;
+    }
 }
 size_t RowBytes(int type, int cols) {
-  return type == kQzPixBilevel ? (cols + 7) / 8 : static_cast<size_t>(cols) * PixelBytes(type);
+    return type == kQzPixBilevel ? (cols + 7) / 8 : static_cast<size_t>(cols) * PixelBytes(type);
 }
 
 // grey 128, red, black, white
 std::unique_ptr<QzPalette> FourColours() {
-  std::unique_ptr<QzPalette> p(new QzPalette(4));
-  p->SetColor(0, 128, 128, 128);
-  p->SetColor(1, 255, 0, 0);
-  p->SetColor(2, 0, 0, 0);
-  p->SetColor(3, 255, 255, 255);
-  return p;
+    std::unique_ptr<QzPalette> p(new QzPalette(4));
+    p->SetColor(0, 128, 128, 128);
+    p->SetColor(1, 255, 0, 0);
+    p->SetColor(2, 0, 0, 0);
+    p->SetColor(3, 255, 255, 255);
+    return p;
 }
 
 TEST(ModeChanger, FactoryMatrix) {
-  // '-' no converter, '.' converts nothing, '=' copies, '*' converts.
-  // Columns and rows: bilevel, 4-bit grey, grey, indexed, RGB, BGR, RGB16,
-  // HSV, YIQ, YCC, CMYK.
-  const char* expect[kQzPixTypeCount] = {
-      "=.****...-.",  // bilevel
-      ".=.......-.",  // 4-bit grey
-      "*.=***...-.",  // grey
-      "*.****.*.-.",  // indexed
-      "*.**=*.*.*.",  // RGB
-      "....*=...-.",  // BGR
-      "......=..-.",  // RGB16
-      "...**..=.*.",  // HSV
-      "........=-.",  // YIQ
-      "----*--*-=-",  // YCC
-      ".........-=",  // CMYK
-  };
-  auto six = SixColours();
-  auto four = FourColours();
-  for (int from = 0; from < kQzPixTypeCount; ++from)
-    for (int to = 0; to < kQzPixTypeCount; ++to) {
-      const char want = expect[from][to];
-      auto c = CreateModeChanger(from, from == kQzPixIndexed ? six.get() : nullptr, to,
-                                 to == kQzPixIndexed ? four.get() : nullptr, 0);
-      char got = '-';
-      if (c) {
-        switch (c->GetKind()) {
-          case QzXModeChanger::Kind::Nothing: got = '.'; break;
-          case QzXModeChanger::Kind::Copy: got = '='; break;
-          case QzXModeChanger::Kind::Convert: got = '*'; break;
+    // '-' no converter, '.' converts nothing, '=' copies, '*' converts.
+    // Columns and rows: bilevel, 4-bit grey, grey, indexed, RGB, BGR, RGB16,
+    // HSV, YIQ, YCC, CMYK.
+    const char* expect[kQzPixTypeCount] = {
+        "=.****...-.",  // bilevel
+        ".=.......-.",  // 4-bit grey
+        "*.=***...-.",  // grey
+        "*.****.*.-.",  // indexed
+        "*.**=*.*.*.",  // RGB
+        "....*=...-.",  // BGR
+        "......=..-.",  // RGB16
+        "...**..=.*.",  // HSV
+        "........=-.",  // YIQ
+        "----*--*-=-",  // YCC
+        ".........-=",  // CMYK
+    };
+    auto six = SixColours();
+    auto four = FourColours();
+    for (int from = 0; from < kQzPixTypeCount; ++from)
+        for (int to = 0; to < kQzPixTypeCount; ++to) {
+            const char want = expect[from][to];
+            auto c = CreateModeChanger(from, from == kQzPixIndexed ? six.get() : nullptr, to,
+                                       to == kQzPixIndexed ? four.get() : nullptr, 0);
+            char got = '-';
+            if (c) {
+                switch (c->GetKind()) {
+                case QzXModeChanger::Kind::Nothing:
+                    got = '.';
+                    break;
+                case QzXModeChanger::Kind::Copy:
+                    got = '=';
+                    break;
+                case QzXModeChanger::Kind::Convert:
+                    got = '*';
+                    break;
+                }
+            }
+            EXPECT_EQ(got, want) << "from " << from << " to " << to;
         }
-      }
-      EXPECT_EQ(got, want) << "from " << from << " to " << to;
-    }
-  EXPECT_EQ(CreateModeChanger(-1, nullptr, kQzPixRGB, nullptr, 0), nullptr);
-  EXPECT_EQ(CreateModeChanger(kQzPixRGB, nullptr, 11, nullptr, 0), nullptr);
-  EXPECT_EQ(CreateModeChanger(11, nullptr, kQzPixRGB, nullptr, 0), nullptr);
+    EXPECT_EQ(CreateModeChanger(-1, nullptr, kQzPixRGB, nullptr, 0), nullptr);
+    EXPECT_EQ(CreateModeChanger(kQzPixRGB, nullptr, 11, nullptr, 0), nullptr);
+    EXPECT_EQ(CreateModeChanger(11, nullptr, kQzPixRGB, nullptr, 0), nullptr);
 }
 
 TEST(ModeChanger, PairsThatConvertNothingLeaveTheTargetAlone) {
-  for (int from = 0; from < kQzPixTypeCount; ++from)
-    for (int to = 0; to < kQzPixTypeCount; ++to) {
-      auto c = CreateModeChanger(from, nullptr, to, nullptr, 2);
-      if (!c || c->GetKind() != QzXModeChanger::Kind::Nothing) continue;
-      const Bytes src(4 * 8, 0x33);
-      Bytes dst(4 * 8, 0xA5);
-      c->Convert(src.data(), dst.data(), 2, 4, 0, 0, 16, 16, PixelBytes(from), PixelBytes(to));
-      EXPECT_EQ(dst, Bytes(4 * 8, 0xA5)) << "from " << from << " to " << to;
-    }
+    for (int from = 0; from < kQzPixTypeCount; ++from)
+        for (int to = 0; to < kQzPixTypeCount; ++to) {
+            auto c = CreateModeChanger(from, nullptr, to, nullptr, 2);
+            if (!c || c->GetKind() != QzXModeChanger::Kind::Nothing) continue;
+            const Bytes src(4 * 8, 0x33);
+            Bytes dst(4 * 8, 0xA5);
+            c->Convert(src.data(), dst.data(), 2, 4, 0, 0, 16, 16, PixelBytes(from),
+                       PixelBytes(to));
+            EXPECT_EQ(dst, Bytes(4 * 8, 0xA5)) << "from " << from << " to " << to;
+        }
 }
 
 TEST(ModeChanger, DitherersByTargetAndMethod) {
-  std::unique_ptr<QzPalette> fixed;
-  ASSERT_EQ(CreateStandardPalette(fixed, 8), kQzOk);
-  auto other = SixColours();
-  struct Case {
-    int to;
-    QzPalette* palette;
-    int method;
-    const char* kind;
-  };
-  const Case cases[] = {
-      {kQzPixBilevel, nullptr, 0, "gray-threshold"}, {kQzPixBilevel, nullptr, 1, "gray-bayer"},
-      {kQzPixBilevel, nullptr, 2, "gray-diffusion"}, {kQzPixBilevel, nullptr, 3, "gray-bayer"},
-      {kQzPixIndexed, fixed.get(), 0, "color-threshold"}, {kQzPixIndexed, fixed.get(), 1, "color-pattern"},
-      {kQzPixIndexed, fixed.get(), 2, "color-diffusion"}, {kQzPixIndexed, fixed.get(), 3, "color-pattern"},
-      // The cube pattern picks cube indexes; any other palette is matched colour by colour.
-      {kQzPixIndexed, other.get(), 3, "color-threshold"},
-  };
-  for (const Case& c : cases) {
-    auto m = CreateModeChanger(kQzPixRGB, nullptr, c.to, c.palette, c.method);
-    ASSERT_TRUE(m);
-    QzDither* d = m->Ditherer();
-    std::string kind = "none";
-    if (dynamic_cast<QzDitherGrayPatternBayer*>(d)) kind = "gray-bayer";
-    else if (dynamic_cast<QzDitherGrayPatternThreshold*>(d)) kind = "gray-threshold";
-    else if (dynamic_cast<QzDitherGrayDiffusion*>(d)) kind = "gray-diffusion";
-    else if (dynamic_cast<QzDitherColorPattern6*>(d)) kind = "color-pattern";
-    else if (dynamic_cast<QzDitherColorThreshold*>(d)) kind = "color-threshold";
-    else if (dynamic_cast<QzDitherColorDiffusion*>(d)) kind = "color-diffusion";
-    EXPECT_EQ(kind, c.kind) << "to " << c.to << " method " << c.method;
-  }
-  EXPECT_EQ(CreateModeChanger(kQzPixRGB, nullptr, kQzPixGray, nullptr, 2)->Ditherer(), nullptr);
+    std::unique_ptr<QzPalette> fixed;
+    ASSERT_EQ(CreateStandardPalette(fixed, 8), kQzOk);
+    auto other = SixColours();
+    struct Case {
+        int to;
+        QzPalette* palette;
+        int method;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {kQzPixBilevel, nullptr, 0, "gray-threshold"},
+        {kQzPixBilevel, nullptr, 1, "gray-bayer"},
+        {kQzPixBilevel, nullptr, 2, "gray-diffusion"},
+        {kQzPixBilevel, nullptr, 3, "gray-bayer"},
+        {kQzPixIndexed, fixed.get(), 0, "color-threshold"},
+        {kQzPixIndexed, fixed.get(), 1, "color-pattern"},
+        {kQzPixIndexed, fixed.get(), 2, "color-diffusion"},
+        {kQzPixIndexed, fixed.get(), 3, "color-pattern"},
+        // The cube pattern picks cube indexes; any other palette is matched colour by colour.
+        {kQzPixIndexed, other.get(), 3, "color-threshold"},
+    };
+    for (const Case& c : cases) {
+        auto m = CreateModeChanger(kQzPixRGB, nullptr, c.to, c.palette, c.method);
+        ASSERT_TRUE(m);
+        QzDither* d = m->Ditherer();
+        std::string kind = "none";
+        if (dynamic_cast<QzDitherGrayPatternBayer*>(d))
+            kind = "gray-bayer";
+        else if (dynamic_cast<QzDitherGrayPatternThreshold*>(d))
+            kind = "gray-threshold";
+        else if (dynamic_cast<QzDitherGrayDiffusion*>(d))
+            kind = "gray-diffusion";
+        else if (dynamic_cast<QzDitherColorPattern6*>(d))
+            kind = "color-pattern";
+        else if (dynamic_cast<QzDitherColorThreshold*>(d))
+            kind = "color-threshold";
+        else if (dynamic_cast<QzDitherColorDiffusion*>(d))
+            kind = "color-diffusion";
+        EXPECT_EQ(kind, c.kind) << "to " << c.to << " method " << c.method;
+    }
+    EXPECT_EQ(CreateModeChanger(kQzPixRGB, nullptr, kQzPixGray, nullptr, 2)->Ditherer(), nullptr);
 }
 
 // Four pixels: red, white, black, grey 128 in every type that can hold them.
 struct Sample {
-  int type;
-  Bytes pixels;
+    int type;
+    Bytes pixels;
 };
 const Sample kSamples[] = {
     {kQzPixBilevel, {0x50}},  // black, white, black, white
@@ -143,117 +167,125 @@ const Sample kSamples[] = {
 };
 
 TEST(ModeChanger, EveryRealPairConverts) {
-  auto six = SixColours();
-  auto four = FourColours();
-  struct Case {
-    int from, to;
-    Bytes want;
-  };
-  const Case cases[] = {
-      {kQzPixRGB, kQzPixGray, {76, 255, 0, 128}},
-      {kQzPixRGB, kQzPixBGR, {0, 0, 255, 255, 255, 255, 0, 0, 0, 128, 128, 128}},
-      {kQzPixRGB, kQzPixHSV, {0, 255, 255, 0, 0, 255, 0, 0, 0, 0, 0, 128}},
-      {kQzPixRGB, kQzPixYCC, {76, 85, 255, 255, 128, 128, 0, 128, 128, 128, 128, 128}},
-      {kQzPixRGB, kQzPixIndexed, {1, 3, 2, 0}},
-      {kQzPixRGB, kQzPixBilevel, {0x50}},
-      {kQzPixBGR, kQzPixRGB, {255, 0, 0, 255, 255, 255, 0, 0, 0, 128, 128, 128}},
-      {kQzPixGray, kQzPixRGB, {76, 76, 76, 255, 255, 255, 0, 0, 0, 128, 128, 128}},
-      {kQzPixGray, kQzPixBGR, {76, 76, 76, 255, 255, 255, 0, 0, 0, 128, 128, 128}},
-      {kQzPixGray, kQzPixIndexed, {0, 3, 2, 0}},
-      {kQzPixGray, kQzPixBilevel, {0x50}},
-      {kQzPixIndexed, kQzPixRGB, {255, 0, 0, 255, 255, 255, 0, 0, 0, 128, 128, 128}},
-      {kQzPixIndexed, kQzPixBGR, {0, 0, 255, 255, 255, 255, 0, 0, 0, 128, 128, 128}},
-      {kQzPixIndexed, kQzPixHSV, {0, 255, 255, 0, 0, 255, 0, 0, 0, 0, 0, 128}},
-      {kQzPixIndexed, kQzPixGray, {76, 255, 0, 128}},
-      {kQzPixIndexed, kQzPixIndexed, {1, 3, 2, 0}},
-      {kQzPixIndexed, kQzPixBilevel, {0x50}},
-      {kQzPixHSV, kQzPixRGB, {255, 0, 0, 255, 255, 255, 0, 0, 0, 128, 128, 128}},
-      {kQzPixHSV, kQzPixYCC, {76, 85, 255, 255, 128, 128, 0, 128, 128, 128, 128, 128}},
-      {kQzPixHSV, kQzPixIndexed, {1, 3, 2, 0}},
-      {kQzPixYCC, kQzPixRGB, {254, 0, 0, 255, 255, 255, 0, 0, 0, 128, 128, 128}},
-      {kQzPixYCC, kQzPixHSV, {0, 255, 254, 0, 0, 255, 0, 0, 0, 0, 0, 128}},
-      {kQzPixBilevel, kQzPixGray, {0, 255, 0, 255}},
-      {kQzPixBilevel, kQzPixRGB, {0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 255, 255}},
-      {kQzPixBilevel, kQzPixBGR, {0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 255, 255}},
-      {kQzPixBilevel, kQzPixIndexed, {2, 3, 2, 3}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "from " << c.from << " to " << c.to);
-    const Sample* s = nullptr;
-    for (const Sample& k : kSamples)
-      if (k.type == c.from) s = &k;
-    ASSERT_NE(s, nullptr);
-    auto m = CreateModeChanger(c.from, six.get(), c.to, four.get(), kQzDitherMethodThreshold);
-    ASSERT_TRUE(m);
-    const Bytes src = s->pixels;
-    Bytes dst(c.want.size() + 4, 0xEE);
-    m->Convert(src.data(), dst.data(), 1, 4, 0, 0, src.size(), c.want.size(), PixelBytes(c.from),
-               PixelBytes(c.to));
-    EXPECT_EQ(Bytes(dst.begin(), dst.begin() + c.want.size()), c.want);
-    EXPECT_EQ(Bytes(dst.begin() + c.want.size(), dst.end()), Bytes(4, 0xEE)) << "wrote past the row";
-    EXPECT_EQ(src, s->pixels) << "changed the source rows";
-  }
-}
-
-TEST(ModeChanger, BlocksConvertLikeTheirRowsAndStayInTheirStrides) {
-  // A block of five rows, each row converted alone as image row y, gives the
-  // same bytes as the block in one call; rows are written into a stride with
-  // a spare tail that must stay as it was.
-  auto six = SixColours();
-  auto four = FourColours();
-  std::mt19937 rng(7);
-  const int rows = 5, cols = 13;
-  for (int from = 0; from < kQzPixTypeCount; ++from)
-    for (int to = 0; to < kQzPixTypeCount; ++to) {
-      auto m = CreateModeChanger(from, six.get(), to, four.get(), kQzDitherMethodPattern);
-      if (!m || m->GetKind() == QzXModeChanger::Kind::Nothing) continue;
-      SCOPED_TRACE(testing::Message() << "from " << from << " to " << to);
-      const size_t srcStride = RowBytes(from, cols) + 3, dstRow = RowBytes(to, cols), dstStride = dstRow + 5;
-      Bytes src(srcStride * rows);
-      for (auto& b : src) b = static_cast<uint8_t>(rng() % (from == kQzPixIndexed ? 6 : 256));
-      const Bytes srcCopy = src;
-      Bytes whole(dstStride * rows, 0x5C), byRow(dstStride * rows, 0x5C);
-      m->Convert(src.data(), whole.data(), rows, cols, 8, 16, srcStride, dstStride, PixelBytes(from), PixelBytes(to));
-      for (int r = 0; r < rows; ++r)
-        m->Convert(src.data() + r * srcStride, byRow.data() + r * dstStride, 1, cols, 8 + r, 16, srcStride,
-                   dstStride, PixelBytes(from), PixelBytes(to));
-      EXPECT_EQ(whole, byRow);
-      EXPECT_EQ(src, srcCopy);
-      for (int r = 0; r < rows; ++r)
-        EXPECT_EQ(Bytes(whole.begin() + r * dstStride + dstRow, whole.begin() + (r + 1) * dstStride), Bytes(5, 0x5C));
+    auto six = SixColours();
+    auto four = FourColours();
+    struct Case {
+        int from, to;
+        Bytes want;
+    };
+    const Case cases[] = {
+        {kQzPixRGB, kQzPixGray, {76, 255, 0, 128}},
+        {kQzPixRGB, kQzPixBGR, {0, 0, 255, 255, 255, 255, 0, 0, 0, 128, 128, 128}},
+        {kQzPixRGB, kQzPixHSV, {0, 255, 255, 0, 0, 255, 0, 0, 0, 0, 0, 128}},
+        {kQzPixRGB, kQzPixYCC, {76, 85, 255, 255, 128, 128, 0, 128, 128, 128, 128, 128}},
+        {kQzPixRGB, kQzPixIndexed, {1, 3, 2, 0}},
+        {kQzPixRGB, kQzPixBilevel, {0x50}},
+        {kQzPixBGR, kQzPixRGB, {255, 0, 0, 255, 255, 255, 0, 0, 0, 128, 128, 128}},
+        {kQzPixGray, kQzPixRGB, {76, 76, 76, 255, 255, 255, 0, 0, 0, 128, 128, 128}},
+        {kQzPixGray, kQzPixBGR, {76, 76, 76, 255, 255, 255, 0, 0, 0, 128, 128, 128}},
+        {kQzPixGray, kQzPixIndexed, {0, 3, 2, 0}},
+        {kQzPixGray, kQzPixBilevel, {0x50}},
+        {kQzPixIndexed, kQzPixRGB, {255, 0, 0, 255, 255, 255, 0, 0, 0, 128, 128, 128}},
+        {kQzPixIndexed, kQzPixBGR, {0, 0, 255, 255, 255, 255, 0, 0, 0, 128, 128, 128}},
+        {kQzPixIndexed, kQzPixHSV, {0, 255, 255, 0, 0, 255, 0, 0, 0, 0, 0, 128}},
+        {kQzPixIndexed, kQzPixGray, {76, 255, 0, 128}},
+        {kQzPixIndexed, kQzPixIndexed, {1, 3, 2, 0}},
+        {kQzPixIndexed, kQzPixBilevel, {0x50}},
+        {kQzPixHSV, kQzPixRGB, {255, 0, 0, 255, 255, 255, 0, 0, 0, 128, 128, 128}},
+        {kQzPixHSV, kQzPixYCC, {76, 85, 255, 255, 128, 128, 0, 128, 128, 128, 128, 128}},
+        {kQzPixHSV, kQzPixIndexed, {1, 3, 2, 0}},
+        {kQzPixYCC, kQzPixRGB, {254, 0, 0, 255, 255, 255, 0, 0, 0, 128, 128, 128}},
+        {kQzPixYCC, kQzPixHSV, {0, 255, 254, 0, 0, 255, 0, 0, 0, 0, 0, 128}},
+        {kQzPixBilevel, kQzPixGray, {0, 255, 0, 255}},
+        {kQzPixBilevel, kQzPixRGB, {0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 255, 255}},
+        {kQzPixBilevel, kQzPixBGR, {0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 255, 255}},
+        {kQzPixBilevel, kQzPixIndexed, {2, 3, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << c.from << " to " << c.to);
+        const Sample* s = nullptr;
+        for (const Sample& k : kSamples)
+            if (k.type == c.from) s = &k;
+        ASSERT_NE(s, nullptr);
+        auto m = CreateModeChanger(c.from, six.get(), c.to, four.get(), kQzDitherMethodThreshold);
+        ASSERT_TRUE(m);
+        const Bytes src = s->pixels;
+        Bytes dst(c.want.size() + 4, 0xEE);
+        m->Convert(src.data(), dst.data(), 1, 4, 0, 0, src.size(), c.want.size(),
+                   PixelBytes(c.from), PixelBytes(c.to));
+        EXPECT_EQ(Bytes(dst.begin(), dst.begin() + c.want.size()), c.want);
+        EXPECT_EQ(Bytes(dst.begin() + c.want.size(), dst.end()), Bytes(4, 0xEE))
+            << "wrote past the row";
+        EXPECT_EQ(src, s->pixels) << "changed the source rows";
     }
 }
 
+TEST(ModeChanger, BlocksConvertLikeTheirRowsAndStayInTheirStrides) {
+    // A block of five rows, each row converted alone as image row y, gives the
+    // same bytes as the block in one call; rows are written into a stride with
+    // a spare tail that must stay as it was.
+    auto six = SixColours();
+    auto four = FourColours();
+    std::mt19937 rng(7);
+    const int rows = 5, cols = 13;
+    for (int from = 0; from < kQzPixTypeCount; ++from)
+        for (int to = 0; to < kQzPixTypeCount; ++to) {
+            auto m = CreateModeChanger(from, six.get(), to, four.get(), kQzDitherMethodPattern);
+            if (!m || m->GetKind() == QzXModeChanger::Kind::Nothing) continue;
+            SCOPED_TRACE(testing::Message() << "from " << from << " to " << to);
+            const size_t srcStride = RowBytes(from, cols) + 3, dstRow = RowBytes(to, cols),
+                         dstStride = dstRow + 5;
+            Bytes src(srcStride * rows);
+            for (auto& b : src) b = static_cast<uint8_t>(rng() % (from == kQzPixIndexed ? 6 : 256));
+            const Bytes srcCopy = src;
+            Bytes whole(dstStride * rows, 0x5C), byRow(dstStride * rows, 0x5C);
+            m->Convert(src.data(), whole.data(), rows, cols, 8, 16, srcStride, dstStride,
+                       PixelBytes(from), PixelBytes(to));
+            for (int r = 0; r < rows; ++r)
+                m->Convert(src.data() + r * srcStride, byRow.data() + r * dstStride, 1, cols, 8 + r,
+                           16, srcStride, dstStride, PixelBytes(from), PixelBytes(to));
+            EXPECT_EQ(whole, byRow);
+            EXPECT_EQ(src, srcCopy);
+            for (int r = 0; r < rows; ++r)
+                EXPECT_EQ(Bytes(whole.begin() + r * dstStride + dstRow,
+                                whole.begin() + (r + 1) * dstStride),
+                          Bytes(5, 0x5C));
+        }
+}
+
 TEST(ModeChanger, NoWorkBufferMeansNothingWritten) {
-  auto six = SixColours();
-  auto four = FourColours();
-  const int pairs[][2] = {{kQzPixIndexed, kQzPixGray}, {kQzPixRGB, kQzPixBilevel}, {kQzPixHSV, kQzPixYCC},
-                          {kQzPixBilevel, kQzPixIndexed}, {kQzPixRGB, kQzPixIndexed}};
-  for (const auto& p : pairs) {
-    SCOPED_TRACE(testing::Message() << "from " << p[0] << " to " << p[1]);
-    auto m = CreateModeChanger(p[0], six.get(), p[1], four.get(), kQzDitherMethodDiffusion);
-    ASSERT_TRUE(m);
-    four->BuildInverseMap();
-    const Bytes src(12, 1);
-    Bytes dst(12, 0xEE);
-    QzAllocationFailure fail(1);
-    m->Convert(src.data(), dst.data(), 1, 4, 0, 0, 12, 12, PixelBytes(p[0]), PixelBytes(p[1]));
-    EXPECT_FALSE(fail.Pending());
-    EXPECT_EQ(dst, Bytes(12, 0xEE));
-  }
+    auto six = SixColours();
+    auto four = FourColours();
+    const int pairs[][2] = {{kQzPixIndexed, kQzPixGray},
+                            {kQzPixRGB, kQzPixBilevel},
+                            {kQzPixHSV, kQzPixYCC},
+                            {kQzPixBilevel, kQzPixIndexed},
+                            {kQzPixRGB, kQzPixIndexed}};
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(testing::Message() << "from " << p[0] << " to " << p[1]);
+        auto m = CreateModeChanger(p[0], six.get(), p[1], four.get(), kQzDitherMethodDiffusion);
+        ASSERT_TRUE(m);
+        four->BuildInverseMap();
+        const Bytes src(12, 1);
+        Bytes dst(12, 0xEE);
+        QzAllocationFailure fail(1);
+        m->Convert(src.data(), dst.data(), 1, 4, 0, 0, 12, 12, PixelBytes(p[0]), PixelBytes(p[1]));
+        EXPECT_FALSE(fail.Pending());
+        EXPECT_EQ(dst, Bytes(12, 0xEE));
+    }
 }
 
 TEST(ModeChanger, WorkBufferOnlyGrows) {
-  auto m = CreateModeChanger(kQzPixRGB, nullptr, kQzPixGray, nullptr, 0);
-  uint8_t* a = m->GetWorkBuffer(10, 100);
-  ASSERT_NE(a, nullptr);
-  EXPECT_EQ(m->GetWorkBuffer(5, 100), a);
-  EXPECT_NE(m->GetWorkBuffer(20, 100), nullptr);
-  {
-    QzAllocationFailure fail(1);
-    EXPECT_EQ(m->GetWorkBuffer(40, 100), nullptr);
-  }
-  EXPECT_NE(m->GetWorkBuffer(1, 1), nullptr);
+    auto m = CreateModeChanger(kQzPixRGB, nullptr, kQzPixGray, nullptr, 0);
+    uint8_t* a = m->GetWorkBuffer(10, 100);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(m->GetWorkBuffer(5, 100), a);
+    EXPECT_NE(m->GetWorkBuffer(20, 100), nullptr);
+    {
+        QzAllocationFailure fail(1);
+        EXPECT_EQ(m->GetWorkBuffer(40, 100), nullptr);
+    }
+    EXPECT_NE(m->GetWorkBuffer(1, 1), nullptr);
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 // the per-pixel rule built from the HSV row kernels.
 #include "PipeTestSupport.h"
 
+#include "core/convert/QzConvertRows.h"
 #include "core/filters/QzAdjustPipe.h"
 #include "core/filters/QzColorPipe.h"
-#include "core/convert/QzConvertRows.h"
 #include "core/filters/QzXHSVPipe.h"
 #include "core/filters/QzXRedEye.h"
 
@@ -18,14 +18,12 @@ using namespace pipetest;
 void ToHsv(const uint8_t* rgb, uint8_t* hsv) { ConvertRgbToHsvRows(rgb, hsv, 1, 1, 3, 3, 3, 3); }
 void ToRgb(const uint8_t* hsv, uint8_t* rgb) { ConvertHsvToRgbRows(hsv, rgb, 1, 1, 3, 3, 3, 3); }
 
-TEST(QzXHSVPipe, LooksUpEachComponentOfEveryPixel)
-{
+TEST(QzXHSVPipe, LooksUpEachComponentOfEveryPixel) {
     std::mt19937 rng(5);
     for (int round = 0; round < 4; ++round) {
         uint8_t tables[3][256];
         for (auto& t : tables)
-            for (auto& v : t)
-                v = uint8_t(rng());
+            for (auto& v : t) v = uint8_t(rng());
         QzXHSVPipe pipe;
         pipe.SetHueTable(tables[0]);
         pipe.SetSaturationTable(tables[1]);
@@ -35,8 +33,7 @@ TEST(QzXHSVPipe, LooksUpEachComponentOfEveryPixel)
         for (size_t i = 0; i < src.px.size(); i += 3) {
             uint8_t hsv[3];
             ToHsv(&src.px[i], hsv);
-            for (int c = 0; c < 3; ++c)
-                hsv[c] = tables[c][hsv[c]];
+            for (int c = 0; c < 3; ++c) hsv[c] = tables[c][hsv[c]];
             ToRgb(hsv, &expected.px[i]);
         }
         const PipeRun run = RunPipe(pipe, src, 17, 5);
@@ -45,8 +42,7 @@ TEST(QzXHSVPipe, LooksUpEachComponentOfEveryPixel)
     }
 }
 
-TEST(QzXRedEye, FollowsTheBandsOnEveryPixel)
-{
+TEST(QzXRedEye, FollowsTheBandsOnEveryPixel) {
     for (int strength : {0, 30, 60, 100}) {
         SCOPED_TRACE(strength);
         QzXRedEye pipe(strength);
@@ -75,10 +71,8 @@ TEST(QzXRedEye, FollowsTheBandsOnEveryPixel)
     }
 }
 
-TEST(QzColorBalance, OffsetsTruncateTowardZero)
-{
-    const struct
-    {
+TEST(QzColorBalance, OffsetsTruncateTowardZero) {
+    const struct {
         int a, b, c;
         int k[9];
         int r, g, bl;
@@ -106,8 +100,7 @@ TEST(QzColorBalance, OffsetsTruncateTowardZero)
     }
 }
 
-TEST(QzAdjustPipe, SettersKeepTheOtherParameter)
-{
+TEST(QzAdjustPipe, SettersKeepTheOtherParameter) {
     QzBrightnessAdjust brightness(0, 60);
     brightness.SetBrightness(100);
     EXPECT_EQ(brightness.GetScale(), 60);
@@ -120,26 +113,21 @@ TEST(QzAdjustPipe, SettersKeepTheOtherParameter)
     EXPECT_EQ(contrast.GetPivot(), 150);
     EXPECT_EQ(contrast.GetTable()[0], 150);
     contrast.SetContrast(0);
-    for (int i = 0; i < 256; ++i)
-        EXPECT_EQ(contrast.GetTable()[i], i);
+    for (int i = 0; i < 256; ++i) EXPECT_EQ(contrast.GetTable()[i], i);
 }
 
-TEST(QzAdjustPipe, RemapCopiesTheTable)
-{
+TEST(QzAdjustPipe, RemapCopiesTheTable) {
     uint8_t table[256];
-    for (int i = 0; i < 256; ++i)
-        table[i] = uint8_t(255 - i);
+    for (int i = 0; i < 256; ++i) table[i] = uint8_t(255 - i);
     QzRemapPipe remap(table);
-    table[7] = 0;  // the pipe holds its own copy
+    table[7] = 0;                           // the pipe holds its own copy
     const Block src = Random(37, 3, 1, 8);  // rows longer than one step of eight
     Block expected = src;
-    for (auto& v : expected.px)
-        v = uint8_t(255 - v);
+    for (auto& v : expected.px) v = uint8_t(255 - v);
     EXPECT_EQ(RunPipe(remap, src, 37, 3).out.px, expected.px);
     const Block rgb = Random(13, 2, 3, 9);
     Block rgbExpected = rgb;
-    for (auto& v : rgbExpected.px)
-        v = uint8_t(255 - v);
+    for (auto& v : rgbExpected.px) v = uint8_t(255 - v);
     EXPECT_EQ(RunPipe(remap, rgb, 13, 2).out.px, rgbExpected.px);
 
     remap.SetTable(nullptr);

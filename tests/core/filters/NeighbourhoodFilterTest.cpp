@@ -20,15 +20,11 @@ namespace {
 
 using namespace pipetest;
 
-int32_t Entry(double weight, int v)
-{
-    return static_cast<int32_t>((v * 65536.0) * weight);
-}
+int32_t Entry(double weight, int v) { return static_cast<int32_t>((v * 65536.0) * weight); }
 
 int Clamp(long long v) { return int(std::clamp<long long>(v, 0, 255)); }
 
-Block Smoothed(const Block& src, const std::vector<double>& taps, int amount, int threshold)
-{
+Block Smoothed(const Block& src, const std::vector<double>& taps, int amount, int threshold) {
     const int n = int(taps.size()), m = n / 2, bpp = src.bpp;
     const int w = src.width - 2 * m, h = src.height - 2 * m;
     Block tmp = src;  // vertical pass in place, row y from rows y .. y + n - 1
@@ -36,8 +32,7 @@ Block Smoothed(const Block& src, const std::vector<double>& taps, int amount, in
         for (int x = 0; x < src.width; ++x)
             for (int c = 0; c < bpp; ++c) {
                 int32_t s = 0;
-                for (int k = 0; k < n; ++k)
-                    s += Entry(taps[k], tmp.At(x, y + k, c));
+                for (int k = 0; k < n; ++k) s += Entry(taps[k], tmp.At(x, y + k, c));
                 tmp.At(x, y, c) = uint8_t(s >> 16);
             }
     Block out = Flat(w, h, bpp, 0);
@@ -45,8 +40,7 @@ Block Smoothed(const Block& src, const std::vector<double>& taps, int amount, in
         for (int x = 0; x < w; ++x)
             for (int c = 0; c < bpp; ++c) {
                 int32_t s = 0;
-                for (int k = 0; k < n; ++k)
-                    s += Entry(taps[k], tmp.At(x + k, y, c));
+                for (int k = 0; k < n; ++k) s += Entry(taps[k], tmp.At(x + k, y, c));
                 int f = s >> 16;
                 const int o = src.At(x + m, y + m, c);
                 const int t = std::clamp(threshold, -192, 192);
@@ -56,41 +50,38 @@ Block Smoothed(const Block& src, const std::vector<double>& taps, int amount, in
                     f = o + (keep ? d : 0);
                 }
                 const int a = std::clamp(amount, 0, 100);
-                if (a != 100)
-                    f = o * (100 - a) / 100 + f * a / 100;
+                if (a != 100) f = o * (100 - a) / 100 + f * a / 100;
                 out.At(x, y, c) = uint8_t(f);
             }
     return out;
 }
 
-struct SmoothKind
-{
+struct SmoothKind {
     const char* name;
     std::function<QzSmoothFilter*()> make;
     std::vector<double> taps;
 };
 
-const std::vector<SmoothKind>& SmoothKinds()
-{
+const std::vector<SmoothKind>& SmoothKinds() {
     static const std::vector<SmoothKind> kinds = {
         {"blur3", [] { return new QzBlur2Pass3x3; }, {0.33, 0.34, 0.33}},
         {"blur5", [] { return new QzBlur2Pass5x5; }, {0.2, 0.2, 0.2, 0.2, 0.2}},
         {"blur7", [] { return new QzBlur2Pass7x7; }, {0.14, 0.14, 0.14, 0.16, 0.14, 0.14, 0.14}},
-        {"blur9", [] { return new QzBlur2Pass9x9; },
+        {"blur9",
+         [] { return new QzBlur2Pass9x9; },
          {0.11, 0.11, 0.11, 0.11, 0.12, 0.11, 0.11, 0.11, 0.11}},
-        {"gaussian7", [] { return new QzGaussianBlur2Pass7x7; },
+        {"gaussian7",
+         [] { return new QzGaussianBlur2Pass7x7; },
          {0.0147, 0.0832, 0.2355, 0.3332, 0.2355, 0.0832, 0.0147}},
     };
     return kinds;
 }
 
-TEST(QzSmoothFilter, MatchesTheTwoPassRule)
-{
-    const struct
-    {
+TEST(QzSmoothFilter, MatchesTheTwoPassRule) {
+    const struct {
         int amount, threshold;
-    } settings[] = {{100, 0}, {0, 0}, {50, 0}, {73, 0}, {100, 10}, {100, -10}, {40, 25},
-                    {100, 192}, {100, -192}, {-5, 300}};
+    } settings[] = {{100, 0},   {0, 0},   {50, 0},    {73, 0},     {100, 10},
+                    {100, -10}, {40, 25}, {100, 192}, {100, -192}, {-5, 300}};
     unsigned seed = 1;
     for (const SmoothKind& kind : SmoothKinds()) {
         std::unique_ptr<QzSmoothFilter> filter(kind.make());
@@ -115,10 +106,8 @@ TEST(QzSmoothFilter, MatchesTheTwoPassRule)
     }
 }
 
-TEST(QzSharpFilter, DoublesTheDifferenceToTheSmoothedPicture)
-{
-    const struct
-    {
+TEST(QzSharpFilter, DoublesTheDifferenceToTheSmoothedPicture) {
+    const struct {
         const char* name;
         std::function<QzSharpFilter*()> make;
         std::vector<double> taps;
@@ -137,8 +126,8 @@ TEST(QzSharpFilter, DoublesTheDifferenceToTheSmoothedPicture)
             EXPECT_EQ(sharp->GetAmount(), amount);
             EXPECT_EQ(sharp->GetThreshold(), threshold);
             for (int bpp : {1, 3}) {
-                SCOPED_TRACE(testing::Message() << kind.name << " amount " << amount << " bpp "
-                                                << bpp);
+                SCOPED_TRACE(testing::Message()
+                             << kind.name << " amount " << amount << " bpp " << bpp);
                 const Block src = Random(9 + n - 1, 5 + n - 1, bpp, seed++);
                 const Block smooth = Smoothed(src, kind.taps, amount, threshold);
                 Block expected = smooth;
@@ -155,8 +144,7 @@ TEST(QzSharpFilter, DoublesTheDifferenceToTheSmoothedPicture)
     }
 }
 
-TEST(QzSmoothFilter, NoWorkingRowMeansOutOfMemory)
-{
+TEST(QzSmoothFilter, NoWorkingRowMeansOutOfMemory) {
     for (int which = 0; which < 2; ++which) {
         std::unique_ptr<QzImagePipe> pipe(which ? static_cast<QzImagePipe*>(new QzSharp2Pass7x7)
                                                 : new QzGaussianBlur2Pass7x7);
@@ -166,20 +154,18 @@ TEST(QzSmoothFilter, NoWorkingRowMeansOutOfMemory)
     }
 }
 
-TEST(QzMTF3x3, SumsNineTablesWithBias)
-{
-    const struct
-    {
+TEST(QzMTF3x3, SumsNineTablesWithBias) {
+    const struct {
         std::array<double, 9> weights;
         int32_t bias;
     } kernels[] = {
         {{0, 0, 0, 0, 1, 0, 0, 0, 0}, 0},
-        {{-1, 0, 0, 0, 0, 0, 0, 0, 1}, 128},             // emboss
-        {{1, 0, -1, 2, 0, -2, 1, 0, -1}, 128},           // a Sobel gradient
+        {{-1, 0, 0, 0, 0, 0, 0, 0, 1}, 128},    // emboss
+        {{1, 0, -1, 2, 0, -2, 1, 0, -1}, 128},  // a Sobel gradient
         {{-0.5, 0.25, -0.125, 0.3, 1.7, -0.3, 0.1, -0.9, 0.05}, -7},
         {{1 / 9.0, 1 / 9.0, 1 / 9.0, 1 / 9.0, 1 / 9.0, 1 / 9.0, 1 / 9.0, 1 / 9.0, 1 / 9.0}, 0},
-        {{0, -1, 0, -1, 5, -1, 0, -1, 0}, 0},            // sharpening
-        {{1e6, 0, 0, 0, -1e6, 0, 0, 0, 3e9}, 5},         // saturated tables, no overflow
+        {{0, -1, 0, -1, 5, -1, 0, -1, 0}, 0},     // sharpening
+        {{1e6, 0, 0, 0, -1e6, 0, 0, 0, 3e9}, 5},  // saturated tables, no overflow
     };
     unsigned seed = 200;
     for (const auto& k : kernels) {
@@ -196,8 +182,8 @@ TEST(QzMTF3x3, SumsNineTablesWithBias)
                     for (int c = 0; c < bpp; ++c) {
                         long long s = 0;
                         for (int i = 0; i < 9; ++i) {
-                            const double product = (src.At(x + i % 3, y + i / 3, c) * 65536.0) *
-                                                   k.weights[i];
+                            const double product =
+                                (src.At(x + i % 3, y + i / 3, c) * 65536.0) * k.weights[i];
                             s += static_cast<long long>(
                                 std::clamp(product, -2147483648.0, 2147483647.0));
                         }
@@ -211,8 +197,7 @@ TEST(QzMTF3x3, SumsNineTablesWithBias)
 }
 
 uint8_t SobelRef(const Block& b, int x, int y, int c, int upper, int lower, long long gain,
-                 bool absolute, bool invert)
-{
+                 bool absolute, bool invert) {
     auto p = [&](int dx, int dy) { return int(b.At(x + dx, y + dy, c)); };
     const int al = p(0, 0), ac = p(1, 0), ar = p(2, 0);
     const int ml = p(0, 1), mc = p(1, 1), mr = p(2, 1);
@@ -231,17 +216,15 @@ uint8_t SobelRef(const Block& b, int x, int y, int c, int upper, int lower, long
     return uint8_t(invert ? 255 - r : r);
 }
 
-TEST(QzXSobel, BothModesWithAndWithoutTables)
-{
-    const struct
-    {
+TEST(QzXSobel, BothModesWithAndWithoutTables) {
+    const struct {
         int upper, lower, gain;
         bool absolute, invert;
     } settings[] = {
-        {0, 0, 0, false, false},     {8, 1, 1, true, true},       {40, 5, 0, false, false},
-        {40, 5, 0, false, true},     {300, 100, 0, false, false}, {2000, 1500, 0, false, false},
-        {-3, -10, 0, false, false},  {10, 20, 0, false, false},   {0, 0, 3, true, false},
-        {0, 0, -2, true, false},     {0, 0, 2000000000, true, true},
+        {0, 0, 0, false, false},    {8, 1, 1, true, true},          {40, 5, 0, false, false},
+        {40, 5, 0, false, true},    {300, 100, 0, false, false},    {2000, 1500, 0, false, false},
+        {-3, -10, 0, false, false}, {10, 20, 0, false, false},      {0, 0, 3, true, false},
+        {0, 0, -2, true, false},    {0, 0, 2000000000, true, true},
     };
     unsigned seed = 300;
     for (const auto& s : settings) {
@@ -257,14 +240,13 @@ TEST(QzXSobel, BothModesWithAndWithoutTables)
                 EXPECT_EQ(sobel.HasTables(), !s.absolute);  // absolute mode needs none
             }
             for (int bpp : {1, 3}) {
-                SCOPED_TRACE(testing::Message() << "upper " << s.upper << " lower " << s.lower
-                                                << " gain " << s.gain << " absolute "
-                                                << s.absolute << " tables " << tables);
+                SCOPED_TRACE(testing::Message()
+                             << "upper " << s.upper << " lower " << s.lower << " gain " << s.gain
+                             << " absolute " << s.absolute << " tables " << tables);
                 // Smooth areas and hard steps, so every branch of the rule is taken.
                 Block src = Random(12, 7, bpp, seed++);
                 for (size_t i = 0; i < src.px.size(); ++i)
-                    if (i % 5 < 2)
-                        src.px[i] = uint8_t(src.px[i] / 16 + 100);
+                    if (i % 5 < 2) src.px[i] = uint8_t(src.px[i] / 16 + 100);
                 Block expected = Flat(10, 5, bpp, 0);
                 for (int y = 0; y < 5; ++y)
                     for (int x = 0; x < 10; ++x)
@@ -279,8 +261,7 @@ TEST(QzXSobel, BothModesWithAndWithoutTables)
     }
 }
 
-TEST(QzXSobel, TablesFollowLaterThresholdsAndCanBeReleased)
-{
+TEST(QzXSobel, TablesFollowLaterThresholdsAndCanBeReleased) {
     QzXSobel sobel;
     ASSERT_EQ(sobel.PrepareTables(), kQzOk);
     ASSERT_TRUE(sobel.HasTables());
@@ -307,8 +288,7 @@ TEST(QzXSobel, TablesFollowLaterThresholdsAndCanBeReleased)
     EXPECT_EQ(static_cast<QzXOutline*>(owned.get())->PrepareTables(), kQzOk);
 }
 
-TEST(QzXSobel, OutlineSettings)
-{
+TEST(QzXSobel, OutlineSettings) {
     QzXOutline outline;
     EXPECT_EQ(outline.GetUpperThreshold(), 8);
     EXPECT_EQ(outline.GetLowerThreshold(), 1);

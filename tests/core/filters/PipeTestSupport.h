@@ -17,8 +17,7 @@ namespace pipetest {
 using Bytes = std::vector<uint8_t>;
 
 // width x height pixels of bpp bytes, rows without padding.
-struct Block
-{
+struct Block {
     int width = 0;
     int height = 0;
     int bpp = 1;
@@ -28,39 +27,32 @@ struct Block
     uint8_t At(int x, int y, int c = 0) const { return px[(size_t(y) * width + x) * bpp + c]; }
 };
 
-inline Block Flat(int width, int height, int bpp, uint8_t value)
-{
+inline Block Flat(int width, int height, int bpp, uint8_t value) {
     return Block{width, height, bpp, Bytes(size_t(width) * height * bpp, value)};
 }
 
 // Every row the same bytes (a pattern of width x bpp bytes).
-inline Block RowsOf(const Bytes& row, int bpp, int height)
-{
+inline Block RowsOf(const Bytes& row, int bpp, int height) {
     Block b{int(row.size()) / bpp, height, bpp, {}};
-    for (int y = 0; y < height; ++y)
-        b.px.insert(b.px.end(), row.begin(), row.end());
+    for (int y = 0; y < height; ++y) b.px.insert(b.px.end(), row.begin(), row.end());
     return b;
 }
 
-inline Block Random(int width, int height, int bpp, unsigned seed)
-{
+inline Block Random(int width, int height, int bpp, unsigned seed) {
     std::mt19937 rng(seed);
     Block b = Flat(width, height, bpp, 0);
-    for (auto& v : b.px)
-        v = static_cast<uint8_t>(rng());
+    for (auto& v : b.px) v = static_cast<uint8_t>(rng());
     return b;
 }
 
-struct PipeRun
-{
+struct PipeRun {
     int result = -1;
     Block out;
 };
 
 // Calls ProcessRgb (bpp 3) or ProcessGray (bpp 1) for a destination of
 // width x height; src must carry the pipe's margin on every side.
-inline PipeRun RunPipe(QzImagePipe& pipe, const Block& src, int width, int height)
-{
+inline PipeRun RunPipe(QzImagePipe& pipe, const Block& src, int width, int height) {
     const int bpp = src.bpp;
     const int margin = QzImagePipe::MarginOf(pipe.GetKernelSize());
     EXPECT_EQ(src.width, width + 2 * margin) << "test source lacks the pipe's margin";
@@ -78,10 +70,10 @@ inline PipeRun RunPipe(QzImagePipe& pipe, const Block& src, int width, int heigh
     Bytes dstBuf(dstStride * height + 1, 0x5A);
 
     PipeRun run;
-    run.result = bpp == 3 ? pipe.ProcessRgb(dstBuf.data(), srcBuf.data(), width, height,
-                                            dstStride, srcStride)
-                          : pipe.ProcessGray(dstBuf.data(), srcBuf.data(), width, height,
-                                             dstStride, srcStride);
+    run.result =
+        bpp == 3
+            ? pipe.ProcessRgb(dstBuf.data(), srcBuf.data(), width, height, dstStride, srcStride)
+            : pipe.ProcessGray(dstBuf.data(), srcBuf.data(), width, height, dstStride, srcStride);
     EXPECT_EQ(srcBuf, srcCopy) << "the pipe changed its source";
     for (int y = 0; y < height; ++y)
         for (size_t i = dstRow; i < dstStride; ++i)

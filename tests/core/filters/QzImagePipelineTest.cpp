@@ -15,8 +15,7 @@ using namespace pipetest;
 
 // A pipe of any kernel size that writes the source's centre pixel plus a tag,
 // and records how it was called.
-struct Call
-{
+struct Call {
     const uint8_t* src;
     uint8_t* dst;
     int width, height;
@@ -27,28 +26,21 @@ class FakePipe : public QzImagePipe
 {
 public:
     FakePipe(int kernel, uint8_t tag, int* deaths = nullptr, int result = kQzOk)
-        : m_kernel(kernel), m_tag(tag), m_deaths(deaths), m_result(result)
-    {
-    }
-    ~FakePipe() override
-    {
-        if (m_deaths)
-            ++*m_deaths;
+        : m_kernel(kernel), m_tag(tag), m_deaths(deaths), m_result(result) {}
+    ~FakePipe() override {
+        if (m_deaths) ++*m_deaths;
     }
     int GetKernelSize() const override { return m_kernel; }
-    int ProcessRgb(uint8_t* dst, const uint8_t* src, int w, int h, size_t ds, size_t ss) override
-    {
+    int ProcessRgb(uint8_t* dst, const uint8_t* src, int w, int h, size_t ds, size_t ss) override {
         return Process(3, dst, src, w, h, ds, ss);
     }
-    int ProcessGray(uint8_t* dst, const uint8_t* src, int w, int h, size_t ds, size_t ss) override
-    {
+    int ProcessGray(uint8_t* dst, const uint8_t* src, int w, int h, size_t ds, size_t ss) override {
         return Process(1, dst, src, w, h, ds, ss);
     }
     std::vector<Call> calls;
 
 private:
-    int Process(int bpp, uint8_t* dst, const uint8_t* src, int w, int h, size_t ds, size_t ss)
-    {
+    int Process(int bpp, uint8_t* dst, const uint8_t* src, int w, int h, size_t ds, size_t ss) {
         calls.push_back({src, dst, w, h, ds, ss});
         const int m = MarginOf(m_kernel);
         for (int y = 0; y < h; ++y)
@@ -62,34 +54,29 @@ private:
     int m_result;
 };
 
-TEST(QzImagePipeline, KernelSizeAddsTheMembersMargins)
-{
-    const struct
-    {
+TEST(QzImagePipeline, KernelSizeAddsTheMembersMargins) {
+    const struct {
         std::vector<int> kernels;
         int expected;
     } cases[] = {
-        {{}, 1}, {{1}, 1}, {{3}, 3}, {{3, 5}, 7}, {{3, 3}, 5}, {{1, 3, 1}, 3}, {{9, 9}, 17},
-        {{5, 1, 7}, 11},
+        {{}, 1},     {{1}, 1},       {{3}, 3},     {{3, 5}, 7},
+        {{3, 3}, 5}, {{1, 3, 1}, 3}, {{9, 9}, 17}, {{5, 1, 7}, 11},
     };
     for (const auto& c : cases) {
         QzImagePipeline pipeline;
-        for (int k : c.kernels)
-            ASSERT_EQ(pipeline.Push(new FakePipe(k, 0)), kQzOk);
+        for (int k : c.kernels) ASSERT_EQ(pipeline.Push(new FakePipe(k, 0)), kQzOk);
         EXPECT_EQ(pipeline.GetKernelSize(), c.expected) << c.kernels.size() << " members";
     }
 }
 
-TEST(QzImagePipeline, ChainsMembersOverTheShrinkingBlock)
-{
+TEST(QzImagePipeline, ChainsMembersOverTheShrinkingBlock) {
     for (int bpp : {1, 3}) {
         SCOPED_TRACE(bpp);
         QzImagePipeline pipeline;
         auto* first = new FakePipe(3, 1);
         auto* second = new FakePipe(5, 10);
         auto* third = new FakePipe(1, 100);
-        for (auto* p : {first, second, third})
-            ASSERT_EQ(pipeline.Push(p), kQzOk);
+        for (auto* p : {first, second, third}) ASSERT_EQ(pipeline.Push(p), kQzOk);
         ASSERT_EQ(pipeline.GetKernelSize(), 7);
 
         const Block src = Random(4 + 6, 2 + 6, bpp, 3);
@@ -121,8 +108,7 @@ TEST(QzImagePipeline, ChainsMembersOverTheShrinkingBlock)
     }
 }
 
-TEST(QzImagePipeline, OneMemberIsCalledWithTheCallersArguments)
-{
+TEST(QzImagePipeline, OneMemberIsCalledWithTheCallersArguments) {
     QzImagePipeline pipeline;
     auto* only = new FakePipe(3, 5);
     ASSERT_EQ(pipeline.Push(only), kQzOk);
@@ -136,33 +122,28 @@ TEST(QzImagePipeline, OneMemberIsCalledWithTheCallersArguments)
     EXPECT_EQ(only->calls[0].srcStride, 5u);
 }
 
-TEST(QzImagePipeline, EmptyLeavesTheDestinationAlone)
-{
+TEST(QzImagePipeline, EmptyLeavesTheDestinationAlone) {
     QzImagePipeline pipeline;
     const Block src = Random(3, 2, 3, 1);
     uint8_t dst[18];
     std::fill(std::begin(dst), std::end(dst), 0x77);
     EXPECT_EQ(pipeline.ProcessRgb(dst, src.px.data(), 3, 2, 9, 9), kQzOk);
-    for (uint8_t b : dst)
-        EXPECT_EQ(b, 0x77);
+    for (uint8_t b : dst) EXPECT_EQ(b, 0x77);
 }
 
-TEST(QzImagePipeline, StopsAtTheFirstError)
-{
+TEST(QzImagePipeline, StopsAtTheFirstError) {
     QzImagePipeline pipeline;
     auto* first = new FakePipe(3, 0);
     auto* failing = new FakePipe(1, 0, nullptr, kQzOutOfMemory);
     auto* last = new FakePipe(3, 0);
-    for (auto* p : {first, failing, last})
-        ASSERT_EQ(pipeline.Push(p), kQzOk);
+    for (auto* p : {first, failing, last}) ASSERT_EQ(pipeline.Push(p), kQzOk);
     const Block src = Random(8, 8, 1, 2);
     EXPECT_EQ(RunPipe(pipeline, src, 4, 4).result, kQzOutOfMemory);
     EXPECT_EQ(failing->calls.size(), 1u);
     EXPECT_TRUE(last->calls.empty());
 }
 
-TEST(QzImagePipeline, NoWorkingBlocksMeansOutOfMemory)
-{
+TEST(QzImagePipeline, NoWorkingBlocksMeansOutOfMemory) {
     QzImagePipeline pipeline;
     auto* first = new FakePipe(3, 0);
     ASSERT_EQ(pipeline.Push(first), kQzOk);
@@ -175,8 +156,7 @@ TEST(QzImagePipeline, NoWorkingBlocksMeansOutOfMemory)
     EXPECT_TRUE(first->calls.empty());
 }
 
-TEST(QzImagePipeline, OwnsItsMembers)
-{
+TEST(QzImagePipeline, OwnsItsMembers) {
     int deaths = 0;
     {
         QzImagePipeline pipeline;
@@ -219,8 +199,7 @@ TEST(QzImagePipeline, OwnsItsMembers)
 }
 
 // A real chain gives what the members give one after the other.
-TEST(QzImagePipeline, RealChainEqualsMembersInTurn)
-{
+TEST(QzImagePipeline, RealChainEqualsMembersInTurn) {
     for (int bpp : {1, 3}) {
         SCOPED_TRACE(bpp);
         QzImagePipeline pipeline;

@@ -4,16 +4,16 @@
 // failures.
 #include "PipeTestSupport.h"
 
-#include "core/filters/QzAdjustPipe.h"
 #include "core/base/QzAllocator.h"
+#include "core/filters/QzAdjustPipe.h"
 #include "core/filters/QzImagePipeline.h"
 #include "core/filters/QzMTF3x3.h"
-#include "core/image/QzPalette.h"
 #include "core/filters/QzSharpFilter.h"
 #include "core/filters/QzSmoothFilter.h"
 #include "core/filters/QzXFilteredImage.h"
-#include "core/image/QzXMemoryImage.h"
 #include "core/filters/QzXSobel.h"
+#include "core/image/QzPalette.h"
+#include "core/image/QzXMemoryImage.h"
 
 #include <functional>
 #include <memory>
@@ -29,8 +29,7 @@ class RecordingImage : public QzXMemoryImage
 {
 public:
     int DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
-                    int flag) override
-    {
+                    int flag) override {
         reads.push_back(rect);
         return QzXMemoryImage::DoGetPixels(buffer, rowBytes, rect, channels, flag);
     }
@@ -38,15 +37,13 @@ public:
 };
 
 // Fills a picture with the pixels of a block of the same size.
-void Put(QzXImage& picture, const Block& b)
-{
-    ASSERT_EQ(picture.PutPixels(b.px.data(), size_t(b.width) * b.bpp,
-                                R(0, 0, b.width, b.height), picture.GetChannelMask(), 1, 0),
+void Put(QzXImage& picture, const Block& b) {
+    ASSERT_EQ(picture.PutPixels(b.px.data(), size_t(b.width) * b.bpp, R(0, 0, b.width, b.height),
+                                picture.GetChannelMask(), 1, 0),
               kQzOk);
 }
 
-Block Read(QzXImage& picture, const QzRect& rect, int bpp, int* result = nullptr)
-{
+Block Read(QzXImage& picture, const QzRect& rect, int bpp, int* result = nullptr) {
     Block b = Flat(rect.Width(), rect.Height(), bpp, 0x33);
     const int r = picture.GetPixels(b.px.data(), size_t(b.width) * bpp, rect,
                                     picture.GetChannelMask() & kQzChanColorBits, 1);
@@ -59,31 +56,28 @@ Block Read(QzXImage& picture, const QzRect& rect, int bpp, int* result = nullptr
 
 // What the view should give: the pipe run over the rectangle grown by its
 // margin, with the background wherever that lies outside the picture.
-Block Expected(QzImagePipe& pipe, const Block& picture, const QzRect& rect, uint8_t background)
-{
+Block Expected(QzImagePipe& pipe, const Block& picture, const QzRect& rect, uint8_t background) {
     const int m = QzImagePipe::MarginOf(pipe.GetKernelSize());
     Block grown = Flat(rect.Width() + 2 * m, rect.Height() + 2 * m, picture.bpp, background);
     for (int y = 0; y < grown.height; ++y)
         for (int x = 0; x < grown.width; ++x) {
             const int px = rect.left - m + x, py = rect.top - m + y;
             if (px >= 0 && py >= 0 && px < picture.width && py < picture.height)
-                for (int c = 0; c < picture.bpp; ++c)
-                    grown.At(x, y, c) = picture.At(px, py, c);
+                for (int c = 0; c < picture.bpp; ++c) grown.At(x, y, c) = picture.At(px, py, c);
         }
     return RunPipe(pipe, grown, rect.Width(), rect.Height()).out;
 }
 
-TEST(QzXFilteredImage, ReadsTheRectangleGrownByTheMargin)
-{
-    const struct
-    {
+TEST(QzXFilteredImage, ReadsTheRectangleGrownByTheMargin) {
+    const struct {
         int kernel;
         std::function<QzImagePipe*()> make;
     } pipes[] = {
         {1, [] { return new QzRemapPipe; }},
         {3, [] { return new QzMTF3x3; }},
         {7, [] { return new QzGaussianBlur2Pass7x7; }},
-        {7, [] {  // a pipeline of 3 and 5 has kernel 7
+        {7,
+         [] {  // a pipeline of 3 and 5 has kernel 7
              auto* p = new QzImagePipeline;
              p->Push(new QzBlur2Pass3x3);
              p->Push(new QzSharp2Pass5x5);
@@ -105,8 +99,7 @@ TEST(QzXFilteredImage, ReadsTheRectangleGrownByTheMargin)
     }
 }
 
-TEST(QzXFilteredImage, RunsThePipeWithTheBackgroundBeyondTheEdge)
-{
+TEST(QzXFilteredImage, RunsThePipeWithTheBackgroundBeyondTheEdge) {
     const QzRect rects[] = {
         R(5, 4, 25, 17),    // inside
         R(0, 0, 40, 30),    // the whole picture: every edge
@@ -124,7 +117,8 @@ TEST(QzXFilteredImage, RunsThePipeWithTheBackgroundBeyondTheEdge)
         for (uint8_t background : {uint8_t(255), uint8_t(0)}) {
             QzGaussianBlur2Pass7x7 blur;
             QzXOutline outline;
-            for (QzImagePipe* pipe : {static_cast<QzImagePipe*>(&blur), static_cast<QzImagePipe*>(&outline)}) {
+            for (QzImagePipe* pipe :
+                 {static_cast<QzImagePipe*>(&blur), static_cast<QzImagePipe*>(&outline)}) {
                 QzXFilteredImage view;
                 ASSERT_EQ(view.Attach(&source, pipe), kQzOk);
                 EXPECT_EQ(view.GetPixelType(), type);
@@ -133,9 +127,10 @@ TEST(QzXFilteredImage, RunsThePipeWithTheBackgroundBeyondTheEdge)
                 EXPECT_EQ(view.GetPipe(), pipe);
                 view.SetBackground(background);
                 for (const QzRect& rect : rects) {
-                    SCOPED_TRACE(testing::Message() << "type " << type << " background "
-                                 << int(background) << " kernel " << pipe->GetKernelSize()
-                                 << " rect " << rect.left << "," << rect.top);
+                    SCOPED_TRACE(testing::Message()
+                                 << "type " << type << " background " << int(background)
+                                 << " kernel " << pipe->GetKernelSize() << " rect " << rect.left
+                                 << "," << rect.top);
                     EXPECT_EQ(Read(view, rect, bpp).px,
                               Expected(*pipe, picture, rect, background).px);
                 }
@@ -145,16 +140,14 @@ TEST(QzXFilteredImage, RunsThePipeWithTheBackgroundBeyondTheEdge)
     }
 }
 
-TEST(QzXFilteredImage, OtherChannelSetsPassUnfiltered)
-{
+TEST(QzXFilteredImage, OtherChannelSetsPassUnfiltered) {
     QzXMemoryImage source;
     ASSERT_EQ(source.Create(kQzPixRGB, 12, 8, nullptr), kQzOk);
     const Block picture = Random(12, 8, 3, 4);
     Put(source, picture);
     QzRemapPipe invert;
     uint8_t table[256];
-    for (int i = 0; i < 256; ++i)
-        table[i] = uint8_t(255 - i);
+    for (int i = 0; i < 256; ++i) table[i] = uint8_t(255 - i);
     invert.SetTable(table);
     QzXFilteredImage view;
     ASSERT_EQ(view.Attach(&source, &invert), kQzOk);
@@ -162,36 +155,30 @@ TEST(QzXFilteredImage, OtherChannelSetsPassUnfiltered)
     // Green alone is not the view's data channel set: it comes from the source.
     Bytes green(12 * 8);
     ASSERT_EQ(view.GetPixels(green.data(), 12, R(0, 0, 12, 8), kQzChan1, 1), kQzOk);
-    for (int i = 0; i < 12 * 8; ++i)
-        EXPECT_EQ(green[i], picture.px[3 * i + 1]);
+    for (int i = 0; i < 12 * 8; ++i) EXPECT_EQ(green[i], picture.px[3 * i + 1]);
     // All three are.
     const Block inverted = Read(view, R(0, 0, 12, 8), 3);
-    for (size_t i = 0; i < inverted.px.size(); ++i)
-        EXPECT_EQ(inverted.px[i], 255 - picture.px[i]);
+    for (size_t i = 0; i < inverted.px.size(); ++i) EXPECT_EQ(inverted.px[i], 255 - picture.px[i]);
 }
 
 // An RGB picture with a selection mask: channel set 0x87 reads M, R, G, B.
 class MaskedRgbImage : public QzXImage
 {
 public:
-    MaskedRgbImage(const Block& rgb, const Bytes& mask) : rgb_(rgb), mask_(mask)
-    {
+    MaskedRgbImage(const Block& rgb, const Bytes& mask) : rgb_(rgb), mask_(mask) {
         pixelType_ = kQzPixRGB;
         width_ = int16_t(rgb.width);
         height_ = int16_t(rgb.height);
         channelMask_ = kQzChanThree | kQzChanMask;
     }
     int DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
-                    int) override
-    {
+                    int) override {
         for (int y = rect.top; y < rect.bottom; ++y) {
             uint8_t* d = buffer + size_t(y - rect.top) * rowBytes;
             for (int x = rect.left; x < rect.right; ++x) {
-                if (channels & kQzChanMask)
-                    *d++ = mask_[size_t(y) * width_ + x];
+                if (channels & kQzChanMask) *d++ = mask_[size_t(y) * width_ + x];
                 for (int c = 0; c < 3; ++c)
-                    if (channels & (1 << c))
-                        *d++ = rgb_.At(x, y, c);
+                    if (channels & (1 << c)) *d++ = rgb_.At(x, y, c);
             }
         }
         return kQzOk;
@@ -202,12 +189,10 @@ private:
     Bytes mask_;
 };
 
-TEST(QzXFilteredImage, MaskWithDataPassesUnfiltered)
-{
+TEST(QzXFilteredImage, MaskWithDataPassesUnfiltered) {
     const Block rgb = Random(7, 5, 3, 14);
     Bytes mask(7 * 5);
-    for (size_t i = 0; i < mask.size(); ++i)
-        mask[i] = uint8_t(i * 9);
+    for (size_t i = 0; i < mask.size(); ++i) mask[i] = uint8_t(i * 9);
     MaskedRgbImage source(rgb, mask);
     QzXSobel edges;
     edges.SetAbsoluteMode(true);
@@ -220,15 +205,13 @@ TEST(QzXFilteredImage, MaskWithDataPassesUnfiltered)
     ASSERT_EQ(view.GetPixels(got.data(), 7 * 4, R(0, 0, 7, 5), 0x87, 1), kQzOk);
     for (int i = 0; i < 7 * 5; ++i) {
         EXPECT_EQ(got[4 * i], mask[i]);
-        for (int c = 0; c < 3; ++c)
-            EXPECT_EQ(got[4 * i + 1 + c], rgb.px[3 * i + c]);
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(got[4 * i + 1 + c], rgb.px[3 * i + c]);
     }
     // The colour channels alone are filtered.
     EXPECT_EQ(Read(view, R(0, 0, 7, 5), 3).px, Expected(edges, rgb, R(0, 0, 7, 5), 255).px);
 }
 
-TEST(QzXFilteredImage, WritesReachTheSourceUnfiltered)
-{
+TEST(QzXFilteredImage, WritesReachTheSourceUnfiltered) {
     QzXMemoryImage source;
     ASSERT_EQ(source.Create(kQzPixGray, 6, 4, nullptr), kQzOk);
     QzBrightnessAdjust brighter(50, 100);
@@ -238,8 +221,7 @@ TEST(QzXFilteredImage, WritesReachTheSourceUnfiltered)
     Put(view, picture);
     EXPECT_EQ(Read(source, R(0, 0, 6, 4), 1).px, picture.px);
     Block brightened = picture;
-    for (auto& v : brightened.px)
-        v = uint8_t(std::min(255, v + 50));
+    for (auto& v : brightened.px) v = uint8_t(std::min(255, v + 50));
     EXPECT_EQ(Read(view, R(0, 0, 6, 4), 1).px, brightened.px);
 
     view.Release();
@@ -249,16 +231,14 @@ TEST(QzXFilteredImage, WritesReachTheSourceUnfiltered)
 
 // An indexed picture is filtered in RGB and read back as the palette's
 // nearest colours.
-TEST(QzXFilteredImage, IndexedPicturesReadAsIndexesOfTheirPalette)
-{
+TEST(QzXFilteredImage, IndexedPicturesReadAsIndexesOfTheirPalette) {
     QzPalette palette(16);
     for (int i = 0; i < 16; ++i)
         palette.SetColor(i, uint8_t(i * 17), uint8_t(255 - i * 13), uint8_t((i * 71) % 256));
     QzXMemoryImage source;
     ASSERT_EQ(source.Create(kQzPixIndexed, 24, 18, &palette), kQzOk);
     Block indexes = Random(24, 18, 1, 31);
-    for (auto& v : indexes.px)
-        v %= 16;
+    for (auto& v : indexes.px) v %= 16;
     Put(source, indexes);
 
     // The same picture in RGB, to run the pipe on by hand.
@@ -288,19 +268,18 @@ TEST(QzXFilteredImage, IndexedPicturesReadAsIndexesOfTheirPalette)
             for (int x = 0; x < got.width; ++x) {
                 const int px = rect.left + x, py = rect.top + y;
                 const size_t i = size_t(y) * got.width + x;
-                expected.px[i] = px < 0 || py < 0 || px >= 24 || py >= 18
-                                     ? 255
-                                     : uint8_t(palette.NearestIndex(filtered.px[3 * i],
-                                                                    filtered.px[3 * i + 1],
-                                                                    filtered.px[3 * i + 2]));
+                expected.px[i] =
+                    px < 0 || py < 0 || px >= 24 || py >= 18
+                        ? 255
+                        : uint8_t(palette.NearestIndex(filtered.px[3 * i], filtered.px[3 * i + 1],
+                                                       filtered.px[3 * i + 2]));
             }
         EXPECT_EQ(got.px, expected.px) << rect.left << "," << rect.top;
     }
 }
 
 // A bilevel picture is filtered as gray and packed back into bits.
-TEST(QzXFilteredImage, BilevelPicturesAreFilteredAsGray)
-{
+TEST(QzXFilteredImage, BilevelPicturesAreFilteredAsGray) {
     QzXMemoryImage source;
     ASSERT_EQ(source.Create(kQzPixBilevel, 21, 5, nullptr), kQzOk);
     // Bits 1 0 1 1 0 0 1 0 ... row by row.
@@ -312,8 +291,7 @@ TEST(QzXFilteredImage, BilevelPicturesAreFilteredAsGray)
     }
     ASSERT_EQ(source.PutPixels(bits.px.data(), 3, R(0, 0, 21, 5), kQzChan0, 1, 0), kQzOk);
     auto bit = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= 21 || y >= 5)
-            return 1;  // the background is white
+        if (x < 0 || y < 0 || x >= 21 || y >= 5) return 1;  // the background is white
         return (bits.At(x / 8, y) >> (7 - x % 8)) & 1;
     };
 
@@ -331,8 +309,7 @@ TEST(QzXFilteredImage, BilevelPicturesAreFilteredAsGray)
             EXPECT_EQ((out[y * 3 + x / 8] >> (7 - x % 8)) & 1, bit(x + 1, y)) << x << "," << y;
 }
 
-TEST(QzXFilteredImage, FailuresGiveOutOfMemory)
-{
+TEST(QzXFilteredImage, FailuresGiveOutOfMemory) {
     QzPalette palette(2);
     palette.SetColor(0, 0, 0, 0);
     palette.SetColor(1, 255, 255, 255);
@@ -377,8 +354,7 @@ TEST(QzXFilteredImage, FailuresGiveOutOfMemory)
     EXPECT_EQ(view.GetPixels(out.data(), 8, R(0, 0, 8, 8), kQzChan0, 1), kQzOk);
 }
 
-TEST(QzXFilteredImage, BackgroundFillsWithAGivenPixel)
-{
+TEST(QzXFilteredImage, BackgroundFillsWithAGivenPixel) {
     QzXFilteredImage view;
     uint8_t buffer[9] = {};
     const uint8_t pixel[3] = {1, 2, 3};

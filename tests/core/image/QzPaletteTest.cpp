@@ -79,10 +79,12 @@ TEST(QzPalette, InverseMapEqualsTheNearestColourSearch) {
         }
         // The palette's own map, and the same map built without a work area.
         QzPalette pal(count);
-        for (int i = 0; i < count; ++i) pal.SetColor(i, c.rgb[3 * i], c.rgb[3 * i + 1], c.rgb[3 * i + 2]);
+        for (int i = 0; i < count; ++i)
+            pal.SetColor(i, c.rgb[3 * i], c.rgb[3 * i + 1], c.rgb[3 * i + 2]);
         ASSERT_EQ(pal.BuildInverseMap(), 1);
         const std::vector<uint8_t> want = BruteForce(c.rgb, 5);
-        EXPECT_EQ(std::vector<uint8_t>(pal.GetInverseMap(), pal.GetInverseMap() + 32768), want) << c.name;
+        EXPECT_EQ(std::vector<uint8_t>(pal.GetInverseMap(), pal.GetInverseMap() + 32768), want)
+            << c.name;
         std::vector<uint8_t> fallback(32768, 0xCD);
         {
             QzAllocationFailure fail(1);  // the work area
@@ -102,7 +104,8 @@ TEST(QzPalette, BlackAndWhiteSplitAtHalfTheSum) {
     for (int r = 0; r < 32; ++r)
         for (int g = 0; g < 32; ++g)
             for (int b = 0; b < 32; ++b)
-                ASSERT_EQ(map[r * 1024 + g * 32 + b], r + g + b <= 46 ? 0 : 1) << r << "," << g << "," << b;
+                ASSERT_EQ(map[r * 1024 + g * 32 + b], r + g + b <= 46 ? 0 : 1)
+                    << r << "," << g << "," << b;
     EXPECT_EQ(pal.NearestIndex(10, 10, 10), 0);
     EXPECT_EQ(pal.NearestIndex(200, 100, 90), 1);
 }

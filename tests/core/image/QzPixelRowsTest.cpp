@@ -1,7 +1,7 @@
 // Row routines and tables, each checked against a plain per-bit or per-pixel
 // reference.
-#include "core/image/QzPixelRows.h"
 #include "core/base/QzRect.h"
+#include "core/image/QzPixelRows.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +16,16 @@ QzRect Size(int w, int h) { return QzRect(0, 0, int16_t(w), int16_t(h)); }
 
 TEST(QzPixelRows, Tables) {
     for (int v = 0; v < 256; ++v) EXPECT_EQ(BitCount(uint8_t(v)), __builtin_popcount(v));
-    struct { int channels, bytes; } bpp[] = {
-        {0, 0}, {1, 1}, {7, 3}, {15, 4}, {0x80, 1}, {0x87, 4}, {0x8F, 5}, {0x0300, 2}, {0x0187, 5}};
+    struct {
+        int channels, bytes;
+    } bpp[] = {{0, 0},    {1, 1},    {7, 3},      {15, 4},    {0x80, 1},
+               {0x87, 4}, {0x8F, 5}, {0x0300, 2}, {0x0187, 5}};
     for (auto c : bpp) EXPECT_EQ(BytesPerPixel(c.channels), c.bytes) << c.channels;
 
     const uint16_t* w = GetBlendWeights();
-    struct { int mask, weight; } weights[] = {{0, 0}, {1, 1}, {127, 127}, {128, 129}, {200, 201}, {255, 256}};
+    struct {
+        int mask, weight;
+    } weights[] = {{0, 0}, {1, 1}, {127, 127}, {128, 129}, {200, 201}, {255, 256}};
     for (auto c : weights) EXPECT_EQ(w[c.mask], c.weight);
 
     const uint8_t* clamp = GetClampTable();
@@ -34,9 +38,9 @@ TEST(QzPixelRows, ChannelOffsetsPutTheMaskFirst) {
         std::vector<int> offsets;  // empty with n == -1: refused
         int n;
     } cases[] = {
-        {0x07, 0x07, {0, 1, 2}, 3}, {0x07, 0x04, {2}, 1},       {0x87, 0x87, {0, 1, 2, 3}, 4},
-        {0x87, 0x80, {0}, 1},       {0x87, 0x05, {1, 3}, 2},    {0x0F, 0x08, {3}, 1},
-        {0x07, 0x80, {}, -1},       {0x01, 0x02, {}, -1},       {0x07, 0x00, {}, 0},
+        {0x07, 0x07, {0, 1, 2}, 3}, {0x07, 0x04, {2}, 1},    {0x87, 0x87, {0, 1, 2, 3}, 4},
+        {0x87, 0x80, {0}, 1},       {0x87, 0x05, {1, 3}, 2}, {0x0F, 0x08, {3}, 1},
+        {0x07, 0x80, {}, -1},       {0x01, 0x02, {}, -1},    {0x07, 0x00, {}, 0},
     };
     for (const Case& c : cases) {
         int off[8];
@@ -62,14 +66,16 @@ TEST(QzPixelRows, ExtractAndInsertBitsAtEveryOffset) {
             ExtractBits(dest.data(), src.data(), from, to);
             for (int i = 0; i < 96; ++i) {
                 const int want = i < len ? GetBit(src.data(), from + i) : GetBit(dest0.data(), i);
-                ASSERT_EQ(GetBit(dest.data(), i), want) << "extract " << from << "+" << len << " bit " << i;
+                ASSERT_EQ(GetBit(dest.data(), i), want)
+                    << "extract " << from << "+" << len << " bit " << i;
             }
 
             InsertBits(row.data(), from, to, src.data());
             for (int i = 0; i < 96; ++i) {
                 const bool in = i >= from && i < to;
                 const int want = in ? GetBit(src.data(), i - from) : GetBit(row0.data(), i);
-                ASSERT_EQ(GetBit(row.data(), i), want) << "insert " << from << "+" << len << " bit " << i;
+                ASSERT_EQ(GetBit(row.data(), i), want)
+                    << "insert " << from << "+" << len << " bit " << i;
             }
         }
     }
@@ -105,7 +111,8 @@ TEST(QzPixelRows, BlendRowsByPixelSize) {
                     if (b <= 4)
                         want = flag ? ((256 - w) * old[i] + w * src[i]) >> 8
                                     : ((256 - w) * src[i] + w * old[i]) >> 8;
-                    ASSERT_EQ(dest[i], want) << "channels " << channels << " flag " << flag << " px " << p;
+                    ASSERT_EQ(dest[i], want)
+                        << "channels " << channels << " flag " << flag << " px " << p;
                 }
         }
     }
@@ -137,7 +144,8 @@ TEST(QzPixelRows, BlendBitsTakesTheSourceWhereTheMaskSays) {
 TEST(QzPixelRows, SwapAndReversePixels) {
     uint8_t rgb[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
     SwapRedBlue(rgb, 9, 3, 7);
-    EXPECT_EQ(std::vector<uint8_t>(rgb, rgb + 9), (std::vector<uint8_t>{3, 2, 1, 6, 5, 4, 9, 8, 7}));
+    EXPECT_EQ(std::vector<uint8_t>(rgb, rgb + 9),
+              (std::vector<uint8_t>{3, 2, 1, 6, 5, 4, 9, 8, 7}));
     uint8_t gray[2] = {1, 2};
     SwapRedBlue(gray, 2, 2, 1);  // one-byte pixels have no blue to swap
     EXPECT_EQ(gray[1], 2);
@@ -161,8 +169,8 @@ struct Block {
     int w, h, b;
     size_t rowBytes;
     std::vector<uint8_t> bytes;
-    Block(int w_, int h_, int b_, size_t pad = 3) : w(w_), h(h_), b(b_), rowBytes(size_t(w_) * b_ + pad),
-                                                    bytes(rowBytes * h_, 0xEE) {}
+    Block(int w_, int h_, int b_, size_t pad = 3)
+        : w(w_), h(h_), b(b_), rowBytes(size_t(w_) * b_ + pad), bytes(rowBytes * h_, 0xEE) {}
     uint8_t* At(int x, int y) { return &bytes[y * rowBytes + x * b]; }
     void FillDistinct() {
         for (int y = 0; y < h; ++y)

@@ -33,7 +33,8 @@ public:
     }
     int DoPutPixels(const uint8_t* b, size_t rb, const QzRect& r, int ch, int) override {
         return Rows().Move(const_cast<uint8_t*>(b), rb, r, ch, true) == 0
-                   ? 0 : SetErrorCode(kQzSubUnavailable);
+                   ? 0
+                   : SetErrorCode(kQzSubUnavailable);
     }
     uint8_t* Pixel(int x, int y) { return &store_[(size_t(y) * width_ + x) * 4]; }
 
@@ -74,11 +75,11 @@ TEST(QzXImage, ClippedReadsFillWithTheBackground) {
         QzRect rect;
         int channels;
     } cases[] = {
-        {R(-2, -3, 2, 1), 1},     // reaches in from above left
-        {R(3, 2, 8, 6), 1},       // out over the right and bottom
-        {R(-4, 0, -1, 2), 1},     // wholly left of the picture
-        {R(0, 10, 5, 12), 0},     // wholly below, own channels
-        {R(-1, -1, 6, 5), 1},     // larger on every side
+        {R(-2, -3, 2, 1), 1},  // reaches in from above left
+        {R(3, 2, 8, 6), 1},    // out over the right and bottom
+        {R(-4, 0, -1, 2), 1},  // wholly left of the picture
+        {R(0, 10, 5, 12), 0},  // wholly below, own channels
+        {R(-1, -1, 6, 5), 1},  // larger on every side
     };
     for (const Case& c : cases) {
         const int w = c.rect.right - c.rect.left, h = c.rect.bottom - c.rect.top;
@@ -189,8 +190,8 @@ TEST(QzXImage, MaskWeightedWritesBlendByTheMask) {
                 for (int k = 1; k < 4; ++k) EXPECT_EQ(img.Pixel(x, y)[k], want) << "mask " << m;
     }
     // Mask 128: (127 old + 129 new) >> 8 exactly.
-    EXPECT_EQ((127 * oldV + 129 * newV) >> 8, ((256 - GetBlendWeights()[128]) * oldV +
-                                               GetBlendWeights()[128] * newV) >> 8);
+    EXPECT_EQ((127 * oldV + 129 * newV) >> 8,
+              ((256 - GetBlendWeights()[128]) * oldV + GetBlendWeights()[128] * newV) >> 8);
 }
 
 TEST(QzXImage, MaskWeightingNeedsAMaskAndTheFlag) {
@@ -234,9 +235,9 @@ TEST(QzXImage, FillsWalkTheRectangleIn64By64Blocks) {
         std::vector<QzRect> blocks;  // as they reach the storage, clipped
     } cases[] = {
         {R(10, 5, 150, 140),
-         {R(10, 5, 74, 69), R(74, 5, 138, 69), R(138, 5, 150, 69),
-          R(10, 69, 74, 133), R(74, 69, 138, 133), R(138, 69, 150, 133),
-          R(10, 133, 74, 140), R(74, 133, 138, 140), R(138, 133, 150, 140)}},
+         {R(10, 5, 74, 69), R(74, 5, 138, 69), R(138, 5, 150, 69), R(10, 69, 74, 133),
+          R(74, 69, 138, 133), R(138, 69, 150, 133), R(10, 133, 74, 140), R(74, 133, 138, 140),
+          R(138, 133, 150, 140)}},
         {R(-30, -70, 40, 10),  // blocks start at the rectangle, then clip
          {R(0, 0, 34, 10), R(34, 0, 40, 10)}},
         {R(0, 0, 64, 64), {R(0, 0, 64, 64)}},
@@ -270,7 +271,7 @@ TEST(QzXImage, FillColorByChannelSetSize) {
     } cases[] = {
         {kQzPixRGB, kQzChanThree, {10, 20, 30}},
         {kQzPixRGB, 0, {10, 20, 30}},
-        {kQzPixGray, kQzChanOne, {10}},         // one byte: the first colour byte
+        {kQzPixGray, kQzChanOne, {10}},                     // one byte: the first colour byte
         {kQzPixRGB, kQzChan0 | kQzChan1, {255, 255, 255}},  // two bytes: nothing
         {kQzPixCMYK, kQzChanFour, {255, 255, 255, 255}},    // four bytes: nothing
     };
@@ -301,11 +302,16 @@ TEST(QzXImage, CreateRefusesSizesOutside16Bits) {
     struct Case {
         int type, w, h, want;
     } cases[] = {
-        {kQzPixRGB, 0, 1, kQzNotSupported},     {kQzPixRGB, 1, 0, kQzNotSupported},
-        {kQzPixRGB, -5, 3, kQzNotSupported},    {kQzPixRGB, 3, -1, kQzNotSupported},
-        {kQzPixRGB, 32768, 1, kQzNotSupported}, {kQzPixGray, 1, 32768, kQzNotSupported},
-        {kQzPixRGB, 70000, 1, kQzNotSupported}, {kQzPixGray, 32767, 1, kQzOk},
-        {kQzPixBilevel, 1, 32767, kQzOk},       {-1, 4, 4, kQzNotSupported},
+        {kQzPixRGB, 0, 1, kQzNotSupported},
+        {kQzPixRGB, 1, 0, kQzNotSupported},
+        {kQzPixRGB, -5, 3, kQzNotSupported},
+        {kQzPixRGB, 3, -1, kQzNotSupported},
+        {kQzPixRGB, 32768, 1, kQzNotSupported},
+        {kQzPixGray, 1, 32768, kQzNotSupported},
+        {kQzPixRGB, 70000, 1, kQzNotSupported},
+        {kQzPixGray, 32767, 1, kQzOk},
+        {kQzPixBilevel, 1, 32767, kQzOk},
+        {-1, 4, 4, kQzNotSupported},
         {11, 4, 4, kQzNotSupported},
     };
     for (const Case& c : cases) {
@@ -404,11 +410,11 @@ TEST(QzXImage, FitRectToAspectCentres) {
         {200, 100, R(0, 0, 100, 100), R(0, 25, 100, 75)},
         {100, 200, R(0, 0, 100, 100), R(25, 0, 75, 100)},
         {100, 100, R(10, 10, 50, 30), R(20, 10, 40, 30)},
-        {300, 100, R(0, 0, 90, 20), R(15, 0, 75, 20)},    // wide box: height decides
-        {100, 300, R(0, 0, 20, 90), R(0, 15, 20, 75)},    // tall box: width decides
-        {101, 100, R(0, 0, 10, 7), R(1, 0, 9, 7)},        // 7 wide, odd difference: 8
-        {1000, 1, R(0, 0, 10, 10), R(0, 4, 10, 6)},       // height 0 -> 1, odd: 2
-        {1, 1000, R(0, 0, 10, 10), R(4, 0, 6, 10)},       // width 0 -> 1, odd: 2
+        {300, 100, R(0, 0, 90, 20), R(15, 0, 75, 20)},  // wide box: height decides
+        {100, 300, R(0, 0, 20, 90), R(0, 15, 20, 75)},  // tall box: width decides
+        {101, 100, R(0, 0, 10, 7), R(1, 0, 9, 7)},      // 7 wide, odd difference: 8
+        {1000, 1, R(0, 0, 10, 10), R(0, 4, 10, 6)},     // height 0 -> 1, odd: 2
+        {1, 1000, R(0, 0, 10, 10), R(4, 0, 6, 10)},     // width 0 -> 1, odd: 2
     };
     for (const Case& c : cases) {
         QzXMemoryImage img;
@@ -423,7 +429,10 @@ TEST(QzXImage, FitRectToAspectCentres) {
 
 TEST(QzXImage, ViewsForwardTheSelectionToTheirSource) {
     struct View : QzXImage {
-        explicit View(QzXImage* s) { source_ = s; CopyAttributes(*s); }
+        explicit View(QzXImage* s) {
+            source_ = s;
+            CopyAttributes(*s);
+        }
     };
     MaskedImage src(6, 4);
     View view(&src);

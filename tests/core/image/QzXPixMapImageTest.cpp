@@ -17,8 +17,10 @@ TEST(QzXPixMapImage, LayoutByType) {
         int type, w, bits, mask;
         size_t minRowBytes;
     } cases[] = {
-        {kQzPixRGB, 5, 32, 7, 20}, {kQzPixBilevel, 9, 1, 1, 2},
-        {kQzPixGray, 5, 8, 1, 5},  {kQzPixIndexed, 17, 8, 1, 17},
+        {kQzPixRGB, 5, 32, 7, 20},
+        {kQzPixBilevel, 9, 1, 1, 2},
+        {kQzPixGray, 5, 8, 1, 5},
+        {kQzPixIndexed, 17, 8, 1, 17},
     };
     for (const Case& c : cases) {
         QzXPixMapImage img;
@@ -41,7 +43,8 @@ TEST(QzXPixMapImage, RgbPixelsAreStoredXRGB) {
     const uint8_t in[6] = {1, 2, 3, 4, 5, 6};
     ASSERT_EQ(img.PutPixels(in, 6, R(1, 1, 3, 2), 0, 1, 0), kQzOk);
     const uint8_t* row = p + img.GetRowBytes();
-    EXPECT_EQ(std::vector<uint8_t>(row + 4, row + 12), (std::vector<uint8_t>{0, 1, 2, 3, 0, 4, 5, 6}));
+    EXPECT_EQ(std::vector<uint8_t>(row + 4, row + 12),
+              (std::vector<uint8_t>{0, 1, 2, 3, 0, 4, 5, 6}));
 
     // A frame written straight into the pixel map reads back as R, G, B.
     uint8_t* raw = img.GetBaseAddress();

@@ -25,37 +25,34 @@ protected:
     void TearDown() override { TmmTerminate(); }
 
     // Starts the manager with a budget of so many tiles and one spill file.
-    void Start(uint64_t tiles, uint64_t spillTiles = 0, uint64_t reserveBytes = 0)
-    {
+    void Start(uint64_t tiles, uint64_t spillTiles = 0, uint64_t reserveBytes = 0) {
         QzTmmSpillFileSpec spec;
         spec.sizeBytes = spillTiles * kTile;
         spec.reserveBytes = reserveBytes;
-        ASSERT_EQ(TmmInitialize(0, tiles * kTile, 1, &spec,
-                                [this](int reason) {
-                                    reasons.push_back(reason);
-                                    return onCallback ? onCallback(reason) : 0;
-                                },
-                                &files),
+        ASSERT_EQ(TmmInitialize(
+                      0, tiles * kTile, 1, &spec,
+                      [this](int reason) {
+                          reasons.push_back(reason);
+                          return onCallback ? onCallback(reason) : 0;
+                      },
+                      &files),
                   kQzOk);
     }
 
-    static uint16_t Create(int width, int height, int mask, int bits = 8)
-    {
+    static uint16_t Create(int width, int height, int mask, int bits = 8) {
         uint16_t h = 0;
         EXPECT_EQ(TmmCreateImage(&h, width, height, mask, bits), kQzOk);
         return h;
     }
 
     // Writes one byte value into every pixel byte of rect in the channel set.
-    static int Put(uint16_t h, QzRect rect, int channels, int bytesPerPixel, uint8_t value)
-    {
+    static int Put(uint16_t h, QzRect rect, int channels, int bytesPerPixel, uint8_t value) {
         std::vector<uint8_t> rows(size_t(rect.Width()) * rect.Height() * bytesPerPixel, value);
         return TmmPutRows(rows.data(), size_t(rect.Width()) * bytesPerPixel, rect, channels, h);
     }
 
     static std::vector<uint8_t> Get(uint16_t h, QzRect rect, int channels, int bytesPerPixel,
-                                    int* rc = nullptr)
-    {
+                                    int* rc = nullptr) {
         std::vector<uint8_t> rows(size_t(rect.Width()) * rect.Height() * bytesPerPixel, 0xEE);
         int r = TmmGetRows(rows.data(), size_t(rect.Width()) * bytesPerPixel, rect, channels, h);
         if (rc != nullptr)
@@ -66,8 +63,7 @@ protected:
     }
 
     // Bit rows of rect, (width + 7) / 8 bytes each.
-    static std::vector<uint8_t> GetBits(uint16_t h, QzRect rect, int channels)
-    {
+    static std::vector<uint8_t> GetBits(uint16_t h, QzRect rect, int channels) {
         const size_t rowBytes = (size_t(rect.Width()) + 7) / 8;
         std::vector<uint8_t> rows(rowBytes * rect.Height(), 0xEE);
         EXPECT_EQ(TmmGetRows(rows.data(), rowBytes, rect, channels, h), kQzOk);
@@ -81,8 +77,7 @@ protected:
 
 // Each layer's tile holds exactly 48 KB; the grid is counted from the width
 // in pixels, bilevel layers included.
-TEST_F(TmmTest, TileShapesFollowBytesPerPixel)
-{
+TEST_F(TmmTest, TileShapesFollowBytesPerPixel) {
     Start(64);
     struct Case {
         int width, height, mask, bits;
@@ -121,18 +116,18 @@ TEST_F(TmmTest, TileShapesFollowBytesPerPixel)
     }
 }
 
-TEST_F(TmmTest, CreateRefusesBadArguments)
-{
+TEST_F(TmmTest, CreateRefusesBadArguments) {
     Start(8);
-    struct Case { int width, height, mask, bits; };
+    struct Case {
+        int width, height, mask, bits;
+    };
     const Case cases[] = {
-        {10, 10, 0x87, 4},     // bits
-        {10, 10, 0x00, 8},     // no channel
-        {10, 10, 0x10, 8},     // neither colour nor mask
-        {10, 10, 0x187, 8},    // bits beyond the low byte
-        {10, 10, 0x83, 1},     // bilevel with two colour channels
-        {0, 10, 0x81, 8},
-        {10, 32768, 0x81, 8},
+        {10, 10, 0x87, 4},   // bits
+        {10, 10, 0x00, 8},   // no channel
+        {10, 10, 0x10, 8},   // neither colour nor mask
+        {10, 10, 0x187, 8},  // bits beyond the low byte
+        {10, 10, 0x83, 1},   // bilevel with two colour channels
+        {0, 10, 0x81, 8},   {10, 32768, 0x81, 8},
     };
     for (const Case& c : cases) {
         uint16_t h = 0;
@@ -142,8 +137,7 @@ TEST_F(TmmTest, CreateRefusesBadArguments)
     EXPECT_EQ(TmmGetPictureCount(), 0);
 }
 
-TEST_F(TmmTest, NewPictureReadsWhiteWithoutTileMemory)
-{
+TEST_F(TmmTest, NewPictureReadsWhiteWithoutTileMemory) {
     Start(8);
     uint16_t h = Create(300, 200, 0x87);
     const QzRect all(0, 0, 300, 200);
@@ -160,33 +154,28 @@ TEST_F(TmmTest, NewPictureReadsWhiteWithoutTileMemory)
 
 // Rows of every channel set a picture accepts, from a picture whose bytes all
 // differ; and the sets it refuses.
-TEST_F(TmmTest, ChannelSetsLayRowsOut)
-{
+TEST_F(TmmTest, ChannelSetsLayRowsOut) {
     Start(16);
     const int w = 140, height = 3;  // crosses a tile edge at x = 128
     uint16_t h = Create(w, height, 0x87);
     std::vector<uint8_t> mrgb(size_t(w) * height * 4);
-    for (size_t i = 0; i < mrgb.size(); ++i)
-        mrgb[i] = uint8_t(i * 7 + i / 5);
+    for (size_t i = 0; i < mrgb.size(); ++i) mrgb[i] = uint8_t(i * 7 + i / 5);
     const QzRect all(0, 0, w, height);
     ASSERT_EQ(TmmPutRows(mrgb.data(), size_t(w) * 4, all, 0x87, h), kQzOk);
 
-    struct Case { int channels; std::vector<int> bytesOfMRGB; };
+    struct Case {
+        int channels;
+        std::vector<int> bytesOfMRGB;
+    };
     const Case cases[] = {
-        {0x87, {0, 1, 2, 3}},
-        {0x07, {1, 2, 3}},
-        {0x01, {1}},
-        {0x02, {2}},
-        {0x04, {3}},
-        {0x80, {0}},
+        {0x87, {0, 1, 2, 3}}, {0x07, {1, 2, 3}}, {0x01, {1}}, {0x02, {2}}, {0x04, {3}}, {0x80, {0}},
     };
     for (const Case& c : cases) {
         const int n = int(c.bytesOfMRGB.size());
         std::vector<uint8_t> rows = Get(h, all, c.channels, n);
         std::vector<uint8_t> expected;
         for (size_t p = 0; p < size_t(w) * height; ++p)
-            for (int b : c.bytesOfMRGB)
-                expected.push_back(mrgb[p * 4 + b]);
+            for (int b : c.bytesOfMRGB) expected.push_back(mrgb[p * 4 + b]);
         EXPECT_EQ(rows, expected) << "channels " << c.channels;
     }
 
@@ -212,8 +201,7 @@ TEST_F(TmmTest, ChannelSetsLayRowsOut)
     EXPECT_EQ(TmmGetRows(buffer.data(), 80, QzRect(0, 0, 20, 20), 0x87, noMask), kQzTmmFailure);
 }
 
-TEST_F(TmmTest, RectanglesOutsideTheLayerAreRefused)
-{
+TEST_F(TmmTest, RectanglesOutsideTheLayerAreRefused) {
     Start(8);
     uint16_t h = Create(100, 50, 0x81);
     std::vector<uint8_t> buffer(200 * 100);
@@ -230,8 +218,7 @@ TEST_F(TmmTest, RectanglesOutsideTheLayerAreRefused)
 
 // A copy shares every tile; a write makes private only the tiles it crosses,
 // and neither side sees the other's writes.
-TEST_F(TmmTest, CopySharesTilesUntilWritten)
-{
+TEST_F(TmmTest, CopySharesTilesUntilWritten) {
     Start(64);
     uint16_t source = Create(300, 200, 0x87);
     ASSERT_EQ(Put(source, QzRect(0, 0, 300, 200), 0x07, 3, 40), kQzOk);
@@ -242,18 +229,27 @@ TEST_F(TmmTest, CopySharesTilesUntilWritten)
     EXPECT_NE(copy, source);
     EXPECT_EQ(TmmGetStatistics().liveTiles, 6u);
 
-    struct Step { uint16_t picture; QzRect row; int channels; int bytes; uint8_t value; unsigned live; };
+    struct Step {
+        uint16_t picture;
+        QzRect row;
+        int channels;
+        int bytes;
+        uint8_t value;
+        unsigned live;
+    };
     const Step steps[] = {
-        {copy, QzRect(0, 130, 300, 131), 0x07, 3, 50, 9},    // tile row 1: three new tiles
-        {copy, QzRect(0, 131, 300, 132), 0x07, 3, 51, 9},    // the same tiles, now private
-        {copy, QzRect(0, 10, 300, 11), 0x80, 1, 0, 11},      // mask markers: two new tiles
-        {source, QzRect(200, 0, 201, 200), 0x07, 3, 60, 12}, // shared tile copied, private one not
+        {copy, QzRect(0, 130, 300, 131), 0x07, 3, 50, 9},     // tile row 1: three new tiles
+        {copy, QzRect(0, 131, 300, 132), 0x07, 3, 51, 9},     // the same tiles, now private
+        {copy, QzRect(0, 10, 300, 11), 0x80, 1, 0, 11},       // mask markers: two new tiles
+        {source, QzRect(200, 0, 201, 200), 0x07, 3, 60, 12},  // shared tile copied, private one not
     };
     for (const Step& s : steps) {
         ASSERT_EQ(Put(s.picture, s.row, s.channels, s.bytes, s.value), kQzOk);
         EXPECT_EQ(TmmGetStatistics().liveTiles, s.live);
     }
-    auto pixel = [&](uint16_t h, int x, int y) { return Get(h, QzRect(x, y, x + 1, y + 1), 0x87, 4); };
+    auto pixel = [&](uint16_t h, int x, int y) {
+        return Get(h, QzRect(x, y, x + 1, y + 1), 0x87, 4);
+    };
     EXPECT_EQ(pixel(copy, 5, 130), (std::vector<uint8_t>{255, 50, 50, 50}));
     EXPECT_EQ(pixel(source, 5, 130), (std::vector<uint8_t>{255, 40, 40, 40}));
     EXPECT_EQ(pixel(copy, 5, 10), (std::vector<uint8_t>{0, 40, 40, 40}));
@@ -270,8 +266,7 @@ TEST_F(TmmTest, CopySharesTilesUntilWritten)
     EXPECT_EQ(TmmGetStatistics().residentTiles, 0u);
 }
 
-TEST_F(TmmTest, FillsStorePatternsInTheirLayer)
-{
+TEST_F(TmmTest, FillsStorePatternsInTheirLayer) {
     Start(64);
     uint16_t h = Create(300, 200, 0x87);
     const uint8_t colour[3] = {10, 20, 30};
@@ -301,11 +296,14 @@ TEST_F(TmmTest, FillsStorePatternsInTheirLayer)
 
 // Bilevel layers move bit rows; a fill that covers a whole tile makes it a
 // fill marker again.
-TEST_F(TmmTest, BilevelRowsAndFills)
-{
+TEST_F(TmmTest, BilevelRowsAndFills) {
     Start(64);
     uint16_t h = Create(2100, 200, 0x81, 1);
-    struct Case { int left, right; uint8_t bits; std::vector<uint8_t> row0to5; };
+    struct Case {
+        int left, right;
+        uint8_t bits;
+        std::vector<uint8_t> row0to5;
+    };
     // Starting from all set bits, each case writes rows 1..2 of bits left..right-1
     // with the given byte pattern and reads bytes 0..4 of row 1 back.
     const Case cases[] = {
@@ -329,15 +327,15 @@ TEST_F(TmmTest, BilevelRowsAndFills)
     EXPECT_EQ(GetBits(h, QzRect(0, 0, 16, 1), 0x01), (std::vector<uint8_t>{0xFF, 0xFF}));
 
     // Whole tile (2048 bits x 192 rows) filled: a marker; partial tiles: bits.
-    ASSERT_EQ(TmmPutRows(std::vector<uint8_t>(263 * 200, 0).data(), 263, QzRect(0, 0, 2100, 200), 0x01, h),
+    ASSERT_EQ(TmmPutRows(std::vector<uint8_t>(263 * 200, 0).data(), 263, QzRect(0, 0, 2100, 200),
+                         0x01, h),
               kQzOk);
     EXPECT_EQ(TmmGetStatistics().liveTiles, 4u);
     ASSERT_EQ(TmmFillValue(0x80, QzRect(0, 0, 2100, 200), 0x01, h), kQzOk);
     EXPECT_EQ(TmmGetStatistics().liveTiles, 3u);
     std::vector<uint8_t> all = GetBits(h, QzRect(0, 0, 2100, 200), 0x01);
     for (int y = 0; y < 200; ++y) {
-        for (int b = 0; b < 262; ++b)
-            ASSERT_EQ(all[size_t(y) * 263 + b], 0xFF) << y << " " << b;
+        for (int b = 0; b < 262; ++b) ASSERT_EQ(all[size_t(y) * 263 + b], 0xFF) << y << " " << b;
         ASSERT_EQ(all[size_t(y) * 263 + 262], 0xF0);  // 2100 = 262 * 8 + 4
     }
     ASSERT_EQ(TmmFillValue(0x7F, QzRect(0, 0, 2048, 192), 0x01, h), kQzOk);
@@ -350,8 +348,7 @@ TEST_F(TmmTest, BilevelRowsAndFills)
     EXPECT_EQ(GetBits(h, QzRect(0, 0, 16, 1), 0x80), (std::vector<uint8_t>{0xF0, 0x0F}));
 }
 
-TEST_F(TmmTest, HandlesRunOutAfter1024Pictures)
-{
+TEST_F(TmmTest, HandlesRunOutAfter1024Pictures) {
     Start(8);
     std::vector<uint16_t> handles;
     for (int i = 0; i < kTmmMaxPictures; ++i) {
@@ -375,14 +372,12 @@ TEST_F(TmmTest, HandlesRunOutAfter1024Pictures)
 // With a budget of three tiles, the fourth tile asks the callback first and
 // then sends the least recently used tile to disk; a tile read back and not
 // changed is never written again.
-TEST_F(TmmTest, BudgetCallsBackThenEvictsLeastRecentlyUsed)
-{
+TEST_F(TmmTest, BudgetCallsBackThenEvictsLeastRecentlyUsed) {
     Start(3);
     const int band = 192;
     uint16_t h = Create(256, band * 6, 0x01);  // one tile a band
     auto band_ = [&](int i) { return QzRect(0, int16_t(i * band), 256, int16_t((i + 1) * band)); };
-    for (int i = 0; i < 3; ++i)
-        ASSERT_EQ(Put(h, band_(i), 0x01, 1, uint8_t(i)), kQzOk);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(Put(h, band_(i), 0x01, 1, uint8_t(i)), kQzOk);
     EXPECT_TRUE(reasons.empty());
     EXPECT_EQ(files.writes, 0);
 
@@ -405,27 +400,23 @@ TEST_F(TmmTest, BudgetCallsBackThenEvictsLeastRecentlyUsed)
     EXPECT_EQ(Get(h, band_(0), 0x01, 1)[100], 0);
     const uint64_t band0Offset = 0;  // the first slot
     EXPECT_EQ((files.writesAt[std::pair<int, uint64_t>(0, band0Offset)]), 1);
-    for (int i = 1; i <= 4; ++i)
-        Get(h, band_(i), 0x01, 1);
+    for (int i = 1; i <= 4; ++i) Get(h, band_(i), 0x01, 1);
     QzTmmPictureTable::LayerInfo info;
     ASSERT_EQ(TmmGetLayerInfo(h, &info), kQzOk);
     EXPECT_EQ(info.residentTiles, 3);
     EXPECT_EQ((files.writesAt[std::pair<int, uint64_t>(0, band0Offset)]), 1);
     // Changed after reading back, it is written again when it leaves.
     ASSERT_EQ(Put(h, band_(0), 0x01, 1, 100), kQzOk);
-    for (int i = 1; i <= 4; ++i)
-        Get(h, band_(i), 0x01, 1);
+    for (int i = 1; i <= 4; ++i) Get(h, band_(i), 0x01, 1);
     EXPECT_EQ((files.writesAt[std::pair<int, uint64_t>(0, band0Offset)]), 2);
     for (int i = 0; i <= 4; ++i)
         EXPECT_EQ(Get(h, band_(i), 0x01, 1)[band * 256 - 1], i == 0 ? 100 : i);
-    for (int r : reasons)
-        EXPECT_EQ(r, kTmmReasonMemory);
+    for (int r : reasons) EXPECT_EQ(r, kTmmReasonMemory);
     EXPECT_EQ(TmmGetStatistics().evictions, TmmGetStatistics().callbacks[kTmmReasonMemory]);
 }
 
 // Memory the callback gives back is used before anything goes to disk.
-TEST_F(TmmTest, CallbackThatFreesAPictureSparesTheDisk)
-{
+TEST_F(TmmTest, CallbackThatFreesAPictureSparesTheDisk) {
     Start(2);
     uint16_t keep = Create(256, 192, 0x01);
     uint16_t undo = Create(256, 192, 0x01);
@@ -451,8 +442,7 @@ TEST_F(TmmTest, CallbackThatFreesAPictureSparesTheDisk)
 
 // The callback may free the very picture an operation works on: the
 // operation fails, nothing else is hurt, and nothing leaks.
-TEST_F(TmmTest, CallbackFreeingThePictureInUseFailsTheOperation)
-{
+TEST_F(TmmTest, CallbackFreeingThePictureInUseFailsTheOperation) {
     Start(2);
     uint16_t a = Create(256, 192 * 3, 0x01);
     uint16_t b = Create(256, 192, 0x01);
@@ -476,10 +466,12 @@ TEST_F(TmmTest, CallbackFreeingThePictureInUseFailsTheOperation)
 
 // When every spill file is full and its file system has no room beyond the
 // reserve, the callback hears reason 2 and the operation fails.
-TEST_F(TmmTest, FullSpillCallsBackWithReasonTwoThenFails)
-{
+TEST_F(TmmTest, FullSpillCallsBackWithReasonTwoThenFails) {
     const uint64_t reserve = 10 * kTile;
-    struct Case { uint64_t freeBytes; bool grows; };
+    struct Case {
+        uint64_t freeBytes;
+        bool grows;
+    };
     const Case cases[] = {
         {reserve + kTile - 1, false},
         {reserve - 1, false},
@@ -494,7 +486,8 @@ TEST_F(TmmTest, FullSpillCallsBackWithReasonTwoThenFails)
         files.freeBytes = c.freeBytes;
         uint16_t h = Create(256, 192 * 4, 0x01);
         for (int i = 0; i < 3; ++i)
-            ASSERT_EQ(Put(h, QzRect(0, int16_t(192 * i), 256, int16_t(192 * (i + 1))), 0x01, 1, 1), kQzOk);
+            ASSERT_EQ(Put(h, QzRect(0, int16_t(192 * i), 256, int16_t(192 * (i + 1))), 0x01, 1, 1),
+                      kQzOk);
         int rc = Put(h, QzRect(0, 192 * 3, 256, 192 * 4), 0x01, 1, 1);
         if (c.grows) {
             EXPECT_EQ(rc, kQzOk);
@@ -511,16 +504,14 @@ TEST_F(TmmTest, FullSpillCallsBackWithReasonTwoThenFails)
 
 // A freed tile's slot serves the next tile: pictures made and freed in turn
 // do not make the spill file grow.
-TEST_F(TmmTest, FreedSlotsAreReused)
-{
+TEST_F(TmmTest, FreedSlotsAreReused) {
     Start(2);
     uint32_t slots = 0;
     for (int round = 0; round < 4; ++round) {
         uint16_t h = Create(256, 192 * 5, 0x01);
         ASSERT_EQ(Put(h, QzRect(0, 0, 256, 192 * 5), 0x01, 1, uint8_t(round)), kQzOk);
         EXPECT_EQ(Get(h, QzRect(0, 0, 256, 1), 0x01, 1)[0], round);
-        if (round == 0)
-            slots = TmmGetStatistics().spillSlots;
+        if (round == 0) slots = TmmGetStatistics().spillSlots;
         EXPECT_EQ(TmmGetStatistics().spillSlots, slots) << round;
         ASSERT_EQ(TmmFreeImage(h), kQzOk);
     }
@@ -528,8 +519,7 @@ TEST_F(TmmTest, FreedSlotsAreReused)
     EXPECT_EQ(TmmGetStatistics().spillFileBytes, 4 * kTile);
 }
 
-TEST_F(TmmTest, ReleaseMemoryWritesOneTileOut)
-{
+TEST_F(TmmTest, ReleaseMemoryWritesOneTileOut) {
     Start(8);
     EXPECT_NE(TmmReleaseMemory(), 0) << "nothing resident";
     uint16_t h = Create(256, 192 * 2, 0x01);
@@ -550,12 +540,13 @@ TEST_F(TmmTest, ReleaseMemoryWritesOneTileOut)
 }
 
 // A failed read leaves the tile on disk as it was; a later read succeeds.
-TEST_F(TmmTest, FailedSpillReadLeavesTheTileOnDisk)
-{
+TEST_F(TmmTest, FailedSpillReadLeavesTheTileOnDisk) {
     Start(2);
     uint16_t h = Create(256, 192 * 3, 0x01);
     for (int i = 0; i < 3; ++i)
-        ASSERT_EQ(Put(h, QzRect(0, int16_t(192 * i), 256, int16_t(192 * (i + 1))), 0x01, 1, uint8_t(i + 1)), kQzOk);
+        ASSERT_EQ(Put(h, QzRect(0, int16_t(192 * i), 256, int16_t(192 * (i + 1))), 0x01, 1,
+                      uint8_t(i + 1)),
+                  kQzOk);
     files.failReads = true;
     int rc = 0;
     Get(h, QzRect(0, 0, 256, 1), 0x01, 1, &rc);
@@ -567,8 +558,7 @@ TEST_F(TmmTest, FailedSpillReadLeavesTheTileOnDisk)
 }
 
 // An allocation that fails below the budget is met like a spent budget.
-TEST_F(TmmTest, FailedAllocationCallsBackAndEvicts)
-{
+TEST_F(TmmTest, FailedAllocationCallsBackAndEvicts) {
     Start(16);
     uint16_t h = Create(256, 192 * 2, 0x01);
     ASSERT_EQ(Put(h, QzRect(0, 0, 256, 192), 0x01, 1, 5), kQzOk);
@@ -583,23 +573,20 @@ TEST_F(TmmTest, FailedAllocationCallsBackAndEvicts)
 
 // Spill files on the real file system: private, unlinked at once, and the
 // tiles come back intact.
-TEST_F(TmmTest, SystemSpillFileRoundTrips)
-{
+TEST_F(TmmTest, SystemSpillFileRoundTrips) {
     QzTmmSpillFileSpec spec;
     spec.sizeBytes = 2 * kTile;
     ASSERT_EQ(TmmInitialize(0, 2 * kTile, 1, &spec, nullptr), kQzOk);
     DIR* dir = opendir(QzTempFolder::Path().c_str());
     ASSERT_NE(dir, nullptr);
     int entries = 0;
-    while (dirent* e = readdir(dir))
-        entries += e->d_name[0] != '.';
+    while (dirent* e = readdir(dir)) entries += e->d_name[0] != '.';
     closedir(dir);
     EXPECT_EQ(entries, 0) << "the spill file has no name";
 
     uint16_t h = Create(256, 192 * 6, 0x01);
     std::vector<uint8_t> rows(size_t(256) * 192 * 6);
-    for (size_t i = 0; i < rows.size(); ++i)
-        rows[i] = uint8_t(i * 31 / 7);
+    for (size_t i = 0; i < rows.size(); ++i) rows[i] = uint8_t(i * 31 / 7);
     ASSERT_EQ(TmmPutRows(rows.data(), 256, QzRect(0, 0, 256, 192 * 6), 0x01, h), kQzOk);
     EXPECT_EQ(Get(h, QzRect(0, 0, 256, 192 * 6), 0x01, 1), rows);
     QzTmmStatistics s = TmmGetStatistics();
@@ -608,8 +595,7 @@ TEST_F(TmmTest, SystemSpillFileRoundTrips)
     EXPECT_EQ(s.spillFileBytes, 6 * kTile);  // grown from 2 tiles, one at a time
 }
 
-TEST_F(TmmTest, StartingAndStopping)
-{
+TEST_F(TmmTest, StartingAndStopping) {
     files.failCreate = true;
     QzTmmSpillFileSpec spec;
     EXPECT_EQ(TmmInitialize(0, kTile, 1, &spec, nullptr, &files), kQzTmmFailure);
@@ -637,8 +623,7 @@ TEST_F(TmmTest, StartingAndStopping)
     EXPECT_EQ(Put(h, QzRect(0, 0, 256, 192 * 3), 0x01, 1, 1), kQzTmmFailure);
 }
 
-TEST_F(TmmTest, OtherThreadsAreRefused)
-{
+TEST_F(TmmTest, OtherThreadsAreRefused) {
     Start(4);
     uint16_t h = Create(10, 10, 0x81);
     int create = -1, get = -1, release = -1;
@@ -656,18 +641,18 @@ TEST_F(TmmTest, OtherThreadsAreRefused)
     EXPECT_EQ(TmmGetPictureCount(), 1);
 }
 
-TEST(TmmBudget, SeventyPercentLessTwoAndAHalfMegabytes)
-{
-    struct Case { uint64_t physical; uint64_t kb; };
+TEST(TmmBudget, SeventyPercentLessTwoAndAHalfMegabytes) {
+    struct Case {
+        uint64_t physical;
+        uint64_t kb;
+    };
     const Case cases[] = {
-        {64ull << 20, 43315},
-        {128ull << 20, 89190},     // no 64 MB ceiling
-        {4ull << 20, 3072},
-        {0, 3072},
+        {64ull << 20, 43315},    {128ull << 20, 89190},  // no 64 MB ceiling
+        {4ull << 20, 3072},      {0, 3072},
         {16ull << 30, 11741491},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TmmBudgetForPhysicalMemory(c.physical), c.kb * 1024) << c.physical;
 }
 
-} // namespace
+}  // namespace

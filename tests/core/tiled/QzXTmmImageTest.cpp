@@ -1,8 +1,8 @@
 // Tiled-memory pictures: creation by type, the cached selection rectangle with
 // its flags, clones that share tiles, masked writes and fills.
 #include "core/image/QzPalette.h"
-#include "core/tiled/QzTmm.h"
 #include "core/image/QzXMemoryImage.h"
+#include "core/tiled/QzTmm.h"
 #include "core/tiled/QzXTmmImage.h"
 
 #include <gtest/gtest.h>
@@ -17,35 +17,39 @@ bool Same(const QzRect& a, const QzRect& b) { return QzRect::IsEqual(a, b) != 0;
 class QzXTmmImageTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_EQ(TmmInitialize(0, 64 * kTmmTileBytes, 0, nullptr, nullptr), kQzOk); }
+    void SetUp() override {
+        ASSERT_EQ(TmmInitialize(0, 64 * kTmmTileBytes, 0, nullptr, nullptr), kQzOk);
+    }
     void TearDown() override { TmmTerminate(); }
 
-    static std::vector<uint8_t> Read(QzXImage& img, QzRect r, int channels, int bytes)
-    {
+    static std::vector<uint8_t> Read(QzXImage& img, QzRect r, int channels, int bytes) {
         std::vector<uint8_t> rows(size_t(r.Width()) * r.Height() * bytes, 0xEE);
         EXPECT_EQ(img.GetPixels(rows.data(), size_t(r.Width()) * bytes, r, channels, 1), kQzOk);
         return rows;
     }
 
-    static void WriteMask(QzXImage& img, QzRect r, uint8_t value)
-    {
+    static void WriteMask(QzXImage& img, QzRect r, uint8_t value) {
         std::vector<uint8_t> rows(size_t(r.Width()) * r.Height(), value);
         ASSERT_EQ(img.PutPixels(rows.data(), r.Width(), r, kQzChanMask, 1, 0), kQzOk);
     }
 };
 
-TEST_F(QzXTmmImageTest, CreateCarriesTheMaskBesideTheColours)
-{
+TEST_F(QzXTmmImageTest, CreateCarriesTheMaskBesideTheColours) {
     QzPalette palette(4);
     palette.SetColor(1, 200, 0, 0);
-    struct Case { int type; int mask; int bits; };
+    struct Case {
+        int type;
+        int mask;
+        int bits;
+    };
     const Case cases[] = {
         {kQzPixBilevel, 0x81, 1}, {kQzPixGray, 0x81, 8}, {kQzPixIndexed, 0x81, 8},
         {kQzPixRGB, 0x87, 8},     {kQzPixCMYK, 0x8F, 8},
     };
     for (const Case& c : cases) {
         QzXTmmImage img;
-        ASSERT_EQ(img.Create(c.type, 300, 200, c.type == kQzPixIndexed ? &palette : nullptr), kQzOk);
+        ASSERT_EQ(img.Create(c.type, 300, 200, c.type == kQzPixIndexed ? &palette : nullptr),
+                  kQzOk);
         EXPECT_EQ(img.GetChannelMask(), c.mask) << c.type;
         EXPECT_NE(img.GetHandle(), 0);
         QzTmmPictureTable::LayerInfo info;
@@ -56,7 +60,8 @@ TEST_F(QzXTmmImageTest, CreateCarriesTheMaskBesideTheColours)
         EXPECT_EQ(img.IsMaskFull(), 0);
         EXPECT_EQ(img.IsSelectionRectValid(), 0);
         if (c.bits == 8) {
-            std::vector<uint8_t> all = Read(img, img.GetBounds(), c.mask, std::popcount(unsigned(c.mask)));
+            std::vector<uint8_t> all =
+                Read(img, img.GetBounds(), c.mask, std::popcount(unsigned(c.mask)));
             EXPECT_EQ(std::count(all.begin(), all.end(), 255), std::ptrdiff_t(all.size()));
         }
         // The first look at an unchanged mask finds it full.
@@ -78,20 +83,24 @@ TEST_F(QzXTmmImageTest, CreateCarriesTheMaskBesideTheColours)
 
 // The selection rectangle after each change of the mask: the bounding box of
 // the non-zero bytes, the whole picture when there are none.
-TEST_F(QzXTmmImageTest, SelectionRectangleFollowsTheMask)
-{
+TEST_F(QzXTmmImageTest, SelectionRectangleFollowsTheMask) {
     for (int type : {kQzPixRGB, kQzPixBilevel}) {
         SCOPED_TRACE(type);
         QzXTmmImage img;
         ASSERT_EQ(img.Create(type, 300, 260, nullptr), kQzOk);
-        struct Step { QzRect area; int value; QzRect expected; int full; };
+        struct Step {
+            QzRect area;
+            int value;
+            QzRect expected;
+            int full;
+        };
         const Step steps[] = {
-            {R(0, 0, 300, 260), 0, R(0, 0, 300, 260), 0},       // nothing selected: whole picture
+            {R(0, 0, 300, 260), 0, R(0, 0, 300, 260), 0},  // nothing selected: whole picture
             {R(10, 20, 30, 25), 255, R(10, 20, 30, 25), 0},
             {R(200, 250, 201, 260), 128, R(10, 20, 201, 260), 0},
             {R(10, 20, 30, 25), 0, R(200, 250, 201, 260), 0},
             {R(0, 0, 300, 260), 255, R(0, 0, 300, 260), 1},
-            {R(299, 259, 300, 260), 0, R(0, 0, 300, 260), 0},   // a corner off: not full
+            {R(299, 259, 300, 260), 0, R(0, 0, 300, 260), 0},  // a corner off: not full
         };
         for (const Step& s : steps) {
             if (QzRect::IsEqual(s.area, img.GetBounds()))
@@ -114,8 +123,7 @@ TEST_F(QzXTmmImageTest, SelectionRectangleFollowsTheMask)
     }
 }
 
-TEST_F(QzXTmmImageTest, FillingTheWholeMaskSelectsAllWithoutLooking)
-{
+TEST_F(QzXTmmImageTest, FillingTheWholeMaskSelectsAllWithoutLooking) {
     QzXTmmImage img;
     ASSERT_EQ(img.Create(kQzPixRGB, 400, 300, nullptr), kQzOk);
     WriteMask(img, R(0, 0, 400, 300), 0);
@@ -142,19 +150,18 @@ TEST_F(QzXTmmImageTest, FillingTheWholeMaskSelectsAllWithoutLooking)
     EXPECT_EQ(Read(img, R(49, 49, 50, 50), 0x87, 4), (std::vector<uint8_t>{255, 255, 0, 0}));
 }
 
-TEST_F(QzXTmmImageTest, PointsAreSelectedOnlyWithTheMaskFlag)
-{
+TEST_F(QzXTmmImageTest, PointsAreSelectedOnlyWithTheMaskFlag) {
     QzXTmmImage img;
     ASSERT_EQ(img.Create(kQzPixGray, 50, 40, nullptr), kQzOk);
     WriteMask(img, R(0, 0, 10, 40), 0);
-    struct Case { int hasMask; int x, y; int selected; };
+    struct Case {
+        int hasMask;
+        int x, y;
+        int selected;
+    };
     const Case cases[] = {
         {0, 20, 20, 0},  // selected mask byte, but no selection
-        {1, 20, 20, 1},
-        {1, 5, 20, 0},
-        {1, -1, 0, 0},
-        {1, 50, 0, 0},
-        {1, 49, 39, 1},
+        {1, 20, 20, 1}, {1, 5, 20, 0}, {1, -1, 0, 0}, {1, 50, 0, 0}, {1, 49, 39, 1},
     };
     for (const Case& c : cases) {
         img.SetHasMask(c.hasMask);
@@ -164,8 +171,7 @@ TEST_F(QzXTmmImageTest, PointsAreSelectedOnlyWithTheMaskFlag)
 }
 
 // Writing through the mask blends the new pixels by the mask byte.
-TEST_F(QzXTmmImageTest, MaskedWritesBlendByTheMask)
-{
+TEST_F(QzXTmmImageTest, MaskedWritesBlendByTheMask) {
     QzXTmmImage img;
     ASSERT_EQ(img.Create(kQzPixRGB, 3, 1, nullptr), kQzOk);
     const uint8_t old[9] = {10, 10, 10, 10, 10, 10, 10, 10, 10};
@@ -181,8 +187,7 @@ TEST_F(QzXTmmImageTest, MaskedWritesBlendByTheMask)
 }
 
 // A clone shares every tile; writes on either side stay on that side.
-TEST_F(QzXTmmImageTest, ClonesShareTilesCopyOnWrite)
-{
+TEST_F(QzXTmmImageTest, ClonesShareTilesCopyOnWrite) {
     QzXTmmImage img;
     ASSERT_EQ(img.Create(kQzPixRGB, 300, 200, nullptr), kQzOk);
     const uint8_t blue[3] = {0, 0, 255};
@@ -203,20 +208,20 @@ TEST_F(QzXTmmImageTest, ClonesShareTilesCopyOnWrite)
     const uint8_t green[3] = {0, 255, 0};
     ASSERT_EQ(clone->FillColor(green, R(0, 0, 1, 1), kQzChanThree, 0), kQzOk);
     EXPECT_EQ(TmmGetStatistics().liveTiles, live + 1);
-    EXPECT_EQ(Read(*clone, R(0, 0, 2, 1), kQzChanThree, 3), (std::vector<uint8_t>{0, 255, 0, 0, 0, 255}));
-    EXPECT_EQ(Read(img, R(0, 0, 2, 1), kQzChanThree, 3), (std::vector<uint8_t>{0, 0, 255, 0, 0, 255}));
+    EXPECT_EQ(Read(*clone, R(0, 0, 2, 1), kQzChanThree, 3),
+              (std::vector<uint8_t>{0, 255, 0, 0, 0, 255}));
+    EXPECT_EQ(Read(img, R(0, 0, 2, 1), kQzChanThree, 3),
+              (std::vector<uint8_t>{0, 0, 255, 0, 0, 255}));
     delete clone;
     EXPECT_EQ(TmmGetStatistics().liveTiles, live);
 }
 
-TEST_F(QzXTmmImageTest, CopyFromTakesPixelsAndSelectionAnswers)
-{
+TEST_F(QzXTmmImageTest, CopyFromTakesPixelsAndSelectionAnswers) {
     QzXMemoryImage source;
     ASSERT_EQ(source.Create(kQzPixRGB, 4, 2, nullptr), kQzOk);
     source.SetResolution(300);
     std::vector<uint8_t> rgb(24);
-    for (size_t i = 0; i < rgb.size(); ++i)
-        rgb[i] = uint8_t(i * 9);
+    for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = uint8_t(i * 9);
     ASSERT_EQ(source.PutPixels(rgb.data(), 12, source.GetBounds(), 0, 1, 0), kQzOk);
 
     QzXTmmImage img;
@@ -242,14 +247,17 @@ TEST_F(QzXTmmImageTest, CopyFromTakesPixelsAndSelectionAnswers)
 
 // Colour fills of an indexed picture store the palette index nearest the
 // colour; one-byte colour fills store the byte.
-TEST_F(QzXTmmImageTest, FillsByType)
-{
+TEST_F(QzXTmmImageTest, FillsByType) {
     QzPalette palette(3);
     palette.SetColor(0, 0, 0, 0);
     palette.SetColor(1, 250, 10, 10);
     palette.SetColor(2, 10, 10, 250);
     const uint8_t blueish[3] = {0, 0, 200};
-    struct Case { int type; const QzPalette* palette; uint8_t expected; };
+    struct Case {
+        int type;
+        const QzPalette* palette;
+        uint8_t expected;
+    };
     const Case cases[] = {
         {kQzPixIndexed, &palette, 2},
         {kQzPixGray, nullptr, 0},
@@ -265,8 +273,7 @@ TEST_F(QzXTmmImageTest, FillsByType)
     }
 }
 
-TEST_F(QzXTmmImageTest, ChannelSetsMustBeGiven)
-{
+TEST_F(QzXTmmImageTest, ChannelSetsMustBeGiven) {
     QzXTmmImage img;
     ASSERT_EQ(img.Create(kQzPixRGB, 8, 8, nullptr), kQzOk);
     std::vector<uint8_t> rows(8 * 8 * 4);
@@ -274,4 +281,4 @@ TEST_F(QzXTmmImageTest, ChannelSetsMustBeGiven)
     EXPECT_EQ(img.GetPixels(rows.data(), 32, R(0, 0, 8, 8), 0x87, 1), kQzOk);
 }
 
-} // namespace
+}  // namespace

@@ -13,35 +13,27 @@
 class TmmFakeFiles : public QzTmmFileLayer
 {
 public:
-    int Create(const std::string&) override
-    {
-        if (failCreate)
-            return -1;
+    int Create(const std::string&) override {
+        if (failCreate) return -1;
         files.emplace_back();
         open.push_back(true);
         return static_cast<int>(files.size() - 1);
     }
-    bool Extend(int file, uint64_t bytes) override
-    {
-        if (failExtend)
-            return false;
+    bool Extend(int file, uint64_t bytes) override {
+        if (failExtend) return false;
         files[file].resize(bytes);
         return true;
     }
-    bool Read(int file, uint64_t offset, void* data, std::size_t bytes) override
-    {
+    bool Read(int file, uint64_t offset, void* data, std::size_t bytes) override {
         ++reads;
-        if (failReads || offset + bytes > files[file].size())
-            return false;
+        if (failReads || offset + bytes > files[file].size()) return false;
         std::memcpy(data, files[file].data() + offset, bytes);
         return true;
     }
-    bool Write(int file, uint64_t offset, const void* data, std::size_t bytes) override
-    {
+    bool Write(int file, uint64_t offset, const void* data, std::size_t bytes) override {
         ++writes;
         ++writesAt[{file, offset}];
-        if (failWrites || offset + bytes > files[file].size())
-            return false;
+        if (failWrites || offset + bytes > files[file].size()) return false;
         std::memcpy(files[file].data() + offset, data, bytes);
         return true;
     }

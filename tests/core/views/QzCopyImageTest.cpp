@@ -4,10 +4,10 @@
 #include "ViewTestSupport.h"
 
 #include "core/base/QzAllocator.h"
-#include "core/views/QzCopyImage.h"
+#include "core/convert/QzXModeChangedImage.h"
 #include "core/image/QzPalette.h"
 #include "core/image/QzProgress.h"
-#include "core/convert/QzXModeChangedImage.h"
+#include "core/views/QzCopyImage.h"
 #include "core/views/QzXResizedImage.h"
 
 #include <memory>
@@ -24,7 +24,9 @@ class RecordingProgress : public QzProgress
 public:
     RecordingProgress(std::vector<std::string>& log, int& asked, int cancelAfter, int level = 0)
         : log_(log), asked_(asked), cancelAfter_(cancelAfter), level_(level) {}
-    void SetRange(int min, int max) override { Note("range " + std::to_string(min) + ".." + std::to_string(max)); }
+    void SetRange(int min, int max) override {
+        Note("range " + std::to_string(min) + ".." + std::to_string(max));
+    }
     void SetBusy() override {}
     void SetStep(int) override {}
     void Step(int) override {}
@@ -76,10 +78,13 @@ TEST(QzCopyImage, MaskAndColoursAreTwoStepsAcrossTypesAndSizes) {
         ASSERT_EQ(CopyImage(&dst, &src, src.GetChannelMask(), 0, &progress, 0), kQzOk);
         // The mask first, then the colours (converted in their own nested copy).
         const bool converts = c.sourceType != c.targetType;
-        std::vector<std::string> want = {"0 range 0..2", "0 pos 0", "0 child", "1 range 0.." + std::to_string(c.th),
-                                         "1 finish", "0 pos 1", "0 child"};
-        if (converts) want.insert(want.end(), {"1 range 0..1", "1 child", "1 finish"});
-        else want.insert(want.end(), {"1 range 0.." + std::to_string(c.th), "1 finish"});
+        std::vector<std::string> want = {
+            "0 range 0..2", "0 pos 0", "0 child", "1 range 0.." + std::to_string(c.th),
+            "1 finish",     "0 pos 1", "0 child"};
+        if (converts)
+            want.insert(want.end(), {"1 range 0..1", "1 child", "1 finish"});
+        else
+            want.insert(want.end(), {"1 range 0.." + std::to_string(c.th), "1 finish"});
         want.push_back("0 finish");
         EXPECT_EQ(log, want);
 
@@ -107,8 +112,10 @@ TEST(QzCopyImage, CancellingAfterTheFirstBlockLeavesTheOtherBlocks) {
     const Bytes all = ReadAll(dst, 0);
     for (int y = 0; y < 300; ++y)
         for (int x = 0; x < 300; ++x) {
-            const Bytes want = x < 128 && y < 128 ? CoordinatePixel(kQzPixRGB, x, y) : Bytes(3, 255);
-            ASSERT_EQ(Bytes(all.begin() + (y * 300 + x) * 3, all.begin() + (y * 300 + x + 1) * 3), want)
+            const Bytes want =
+                x < 128 && y < 128 ? CoordinatePixel(kQzPixRGB, x, y) : Bytes(3, 255);
+            ASSERT_EQ(Bytes(all.begin() + (y * 300 + x) * 3, all.begin() + (y * 300 + x + 1) * 3),
+                      want)
                 << x << "," << y;
         }
 }
@@ -139,9 +146,9 @@ TEST(QzCopyImage, RectanglesCopyThroughCropViews) {
     struct Case {
         QzRect from, to;
     } cases[] = {
-        {R(10, 5, 30, 25), R(50, 60, 70, 80)},  // same size: pixel for pixel
-        {R(0, 0, 80, 60), R(0, 0, 40, 30)},     // whole source into a corner, halved
-        {R(20, 20, 40, 30), R(0, 0, 100, 100)}, // part of the source onto the whole target
+        {R(10, 5, 30, 25), R(50, 60, 70, 80)},   // same size: pixel for pixel
+        {R(0, 0, 80, 60), R(0, 0, 40, 30)},      // whole source into a corner, halved
+        {R(20, 20, 40, 30), R(0, 0, 100, 100)},  // part of the source onto the whole target
     };
     for (const Case& c : cases) {
         ASSERT_EQ(dst.FillValue(255, dst.GetBounds(), 0, 0), kQzOk);
@@ -156,7 +163,9 @@ TEST(QzCopyImage, RectanglesCopyThroughCropViews) {
                     const int sy = c.from.top + (y - c.to.top) * fh / th;
                     want = CoordinatePixel(kQzPixRGB, sx, sy);
                 }
-                ASSERT_EQ(Bytes(all.begin() + (y * 100 + x) * 3, all.begin() + (y * 100 + x + 1) * 3), want)
+                ASSERT_EQ(
+                    Bytes(all.begin() + (y * 100 + x) * 3, all.begin() + (y * 100 + x + 1) * 3),
+                    want)
                     << x << "," << y;
             }
     }
@@ -193,8 +202,10 @@ TEST(QzCopyImage, OutOfMemoryAnywhereAnswersTwoOrStillCopies) {
         const int err = CopyImage(&dst, &src, kQzChanThree, 0, nullptr, 1);
         const bool done = fail.Pending();
         QzFailNthAllocation(0);
-        if (err == kQzOk) EXPECT_EQ(ReadAll(dst, 0), ReadAll(want, 0)) << "allocation " << n;
-        else EXPECT_EQ(err, kQzOutOfMemory) << "allocation " << n;
+        if (err == kQzOk)
+            EXPECT_EQ(ReadAll(dst, 0), ReadAll(want, 0)) << "allocation " << n;
+        else
+            EXPECT_EQ(err, kQzOutOfMemory) << "allocation " << n;
         if (done) break;
         ASSERT_LT(n, 100);
     }

@@ -21,8 +21,7 @@ using namespace viewtest;
 
 constexpr int W = 300, H = 200;
 
-struct ViewCase
-{
+struct ViewCase {
     const char* name;
     // Makes the view over source; answers the status of its Attach.
     std::function<int(std::unique_ptr<QzXImage>&, QzXImage*)> make;
@@ -48,14 +47,30 @@ std::vector<ViewCase> Views() {
              out.reset(v);
              return v ? v->Attach(src, R(10, 20, 250, 180)) : kQzOutOfMemory;
          },
-         240, 160, [](int x, int y) { return std::pair{x + 10, y + 20}; }},
-        {"flip", Turned<QzXFlipImage>(), W, H, [](int x, int y) { return std::pair{x, H - 1 - y}; }},
+         240, 160,
+         [](int x, int y) {
+             return std::pair{x + 10, y + 20};
+         }},
+        {"flip", Turned<QzXFlipImage>(), W, H,
+         [](int x, int y) {
+             return std::pair{x, H - 1 - y};
+         }},
         {"mirror", Turned<QzXMirrorImage>(), W, H,
-         [](int x, int y) { return std::pair{W - 1 - x, y}; }},
+         [](int x, int y) {
+             return std::pair{W - 1 - x, y};
+         }},
         {"180", Turned<QzX180Image>(), W, H,
-         [](int x, int y) { return std::pair{W - 1 - x, H - 1 - y}; }},
-        {"90L", Turned<QzX90LImage>(), H, W, [](int x, int y) { return std::pair{W - 1 - y, x}; }},
-        {"90R", Turned<QzX90RImage>(), H, W, [](int x, int y) { return std::pair{y, H - 1 - x}; }},
+         [](int x, int y) {
+             return std::pair{W - 1 - x, H - 1 - y};
+         }},
+        {"90L", Turned<QzX90LImage>(), H, W,
+         [](int x, int y) {
+             return std::pair{W - 1 - y, x};
+         }},
+        {"90R", Turned<QzX90RImage>(), H, W,
+         [](int x, int y) {
+             return std::pair{y, H - 1 - x};
+         }},
     };
 }
 
@@ -83,7 +98,8 @@ TEST(QzGeometricViews, EveryPixelLandsWhereTheMappingSays) {
             for (int block : {0, 128, 37}) {
                 const Bytes got = ReadAll(*view, 0, block);
                 ASSERT_EQ(got.size(), want.size());
-                const size_t at = size_t(std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin());
+                const size_t at =
+                    size_t(std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin());
                 EXPECT_EQ(at, got.size()) << "block " << block << ": first wrong pixel "
                                           << (at / bpp) % c.width << "," << (at / bpp) / c.width;
             }
@@ -100,7 +116,8 @@ TEST(QzGeometricViews, TheSpotChecksOfTheQuarterTurns) {
         int x, y, sx, sy;
     } cases[] = {{0, 0, 299, 0}, {199, 299, 0, 199}, {199, 0, 299, 199}};
     for (const Case& c : cases)
-        EXPECT_EQ(Read(left, R(c.x, c.y, c.x + 1, c.y + 1), 0), CoordinatePixel(kQzPixRGB, c.sx, c.sy));
+        EXPECT_EQ(Read(left, R(c.x, c.y, c.x + 1, c.y + 1), 0),
+                  CoordinatePixel(kQzPixRGB, c.sx, c.sy));
 }
 
 TEST(QzGeometricViews, ReadsPastTheViewGiveTheSourceBackgroundOrItsPixels) {
@@ -168,9 +185,10 @@ TEST(QzGeometricViews, WritesLandOnTheMappedPixelsAndLeaveTheCallerRows) {
                     std::copy(p.begin(), p.end(), want.begin() + (size_t(sy) * W + sx) * bpp);
                 }
             const Bytes all = ReadAll(src, 0);
-            const size_t at = size_t(std::mismatch(all.begin(), all.end(), want.begin()).first - all.begin());
-            EXPECT_EQ(at, all.size()) << "first wrong source pixel " << (at / bpp) % W << ","
-                                      << (at / bpp) / W;
+            const size_t at =
+                size_t(std::mismatch(all.begin(), all.end(), want.begin()).first - all.begin());
+            EXPECT_EQ(at, all.size())
+                << "first wrong source pixel " << (at / bpp) % W << "," << (at / bpp) / W;
         }
     }
 }
@@ -189,7 +207,8 @@ TEST(QzGeometricViews, MaskedWritesThroughEveryViewKeepToTheSelection) {
         std::unique_ptr<QzXImage> view;
         ASSERT_EQ(c.make(view, &src), kQzOk);
         Bytes white(size_t(c.width) * c.height * 3, 250);
-        ASSERT_EQ(view->PutPixels(white.data(), size_t(c.width) * 3, view->GetBounds(), kQzChanThree, 1, 1),
+        ASSERT_EQ(view->PutPixels(white.data(), size_t(c.width) * 3, view->GetBounds(),
+                                  kQzChanThree, 1, 1),
                   kQzOk);
         for (int y = 0; y < c.height; ++y)
             for (int x = 0; x < c.width; ++x) {

@@ -4,12 +4,12 @@
 // masked writes through a turned bilevel picture keep to the selection.
 #include "ViewTestSupport.h"
 
-#include "core/views/QzCopyImage.h"
 #include "core/tiled/QzTmm.h"
+#include "core/tiled/QzXTmmImage.h"
+#include "core/views/QzCopyImage.h"
 #include "core/views/QzX180Image.h"
 #include "core/views/QzX90LImage.h"
 #include "core/views/QzXMirrorImage.h"
-#include "core/tiled/QzXTmmImage.h"
 
 namespace {
 
@@ -18,7 +18,9 @@ using namespace viewtest;
 class ViewsOnTiledMemory : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_EQ(TmmInitialize(0, 64 * kTmmTileBytes, 0, nullptr, nullptr), kQzOk); }
+    void SetUp() override {
+        ASSERT_EQ(TmmInitialize(0, 64 * kTmmTileBytes, 0, nullptr, nullptr), kQzOk);
+    }
     void TearDown() override { TmmTerminate(); }
 
     // A 16 x 4 bilevel picture, black, its left half selected.
@@ -57,15 +59,21 @@ TEST_F(ViewsOnTiledMemory, MaskedWritesThroughTurnedBilevelPicturesKeepToTheSele
         QzXMirrorImage mirror;
         QzX180Image half;
         QzX90LImage left;
-        QzXImage* view = kind == 0 ? static_cast<QzXImage*>(&mirror) : kind == 1 ? static_cast<QzXImage*>(&half) : &left;
-        ASSERT_EQ(kind == 0 ? mirror.Attach(&img) : kind == 1 ? half.Attach(&img) : left.Attach(&img), kQzOk);
+        QzXImage* view = kind == 0   ? static_cast<QzXImage*>(&mirror)
+                         : kind == 1 ? static_cast<QzXImage*>(&half)
+                                     : &left;
+        ASSERT_EQ(kind == 0   ? mirror.Attach(&img)
+                  : kind == 1 ? half.Attach(&img)
+                              : left.Attach(&img),
+                  kQzOk);
         const int w = view->GetWidth(), h = view->GetHeight();
         const size_t rb = size_t(w + 7) / 8;
         Bytes white(rb * h, 0xFF);
         ASSERT_EQ(view->PutPixels(white.data(), rb, view->GetBounds(), kQzChanOne, 1, 1), kQzOk);
         const Bytes got = ReadAll(img, kQzChanOne);
         for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 16; ++x) ASSERT_EQ(got[y * 16 + x], x < 8 ? 255 : 0) << x << "," << y;
+            for (int x = 0; x < 16; ++x)
+                ASSERT_EQ(got[y * 16 + x], x < 8 ? 255 : 0) << x << "," << y;
     }
 }
 

@@ -1,9 +1,9 @@
 // Composite views: the base where the overlay is not, the overlay blended
 // through its mask where it is, overlays of another type, bit rows.
-#include "core/tiled/QzTmm.h"
-#include "core/views/QzXCompositeImage.h"
 #include "core/image/QzXMemoryImage.h"
+#include "core/tiled/QzTmm.h"
 #include "core/tiled/QzXTmmImage.h"
+#include "core/views/QzXCompositeImage.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +15,13 @@ namespace {
 class QzXCompositeImageTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_EQ(TmmInitialize(0, 64 * kTmmTileBytes, 0, nullptr, nullptr), kQzOk); }
+    void SetUp() override {
+        ASSERT_EQ(TmmInitialize(0, 64 * kTmmTileBytes, 0, nullptr, nullptr), kQzOk);
+    }
     void TearDown() override { TmmTerminate(); }
 };
 
-TEST_F(QzXCompositeImageTest, OverlayBlendsThroughItsMask)
-{
+TEST_F(QzXCompositeImageTest, OverlayBlendsThroughItsMask) {
     QzXMemoryImage base;
     ASSERT_EQ(base.Create(kQzPixGray, 6, 3, nullptr), kQzOk);
     ASSERT_EQ(base.FillValue(10, base.GetBounds(), 0, 0), kQzOk);
@@ -35,14 +36,18 @@ TEST_F(QzXCompositeImageTest, OverlayBlendsThroughItsMask)
     EXPECT_EQ(view.GetWidth(), 6);
     EXPECT_EQ(view.GetPixelType(), kQzPixGray);
     const uint8_t half = uint8_t((127 * 10 + 129 * 200) >> 8);
-    struct Case { QzRect r; std::vector<uint8_t> rows; };
+    struct Case {
+        QzRect r;
+        std::vector<uint8_t> rows;
+    };
     const Case cases[] = {
-        {R(0, 0, 6, 3), {10, 10, 10, 10, 10, 10,  //
-                         10, 10, 10, half, 200, 10,  //
-                         10, 10, 200, 200, 200, 10}},
+        {R(0, 0, 6, 3),
+         {10, 10, 10, 10, 10, 10,     //
+          10, 10, 10, half, 200, 10,  //
+          10, 10, 200, 200, 200, 10}},
         {R(0, 0, 2, 3), {10, 10, 10, 10, 10, 10}},  // overlay outside: the base alone
         {R(3, 2, 5, 3), {200, 200}},
-        {R(4, 1, 8, 2), {200, 10, 255, 255}},       // beyond the picture: background
+        {R(4, 1, 8, 2), {200, 10, 255, 255}},  // beyond the picture: background
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReadRows(view, c.r, kQzChanOne, size_t(c.r.Width())), c.rows)
@@ -54,8 +59,7 @@ TEST_F(QzXCompositeImageTest, OverlayBlendsThroughItsMask)
 }
 
 // An overlay without a mask replaces; one of another type is converted first.
-TEST_F(QzXCompositeImageTest, OverlaysWithoutMaskOrOfAnotherType)
-{
+TEST_F(QzXCompositeImageTest, OverlaysWithoutMaskOrOfAnotherType) {
     QzXMemoryImage base;
     ASSERT_EQ(base.Create(kQzPixRGB, 4, 1, nullptr), kQzOk);
     const uint8_t blue[3] = {0, 0, 255};
@@ -71,8 +75,7 @@ TEST_F(QzXCompositeImageTest, OverlaysWithoutMaskOrOfAnotherType)
               (std::vector<uint8_t>{0, 0, 255, 40, 40, 40, 90, 90, 90, 0, 0, 255}));
 }
 
-TEST_F(QzXCompositeImageTest, BitRowsBlendAtAnyBit)
-{
+TEST_F(QzXCompositeImageTest, BitRowsBlendAtAnyBit) {
     QzXMemoryImage base;
     ASSERT_EQ(base.Create(kQzPixBilevel, 16, 1, nullptr), kQzOk);
     const uint8_t black[2] = {0, 0};
@@ -89,4 +92,4 @@ TEST_F(QzXCompositeImageTest, BitRowsBlendAtAnyBit)
     EXPECT_EQ(ReadRows(view, R(2, 0, 10, 1), kQzChanOne, 1), (std::vector<uint8_t>{0x5A}));
 }
 
-} // namespace
+}  // namespace

@@ -37,7 +37,9 @@ TEST(QzXResizedImage, NearestTakesTheFlooredSourcePixel) {
             for (int y = 0; y < c.th; ++y)
                 for (int x = 0; x < c.tw; ++x) {
                     const Bytes want = CoordinatePixel(kQzPixRGB, x * c.sw / c.tw, y * c.sh / c.th);
-                    ASSERT_EQ(Bytes(got.begin() + (y * c.tw + x) * 3, got.begin() + (y * c.tw + x + 1) * 3), want)
+                    ASSERT_EQ(Bytes(got.begin() + (y * c.tw + x) * 3,
+                                    got.begin() + (y * c.tw + x + 1) * 3),
+                              want)
                         << "block " << block << " at " << x << "," << y;
                 }
         }
@@ -81,8 +83,12 @@ Bytes BilinearReference(QzXImage& src, int tw, int th) {
     const int sw = src.GetWidth(), sh = src.GetHeight();
     const Bytes all = ReadAll(src, 0);
     const uint8_t bg = src.GetBackground();
-    auto P = [&](int x, int y, int c) { return x < sw && y < sh ? all[(size_t(y) * sw + x) * 3 + c] : bg; };
-    auto weight = [](long s, long t, long i) { return 128 - (128 * s * i / t - 128 * (s * i / t)); };
+    auto P = [&](int x, int y, int c) {
+        return x < sw && y < sh ? all[(size_t(y) * sw + x) * 3 + c] : bg;
+    };
+    auto weight = [](long s, long t, long i) {
+        return 128 - (128 * s * i / t - 128 * (s * i / t));
+    };
     Bytes out;
     for (int y = 0; y < th; ++y)
         for (int x = 0; x < tw; ++x) {
@@ -178,8 +184,10 @@ TEST(QzXResizedImage, SamplersWithoutTablesGiveTheSamePixels) {
                 err = view.Attach(&src, 33, 101, quality);
                 if (fail.Pending()) break;
             }
-            if (err == kQzOk) EXPECT_EQ(ReadAll(view, 0, 128), want) << "allocation " << n;
-            else EXPECT_EQ(err, kQzOutOfMemory);
+            if (err == kQzOk)
+                EXPECT_EQ(ReadAll(view, 0, 128), want) << "allocation " << n;
+            else
+                EXPECT_EQ(err, kQzOutOfMemory);
             ASSERT_LT(n, 20);
         }
     }

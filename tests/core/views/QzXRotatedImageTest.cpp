@@ -21,8 +21,7 @@ constexpr double kUnit = 0.0017453292519444444;
 int T64(int v, double f) { return int(std::trunc(64.0 * v * f)); }
 
 // A picture of width x height with bpp bytes a pixel, tight rows.
-struct Plain
-{
+struct Plain {
     int w, h, bpp;
     Bytes px;
     const uint8_t* At(int x, int y) const { return &px[(size_t(y) * w + x) * bpp]; }
@@ -72,7 +71,8 @@ Plain TurnSmall(const Plain& p, int d, uint8_t fill) {
             const int E = ((64 - fx) * fy + 32) / 64, F = (fx * fy + 32) / 64;
             for (int k = 0; k < p.bpp; ++k)
                 o[k] = uint8_t(((64 - E - fx) * p.At(sx, sy)[k] + (fx - F) * p.At(nx, sy)[k] +
-                                E * p.At(sx, ny)[k] + F * p.At(nx, ny)[k]) / 64);
+                                E * p.At(sx, ny)[k] + F * p.At(nx, ny)[k]) /
+                               64);
         }
     return out;
 }
@@ -88,7 +88,8 @@ Plain Turn(const Plain& p, int angle, uint8_t fill = 255) {
 }
 
 Plain ToPlain(QzXImage& img, int channels) {
-    const int bpp = img.MovesBits(channels) ? 1 : BytesPerPixel(channels ? channels : img.GetChannelMask());
+    const int bpp =
+        img.MovesBits(channels) ? 1 : BytesPerPixel(channels ? channels : img.GetChannelMask());
     return Plain{img.GetWidth(), img.GetHeight(), bpp, ReadAll(img, channels)};
 }
 
@@ -122,7 +123,7 @@ TEST(QzXRotatedImage, SizesOfTheTurnedBox) {
     struct Case {
         int w, h, angle, tw, th;
     } cases[] = {
-        {100, 50, 0, 100, 50}, {100, 50, 900, 50, 100}, {100, 50, -2700, 50, 100},
+        {100, 50, 0, 100, 50},    {100, 50, 900, 50, 100}, {100, 50, -2700, 50, 100},
         {100, 50, 1800, 100, 50}, {1, 1, 450, 1, 1},
     };
     for (const Case& c : cases) {
@@ -210,7 +211,8 @@ TEST(QzXRotatedImage, WritesAreRefused) {
     QzXRotatedImage view;
     ASSERT_EQ(view.Attach(&src, 100), kQzOk);
     Bytes buf(size_t(view.GetWidth()) * view.GetHeight(), 0);
-    EXPECT_EQ(view.PutPixels(buf.data(), view.GetWidth(), view.GetBounds(), 0, 1, 0), kQzNotSupported);
+    EXPECT_EQ(view.PutPixels(buf.data(), view.GetWidth(), view.GetBounds(), 0, 1, 0),
+              kQzNotSupported);
     EXPECT_EQ(ReadAll(src, 0)[0], Hash(0, 0));
 }
 
@@ -229,8 +231,10 @@ TEST(QzXRotatedImage, OutOfMemoryAnswersTwoOrStillTurns) {
                 err = view.Attach(&src, angle);
                 if (fail.Pending()) break;
             }
-            if (err == kQzOk) EXPECT_EQ(ReadAll(view, 0, 128), want) << "allocation " << n;
-            else EXPECT_EQ(err, kQzOutOfMemory) << "allocation " << n;
+            if (err == kQzOk)
+                EXPECT_EQ(ReadAll(view, 0, 128), want) << "allocation " << n;
+            else
+                EXPECT_EQ(err, kQzOutOfMemory) << "allocation " << n;
             ASSERT_LT(n, 30);
         }
     }
@@ -241,12 +245,10 @@ TEST(QzXRotatedImage, RotatePointTurnsClockwiseRoundingDown) {
     struct Case {
         int x, y, angle, wx, wy;
     } cases[] = {
-        {110, 50, 0, 110, 50},
-        {110, 50, 900, 100, 60},   // clockwise on screen: right goes down
-        {110, 50, -900, 100, 40},
-        {110, 50, 1800, 90, 50},
-        {110, 50, 450, 107, 57},   // 64 x 10 x 0.7071 = 452.5 -> 452 >> 6 = 7
-        {90, 50, 450, 92, 42},     // -452 >> 6 = -8: the shift rounds down
+        {110, 50, 0, 110, 50},    {110, 50, 900, 100, 60},  // clockwise on screen: right goes down
+        {110, 50, -900, 100, 40}, {110, 50, 1800, 90, 50},
+        {110, 50, 450, 107, 57},  // 64 x 10 x 0.7071 = 452.5 -> 452 >> 6 = 7
+        {90, 50, 450, 92, 42},    // -452 >> 6 = -8: the shift rounds down
     };
     for (const Case& c : cases) {
         QzPoint out{0, 0};

@@ -1,9 +1,9 @@
 // Template pictures: the window of pure black, the placement of the photo,
 // zoom and move limits, and what reads show.
-#include "core/tiled/QzTmm.h"
 #include "core/image/QzXMemoryImage.h"
-#include "core/views/QzXTemplateImage.h"
+#include "core/tiled/QzTmm.h"
 #include "core/tiled/QzXTmmImage.h"
+#include "core/views/QzXTemplateImage.h"
 
 #include <gtest/gtest.h>
 
@@ -13,21 +13,21 @@
 
 namespace {
 
-std::string Text(const QzRect& r)
-{
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-           std::to_string(r.bottom);
+std::string Text(const QzRect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+           "," + std::to_string(r.bottom);
 }
 
 class QzXTemplateImageTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_EQ(TmmInitialize(0, 256 * kTmmTileBytes, 0, nullptr, nullptr), kQzOk); }
+    void SetUp() override {
+        ASSERT_EQ(TmmInitialize(0, 256 * kTmmTileBytes, 0, nullptr, nullptr), kQzOk);
+    }
     void TearDown() override { TmmTerminate(); }
 
     // A white RGB template with a black rectangle (inclusive corners).
-    static QzXImage* Template(int w, int h, QzRect black)
-    {
+    static QzXImage* Template(int w, int h, QzRect black) {
         auto* t = new QzXMemoryImage();
         EXPECT_EQ(t->Create(kQzPixRGB, w, h, nullptr), kQzOk);
         if (!black.IsEmpty()) {
@@ -37,8 +37,7 @@ protected:
         return t;
     }
 
-    static QzXMemoryImage* Photo(int w, int h)
-    {
+    static QzXMemoryImage* Photo(int w, int h) {
         auto* p = new QzXMemoryImage();
         EXPECT_EQ(p->Create(kQzPixRGB, w, h, nullptr), kQzOk);
         std::vector<uint8_t> rows(size_t(w) * h * 3);
@@ -49,9 +48,11 @@ protected:
     }
 };
 
-TEST_F(QzXTemplateImageTest, WindowIsTheBoxOfPureBlack)
-{
-    struct Case { QzRect black; QzRect window; };
+TEST_F(QzXTemplateImageTest, WindowIsTheBoxOfPureBlack) {
+    struct Case {
+        QzRect black;
+        QzRect window;
+    };
     const Case cases[] = {
         {R(100, 50, 300, 200), R(100, 50, 300, 200)},  // black (100, 50) to (299, 199)
         {R(0, 0, 0, 0), R(0, 0, 400, 300)},            // no black: the whole template
@@ -72,31 +73,32 @@ TEST_F(QzXTemplateImageTest, WindowIsTheBoxOfPureBlack)
 
 // The photo shows where the template is pure black inside the window; a
 // template byte of 1 reads as 0.
-TEST_F(QzXTemplateImageTest, ReadsShowThePhotoThroughTheWindow)
-{
+TEST_F(QzXTemplateImageTest, ReadsShowThePhotoThroughTheWindow) {
     std::unique_ptr<QzXMemoryImage> photo(Photo(4, 2));  // outlives the view of it
     QzXImage* templ = Template(8, 4, R(2, 1, 6, 3));
     const uint8_t nearBlack[3] = {1, 1, 40};
     ASSERT_EQ(templ->FillColor(nearBlack, R(0, 0, 1, 1), kQzChanThree, 0), kQzOk);
     QzXTemplateImage img;
     ASSERT_EQ(img.SetTemplate(templ), kQzOk);
-    ASSERT_EQ(img.SetPhoto(photo.get(), new QzXTmmImage(), 0), 1);  // the window's size: placed as it is
+    ASSERT_EQ(img.SetPhoto(photo.get(), new QzXTmmImage(), 0),
+              1);  // the window's size: placed as it is
     EXPECT_EQ(Text(img.GetPlacement()), "0,0,4,2");
 
     std::vector<uint8_t> rows(8 * 4 * 3);
     ASSERT_EQ(img.GetPixels(rows.data(), 24, img.GetBounds(), 0, 1), kQzOk);
-    EXPECT_EQ(std::vector<uint8_t>(rows.begin(), rows.begin() + 6), (std::vector<uint8_t>{0, 0, 40, 255, 255, 255}));
+    EXPECT_EQ(std::vector<uint8_t>(rows.begin(), rows.begin() + 6),
+              (std::vector<uint8_t>{0, 0, 40, 255, 255, 255}));
     for (int y = 1; y < 3; ++y)
         for (int x = 2; x < 6; ++x) {
             const uint8_t* p = &rows[(size_t(y) * 8 + x) * 3];
-            EXPECT_EQ(std::vector<uint8_t>(p, p + 3), (std::vector<uint8_t>{uint8_t(x - 2), uint8_t(y - 1), 77}));
+            EXPECT_EQ(std::vector<uint8_t>(p, p + 3),
+                      (std::vector<uint8_t>{uint8_t(x - 2), uint8_t(y - 1), 77}));
         }
     uint8_t px[3] = {1, 2, 3};
     EXPECT_EQ(img.PutPixels(px, 3, R(0, 0, 1, 1), 0, 1, 0), kQzWrongType);
 }
 
-TEST_F(QzXTemplateImageTest, PlacementZoomAndMove)
-{
+TEST_F(QzXTemplateImageTest, PlacementZoomAndMove) {
     std::unique_ptr<QzXMemoryImage> photo(Photo(400, 300));
     QzXTemplateImage img;
     ASSERT_EQ(img.SetTemplate(Template(600, 400, R(0, 0, 200, 150))), kQzOk);
@@ -106,7 +108,11 @@ TEST_F(QzXTemplateImageTest, PlacementZoomAndMove)
     EXPECT_EQ(Text(img.GetPlacement()), "100,75,300,225");
 
     // Moves stay inside the placed photo.
-    struct Move { int dx, dy; int changed; const char* placement; };
+    struct Move {
+        int dx, dy;
+        int changed;
+        const char* placement;
+    };
     const Move moves[] = {
         {10, -5, 1, "110,70,310,220"},
         {-500, 0, 1, "0,70,200,220"},
@@ -131,9 +137,12 @@ TEST_F(QzXTemplateImageTest, PlacementZoomAndMove)
 
 // However far it zooms in, the placed photo stays within twice the photo,
 // also where ten times the photo is more than a 16-bit side.
-TEST_F(QzXTemplateImageTest, ZoomStopsAtTwiceThePhoto)
-{
-    struct Case { int w, h; int windowW, windowH; const char* placed; };
+TEST_F(QzXTemplateImageTest, ZoomStopsAtTwiceThePhoto) {
+    struct Case {
+        int w, h;
+        int windowW, windowH;
+        const char* placed;
+    };
     const Case cases[] = {
         {400, 300, 200, 150, "0,0,800,600"},
         {4000, 20, 200, 10, "0,0,8000,40"},
@@ -141,7 +150,9 @@ TEST_F(QzXTemplateImageTest, ZoomStopsAtTwiceThePhoto)
     for (const Case& c : cases) {
         std::unique_ptr<QzXMemoryImage> photo(Photo(c.w, c.h));
         QzXTemplateImage img;
-        ASSERT_EQ(img.SetTemplate(Template(c.windowW + 10, c.windowH + 10, R(0, 0, c.windowW, c.windowH))), kQzOk);
+        ASSERT_EQ(img.SetTemplate(
+                      Template(c.windowW + 10, c.windowH + 10, R(0, 0, c.windowW, c.windowH))),
+                  kQzOk);
         ASSERT_EQ(img.SetPhoto(photo.get(), new QzXTmmImage(), 1), 1);
         EXPECT_EQ(img.ZoomAt(QzPoint{0, 0}, 10.0), 1);
         EXPECT_EQ(Text(img.GetPlacedSize()), c.placed);
@@ -151,8 +162,7 @@ TEST_F(QzXTemplateImageTest, ZoomStopsAtTwiceThePhoto)
     }
 }
 
-TEST_F(QzXTemplateImageTest, FittingTakesTheLargerFactor)
-{
+TEST_F(QzXTemplateImageTest, FittingTakesTheLargerFactor) {
     std::unique_ptr<QzXMemoryImage> photo(Photo(100, 100));
     QzXTemplateImage img;
     ASSERT_EQ(img.SetTemplate(Template(300, 300, R(0, 0, 200, 100))), kQzOk);
@@ -168,8 +178,7 @@ TEST_F(QzXTemplateImageTest, FittingTakesTheLargerFactor)
 
 // A preview scale shows the template reduced and scales the window and the
 // placement with it; the window still shows the placed photo.
-TEST_F(QzXTemplateImageTest, PreviewScaleReducesEverything)
-{
+TEST_F(QzXTemplateImageTest, PreviewScaleReducesEverything) {
     std::unique_ptr<QzXMemoryImage> photo(Photo(400, 300));
     QzXTemplateImage img;
     ASSERT_EQ(img.SetTemplate(Template(400, 300, R(100, 50, 300, 200))), kQzOk);
@@ -187,10 +196,12 @@ TEST_F(QzXTemplateImageTest, PreviewScaleReducesEverything)
 
     std::vector<uint8_t> view(200 * 150 * 3), photoRows(100 * 75 * 3);
     ASSERT_EQ(img.GetPixels(view.data(), 600, img.GetBounds(), 0, 1), kQzOk);
-    ASSERT_EQ(placed->GetPixels(photoRows.data(), 300, placed->GetBounds(), kQzChanThree, 1), kQzOk);
-    EXPECT_EQ(std::vector<uint8_t>(&view[(30 * 200 + 60) * 3], &view[(30 * 200 + 60) * 3 + 3]),
-              std::vector<uint8_t>(&photoRows[(5 * 100 + 10) * 3], &photoRows[(5 * 100 + 10) * 3 + 3]));
+    ASSERT_EQ(placed->GetPixels(photoRows.data(), 300, placed->GetBounds(), kQzChanThree, 1),
+              kQzOk);
+    EXPECT_EQ(
+        std::vector<uint8_t>(&view[(30 * 200 + 60) * 3], &view[(30 * 200 + 60) * 3 + 3]),
+        std::vector<uint8_t>(&photoRows[(5 * 100 + 10) * 3], &photoRows[(5 * 100 + 10) * 3 + 3]));
     EXPECT_EQ(std::vector<uint8_t>(&view[0], &view[3]), (std::vector<uint8_t>{255, 255, 255}));
 }
 
-} // namespace
+}  // namespace

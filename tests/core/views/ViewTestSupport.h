@@ -37,14 +37,19 @@ inline uint8_t Hash(int x, int y, int c = 0) {
 // of other types carry Hash(x, y) in each byte, bilevel pixels its low bit.
 inline Bytes CoordinatePixel(int type, int x, int y) {
     switch (type) {
-    case kQzPixRGB: return {uint8_t(x), uint8_t(y), uint8_t(((x >> 8) << 4) | (y >> 8))};
-    case kQzPixBilevel: return {uint8_t(Hash(x, y) & 1 ? 255 : 0)};
-    case kQzPixCMYK: return {Hash(x, y, 0), Hash(x, y, 1), Hash(x, y, 2), Hash(x, y, 3)};
+    case kQzPixRGB:
+        return {uint8_t(x), uint8_t(y), uint8_t(((x >> 8) << 4) | (y >> 8))};
+    case kQzPixBilevel:
+        return {uint8_t(Hash(x, y) & 1 ? 255 : 0)};
+    case kQzPixCMYK:
+        return {Hash(x, y, 0), Hash(x, y, 1), Hash(x, y, 2), Hash(x, y, 3)};
     case kQzPixBGR:
     case kQzPixHSV:
     case kQzPixYIQ:
-    case kQzPixYCC: return {Hash(x, y, 0), Hash(x, y, 1), Hash(x, y, 2)};
-    default: return {Hash(x, y)};
+    case kQzPixYCC:
+        return {Hash(x, y, 0), Hash(x, y, 1), Hash(x, y, 2)};
+    default:
+        return {Hash(x, y)};
     }
 }
 
@@ -88,8 +93,8 @@ inline Bytes Read(QzXImage& img, const QzRect& rect, int channels, int block = 0
             const int cw = std::min(bw, w - left), ch = std::min(bh, h - top);
             const size_t rb = bits ? size_t(cw + 7) / 8 : size_t(cw) * bpp;
             Bytes buf(rb * ch + 1, 0x5A);
-            const QzRect part = R(rect.left + left, rect.top + top, rect.left + left + cw,
-                                  rect.top + top + ch);
+            const QzRect part =
+                R(rect.left + left, rect.top + top, rect.left + left + cw, rect.top + top + ch);
             EXPECT_EQ(img.GetPixels(buf.data(), rb, part, channels, 1), kQzOk);
             EXPECT_EQ(buf.back(), 0x5A) << "read past the rows";
             for (int y = 0; y < ch; ++y)
@@ -117,7 +122,10 @@ public:
         width_ = int16_t(w);
         height_ = int16_t(h);
         const int colours = CoordinatePixel(type, 0, 0).size();
-        channelMask_ = (colours == 4 ? kQzChanFour : colours == 3 ? kQzChanThree : kQzChanOne) | kQzChanMask;
+        channelMask_ = (colours == 4   ? kQzChanFour
+                        : colours == 3 ? kQzChanThree
+                                       : kQzChanOne) |
+                       kQzChanMask;
         bpp_ = BytesPerPixel(channelMask_);
         store_.assign(size_t(w) * h * bpp_, 0);
     }
@@ -127,7 +135,8 @@ public:
     }
     int DoPutPixels(const uint8_t* b, size_t rb, const QzRect& r, int ch, int) override {
         return Rows().Move(const_cast<uint8_t*>(b), rb, r, ch, true) == 0
-                   ? 0 : SetErrorCode(kQzSubUnavailable);
+                   ? 0
+                   : SetErrorCode(kQzSubUnavailable);
     }
     // Byte 0 is the mask, then the colour bytes.
     uint8_t* Pixel(int x, int y) { return &store_[(size_t(y) * width_ + x) * bpp_]; }
@@ -153,7 +162,8 @@ public:
         pixelsRead += uint64_t(r.Width()) * uint64_t(r.Height());
         ++reads;
         for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x) b[size_t(y - r.top) * rb + (x - r.left)] = Hash(x, y);
+            for (int x = r.left; x < r.right; ++x)
+                b[size_t(y - r.top) * rb + (x - r.left)] = Hash(x, y);
         return kQzOk;
     }
     uint64_t pixelsRead = 0;

@@ -35,7 +35,9 @@ const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 struct Clocked {
     int64_t now = 1000;
     QzXBasicUIContext ctx;
-    Clocked() { ctx.SetClock([this] { return now; }); }
+    Clocked() {
+        ctx.SetClock([this] { return now; });
+    }
 };
 
 TEST(QzCProgressDlg, ShownOnlyAtTheFirstReportAfterTheDelay) {
@@ -179,13 +181,31 @@ TEST(QzCProgressDlg, BusyTraceGeometry) {
         QPolygon want;
     } cases[] = {
         {100, 20, 0,
-         QPolygon({{0, 10}, {0, 10}, {5, 0}, {15, 19}, {20, 10}, {22, 5}, {27, 15}, {29, 10}, {100, 10}})},
+         QPolygon({{0, 10},
+                   {0, 10},
+                   {5, 0},
+                   {15, 19},
+                   {20, 10},
+                   {22, 5},
+                   {27, 15},
+                   {29, 10},
+                   {100, 10}})},
         {100, 20, 50,
-         QPolygon({{0, 10}, {50, 10}, {55, 0}, {65, 19}, {70, 10}, {72, 5}, {77, 15}, {79, 10}, {100, 10}})},
+         QPolygon({{0, 10},
+                   {50, 10},
+                   {55, 0},
+                   {65, 19},
+                   {70, 10},
+                   {72, 5},
+                   {77, 15},
+                   {79, 10},
+                   {100, 10}})},
         {100, 20, 90,  // runs past the end: no closing line
-         QPolygon({{0, 10}, {90, 10}, {95, 0}, {105, 19}, {110, 10}, {112, 5}, {117, 15}, {119, 10}})},
+         QPolygon(
+             {{0, 10}, {90, 10}, {95, 0}, {105, 19}, {110, 10}, {112, 5}, {117, 15}, {119, 10}})},
     };
-    for (const Case& c : cases) EXPECT_EQ(QzCProgressDlg::BusyTrace(c.w, c.h, c.pos), c.want) << c.pos;
+    for (const Case& c : cases)
+        EXPECT_EQ(QzCProgressDlg::BusyTrace(c.w, c.h, c.pos), c.want) << c.pos;
 }
 
 }  // namespace

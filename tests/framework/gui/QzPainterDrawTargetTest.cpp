@@ -1,9 +1,9 @@
 // Drawing pictures through a device-context picture into a QImage gives the
 // same pixels as copying them into an RGB memory picture.
-#include "core/views/QzCopyImage.h"
 #include "core/image/QzDCImage.h"
 #include "core/image/QzPalette.h"
 #include "core/image/QzXMemoryImage.h"
+#include "core/views/QzCopyImage.h"
 #include "framework/QzPainterDrawTarget.h"
 
 #include <QImage>
@@ -17,37 +17,43 @@
 namespace {
 
 // sourceRect of source copied into an RGB memory picture of width x height.
-std::vector<uint8_t> CopiedToRgb(QzXImage& source, QzRect sourceRect, int width, int height)
-{
+std::vector<uint8_t> CopiedToRgb(QzXImage& source, QzRect sourceRect, int width, int height) {
     QzXMemoryImage rgb;
     EXPECT_EQ(rgb.Create(kQzPixRGB, width, height, nullptr), kQzOk);
     EXPECT_EQ(CopyImageRect(&rgb, rgb.GetBounds(), &source, sourceRect,
                             source.GetChannelMask() & kQzChanColorBits, 0, nullptr, 1),
               kQzOk);
     std::vector<uint8_t> rows(size_t(width) * height * 3);
-    EXPECT_EQ(rgb.GetPixels(rows.data(), size_t(width) * 3, rgb.GetBounds(), kQzChanThree, 1), kQzOk);
+    EXPECT_EQ(rgb.GetPixels(rows.data(), size_t(width) * 3, rgb.GetBounds(), kQzChanThree, 1),
+              kQzOk);
     return rows;
 }
 
-TEST(QzPainterDrawTarget, DrawingEqualsConvertingToRgb)
-{
+TEST(QzPainterDrawTarget, DrawingEqualsConvertingToRgb) {
     QzPalette palette(4);
     palette.SetColor(1, 200, 10, 10);
     palette.SetColor(2, 10, 200, 10);
     palette.SetColor(3, 10, 10, 200);
-    struct Case { int type; int width, height; QzRect source; QzRect dest; };
+    struct Case {
+        int type;
+        int width, height;
+        QzRect source;
+        QzRect dest;
+    };
     const Case cases[] = {
-        {kQzPixRGB, 300, 140, R(0, 0, 300, 140), R(5, 7, 305, 147)},  // blocks of 128 and the rest
-        {kQzPixRGB, 300, 140, R(17, 9, 217, 109), R(0, 0, 200, 100)}, // part of the picture
-        {kQzPixRGB, 300, 140, R(0, 0, 300, 140), R(2, 2, 152, 72)},   // reduced
-        {kQzPixGray, 60, 50, R(0, 0, 60, 50), R(1, 2, 151, 127)},     // enlarged
+        {kQzPixRGB, 300, 140, R(0, 0, 300, 140), R(5, 7, 305, 147)},   // blocks of 128 and the rest
+        {kQzPixRGB, 300, 140, R(17, 9, 217, 109), R(0, 0, 200, 100)},  // part of the picture
+        {kQzPixRGB, 300, 140, R(0, 0, 300, 140), R(2, 2, 152, 72)},    // reduced
+        {kQzPixGray, 60, 50, R(0, 0, 60, 50), R(1, 2, 151, 127)},      // enlarged
         {kQzPixIndexed, 60, 50, R(0, 0, 60, 50), R(3, 3, 63, 53)},
         {kQzPixBilevel, 40, 30, R(3, 0, 40, 30), R(0, 0, 37, 30)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         QzXMemoryImage source;
-        ASSERT_EQ(source.Create(c.type, c.width, c.height, c.type == kQzPixIndexed ? &palette : nullptr), kQzOk);
+        ASSERT_EQ(
+            source.Create(c.type, c.width, c.height, c.type == kQzPixIndexed ? &palette : nullptr),
+            kQzOk);
         const size_t rowBytes = source.GetRowBytes();
         std::vector<uint8_t> rows(rowBytes * c.height);
         for (size_t i = 0; i < rows.size(); ++i)
@@ -75,12 +81,12 @@ TEST(QzPainterDrawTarget, DrawingEqualsConvertingToRgb)
                 wrong += qRed(px) != e[0] || qGreen(px) != e[1] || qBlue(px) != e[2];
             }
         EXPECT_EQ(wrong, 0);
-        EXPECT_EQ(surface.pixel(at.x + w, at.y + h), qRgb(0, 0, 0)) << "nothing beyond the rectangle";
+        EXPECT_EQ(surface.pixel(at.x + w, at.y + h), qRgb(0, 0, 0))
+            << "nothing beyond the rectangle";
     }
 }
 
-TEST(QzPainterDrawTarget, WritingOutsideDrawIsRefused)
-{
+TEST(QzPainterDrawTarget, WritingOutsideDrawIsRefused) {
     QzDCImage dc;
     const uint8_t px[3] = {1, 2, 3};
     EXPECT_EQ(dc.DoPutPixels(px, 3, R(0, 0, 1, 1), kQzChanThree, 1), kQzNotSupported);
@@ -89,4 +95,4 @@ TEST(QzPainterDrawTarget, WritingOutsideDrawIsRefused)
     EXPECT_EQ(dc.DoGetPixels(out, 3, R(0, 0, 1, 1), kQzChanThree, 1), kQzNotSupported);
 }
 
-} // namespace
+}  // namespace

@@ -27,8 +27,7 @@ const QRgb kPaper = qRgb(255, 255, 255);
 class QzXTextTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         EnsureApplication();
         std::string error;
         module_.reset(QzResourceModule::OpenProgramModule(&error));
@@ -38,28 +37,22 @@ protected:
         font_.SetResolution(96);
         font_.SetPointSize(150);  // 20 pixels
     }
-    void TearDown() override
-    {
-        QzResourceModule::SetCurrent(nullptr);
-    }
+    void TearDown() override { QzResourceModule::SetCurrent(nullptr); }
 
     std::unique_ptr<QzResourceModule> module_;
     QzXFontInfo font_;
 };
 
 // The rectangle of the pixels that are not paper.
-QRect Ink(const QImage& image, QRgb paper = kPaper)
-{
+QRect Ink(const QImage& image, QRgb paper = kPaper) {
     QRect ink;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != paper)
-                ink |= QRect(x, y, 1, 1);
+            if (image.pixel(x, y) != paper) ink |= QRect(x, y, 1, 1);
     return ink;
 }
 
-TEST_F(QzXTextTest, FontInfoBuildsItsFontFromSizeAndResolution)
-{
+TEST_F(QzXTextTest, FontInfoBuildsItsFontFromSizeAndResolution) {
     QzXFontInfo info;
     info.SetResolution(96);
     EXPECT_STREQ(info.GetLogFont().faceName, "Times New Roman");
@@ -79,8 +72,7 @@ TEST_F(QzXTextTest, FontInfoBuildsItsFontFromSizeAndResolution)
     EXPECT_EQ(copy.GetTextColorRef(), 0u);
 }
 
-TEST_F(QzXTextTest, FitTextShortensBehindTheMark)
-{
+TEST_F(QzXTextTest, FitTextShortensBehindTheMark) {
     QImage surface = Surface(10, 10, kPaper);
     QzDC dc(&surface);
     QzXScreenDC context;
@@ -139,8 +131,7 @@ TEST_F(QzXTextTest, FitTextShortensBehindTheMark)
     EXPECT_STREQ(out.GetText(), "Hello world") << "without a font the text stays";
 }
 
-TEST_F(QzXTextTest, DrawTextPlacesOneLineByItsAlignment)
-{
+TEST_F(QzXTextTest, DrawTextPlacesOneLineByItsAlignment) {
     const QzRect rect(20, 10, 220, 40);
     struct Case {
         const char* name;
@@ -192,8 +183,7 @@ TEST_F(QzXTextTest, DrawTextPlacesOneLineByItsAlignment)
     EXPECT_LE(ink.right(), 80);
 }
 
-TEST_F(QzXTextTest, CaptionsWrapAndSitWhereAsked)
-{
+TEST_F(QzXTextTest, CaptionsWrapAndSitWhereAsked) {
     const QzRect rect(100, 100, 700, 400);
     const char* text = "A caption long enough to wrap onto a second line of text";
     struct Case {

@@ -26,8 +26,7 @@ protected:
     void SetUp() override { EnsureApplication(); }
 };
 
-QImage PageAt(int dpi, int width, int height)
-{
+QImage PageAt(int dpi, int width, int height) {
     QImage page = Surface(width, height);
     const int perMetre = int(dpi / 0.0254 + 0.5);
     page.setDotsPerMeterX(perMetre);
@@ -35,8 +34,7 @@ QImage PageAt(int dpi, int width, int height)
     return page;
 }
 
-TEST_F(QzXPrintDCTest, BlocksAreStretchedFromTheSinkResolutionToTheDevice)
-{
+TEST_F(QzXPrintDCTest, BlocksAreStretchedFromTheSinkResolutionToTheDevice) {
     // A 128 x 128 block at sink resolution 300 on a 600-dpi device, the sink
     // at (100, 50): it covers device (200, 100) to (456, 356).
     QImage page = PageAt(600, 480, 380);
@@ -48,10 +46,10 @@ TEST_F(QzXPrintDCTest, BlocksAreStretchedFromTheSinkResolutionToTheDevice)
     ASSERT_EQ(sink.Attach(&dc, QzRect(100, 50, 228, 178)), kQzOk);
     auto picture = CoordinatePicture(128, 128);
     std::vector<uint8_t> block(128 * 128 * 3);
-    ASSERT_EQ(picture->GetPixels(block.data(), 128 * 3, picture->GetBounds(), kQzChanThree, 1), kQzOk);
+    ASSERT_EQ(picture->GetPixels(block.data(), 128 * 3, picture->GetBounds(), kQzChanThree, 1),
+              kQzOk);
     // The sink takes B, G, R: swap so the picture's colours come out.
-    for (size_t i = 0; i < block.size(); i += 3)
-        std::swap(block[i], block[i + 2]);
+    for (size_t i = 0; i < block.size(); i += 3) std::swap(block[i], block[i + 2]);
     ASSERT_EQ(sink.PutPixels(block.data(), 128 * 3, QzRect(0, 0, 128, 128), kQzChanThree, 1, 0),
               kQzOk);
     EXPECT_EQ(page.pixel(199, 100), qRgb(1, 2, 250));
@@ -71,8 +69,7 @@ TEST_F(QzXPrintDCTest, BlocksAreStretchedFromTheSinkResolutionToTheDevice)
               kQzNotSupported);
 }
 
-TEST_F(QzXPrintDCTest, GreyPrintersGetGreyRows)
-{
+TEST_F(QzXPrintDCTest, GreyPrintersGetGreyRows) {
     struct Case {
         const char* name;
         QPrinter::ColorMode mode;
@@ -92,8 +89,7 @@ TEST_F(QzXPrintDCTest, GreyPrintersGetGreyRows)
     }
 }
 
-TEST_F(QzXPrintDCTest, PicturesGoOutAtTheirOwnDensity)
-{
+TEST_F(QzXPrintDCTest, PicturesGoOutAtTheirOwnDensity) {
     struct Case {
         const char* name;
         int pictureWidth, pictureHeight;
@@ -149,14 +145,13 @@ TEST_F(QzXPrintDCTest, PicturesGoOutAtTheirOwnDensity)
     }
 }
 
-TEST_F(QzXPrintDCTest, ResolutionChangesScaleTheSurface)
-{
+TEST_F(QzXPrintDCTest, ResolutionChangesScaleTheSurface) {
     struct Case {
         int from, to;
         int width, height;
         int wantWidth, wantHeight;
     } cases[] = {
-        {0, 300, 2481, 3507, 2481, 3507},  // from 0 nothing is scaled
+        {0, 300, 2481, 3507, 2481, 3507},    // from 0 nothing is scaled
         {300, 150, 2481, 3507, 1240, 1753},  // halved, truncated
         {300, 600, 7, 9, 14, 18},
         {300, 300, 11, 13, 11, 13},
@@ -173,8 +168,7 @@ TEST_F(QzXPrintDCTest, ResolutionChangesScaleTheSurface)
     }
 }
 
-TEST_F(QzXPrintDCTest, PreviewMapsThePrintableAreaIntoThePage)
-{
+TEST_F(QzXPrintDCTest, PreviewMapsThePrintableAreaIntoThePage) {
     struct Case {
         const char* name;
         int paperWidth, paperHeight, offsetX, offsetY;
@@ -183,11 +177,25 @@ TEST_F(QzXPrintDCTest, PreviewMapsThePrintableAreaIntoThePage)
         QzRect printed, mapped;
     } cases[] = {
         // Paper taller than the preview's aspect: full height, centred across.
-        {"tall paper", 2550, 3300, 75, 75, {10, 20, 410, 350}, {83, 20, 338, 350},
-         {0, 0, 2400, 3150}, {90, 27, 330, 342}},
+        {"tall paper",
+         2550,
+         3300,
+         75,
+         75,
+         {10, 20, 410, 350},
+         {83, 20, 338, 350},
+         {0, 0, 2400, 3150},
+         {90, 27, 330, 342}},
         // Wider paper: full width, centred down.
-        {"wide paper", 3300, 2550, 0, 150, {0, 0, 400, 400}, {0, 46, 400, 355},
-         {0, 0, 3000, 2250}, {0, 64, 363, 336}},
+        {"wide paper",
+         3300,
+         2550,
+         0,
+         150,
+         {0, 0, 400, 400},
+         {0, 46, 400, 355},
+         {0, 0, 3000, 2250},
+         {0, 64, 363, 336}},
     };
     for (const Case& c : cases) {
         QzXPrintDC printer;
@@ -217,8 +225,7 @@ TEST_F(QzXPrintDCTest, PreviewMapsThePrintableAreaIntoThePage)
     EXPECT_TRUE(QzRect::IsEqual(r, QzRect(6, 7, 8, 9)));
 }
 
-TEST_F(QzXPrintDCTest, PreviewDrawsThePictureWhereThePageWouldHaveIt)
-{
+TEST_F(QzXPrintDCTest, PreviewDrawsThePictureWhereThePageWouldHaveIt) {
     // Letter paper at 300 dpi with quarter-inch margins, previewed in 170 x 220.
     QzXPrintDC printer;
     printer.SetPhysicalWidth(2550);

@@ -23,29 +23,23 @@ protected:
     void SetUp() override { EnsureApplication(); }
 };
 
-QRect ToQRect(const QzRect& r)
-{
-    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-}
+QRect ToQRect(const QzRect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
 // Draws src of picture into dst through a drawing clipped to clip.
 int DrawClipped(QImage& surface, QzXImage* picture, const QzRect& src, const QzRect& dst,
-                const QzRect& clip, int quality = kQzScaleNearest)
-{
+                const QzRect& clip, int quality = kQzScaleNearest) {
     QzDC dc(&surface);
     QzXScreenDC context;
     context.Attach(&dc);
     context.SetScalingQuality(quality);
     int err = context.BeginDraw(clip);
-    if (err == kQzOk)
-        err = context.DrawImagePart(dst, picture, src, nullptr);
+    if (err == kQzOk) err = context.DrawImagePart(dst, picture, src, nullptr);
     context.EndDraw();
     context.Detach();
     return err;
 }
 
-TEST_F(QzXScreenDCTest, EveryPixelComesFromTheRightPictureAtAnyZoom)
-{
+TEST_F(QzXScreenDCTest, EveryPixelComesFromTheRightPictureAtAnyZoom) {
     struct Case {
         const char* name;
         int pictureWidth, pictureHeight;
@@ -54,13 +48,30 @@ TEST_F(QzXScreenDCTest, EveryPixelComesFromTheRightPictureAtAnyZoom)
     } cases[] = {
         {"1/3, clipped inside", 700, 300, {0, 0, 700, 300}, {5, 7, 238, 107}, {50, 30, 200, 90}},
         {"1/3 of a part, uneven", 700, 300, {31, 17, 690, 299}, {0, 0, 220, 94}, {0, 0, 320, 240}},
-        {"1/1, off the surface's edge", 700, 300, {100, 50, 400, 250}, {-20, 10, 280, 210},
+        {"1/1, off the surface's edge",
+         700,
+         300,
+         {100, 50, 400, 250},
+         {-20, 10, 280, 210},
          {0, 0, 250, 150}},
-        {"3/1, clipped mid-pixel", 700, 300, {10, 20, 110, 80}, {3, 4, 303, 184}, {40, 17, 263, 150}},
-        {"3/2, clipped at both ends", 300, 200, {0, 0, 300, 200}, {-7, -5, 443, 295},
+        {"3/1, clipped mid-pixel",
+         700,
+         300,
+         {10, 20, 110, 80},
+         {3, 4, 303, 184},
+         {40, 17, 263, 150}},
+        {"3/2, clipped at both ends",
+         300,
+         200,
+         {0, 0, 300, 200},
+         {-7, -5, 443, 295},
          {11, 13, 301, 233}},
         // Wider than any picture can be: drawn through a cut of the source.
-        {"16/1 of 3000 pixels", 3000, 20, {0, 0, 3000, 20}, {-20000, 0, 28000, 320},
+        {"16/1 of 3000 pixels",
+         3000,
+         20,
+         {0, 0, 3000, 20},
+         {-20000, 0, 28000, 320},
          {0, 0, 320, 240}},
         // No whole-pixel period short enough: cut in proportion, close only.
         {"40000/3001", 3001, 20, {0, 0, 3001, 20}, {-20000, 0, 20000, 320}, {0, 0, 320, 240}, 1},
@@ -99,8 +110,7 @@ TEST_F(QzXScreenDCTest, EveryPixelComesFromTheRightPictureAtAnyZoom)
     }
 }
 
-TEST_F(QzXScreenDCTest, PartialRepaintsMatchTheFullDrawing)
-{
+TEST_F(QzXScreenDCTest, PartialRepaintsMatchTheFullDrawing) {
     struct Case {
         const char* name;
         QzRect src, dst;
@@ -133,8 +143,7 @@ TEST_F(QzXScreenDCTest, PartialRepaintsMatchTheFullDrawing)
     }
 }
 
-TEST_F(QzXScreenDCTest, DrawImageFillsTheRectangleAndNothingElse)
-{
+TEST_F(QzXScreenDCTest, DrawImageFillsTheRectangleAndNothingElse) {
     auto picture = CoordinatePicture(4, 2);
     QImage surface = Surface(20, 10);
     QzDC dc(&surface);
@@ -158,14 +167,13 @@ TEST_F(QzXScreenDCTest, DrawImageFillsTheRectangleAndNothingElse)
     // An empty or clipped-out destination draws nothing and succeeds.
     EXPECT_EQ(context.DrawImage(QzRect(5, 5, 5, 9), picture.get(), nullptr), kQzOk);
     EXPECT_EQ(context.BeginDraw(QzRect(0, 0, 4, 4)), kQzOk);
-    EXPECT_EQ(context.DrawImagePart(QzRect(10, 10, 14, 14), picture.get(), picture->GetBounds(),
-                                    nullptr),
-              kQzOk);
+    EXPECT_EQ(
+        context.DrawImagePart(QzRect(10, 10, 14, 14), picture.get(), picture->GetBounds(), nullptr),
+        kQzOk);
     context.EndDraw();
 }
 
-TEST_F(QzXScreenDCTest, TheColourKeyKeepsTheBackground)
-{
+TEST_F(QzXScreenDCTest, TheColourKeyKeepsTheBackground) {
     // Row 0: magenta, red; row 1: near-magenta, magenta.
     QzXMemoryImage picture;
     ASSERT_EQ(picture.Create(kQzPixRGB, 2, 2, nullptr), kQzOk);
@@ -179,9 +187,9 @@ TEST_F(QzXScreenDCTest, TheColourKeyKeepsTheBackground)
         int mode;
         QRgb want[4];  // the four picture pixels as drawn
     } cases[] = {
-        {"colour key", kQzTransparencyColorKey,
-         {back, qRgb(200, 0, 0), qRgb(255, 1, 255), back}},
-        {"no transparency", kQzTransparencyNone,
+        {"colour key", kQzTransparencyColorKey, {back, qRgb(200, 0, 0), qRgb(255, 1, 255), back}},
+        {"no transparency",
+         kQzTransparencyNone,
          {qRgb(255, 0, 255), qRgb(200, 0, 0), qRgb(255, 1, 255), qRgb(255, 0, 255)}},
     };
     for (const Case& c : cases) {
@@ -202,15 +210,13 @@ TEST_F(QzXScreenDCTest, TheColourKeyKeepsTheBackground)
     }
 }
 
-TEST_F(QzXScreenDCTest, SinkTakesAnyStrideAndRefusesWhenDetached)
-{
+TEST_F(QzXScreenDCTest, SinkTakesAnyStrideAndRefusesWhenDetached) {
     // A 3 x 2 block of B, G, R rows in a tight stride (9, not a multiple of
     // 4) and in a padded one: both land at the same place.
     const uint8_t tight[] = {10, 20, 30, 11, 21, 31, 12, 22, 32,
                              13, 23, 33, 14, 24, 34, 15, 25, 35};
     uint8_t padded[2 * 13] = {};
-    for (int y = 0; y < 2; ++y)
-        std::copy(tight + y * 9, tight + y * 9 + 9, padded + y * 13);
+    for (int y = 0; y < 2; ++y) std::copy(tight + y * 9, tight + y * 9 + 9, padded + y * 13);
     struct Case {
         const char* name;
         const uint8_t* rows;

@@ -18,8 +18,7 @@ using namespace drawing_test;
 class QzXScreenXDCTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         EnsureApplication();
         ASSERT_EQ(TmmInitialize(0, 64 * kTmmTileBytes, 0, nullptr, nullptr), kQzOk);
     }
@@ -29,10 +28,8 @@ protected:
 // A tiled picture of one colour with the given mask row, one row high. A
 // bilevel picture keeps its mask as bits, as its colour: its row is bits.
 void MakeLayer(QzXTmmImage& layer, int pixelType, const uint8_t* colour,
-               const std::vector<uint8_t>& mask, int width = 0)
-{
-    if (width == 0)
-        width = int(mask.size());
+               const std::vector<uint8_t>& mask, int width = 0) {
+    if (width == 0) width = int(mask.size());
     ASSERT_EQ(layer.Create(pixelType, width, 1, nullptr), kQzOk);
     const QzRect all = layer.GetBounds();
     if (pixelType == kQzPixRGB)
@@ -42,8 +39,7 @@ void MakeLayer(QzXTmmImage& layer, int pixelType, const uint8_t* colour,
     ASSERT_EQ(layer.PutPixels(mask.data(), mask.size(), all, kQzChanMask, 1, 0), kQzOk);
 }
 
-TEST_F(QzXScreenXDCTest, PicturesAreComposedThroughTheirMasks)
-{
+TEST_F(QzXScreenXDCTest, PicturesAreComposedThroughTheirMasks) {
     const uint8_t base[3] = {200, 100, 50};
     const uint8_t over[3] = {40, 240, 90};
     const std::vector<uint8_t> mask = {0, 64, 128, 255};
@@ -80,8 +76,8 @@ TEST_F(QzXScreenXDCTest, PicturesAreComposedThroughTheirMasks)
 
         for (int y = 0; y < 4; ++y) {
             for (int x = 0; x < 10; ++x) {
-                const bool inside = x >= c.dst.left && x < c.dst.right && y >= c.dst.top &&
-                                    y < c.dst.bottom;
+                const bool inside =
+                    x >= c.dst.left && x < c.dst.right && y >= c.dst.top && y < c.dst.bottom;
                 const QRgb want = inside ? blended[(x - c.dst.left) / c.zoom] : qRgb(1, 2, 250);
                 EXPECT_EQ(surface.pixel(x, y), want) << c.name << " at " << x << "," << y;
             }
@@ -89,8 +85,7 @@ TEST_F(QzXScreenXDCTest, PicturesAreComposedThroughTheirMasks)
     }
 }
 
-TEST_F(QzXScreenXDCTest, MemoryContextComposesAndRestoresItsMask)
-{
+TEST_F(QzXScreenXDCTest, MemoryContextComposesAndRestoresItsMask) {
     const uint8_t base[3] = {10, 20, 30};
     QzXTmmImage bottom;
     MakeLayer(bottom, kQzPixRGB, base, {255, 255});
@@ -102,23 +97,22 @@ TEST_F(QzXScreenXDCTest, MemoryContextComposesAndRestoresItsMask)
 
     QzXMemoryDC memory;
     ASSERT_EQ(memory.BeginDraw(QzRect(0, 0, 2, 1)), kQzOk);
-    ASSERT_EQ(memory.DrawImagePart(QzRect(0, 0, 2, 1), &bottom, bottom.GetBounds(), nullptr), kQzOk);
+    ASSERT_EQ(memory.DrawImagePart(QzRect(0, 0, 2, 1), &bottom, bottom.GetBounds(), nullptr),
+              kQzOk);
     memory.SetCompositeMode(1);
     ASSERT_EQ(memory.DrawImagePart(QzRect(0, 0, 2, 1), &bits, bits.GetBounds(), nullptr), kQzOk);
     QzXMemoryDCImage* sink = memory.GetMemoryImage();
     uint8_t rows[8] = {};
     ASSERT_EQ(sink->GetPixels(rows, 8, QzRect(0, 0, 2, 1), kQzChanThree | kQzChanMask, 1), kQzOk);
     const uint8_t want[8] = {255, 10, 20, 30, 255, 255, 255, 255};
-    for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(rows[i], want[i]) << "byte " << i;
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(rows[i], want[i]) << "byte " << i;
     EXPECT_EQ(sink->HasMask(), 0) << "the mask flag is dropped after each picture";
     memory.EndDraw();
     EXPECT_EQ(sink->GetPixels(rows, 8, QzRect(0, 0, 2, 1), kQzChanThree, 1), kQzNotSupported)
         << "no off-screen picture outside a drawing";
 }
 
-TEST_F(QzXScreenXDCTest, FailuresOfTheOffScreenPictureAreAnswered)
-{
+TEST_F(QzXScreenXDCTest, FailuresOfTheOffScreenPictureAreAnswered) {
     auto picture = PlainPicture(4, 4, 9, 9, 9);
     QImage surface = Surface(8, 8);
     QzDC dc(&surface);

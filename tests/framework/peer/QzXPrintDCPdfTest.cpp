@@ -20,8 +20,7 @@ using namespace drawing_test;
 class QzXPrintDCPdfTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         EnsureApplication();
         if (QStandardPaths::findExecutable("pdftoppm").isEmpty() ||
             QStandardPaths::findExecutable("pdfimages").isEmpty())
@@ -30,24 +29,20 @@ protected:
     }
 
     // The first page of the PDF at 300 dpi, without anti-aliasing.
-    QImage Rasterise(const QString& pdf)
-    {
+    QImage Rasterise(const QString& pdf) {
         const QString out = dir_.filePath("page");
         QProcess tool;
         tool.start("pdftoppm", {"-r", "300", "-aa", "no", "-aaVector", "no", "-f", "1", "-l", "1",
                                 "-singlefile", pdf, out});
-        if (!tool.waitForFinished(30000) || tool.exitCode() != 0)
-            return QImage();
+        if (!tool.waitForFinished(30000) || tool.exitCode() != 0) return QImage();
         return QImage(out + ".ppm").convertToFormat(QImage::Format_RGB32);
     }
 
     // The sizes of the images in the PDF, in their order, as "WxH".
-    QStringList ImageSizes(const QString& pdf)
-    {
+    QStringList ImageSizes(const QString& pdf) {
         QProcess tool;
         tool.start("pdfimages", {"-list", pdf});
-        if (!tool.waitForFinished(30000) || tool.exitCode() != 0)
-            return {"pdfimages failed"};
+        if (!tool.waitForFinished(30000) || tool.exitCode() != 0) return {"pdfimages failed"};
         QStringList sizes;
         const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split('\n');
         for (const QString& line : lines.mid(2)) {
@@ -61,8 +56,7 @@ protected:
     QTemporaryDir dir_;
 };
 
-TEST_F(QzXPrintDCPdfTest, PicturesLandOnThePrintableArea)
-{
+TEST_F(QzXPrintDCPdfTest, PicturesLandOnThePrintableArea) {
     struct Case {
         const char* name;
         QPrinter::ColorMode mode;
@@ -133,8 +127,7 @@ TEST_F(QzXPrintDCPdfTest, PicturesLandOnThePrintableArea)
                 for (int x = 150; x < 750 && wrong < 5; ++x) {
                     const Coord got = Decode(page.pixel(x, y));
                     if (got.x != (x - 150) / 4 || got.y != (y - 75) / 4) {
-                        ADD_FAILURE() << "at " << x << "," << y << " got " << got.x << ","
-                                      << got.y;
+                        ADD_FAILURE() << "at " << x << "," << y << " got " << got.x << "," << got.y;
                         ++wrong;
                     }
                 }

@@ -38,13 +38,13 @@ const std::string kNew = "new";
 enum class State { Missing, Existing, ReadOnly };
 
 struct OpenCase {
-  const char* name;
-  State state;
-  int mode;
-  int abort;
-  int opened;             // Open's answer
-  int error;              // errno kept by a failed Open
-  const char* afterClose; // contents at the path after Close; null: no file
+    const char* name;
+    State state;
+    int mode;
+    int abort;
+    int opened;              // Open's answer
+    int error;               // errno kept by a failed Open
+    const char* afterClose;  // contents at the path after Close; null: no file
 };
 
 // Every case writes kNew when the open is for writing, then closes.
@@ -62,46 +62,50 @@ const OpenCase kOpenCases[] = {
     {"strip writer over existing, abort", State::Existing, QzFile::kModeStripWrite, 1, 1, 0, "old"},
     {"writability probe of existing", State::Existing, QzFile::kModeProbeWritable, 1, 1, 0, "old"},
     {"writability probe of missing", State::Missing, QzFile::kModeProbeWritable, 1, 1, 0, nullptr},
-    {"writability probe of read-only", State::ReadOnly, QzFile::kModeProbeWritable, 1, 0, EACCES, "old"},
+    {"writability probe of read-only", State::ReadOnly, QzFile::kModeProbeWritable, 1, 0, EACCES,
+     "old"},
     {"write in place missing", State::Missing, QzFile::kAccessWrite, 0, 0, ENOENT, nullptr},
-    {"update in place, abort keeps it", State::Existing, QzFile::kModeUpdateInPlace, 1, 1, 0, "newcontents"},
+    {"update in place, abort keeps it", State::Existing, QzFile::kModeUpdateInPlace, 1, 1, 0,
+     "newcontents"},
     {"update in place read-only", State::ReadOnly, QzFile::kModeUpdateInPlace, 0, 0, EACCES, "old"},
 };
 
 void RunOpenCloseTable() {
-  for (const OpenCase& c : kOpenCases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    std::string path = dir.Path("picture.jpg");
-    if (c.state != State::Missing) WriteFile(path, kOld);
-    if (c.state == State::ReadOnly) {
-      ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    }
+    for (const OpenCase& c : kOpenCases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string path = dir.Path("picture.jpg");
+        if (c.state != State::Missing) WriteFile(path, kOld);
+        if (c.state == State::ReadOnly) {
+            ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+        }
 
-    QzXDiskFile file(path.c_str());
-    ASSERT_EQ(file.Open(c.mode), c.opened);
-    EXPECT_EQ(file.GetError(), c.error);
-    if (c.opened) {
-      bool writes = (c.mode & QzFile::kAccessMask) != QzFile::kAccessRead;
-      if (writes) {
-        EXPECT_EQ(file.Write(kNew.data(), kNew.size()), static_cast<int64_t>(kNew.size()));
-      }
-      // A replacing write leaves the old file alone until the commit.
-      if (!file.GetTempPath().empty()) {
-        EXPECT_EQ(ReadFile(path), kOld);
-      }
-      EXPECT_EQ(file.Close(c.abort), 0);
+        QzXDiskFile file(path.c_str());
+        ASSERT_EQ(file.Open(c.mode), c.opened);
+        EXPECT_EQ(file.GetError(), c.error);
+        if (c.opened) {
+            bool writes = (c.mode & QzFile::kAccessMask) != QzFile::kAccessRead;
+            if (writes) {
+                EXPECT_EQ(file.Write(kNew.data(), kNew.size()), static_cast<int64_t>(kNew.size()));
+            }
+            // A replacing write leaves the old file alone until the commit.
+            if (!file.GetTempPath().empty()) {
+                EXPECT_EQ(ReadFile(path), kOld);
+            }
+            EXPECT_EQ(file.Close(c.abort), 0);
+        }
+        EXPECT_FALSE(file.IsOpen());
+        std::string expected = !c.afterClose                        ? ""
+                               : std::string(c.afterClose) == "old" ? kOld
+                               : std::string(c.afterClose) == "new"
+                                   ? kNew
+                                   : kNew + kOld.substr(kNew.size());
+        if (c.afterClose)
+            EXPECT_EQ(ReadFile(path), expected);
+        else
+            EXPECT_FALSE(FileExists(path));
+        EXPECT_EQ(TempFilesIn(dir.path()), 0) << "a temporary file was left behind";
     }
-    EXPECT_FALSE(file.IsOpen());
-    std::string expected = !c.afterClose ? "" : std::string(c.afterClose) == "old" ? kOld
-                         : std::string(c.afterClose) == "new" ? kNew
-                         : kNew + kOld.substr(kNew.size());
-    if (c.afterClose)
-      EXPECT_EQ(ReadFile(path), expected);
-    else
-      EXPECT_FALSE(FileExists(path));
-    EXPECT_EQ(TempFilesIn(dir.path()), 0) << "a temporary file was left behind";
-  }
 }
 
 }  // namespace
@@ -111,284 +115,296 @@ TEST(DiskFile, OpenCloseTable) { RunOpenCloseTable(); }
 // Root may write any file, so the layer checks write bits itself; as an
 // ordinary user the system refuses as well. Run the same table as nobody.
 TEST(DiskFile, OpenCloseTableAsUnprivilegedUser) {
-  if (::geteuid() != 0) GTEST_SKIP() << "already unprivileged: OpenCloseTable covers it";
-  if (std::getenv("VP_UNPRIVILEGED_CHILD")) GTEST_SKIP();
-  if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv missing";
-  char self[4096];
-  ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  ASSERT_GT(n, 0);
-  self[n] = 0;
-  pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::setenv("VP_UNPRIVILEGED_CHILD", "1", 1);
-    ::setenv("TMPDIR", "/tmp", 1);
-    ::execl("/usr/bin/setpriv", "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-            self, "--gtest_filter=DiskFile.OpenCloseTable", "--gtest_brief=1",
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the table failed as an unprivileged user";
+    if (::geteuid() != 0) GTEST_SKIP() << "already unprivileged: OpenCloseTable covers it";
+    if (std::getenv("VP_UNPRIVILEGED_CHILD")) GTEST_SKIP();
+    if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv missing";
+    char self[4096];
+    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    self[n] = 0;
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::setenv("VP_UNPRIVILEGED_CHILD", "1", 1);
+        ::setenv("TMPDIR", "/tmp", 1);
+        ::execl("/usr/bin/setpriv", "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                self, "--gtest_filter=DiskFile.OpenCloseTable", "--gtest_brief=1",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the table failed as an unprivileged user";
 }
 
 TEST(DiskFile, EarlierErrorsDoNotSpoilALaterCommit) {
-  TempDir dir;
-  std::string path = dir.Path("p.jpg");
-  WriteFile(path, kOld);
-  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-  QzXDiskFile file(path.c_str());
-  ASSERT_EQ(file.Open(QzFile::kModeJpegWrite), 0);
-  EXPECT_EQ(file.GetError(), EACCES);
-  // The user makes the file writable and saves again.
-  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
-  ASSERT_EQ(file.Open(QzFile::kModeJpegWrite), 1);
-  ASSERT_EQ(file.Write(kNew.data(), kNew.size()), 3);
-  EXPECT_EQ(file.Close(0), 0);
-  EXPECT_EQ(ReadFile(path), kNew);
+    TempDir dir;
+    std::string path = dir.Path("p.jpg");
+    WriteFile(path, kOld);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    QzXDiskFile file(path.c_str());
+    ASSERT_EQ(file.Open(QzFile::kModeJpegWrite), 0);
+    EXPECT_EQ(file.GetError(), EACCES);
+    // The user makes the file writable and saves again.
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    ASSERT_EQ(file.Open(QzFile::kModeJpegWrite), 1);
+    ASSERT_EQ(file.Write(kNew.data(), kNew.size()), 3);
+    EXPECT_EQ(file.Close(0), 0);
+    EXPECT_EQ(ReadFile(path), kNew);
 }
 
 TEST(DiskFile, ReplacingWriteKeepsPermissionsAndFollowsLinks) {
-  const mode_t modes[] = {0600, 0640, 0644, 0664, 0755};
-  for (mode_t mode : modes) {
-    SCOPED_TRACE(testing::Message() << std::oct << mode);
-    TempDir dir;
-    std::string real = dir.Path("real.jpg");
-    std::string link = dir.Path("link.jpg");
-    WriteFile(real, kOld);
-    ASSERT_EQ(::chmod(real.c_str(), mode), 0);
-    ASSERT_EQ(::symlink("real.jpg", link.c_str()), 0);
+    const mode_t modes[] = {0600, 0640, 0644, 0664, 0755};
+    for (mode_t mode : modes) {
+        SCOPED_TRACE(testing::Message() << std::oct << mode);
+        TempDir dir;
+        std::string real = dir.Path("real.jpg");
+        std::string link = dir.Path("link.jpg");
+        WriteFile(real, kOld);
+        ASSERT_EQ(::chmod(real.c_str(), mode), 0);
+        ASSERT_EQ(::symlink("real.jpg", link.c_str()), 0);
 
-    QzXDiskFile file(link.c_str());
-    ASSERT_EQ(file.Open(QzFile::kModeJpegWrite), 1);
-    ASSERT_EQ(file.Write(kNew.data(), kNew.size()), 3);
-    ASSERT_EQ(file.Close(0), 0);
+        QzXDiskFile file(link.c_str());
+        ASSERT_EQ(file.Open(QzFile::kModeJpegWrite), 1);
+        ASSERT_EQ(file.Write(kNew.data(), kNew.size()), 3);
+        ASSERT_EQ(file.Close(0), 0);
 
-    struct stat st;
-    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link must stay a link";
-    ASSERT_EQ(::stat(real.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, mode);
-    EXPECT_EQ(ReadFile(real), kNew);
-    EXPECT_EQ(TempFilesIn(dir.path()), 0);
-  }
+        struct stat st;
+        ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link must stay a link";
+        ASSERT_EQ(::stat(real.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(ReadFile(real), kNew);
+        EXPECT_EQ(TempFilesIn(dir.path()), 0);
+    }
 }
 
 // A writer that fails part-way closes with abort: the old file must come out
 // byte for byte as it was, whatever the failure.
 TEST(DiskFile, FailedWriteLeavesOldFileIdentical) {
-  struct Case { const char* name; size_t failAfter; };
-  const Case cases[] = {{"first write fails", 0}, {"fails mid-way", 5000}, {"fails near the end", 19999}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    std::string path = dir.Path("p.jpg");
-    std::string old(30000, 'o');
-    WriteFile(path, old);
-    FailingDiskFile file(path.c_str(), c.failAfter);
-    ASSERT_EQ(file.Open(QzFile::kModeJpegWrite), 1);
-    std::string data(20000, 'n');
-    bool failed = false;
-    for (size_t at = 0; at < data.size(); at += 4096) {
-      size_t n = std::min<size_t>(4096, data.size() - at);
-      if (file.Write(data.data() + at, n) != static_cast<int64_t>(n)) {
-        failed = true;
-        break;
-      }
+    struct Case {
+        const char* name;
+        size_t failAfter;
+    };
+    const Case cases[] = {
+        {"first write fails", 0}, {"fails mid-way", 5000}, {"fails near the end", 19999}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string path = dir.Path("p.jpg");
+        std::string old(30000, 'o');
+        WriteFile(path, old);
+        FailingDiskFile file(path.c_str(), c.failAfter);
+        ASSERT_EQ(file.Open(QzFile::kModeJpegWrite), 1);
+        std::string data(20000, 'n');
+        bool failed = false;
+        for (size_t at = 0; at < data.size(); at += 4096) {
+            size_t n = std::min<size_t>(4096, data.size() - at);
+            if (file.Write(data.data() + at, n) != static_cast<int64_t>(n)) {
+                failed = true;
+                break;
+            }
+        }
+        EXPECT_TRUE(failed);
+        EXPECT_NE(file.GetError(), 0);
+        file.Close(1);
+        EXPECT_EQ(ReadFile(path), old);
+        EXPECT_EQ(TempFilesIn(dir.path()), 0);
     }
-    EXPECT_TRUE(failed);
-    EXPECT_NE(file.GetError(), 0);
-    file.Close(1);
-    EXPECT_EQ(ReadFile(path), old);
-    EXPECT_EQ(TempFilesIn(dir.path()), 0);
-  }
 }
 
 TEST(DiskFile, ExtensionComesFromTheFileNameOnly) {
-  struct Case { const char* path; const char* ext; };
-  const Case cases[] = {
-      {"/pictures/photo.JPG", ".JPG"},
-      {"/pictures/photo.jpeg", ".jpe"},
-      {"/pictures/photo.tiff", ".tif"},
-      {"/my.dir/file", ""},
-      {"photo", ""},
-      {"/a/b.c/archive.tar.gz", ".gz"},
-      {"/a/name.", "."},
-      {"/a/bild.jpéga", ".jpé"},  // three characters, not three bytes
-  };
-  for (const Case& c : cases) {
-    QzXDiskFile file(c.path);
+    struct Case {
+        const char* path;
+        const char* ext;
+    };
+    const Case cases[] = {
+        {"/pictures/photo.JPG", ".JPG"},
+        {"/pictures/photo.jpeg", ".jpe"},
+        {"/pictures/photo.tiff", ".tif"},
+        {"/my.dir/file", ""},
+        {"photo", ""},
+        {"/a/b.c/archive.tar.gz", ".gz"},
+        {"/a/name.", "."},
+        {"/a/bild.jpéga", ".jpé"},  // three characters, not three bytes
+    };
+    for (const Case& c : cases) {
+        QzXDiskFile file(c.path);
+        char out[QzFile::kExtensionBufferSize];
+        EXPECT_STREQ(file.GetExtension(out), c.ext) << c.path;
+    }
+    QzXMemoryFile memory;
     char out[QzFile::kExtensionBufferSize];
-    EXPECT_STREQ(file.GetExtension(out), c.ext) << c.path;
-  }
-  QzXMemoryFile memory;
-  char out[QzFile::kExtensionBufferSize];
-  EXPECT_STREQ(memory.GetExtension(out), ".???");
+    EXPECT_STREQ(memory.GetExtension(out), ".???");
 }
 
 TEST(DiskFile, AttributesOfMissingAndPresentFiles) {
-  TempDir dir;
-  std::string path = dir.Path("a.jpg");
-  QzXDiskFile file(path.c_str());
-  EXPECT_EQ(file.Exists(), 0);
-  EXPECT_EQ(file.GetSize(), 0u);
-  EXPECT_EQ(file.GetModifiedTime(), 0);
-  EXPECT_EQ(file.GetCreationTime(), 0);
-  EXPECT_EQ(file.IsReadOnly(), 1);  // as the attribute query of a missing file answers
+    TempDir dir;
+    std::string path = dir.Path("a.jpg");
+    QzXDiskFile file(path.c_str());
+    EXPECT_EQ(file.Exists(), 0);
+    EXPECT_EQ(file.GetSize(), 0u);
+    EXPECT_EQ(file.GetModifiedTime(), 0);
+    EXPECT_EQ(file.GetCreationTime(), 0);
+    EXPECT_EQ(file.IsReadOnly(), 1);  // as the attribute query of a missing file answers
 
-  WriteFile(path, std::string(1500, 'x'));
-  EXPECT_EQ(file.Exists(), 1);
-  EXPECT_EQ(file.GetSize(), 1500u);
-  EXPECT_GT(file.GetModifiedTime(), 0);
-  EXPECT_GT(file.GetCreationTime(), 0);
-  EXPECT_EQ(file.IsReadOnly(), 0);
-  EXPECT_EQ(file.SetReadOnly(), 1);
-  EXPECT_EQ(file.IsReadOnly(), 1);
-  EXPECT_EQ(file.ClearReadOnly(), 1);
-  EXPECT_EQ(file.IsReadOnly(), 0);
-  EXPECT_EQ(file.Delete(), 1);
-  EXPECT_EQ(file.Exists(), 0);
-  EXPECT_EQ(file.Delete(), 0);
-  EXPECT_EQ(file.GetError(), ENOENT);
+    WriteFile(path, std::string(1500, 'x'));
+    EXPECT_EQ(file.Exists(), 1);
+    EXPECT_EQ(file.GetSize(), 1500u);
+    EXPECT_GT(file.GetModifiedTime(), 0);
+    EXPECT_GT(file.GetCreationTime(), 0);
+    EXPECT_EQ(file.IsReadOnly(), 0);
+    EXPECT_EQ(file.SetReadOnly(), 1);
+    EXPECT_EQ(file.IsReadOnly(), 1);
+    EXPECT_EQ(file.ClearReadOnly(), 1);
+    EXPECT_EQ(file.IsReadOnly(), 0);
+    EXPECT_EQ(file.Delete(), 1);
+    EXPECT_EQ(file.Exists(), 0);
+    EXPECT_EQ(file.Delete(), 0);
+    EXPECT_EQ(file.GetError(), ENOENT);
 }
 
 TEST(DiskFile, RenameReplacesTargetAndFollowsIt) {
-  TempDir dir;
-  std::string a = dir.Path("a.jpg"), b = dir.Path("b.jpg");
-  WriteFile(a, "A");
-  WriteFile(b, "B");
-  QzXDiskFile file(a.c_str());
-  file.Rename(QzPathName(b.c_str()), 0);
-  EXPECT_EQ(file.GetError(), 0);
-  EXPECT_STREQ(file.GetPathName()->GetPath(), b.c_str());
-  EXPECT_FALSE(FileExists(a));
-  EXPECT_EQ(ReadFile(b), "A");
-
-  // Across file systems the file is copied and the old one removed.
-  struct stat here, shm;
-  if (::stat(dir.path().c_str(), &here) == 0 && ::stat("/dev/shm", &shm) == 0 &&
-      here.st_dev != shm.st_dev && ::access("/dev/shm", W_OK) == 0) {
-    std::string away = "/dev/shm/vp-files-rename-" + std::to_string(::getpid()) + ".jpg";
-    ASSERT_EQ(::chmod(b.c_str(), 0640), 0);
-    file.Rename(QzPathName(away.c_str()), 0);
-    EXPECT_EQ(file.GetError(), 0);
-    EXPECT_FALSE(FileExists(b));
-    EXPECT_EQ(ReadFile(away), "A");
-    struct stat st;
-    ASSERT_EQ(::stat(away.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    TempDir dir;
+    std::string a = dir.Path("a.jpg"), b = dir.Path("b.jpg");
+    WriteFile(a, "A");
+    WriteFile(b, "B");
+    QzXDiskFile file(a.c_str());
     file.Rename(QzPathName(b.c_str()), 0);
     EXPECT_EQ(file.GetError(), 0);
-    EXPECT_FALSE(FileExists(away));
+    EXPECT_STREQ(file.GetPathName()->GetPath(), b.c_str());
+    EXPECT_FALSE(FileExists(a));
     EXPECT_EQ(ReadFile(b), "A");
-  }
 
-  // A failed rename keeps the error and the old path.
-  file.Rename(QzPathName(dir.Path("no/such/folder.jpg").c_str()), 0);
-  EXPECT_EQ(file.GetError(), ENOENT);
-  EXPECT_STREQ(file.GetPathName()->GetPath(), b.c_str());
+    // Across file systems the file is copied and the old one removed.
+    struct stat here, shm;
+    if (::stat(dir.path().c_str(), &here) == 0 && ::stat("/dev/shm", &shm) == 0 &&
+        here.st_dev != shm.st_dev && ::access("/dev/shm", W_OK) == 0) {
+        std::string away = "/dev/shm/vp-files-rename-" + std::to_string(::getpid()) + ".jpg";
+        ASSERT_EQ(::chmod(b.c_str(), 0640), 0);
+        file.Rename(QzPathName(away.c_str()), 0);
+        EXPECT_EQ(file.GetError(), 0);
+        EXPECT_FALSE(FileExists(b));
+        EXPECT_EQ(ReadFile(away), "A");
+        struct stat st;
+        ASSERT_EQ(::stat(away.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        file.Rename(QzPathName(b.c_str()), 0);
+        EXPECT_EQ(file.GetError(), 0);
+        EXPECT_FALSE(FileExists(away));
+        EXPECT_EQ(ReadFile(b), "A");
+    }
+
+    // A failed rename keeps the error and the old path.
+    file.Rename(QzPathName(dir.Path("no/such/folder.jpg").c_str()), 0);
+    EXPECT_EQ(file.GetError(), ENOENT);
+    EXPECT_STREQ(file.GetPathName()->GetPath(), b.c_str());
 }
 
 TEST(DiskFile, ErrorTextIsGivenOnceAndNamesAccessDenied) {
-  TempDir dir;
-  std::string path = dir.Path("ro.jpg");
-  WriteFile(path, kOld);
-  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-  std::unique_ptr<QzResourceModule> module(QzResourceModule::OpenProgramModule());
-  ASSERT_NE(module, nullptr);
-  QzResourceModule::SetCurrent(module.get());
-  QzXDiskFile file(path.c_str());
-  ASSERT_EQ(file.Open(QzFile::kModeJpegWrite), 0);
-  QzString text;
-  EXPECT_EQ(file.GetErrorText(&text), 1);
-  std::string message = text.GetText();
-  EXPECT_EQ(message.find(std::strerror(EACCES)), 0u) << message;
-  EXPECT_NE(message.find(QzFindResourceString(kIdsAccessDeniedHint)), std::string::npos) << message;
-  EXPECT_EQ(file.GetErrorText(&text), 0);
-  QzResourceModule::SetCurrent(nullptr);
+    TempDir dir;
+    std::string path = dir.Path("ro.jpg");
+    WriteFile(path, kOld);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    std::unique_ptr<QzResourceModule> module(QzResourceModule::OpenProgramModule());
+    ASSERT_NE(module, nullptr);
+    QzResourceModule::SetCurrent(module.get());
+    QzXDiskFile file(path.c_str());
+    ASSERT_EQ(file.Open(QzFile::kModeJpegWrite), 0);
+    QzString text;
+    EXPECT_EQ(file.GetErrorText(&text), 1);
+    std::string message = text.GetText();
+    EXPECT_EQ(message.find(std::strerror(EACCES)), 0u) << message;
+    EXPECT_NE(message.find(QzFindResourceString(kIdsAccessDeniedHint)), std::string::npos)
+        << message;
+    EXPECT_EQ(file.GetErrorText(&text), 0);
+    QzResourceModule::SetCurrent(nullptr);
 }
 
 TEST(DiskFile, ClonesShareNothing) {
-  TempDir dir;
-  std::string path = dir.Path("c.jpg");
-  WriteFile(path, kOld);
-  auto file = std::make_unique<QzXDiskFile>(path.c_str());
-  ASSERT_EQ(file->Open(QzFile::kModeRead), 1);
-  std::unique_ptr<QzXFile> clone(file->Clone());
-  file.reset();  // closes the original's descriptor
-  EXPECT_EQ(clone->GetHandle(), -1);
-  ASSERT_EQ(clone->Open(QzFile::kModeRead), 1);
-  char buffer[3];
-  EXPECT_EQ(clone->Read(buffer, 3), 3);
-  EXPECT_EQ(std::string(buffer, 3), "old");
-  EXPECT_EQ(clone->SeekToEnd(), static_cast<int64_t>(kOld.size()));
-  EXPECT_EQ(clone->Read(buffer, 3), 0);
-  clone->Close(0);
+    TempDir dir;
+    std::string path = dir.Path("c.jpg");
+    WriteFile(path, kOld);
+    auto file = std::make_unique<QzXDiskFile>(path.c_str());
+    ASSERT_EQ(file->Open(QzFile::kModeRead), 1);
+    std::unique_ptr<QzXFile> clone(file->Clone());
+    file.reset();  // closes the original's descriptor
+    EXPECT_EQ(clone->GetHandle(), -1);
+    ASSERT_EQ(clone->Open(QzFile::kModeRead), 1);
+    char buffer[3];
+    EXPECT_EQ(clone->Read(buffer, 3), 3);
+    EXPECT_EQ(std::string(buffer, 3), "old");
+    EXPECT_EQ(clone->SeekToEnd(), static_cast<int64_t>(kOld.size()));
+    EXPECT_EQ(clone->Read(buffer, 3), 0);
+    clone->Close(0);
 }
 
 TEST(MemoryFile, GrowsInStepsAndClampsItsPosition) {
-  QzXMemoryFile file;
-  char c;
-  EXPECT_EQ(file.Open(QzFile::kModeRead), 0);  // no block yet
-  EXPECT_EQ(file.Read(&c, 1), -1);
-  EXPECT_EQ(file.Write(&c, 1), -1);
+    QzXMemoryFile file;
+    char c;
+    EXPECT_EQ(file.Open(QzFile::kModeRead), 0);  // no block yet
+    EXPECT_EQ(file.Read(&c, 1), -1);
+    EXPECT_EQ(file.Write(&c, 1), -1);
 
-  ASSERT_EQ(file.Open(QzFile::kModeFillMemory), 1);
-  EXPECT_EQ(file.GetAllocatedSize(), 1024u);
-  std::string data(1500, 'm');
-  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
-  EXPECT_EQ(file.Write(data.data(), data.size()), 1500);
-  EXPECT_EQ(file.GetAllocatedSize(), 2048u);
-  EXPECT_EQ(file.GetSize(), 1500u);
-  EXPECT_EQ(file.SeekToEnd(), 1500);
-  EXPECT_EQ(file.Read(&c, 1), 0);
+    ASSERT_EQ(file.Open(QzFile::kModeFillMemory), 1);
+    EXPECT_EQ(file.GetAllocatedSize(), 1024u);
+    std::string data(1500, 'm');
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
+    EXPECT_EQ(file.Write(data.data(), data.size()), 1500);
+    EXPECT_EQ(file.GetAllocatedSize(), 2048u);
+    EXPECT_EQ(file.GetSize(), 1500u);
+    EXPECT_EQ(file.SeekToEnd(), 1500);
+    EXPECT_EQ(file.Read(&c, 1), 0);
 
-  struct SeekCase { int whence; int64_t offset; int64_t expect; };
-  const SeekCase seeks[] = {
-      {QzFile::kSeekSet, 100, 100}, {QzFile::kSeekCur, -50, 50}, {QzFile::kSeekCur, -500, 0},
-      {QzFile::kSeekSet, 99999, 1500}, {QzFile::kSeekEnd, 10, 1490}, {QzFile::kSeekEnd, 5000, 0},
-      {QzFile::kSeekSet, -1, 0},
-  };
-  for (const SeekCase& s : seeks)
-    EXPECT_EQ(file.Seek(s.whence, s.offset), s.expect) << s.whence << " " << s.offset;
+    struct SeekCase {
+        int whence;
+        int64_t offset;
+        int64_t expect;
+    };
+    const SeekCase seeks[] = {
+        {QzFile::kSeekSet, 100, 100},    {QzFile::kSeekCur, -50, 50},  {QzFile::kSeekCur, -500, 0},
+        {QzFile::kSeekSet, 99999, 1500}, {QzFile::kSeekEnd, 10, 1490}, {QzFile::kSeekEnd, 5000, 0},
+        {QzFile::kSeekSet, -1, 0},
+    };
+    for (const SeekCase& s : seeks)
+        EXPECT_EQ(file.Seek(s.whence, s.offset), s.expect) << s.whence << " " << s.offset;
 
-  // Reopening without kCreate keeps the data and rewinds.
-  ASSERT_EQ(file.Open(QzFile::kModeRead), 1);
-  std::string back(1500, 0);
-  EXPECT_EQ(file.Read(back.data(), 2000), 1500);
-  EXPECT_EQ(back, data);
+    // Reopening without kCreate keeps the data and rewinds.
+    ASSERT_EQ(file.Open(QzFile::kModeRead), 1);
+    std::string back(1500, 0);
+    EXPECT_EQ(file.Read(back.data(), 2000), 1500);
+    EXPECT_EQ(back, data);
 
-  // A clone owns its own copy.
-  auto clone = std::unique_ptr<QzXFile>(file.Clone());
-  ASSERT_EQ(file.Open(QzFile::kModeFillMemory), 1);
-  EXPECT_EQ(file.GetSize(), 0u);
-  ASSERT_EQ(clone->Open(QzFile::kModeRead), 1);
-  EXPECT_EQ(clone->Read(back.data(), 1500), 1500);
-  EXPECT_EQ(back, data);
+    // A clone owns its own copy.
+    auto clone = std::unique_ptr<QzXFile>(file.Clone());
+    ASSERT_EQ(file.Open(QzFile::kModeFillMemory), 1);
+    EXPECT_EQ(file.GetSize(), 0u);
+    ASSERT_EQ(clone->Open(QzFile::kModeRead), 1);
+    EXPECT_EQ(clone->Read(back.data(), 1500), 1500);
+    EXPECT_EQ(back, data);
 }
 
 TEST(MemoryFile, FailedGrowthKeepsTheData) {
-  QzXMemoryFile file;
-  ASSERT_EQ(file.Open(QzFile::kModeFillMemory), 1);
-  std::string data(1000, 'a');
-  ASSERT_EQ(file.Write(data.data(), data.size()), 1000);
-  {
-    QzAllocationFailure fail(1);
-    EXPECT_EQ(file.Write(data.data(), data.size()), -1);
-  }
-  EXPECT_EQ(file.GetSize(), 1000u);
-  ASSERT_EQ(file.Open(QzFile::kModeRead), 1);
-  std::string back(1000, 0);
-  EXPECT_EQ(file.Read(back.data(), 1000), 1000);
-  EXPECT_EQ(back, data);
+    QzXMemoryFile file;
+    ASSERT_EQ(file.Open(QzFile::kModeFillMemory), 1);
+    std::string data(1000, 'a');
+    ASSERT_EQ(file.Write(data.data(), data.size()), 1000);
+    {
+        QzAllocationFailure fail(1);
+        EXPECT_EQ(file.Write(data.data(), data.size()), -1);
+    }
+    EXPECT_EQ(file.GetSize(), 1000u);
+    ASSERT_EQ(file.Open(QzFile::kModeRead), 1);
+    std::string back(1000, 0);
+    EXPECT_EQ(file.Read(back.data(), 1000), 1000);
+    EXPECT_EQ(back, data);
 
-  void* block = QzAllocate(10);
-  std::memcpy(block, "0123456789", 10);
-  QzXMemoryFile over(block, 10);
-  ASSERT_EQ(over.Open(QzFile::kModeRead), 1);
-  char buffer[10];
-  EXPECT_EQ(over.Read(buffer, 10), 10);
-  EXPECT_EQ(std::memcmp(buffer, "0123456789", 10), 0);
+    void* block = QzAllocate(10);
+    std::memcpy(block, "0123456789", 10);
+    QzXMemoryFile over(block, 10);
+    ASSERT_EQ(over.Open(QzFile::kModeRead), 1);
+    char buffer[10];
+    EXPECT_EQ(over.Read(buffer, 10), 10);
+    EXPECT_EQ(std::memcmp(buffer, "0123456789", 10), 0);
 }

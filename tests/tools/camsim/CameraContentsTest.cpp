@@ -11,15 +11,13 @@ struct Camera {
     Simulator sim{AwakeSerial()};
     Host host{sim};
 
-    std::uint8_t Set(int r, std::uint32_t v)
-    {
+    std::uint8_t Set(int r, std::uint32_t v) {
         host.Send(SetRegister(r, v));
         const Bytes a = host.Read(1, 600);
         return a.empty() ? 0 : a[0];
     }
 
-    std::uint32_t Get(int r)
-    {
+    std::uint32_t Get(int r) {
         host.Send(GetRegister(r));
         const Bytes a = host.Read(10, 600);
         host.Send(kAck);
@@ -27,8 +25,7 @@ struct Camera {
     }
 
     // A data register that fits one block; empty when refused.
-    Bytes ReadData(int r)
-    {
+    Bytes ReadData(int r) {
         host.Send(ReadRegister(r));
         const Bytes frame = host.ReadPacket(600);
         Packet p;
@@ -37,8 +34,7 @@ struct Camera {
         return p.payload;
     }
 
-    std::uint8_t WriteText(int r, const std::string& text)
-    {
+    std::uint8_t WriteText(int r, const std::string& text) {
         Bytes payload{kSubWriteSmall, static_cast<std::uint8_t>(r)};
         payload.insert(payload.end(), text.begin(), text.end());
         host.Send(Command(payload));
@@ -47,8 +43,7 @@ struct Camera {
     }
 };
 
-TEST(CameraContents, FoldersAreSelectedByNameAndListedByNumber)
-{
+TEST(CameraContents, FoldersAreSelectedByNameAndListedByNumber) {
     Camera c;
     auto& cam = c.sim.Camera();
     cam.AddPictures(cam.Root(), 1, 100, 10);
@@ -68,7 +63,8 @@ TEST(CameraContents, FoldersAreSelectedByNameAndListedByNumber)
         {"101SIM", kAck, 3, 0},
         {"100SIM", kNak, 3, 0},  // not below 101SIM: the selection stays
         {"\\", kAck, 1, 1},
-        {"DCIM    ", kAck, 0, 2},  // trailing blanks are not part of the name
+        {"DCIM    ", kAck, 0, 2},  // trailing blanks are not part of the
+                                   // name
         {"100SIM", kAck, 2, 0},
     };
     for (const auto& s : steps) {
@@ -101,8 +97,7 @@ TEST(CameraContents, FoldersAreSelectedByNameAndListedByNumber)
     EXPECT_TRUE(c.ReadData(reg::kFolderName).empty()) << "no third folder";
 }
 
-TEST(CameraContents, PictureRecordsNamesAndSoundRecords)
-{
+TEST(CameraContents, PictureRecordsNamesAndSoundRecords) {
     Camera c;
     auto& cam = c.sim.Camera();
     Picture& a = cam.AddPicture(cam.Root(), MakePicture(7, 3000, 200));
@@ -153,8 +148,7 @@ TEST(CameraContents, PictureRecordsNamesAndSoundRecords)
     EXPECT_EQ(Hex(Bytes(clip.begin() + 44, clip.end())), "70 08 70 08");
 }
 
-TEST(CameraContents, MemoryInformationFollowsWhatIsStored)
-{
+TEST(CameraContents, MemoryInformationFollowsWhatIsStored) {
     Camera c;
     auto& cam = c.sim.Camera();
     cam.settings.capacity = 1'000'000;
@@ -171,12 +165,12 @@ TEST(CameraContents, MemoryInformationFollowsWhatIsStored)
     EXPECT_EQ(c.Get(reg::kRemainingCount), 6u);
 }
 
-TEST(CameraContents, TextsAndOpfEntriesCanBeWrittenAndReadBack)
-{
+TEST(CameraContents, TextsAndOpfEntriesCanBeWrittenAndReadBack) {
     Camera c;
     EXPECT_EQ(c.WriteText(reg::kCameraId, std::string(31, 'x')), kAck);
     EXPECT_EQ(c.ReadData(reg::kCameraId), Bytes(31, 'x'));
-    EXPECT_EQ(c.WriteText(reg::kCameraId, std::string(32, 'y')), kNak) << "32 characters are too many";
+    EXPECT_EQ(c.WriteText(reg::kCameraId, std::string(32, 'y')), kNak)
+        << "32 characters are too many";
     EXPECT_EQ(c.ReadData(reg::kCameraId), Bytes(31, 'x'));
 
     EXPECT_EQ(c.WriteText(reg::kOpfData, "ORDER-1"), kAck);
@@ -192,8 +186,7 @@ TEST(CameraContents, TextsAndOpfEntriesCanBeWrittenAndReadBack)
     EXPECT_EQ(c.Get(reg::kOpfCount), 1u);
 }
 
-TEST(CameraContents, GeneratedPicturesAndSoundHeaders)
-{
+TEST(CameraContents, GeneratedPicturesAndSoundHeaders) {
     for (std::size_t size : {4u, 5u, 1000u}) {
         const Bytes b = MakeJpegLikeBytes(size, 3);
         ASSERT_EQ(b.size(), size);

@@ -7,13 +7,12 @@
 
 namespace camsim::test {
 
-inline Bytes Command(const Bytes& payload, std::uint8_t letter = kLetterCommand, bool withSum = true)
-{
+inline Bytes Command(const Bytes& payload, std::uint8_t letter = kLetterCommand,
+                     bool withSum = true) {
     return BuildPacket(kTypeCommand, letter, payload, withSum);
 }
 
-inline Bytes SetRegister(int r, std::uint32_t value, std::uint8_t letter = kLetterCommand)
-{
+inline Bytes SetRegister(int r, std::uint32_t value, std::uint8_t letter = kLetterCommand) {
     Bytes p{kSubSetRegister, static_cast<std::uint8_t>(r)};
     PutU32(p, value);
     return Command(p, letter);
@@ -21,7 +20,8 @@ inline Bytes SetRegister(int r, std::uint32_t value, std::uint8_t letter = kLett
 
 inline Bytes GetRegister(int r) { return Command({kSubGetRegister, static_cast<std::uint8_t>(r)}); }
 inline Bytes Action(int a, int parameter) {
-    return Command({kSubAction, static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(parameter)});
+    return Command(
+        {kSubAction, static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(parameter)});
 }
 inline Bytes ReadRegister(int r, bool large = false) {
     return Command({large ? kSubReadLarge : kSubReadSmall, static_cast<std::uint8_t>(r)});
@@ -35,8 +35,7 @@ struct Host {
     void Send(std::uint8_t b) { Send(Bytes{b}); }
 
     // Everything that arrives within `ms` from now.
-    Bytes ReadFor(int ms)
-    {
+    Bytes ReadFor(int ms) {
         Bytes out(70000);  // two large blocks at most
         const long n = sim.Read(out.data(), out.size(), sim.Now() + Ms(ms));
         out.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
@@ -44,8 +43,7 @@ struct Host {
     }
 
     // Exactly n bytes, or fewer when `ms` runs out first.
-    Bytes Read(std::size_t n, int ms)
-    {
+    Bytes Read(std::size_t n, int ms) {
         Bytes out(n);
         const long got = sim.Read(out.data(), n, sim.Now() + Ms(ms));
         out.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
@@ -53,8 +51,7 @@ struct Host {
     }
 
     // One packet: its header within `ms`, then the rest by its length.
-    Bytes ReadPacket(int ms)
-    {
+    Bytes ReadPacket(int ms) {
         Bytes frame = Read(kHeaderSize, ms);
         if (frame.size() < kHeaderSize) return frame;
         const Bytes rest = Read(GetU16(frame.data() + 2) + 2u, 5000);
@@ -63,8 +60,7 @@ struct Host {
     }
 
     // Wake the camera the way a session start does.
-    bool Wake()
-    {
+    bool Wake() {
         for (int round = 0; round < 4; ++round) {
             Send(kProbe);
             const Bytes a = Read(1, 500);
@@ -74,8 +70,7 @@ struct Host {
     }
 };
 
-inline SimConfig AwakeSerial()
-{
+inline SimConfig AwakeSerial() {
     SimConfig c;
     c.asleep = false;
     return c;

@@ -6,17 +6,17 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
-#include <thread>
 #include <unistd.h>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
 
 extern char** environ;
 
@@ -25,21 +25,23 @@ namespace {
 
 struct TempDir {
     std::string path;
-    TempDir()
-    {
+    TempDir() {
         char tmpl[] = "/tmp/camsim-test-XXXXXX";
         path = mkdtemp(tmpl);
     }
     ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
 };
 
-speed_t SpeedOf(int baud)
-{
+speed_t SpeedOf(int baud) {
     switch (baud) {
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 115200: return B115200;
-    default: return B230400;
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 115200:
+        return B115200;
+    default:
+        return B230400;
     }
 }
 
@@ -47,18 +49,15 @@ speed_t SpeedOf(int baud)
 struct Port {
     int fd = -1;
     Port() = default;
-    explicit Port(const std::string& path, int baud = 19200)
-    {
+    explicit Port(const std::string& path, int baud = 19200) {
         fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) return;
         SetBaud(baud);
     }
-    ~Port()
-    {
+    ~Port() {
         if (fd >= 0) ::close(fd);
     }
-    void SetBaud(int baud)
-    {
+    void SetBaud(int baud) {
         termios t{};
         tcgetattr(fd, &t);
         cfmakeraw(&t);
@@ -67,14 +66,16 @@ struct Port {
         cfsetospeed(&t, SpeedOf(baud));
         tcsetattr(fd, TCSANOW, &t);
     }
-    void Send(const Bytes& b) { ASSERT_EQ(::write(fd, b.data(), b.size()), static_cast<ssize_t>(b.size())); }
+    void Send(const Bytes& b) {
+        ASSERT_EQ(::write(fd, b.data(), b.size()), static_cast<ssize_t>(b.size()));
+    }
     // Up to n bytes within ms milliseconds.
-    Bytes Read(std::size_t n, int ms)
-    {
+    Bytes Read(std::size_t n, int ms) {
         Bytes out;
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (out.size() < n) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                end - std::chrono::steady_clock::now());
             if (left.count() <= 0) break;
             pollfd p{fd, POLLIN, 0};
             if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
@@ -88,8 +89,7 @@ struct Port {
     }
 };
 
-bool WaitFor(const std::function<bool()>& done, int ms)
-{
+bool WaitFor(const std::function<bool()>& done, int ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
         if (done()) return true;
@@ -98,8 +98,7 @@ bool WaitFor(const std::function<bool()>& done, int ms)
     return done();
 }
 
-TEST(PtyBridge, PublishesALinkAndAnswersARawHost)
-{
+TEST(PtyBridge, PublishesALinkAndAnswersARawHost) {
     TempDir dir;
     const std::string link = dir.path + "/camera";
     {
@@ -127,14 +126,14 @@ TEST(PtyBridge, PublishesALinkAndAnswersARawHost)
         again.Send(GetRegister(reg::kBattery));
         EXPECT_EQ(Hex(again.Read(10, 500)), "03 00 04 00 64 00 00 00 64 00");
     }
-    struct stat st {};
+    struct stat st {
+    };
     EXPECT_NE(::lstat(link.c_str(), &st), 0) << "the link goes with the bridge";
 }
 
 // The slave keeps the kernel's default termios until the host changes it, so
 // only a raw host gets 0x11, 0x13, 0x0D and 0x00 across unchanged.
-TEST(PtyBridge, OnlyARawPortCarriesEveryByte)
-{
+TEST(PtyBridge, OnlyARawPortCarriesEveryByte) {
     for (bool raw : {true, false}) {
         TempDir dir;
         const std::string link = dir.path + "/camera";
@@ -168,8 +167,7 @@ TEST(PtyBridge, OnlyARawPortCarriesEveryByte)
     }
 }
 
-TEST(PtyBridge, SeesTheHostsBaudRateAndSpeaksAtTheCamerasOwn)
-{
+TEST(PtyBridge, SeesTheHostsBaudRateAndSpeaksAtTheCamerasOwn) {
     TempDir dir;
     const std::string link = dir.path + "/camera";
     PtyBridge bridge(AwakeSerial());
@@ -204,8 +202,7 @@ TEST(PtyBridge, SeesTheHostsBaudRateAndSpeaksAtTheCamerasOwn)
     EXPECT_EQ(garbage, 1);
 }
 
-TEST(PtyBridge, AHangUpReachesTheHostAtOnce)
-{
+TEST(PtyBridge, AHangUpReachesTheHostAtOnce) {
     TempDir dir;
     const std::string link = dir.path + "/camera";
     PtyBridge bridge(AwakeSerial());
@@ -224,12 +221,12 @@ TEST(PtyBridge, AHangUpReachesTheHostAtOnce)
     std::uint8_t b;
     EXPECT_LE(::read(port.fd, &b, 1), 0);
     bridge.Stop();
-    struct stat st {};
+    struct stat st {
+    };
     EXPECT_NE(::lstat(link.c_str(), &st), 0) << "a hung-up line has no link";
 }
 
-TEST(PtyProgram, StartsAnswersAndStopsOnSigterm)
-{
+TEST(PtyProgram, StartsAnswersAndStopsOnSigterm) {
     TempDir dir;
     const std::string link = dir.path + "/camera";
     const std::string transcript = dir.path + "/transcript.txt";
@@ -240,8 +237,9 @@ TEST(PtyProgram, StartsAnswersAndStopsOnSigterm)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<std::string> args = {program, "--link", link, "--pictures", "3", "--transcript", transcript,
-                                     "--fault", "answer,value,byte=0x11"};
+    std::vector<std::string> args = {program,      "--link",  link,
+                                     "--pictures", "3",       "--transcript",
+                                     transcript,   "--fault", "answer,value,byte=0x11"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -269,14 +267,16 @@ TEST(PtyProgram, StartsAnswersAndStopsOnSigterm)
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     ::close(out[0]);
-    struct stat st {};
+    struct stat st {
+    };
     EXPECT_NE(::lstat(link.c_str(), &st), 0);
     std::FILE* f = std::fopen(transcript.c_str(), "r");
     ASSERT_NE(f, nullptr);
     char buf[4096] = {};
     std::fread(buf, 1, sizeof buf - 1, f);
     std::fclose(f);
-    EXPECT_NE(std::string(buf).find("cam> Busy    11  [fault: answer 0x11]"), std::string::npos) << buf;
+    EXPECT_NE(std::string(buf).find("cam> Busy    11  [fault: answer 0x11]"), std::string::npos)
+        << buf;
 }
 
 }  // namespace

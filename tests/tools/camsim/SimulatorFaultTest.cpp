@@ -11,8 +11,7 @@ namespace {
 
 const char* const kBattery = "03 00 04 00 64 00 00 00 64 00";  // the value 100
 
-TEST(Faults, AlterTheFrameTheyHit)
-{
+TEST(Faults, AlterTheFrameTheyHit) {
     struct Case {
         const char* name;
         Fault fault;
@@ -22,17 +21,20 @@ TEST(Faults, AlterTheFrameTheyHit)
     const Case cases[] = {
         {"drop", Fault::Drop(kFrameValue), "", ""},
         {"drop the last 3 bytes", Fault::DropBytes(kFrameValue, 3), "03 00 04 00 64 00 00", ""},
-        {"drop 2 bytes at the start", Fault::DropBytes(kFrameValue, 2, 0), "04 00 64 00 00 00 64 00", ""},
+        {"drop 2 bytes at the start", Fault::DropBytes(kFrameValue, 2, 0),
+         "04 00 64 00 00 00 64 00", ""},
         {"break the sum", Fault::BreakSum(kFrameValue), "03 00 04 00 64 00 00 00 3E 00", ""},
         {"wrong sequence", Fault::WrongSequence(kFrameValue), "03 01 04 00 64 00 00 00 64 00", ""},
-        {"duplicate", Fault::Duplicate(kFrameValue), "03 00 04 00 64 00 00 00 64 00 03 00 04 00 64 00 00 00 64 00", ""},
+        {"duplicate", Fault::Duplicate(kFrameValue),
+         "03 00 04 00 64 00 00 00 64 00 03 00 04 00 64 00 00 00 64 00", ""},
         {"delay past the time-out", Fault::Delay(kFrameValue, Ms(600)), "", kBattery},
         {"answer NAK", Fault::Answer(kFrameValue, kNak), "15", ""},
         {"answer busy", Fault::Answer(kFrameValue, kBusy), "11", ""},
         {"answer gone", Fault::Answer(kFrameValue, kGone), "FF", ""},
         {"silence", Fault::Silence(kFrameValue), "", ""},
         {"a fault for another frame", Fault::Drop(kFrameBlock), kBattery, ""},
-        {"a fault for another register", Fault::Drop(kFrameValue).OnRegister(reg::kReady), kBattery, ""},
+        {"a fault for another register", Fault::Drop(kFrameValue).OnRegister(reg::kReady), kBattery,
+         ""},
     };
     for (const auto& c : cases) {
         Simulator sim(AwakeSerial());
@@ -51,13 +53,13 @@ TEST(Faults, AlterTheFrameTheyHit)
         const auto hit = sim.Log().Of(kFrameAny, Direction::ToHost);
         if (c.fault.frames == kFrameValue && c.fault.reg < 0) {
             ASSERT_FALSE(hit.empty()) << c.name;
-            EXPECT_NE(hit.front().note.find("fault: "), std::string::npos) << c.name << ": " << hit.front().Text();
+            EXPECT_NE(hit.front().note.find("fault: "), std::string::npos)
+                << c.name << ": " << hit.front().Text();
         }
     }
 }
 
-TEST(Faults, SkipAndTimesChooseTheFramesHit)
-{
+TEST(Faults, SkipAndTimesChooseTheFramesHit) {
     struct Case {
         const char* name;
         Fault fault;
@@ -68,7 +70,8 @@ TEST(Faults, SkipAndTimesChooseTheFramesHit)
         {"four times", Fault::Answer(kFrameAck, kNak).Times(4), "15 15 15 15 06"},
         {"after one", Fault::Answer(kFrameAck, kNak).Skip(1), "06 15 06 06 06"},
         {"for good", Fault::Answer(kFrameAck, kBusy).Times(kForever), "11 11 11 11 11"},
-        {"only register 4", Fault::Answer(kFrameAck, kNak).OnRegister(4).Times(kForever), "06 15 06 15 06"},
+        {"only register 4", Fault::Answer(kFrameAck, kNak).OnRegister(4).Times(kForever),
+         "06 15 06 15 06"},
     };
     for (const auto& c : cases) {
         Simulator sim(AwakeSerial());
@@ -83,8 +86,7 @@ TEST(Faults, SkipAndTimesChooseTheFramesHit)
     }
 }
 
-TEST(Faults, ACameraThatAnswersEverythingWithGoneStillWakesUp)
-{
+TEST(Faults, ACameraThatAnswersEverythingWithGoneStillWakesUp) {
     Simulator sim;  // asleep
     sim.Inject(Fault::Answer(kFrameAnswer, kGone).Times(kForever));
     Host host{sim};
@@ -97,8 +99,7 @@ TEST(Faults, ACameraThatAnswersEverythingWithGoneStillWakesUp)
     }
 }
 
-TEST(Faults, OnTheHostsFramesChangeWhatTheCameraHears)
-{
+TEST(Faults, OnTheHostsFramesChangeWhatTheCameraHears) {
     struct Case {
         const char* name;
         Fault fault;
@@ -134,8 +135,7 @@ TEST(Faults, OnTheHostsFramesChangeWhatTheCameraHears)
     EXPECT_NE(sim.Log().Text().find("fault: drop"), std::string::npos);
 }
 
-TEST(Faults, ADamagedBlockIsSentCleanOnNak)
-{
+TEST(Faults, ADamagedBlockIsSentCleanOnNak) {
     Simulator sim(AwakeSerial());
     sim.Camera().AddPicture(sim.Camera().Root(), MakePicture(1, 5000, 10));
     sim.Camera().SetStoredValue(reg::kPictureSelect, 1);
@@ -157,12 +157,12 @@ TEST(Faults, ADamagedBlockIsSentCleanOnNak)
         host.Send(kAck);
         if (p.type == kTypeDataLast) break;
     }
-    EXPECT_EQ(seen, (std::vector<ParseStatus>{ParseStatus::Ok, ParseStatus::BadSum, ParseStatus::Ok, ParseStatus::Ok}));
+    EXPECT_EQ(seen, (std::vector<ParseStatus>{ParseStatus::Ok, ParseStatus::BadSum, ParseStatus::Ok,
+                                              ParseStatus::Ok}));
     EXPECT_EQ(data, sim.Camera().Root().pictures[0].data);
 }
 
-TEST(Faults, TheCameraCanSpeakUnasked)
-{
+TEST(Faults, TheCameraCanSpeakUnasked) {
     Simulator sim(AwakeSerial());
     Host host{sim};
     sim.Say({kGone});
@@ -173,8 +173,7 @@ TEST(Faults, TheCameraCanSpeakUnasked)
     EXPECT_EQ(said[0].note, "unasked");
 }
 
-TEST(Faults, HangUpAndResetLink)
-{
+TEST(Faults, HangUpAndResetLink) {
     {
         Simulator sim(AwakeSerial());
         sim.Inject(Fault::HangUp(kFrameValue));
@@ -201,8 +200,7 @@ TEST(Faults, HangUpAndResetLink)
     }
 }
 
-TEST(Faults, ReadFromText)
-{
+TEST(Faults, ReadFromText) {
     struct Case {
         const char* text;
         bool ok;
@@ -213,9 +211,12 @@ TEST(Faults, ReadFromText)
         Direction direction;
     };
     const Case cases[] = {
-        {"answer,answer,byte=0xff,times=forever", true, FaultAction::Replace, kFrameAnswer, kForever, 0xFF, Direction::ToHost},
-        {"break-sum,block,block=1", true, FaultAction::BreakSum, kFrameBlock, 1, 0, Direction::ToHost},
-        {"drop,ack+nak,to=camera,times=2", true, FaultAction::Drop, kFrameAck | kFrameNak, 2, 0, Direction::ToCamera},
+        {"answer,answer,byte=0xff,times=forever", true, FaultAction::Replace, kFrameAnswer,
+         kForever, 0xFF, Direction::ToHost},
+        {"break-sum,block,block=1", true, FaultAction::BreakSum, kFrameBlock, 1, 0,
+         Direction::ToHost},
+        {"drop,ack+nak,to=camera,times=2", true, FaultAction::Drop, kFrameAck | kFrameNak, 2, 0,
+         Direction::ToCamera},
         {"hang-up", true, FaultAction::HangUp, kFrameAny, 1, 0, Direction::ToHost},
         {"explode", false, FaultAction::Drop, 0, 0, 0, Direction::ToHost},
         {"drop,nothing", false, FaultAction::Drop, 0, 0, 0, Direction::ToHost},
@@ -239,8 +240,7 @@ TEST(Faults, ReadFromText)
     }
 }
 
-TEST(Transcript, RecordsEveryFrameInOrderWithItsTime)
-{
+TEST(Transcript, RecordsEveryFrameInOrderWithItsTime) {
     Simulator sim(AwakeSerial());
     Host host{sim};
     host.Send(kProbe);
@@ -251,8 +251,8 @@ TEST(Transcript, RecordsEveryFrameInOrderWithItsTime)
     const auto& e = sim.Log().Entries();
     ASSERT_EQ(e.size(), 5u);
     const std::uint32_t kinds[] = {kFrameProbe, kFrameAwake, kFrameCommand, kFrameValue, kFrameAck};
-    const Direction dirs[] = {Direction::ToCamera, Direction::ToHost, Direction::ToCamera, Direction::ToHost,
-                              Direction::ToCamera};
+    const Direction dirs[] = {Direction::ToCamera, Direction::ToHost, Direction::ToCamera,
+                              Direction::ToHost, Direction::ToCamera};
     for (std::size_t i = 0; i < e.size(); ++i) {
         EXPECT_EQ(e[i].kind, kinds[i]) << i;
         EXPECT_EQ(e[i].direction, dirs[i]) << i;

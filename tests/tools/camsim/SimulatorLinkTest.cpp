@@ -7,8 +7,7 @@
 namespace camsim::test {
 namespace {
 
-TEST(CameraSetRegister, StoresWhatItTakesAndRefusesTheRest)
-{
+TEST(CameraSetRegister, StoresWhatItTakesAndRefusesTheRest) {
     struct Case {
         const char* name;
         int reg;
@@ -33,13 +32,13 @@ TEST(CameraSetRegister, StoresWhatItTakesAndRefusesTheRest)
         host.Send(SetRegister(c.reg, c.value));
         EXPECT_EQ(host.ReadFor(100), Bytes{c.answer}) << c.name;
         if (c.reg < reg::kCount && !CameraModel::IsDataRegister(c.reg)) {
-            EXPECT_EQ(sim.Camera().StoredValue(c.reg), c.answer == kAck ? c.value : before) << c.name;
+            EXPECT_EQ(sim.Camera().StoredValue(c.reg), c.answer == kAck ? c.value : before)
+                << c.name;
         }
     }
 }
 
-TEST(CameraGetRegister, ResendsOnNakAndLetsGoOnAckCanOrANewCommand)
-{
+TEST(CameraGetRegister, ResendsOnNakAndLetsGoOnAckCanOrANewCommand) {
     const Bytes answer = FromHex("03 00 04 00 64 00 00 00 64 00");  // battery 100
     struct Case {
         const char* name;
@@ -70,8 +69,7 @@ TEST(CameraGetRegister, ResendsOnNakAndLetsGoOnAckCanOrANewCommand)
     EXPECT_EQ(Hex(host.ReadFor(1000)), Hex(answer) + " " + Hex(answer));
 }
 
-TEST(CameraGetRegister, AnswersComputedRegistersFromItsContents)
-{
+TEST(CameraGetRegister, AnswersComputedRegistersFromItsContents) {
     Simulator sim(AwakeSerial());
     auto& cam = sim.Camera();
     cam.AddPicture(cam.Root(), MakePicture(1, 5000, 300));
@@ -104,15 +102,15 @@ TEST(CameraGetRegister, AnswersComputedRegistersFromItsContents)
     };
     for (const auto& c : cases) {
         if (c.selectPicture) {
-            host.Send(SetRegister(reg::kPictureSelect, static_cast<std::uint32_t>(c.selectPicture)));
+            host.Send(
+                SetRegister(reg::kPictureSelect, static_cast<std::uint32_t>(c.selectPicture)));
             ASSERT_EQ(host.Read(1, 500), Bytes{kAck});
         }
         EXPECT_EQ(get(c.reg), c.value) << c.name;
     }
 }
 
-TEST(CameraAction, AcknowledgesIsBusyThenReportsDoneWithItsEffect)
-{
+TEST(CameraAction, AcknowledgesIsBusyThenReportsDoneWithItsEffect) {
     struct Case {
         const char* name;
         int action;
@@ -151,8 +149,7 @@ TEST(CameraAction, AcknowledgesIsBusyThenReportsDoneWithItsEffect)
     }
 }
 
-TEST(CameraAction, IsReadyAgainForBytesThatArriveAfterItsEnd)
-{
+TEST(CameraAction, IsReadyAgainForBytesThatArriveAfterItsEnd) {
     // One long write at 9600 baud: the action, 400 ms of noise, a get-register.
     // The action ends during the noise, so the get-register is answered.
     SimConfig config = AwakeSerial();
@@ -170,8 +167,7 @@ TEST(CameraAction, IsReadyAgainForBytesThatArriveAfterItsEnd)
     EXPECT_EQ(Hex(host.ReadFor(200)), "06 05 03 00 04 00 01 00 00 00 01 00");
 }
 
-TEST(CameraAction, RefusesActionsItCannotRun)
-{
+TEST(CameraAction, RefusesActionsItCannotRun) {
     struct Case {
         const char* name;
         int action;
@@ -192,20 +188,16 @@ TEST(CameraAction, RefusesActionsItCannotRun)
     }
 }
 
-TEST(CameraRead, SendsBlocksWithSequenceNumbersTypesAndSums)
-{
+TEST(CameraRead, SendsBlocksWithSequenceNumbersTypesAndSums) {
     struct Case {
         std::size_t size;
         bool large;
         std::vector<std::size_t> blocks;
     };
     const Case cases[] = {
-        {4, false, {4}},
-        {2048, false, {2048}},
-        {2049, false, {2048, 1}},
-        {5000, false, {2048, 2048, 904}},
-        {32768, true, {32768}},
-        {70000, true, {32768, 32768, 4464}},
+        {4, false, {4}},          {2048, false, {2048}},
+        {2049, false, {2048, 1}}, {5000, false, {2048, 2048, 904}},
+        {32768, true, {32768}},   {70000, true, {32768, 32768, 4464}},
     };
     for (const auto& c : cases) {
         SimConfig config = AwakeSerial();
@@ -224,9 +216,11 @@ TEST(CameraRead, SendsBlocksWithSequenceNumbersTypesAndSums)
             const long n = sim.ReadTransfer(t.data(), t.size(), sim.Now() + Ms(1000));
             ASSERT_GT(n, 0) << c.size;
             Packet p;
-            ASSERT_EQ(ParsePacket(t.data(), static_cast<std::size_t>(n), false, p), ParseStatus::Ok);
+            ASSERT_EQ(ParsePacket(t.data(), static_cast<std::size_t>(n), false, p),
+                      ParseStatus::Ok);
             EXPECT_EQ(p.second, i & 0xFF) << c.size << " block " << i;
-            EXPECT_EQ(p.sum, c.large ? kNoSum : PayloadSum(p.payload.data(), p.payload.size())) << c.size;
+            EXPECT_EQ(p.sum, c.large ? kNoSum : PayloadSum(p.payload.data(), p.payload.size()))
+                << c.size;
             sizes.push_back(p.payload.size());
             data.insert(data.end(), p.payload.begin(), p.payload.end());
             host.Send(kAck);
@@ -239,8 +233,7 @@ TEST(CameraRead, SendsBlocksWithSequenceNumbersTypesAndSums)
     }
 }
 
-TEST(CameraRead, ResendsABlockOnNakAndStopsOnCanOrSilence)
-{
+TEST(CameraRead, ResendsABlockOnNakAndStopsOnCanOrSilence) {
     struct Case {
         const char* name;
         std::uint8_t afterFirst;  // the host's byte after block 0 (0: says nothing)
@@ -281,8 +274,7 @@ TEST(CameraRead, ResendsABlockOnNakAndStopsOnCanOrSilence)
     }
 }
 
-TEST(CameraRead, RefusesRegistersItCannotRead)
-{
+TEST(CameraRead, RefusesRegistersItCannotRead) {
     struct Case {
         const char* name;
         int reg;
@@ -307,8 +299,7 @@ TEST(CameraRead, RefusesRegistersItCannotRead)
 
 // Writes as the host makes them: the command packet carries block - 2 bytes at
 // most, data packets up to a block, the last one of type 0x03.
-std::vector<Bytes> UploadPackets(int r, const Bytes& data, bool large)
-{
+std::vector<Bytes> UploadPackets(int r, const Bytes& data, bool large) {
     const std::size_t block = large ? kLargeBlock : kSmallBlock;
     std::vector<Bytes> out;
     std::size_t first = std::min(data.size(), block - 2);
@@ -318,14 +309,15 @@ std::vector<Bytes> UploadPackets(int r, const Bytes& data, bool large)
     std::uint8_t seq = 0;
     for (std::size_t off = first; off < data.size(); off += block) {
         const std::size_t n = std::min(block, data.size() - off);
-        Bytes chunk(data.begin() + static_cast<std::ptrdiff_t>(off), data.begin() + static_cast<std::ptrdiff_t>(off + n));
-        out.push_back(BuildPacket(off + n == data.size() ? kTypeDataLast : kTypeDataMore, seq++, chunk, !large));
+        Bytes chunk(data.begin() + static_cast<std::ptrdiff_t>(off),
+                    data.begin() + static_cast<std::ptrdiff_t>(off + n));
+        out.push_back(BuildPacket(off + n == data.size() ? kTypeDataLast : kTypeDataMore, seq++,
+                                  chunk, !large));
     }
     return out;
 }
 
-TEST(CameraUpload, TakesEveryPacketAndStoresTheWholeUpload)
-{
+TEST(CameraUpload, TakesEveryPacketAndStoresTheWholeUpload) {
     struct Case {
         std::size_t size;
         bool large;
@@ -333,7 +325,8 @@ TEST(CameraUpload, TakesEveryPacketAndStoresTheWholeUpload)
     };
     const Case cases[] = {
         {10, false, 1},
-        {2046, false, 1},  // fills the command packet: complete at the next command
+        {2046, false, 1},  // fills the command packet: complete at the next
+                           // command
         {2047, false, 2},
         {2048 * 3, false, 4},
         {32766, true, 1},
@@ -359,10 +352,10 @@ TEST(CameraUpload, TakesEveryPacketAndStoresTheWholeUpload)
     }
 }
 
-TEST(CameraUpload, AcknowledgesARepeatOnceAndRefusesDisorder)
-{
+TEST(CameraUpload, AcknowledgesARepeatOnceAndRefusesDisorder) {
     const Bytes data = MakeJpegLikeBytes(2046 + 3 * 2048, 7);
-    const auto packets = UploadPackets(reg::kUploadTarget, data, false);  // command + 3 data packets
+    const auto packets =
+        UploadPackets(reg::kUploadTarget, data, false);  // command + 3 data packets
     struct Case {
         const char* name;
         std::vector<int> order;  // packet indices as sent
@@ -393,8 +386,7 @@ TEST(CameraUpload, AcknowledgesARepeatOnceAndRefusesDisorder)
     }
 }
 
-TEST(CameraUpload, ChecksSumsOfSmallBlocksAndTakesNoSumOnLargeOnes)
-{
+TEST(CameraUpload, ChecksSumsOfSmallBlocksAndTakesNoSumOnLargeOnes) {
     struct Case {
         const char* name;
         bool large;
@@ -410,14 +402,14 @@ TEST(CameraUpload, ChecksSumsOfSmallBlocksAndTakesNoSumOnLargeOnes)
     for (const auto& c : cases) {
         Simulator sim(AwakeSerial());
         Host host{sim};
-        Bytes payload{c.large ? kSubWriteLarge : kSubWriteSmall, static_cast<std::uint8_t>(reg::kUploadTarget), 1, 2, 3};
+        Bytes payload{c.large ? kSubWriteLarge : kSubWriteSmall,
+                      static_cast<std::uint8_t>(reg::kUploadTarget), 1, 2, 3};
         host.Send(Command(payload, kLetterCommand, c.withSum));
         EXPECT_EQ(host.ReadFor(200), Bytes{c.answer}) << c.name;
     }
 }
 
-TEST(CameraUpload, StoresAnUploadedPictureOnWriteLoadedData)
-{
+TEST(CameraUpload, StoresAnUploadedPictureOnWriteLoadedData) {
     struct Case {
         const char* name;
         std::uint32_t kind;
@@ -449,8 +441,7 @@ TEST(CameraUpload, StoresAnUploadedPictureOnWriteLoadedData)
     }
 }
 
-TEST(CameraWakeUp, AnswersTheProbeThatWakesItAndIgnoresPacketsWhileAsleep)
-{
+TEST(CameraWakeUp, AnswersTheProbeThatWakesItAndIgnoresPacketsWhileAsleep) {
     for (int needed : {1, 3, 5}) {
         SimConfig config;
         config.probesToWake = needed;
@@ -474,8 +465,7 @@ TEST(CameraWakeUp, AnswersTheProbeThatWakesItAndIgnoresPacketsWhileAsleep)
     }
 }
 
-TEST(CameraSpeed, SwitchesAfterItsAcknowledgementAndGarblesAtTheOldRate)
-{
+TEST(CameraSpeed, SwitchesAfterItsAcknowledgementAndGarblesAtTheOldRate) {
     struct Case {
         const char* name;
         int index;
@@ -483,10 +473,8 @@ TEST(CameraSpeed, SwitchesAfterItsAcknowledgementAndGarblesAtTheOldRate)
         bool clean;
     };
     const Case cases[] = {
-        {"115200, host follows", 5, 115200, true},
-        {"115200, host stays at 19200", 5, 19200, false},
-        {"230400, host follows", 6, 230400, true},
-        {"9600, host follows", 1, 9600, true},
+        {"115200, host follows", 5, 115200, true}, {"115200, host stays at 19200", 5, 19200, false},
+        {"230400, host follows", 6, 230400, true}, {"9600, host follows", 1, 9600, true},
         {"back to 0 is 19200", 0, 19200, true},
     };
     for (const auto& c : cases) {
@@ -509,8 +497,7 @@ TEST(CameraSpeed, SwitchesAfterItsAcknowledgementAndGarblesAtTheOldRate)
     }
 }
 
-TEST(CameraSpeed, HostAtAnotherRateReceivesNoiseThatIsNeverAControlByte)
-{
+TEST(CameraSpeed, HostAtAnotherRateReceivesNoiseThatIsNeverAControlByte) {
     Simulator sim(AwakeSerial());
     Host host{sim};
     host.Send(SetRegister(reg::kSpeed, 5, kLetterSpeed));
@@ -527,8 +514,7 @@ TEST(CameraSpeed, HostAtAnotherRateReceivesNoiseThatIsNeverAControlByte)
     }
 }
 
-TEST(CameraSpeed, RefusesSpeedsAboveItsOwnLimit)
-{
+TEST(CameraSpeed, RefusesSpeedsAboveItsOwnLimit) {
     Simulator sim(AwakeSerial());
     sim.Camera().settings.maxSpeedIndex = 4;
     Host host{sim};
@@ -537,14 +523,13 @@ TEST(CameraSpeed, RefusesSpeedsAboveItsOwnLimit)
     EXPECT_EQ(sim.CameraBaud(), 19200);
 }
 
-TEST(CameraLine, TimesEveryByteAtTheSendersRate)
-{
+TEST(CameraLine, TimesEveryByteAtTheSendersRate) {
     struct Case {
         const char* name;
         Transport transport;
         int baud;
-        Micros written;    // the 8-byte request has left the host
-        Micros answered;   // the 10-byte answer has arrived
+        Micros written;   // the 8-byte request has left the host
+        Micros answered;  // the 10-byte answer has arrived
     };
     const Case cases[] = {
         // 10 bits a byte: 8 x 520.8 us, then 1 ms turnaround, then 10 x 520.8 us.
@@ -576,8 +561,7 @@ TEST(CameraLine, TimesEveryByteAtTheSendersRate)
     }
 }
 
-TEST(CameraLine, AReadThatMeetsSilenceEndsExactlyAtItsDeadline)
-{
+TEST(CameraLine, AReadThatMeetsSilenceEndsExactlyAtItsDeadline) {
     for (int ms : {0, 2, 20, 500}) {
         Simulator sim(AwakeSerial());
         sim.Advance(Ms(1234));
@@ -589,8 +573,7 @@ TEST(CameraLine, AReadThatMeetsSilenceEndsExactlyAtItsDeadline)
     }
 }
 
-TEST(CameraLine, UsbHandsOverOneTransferAtATime)
-{
+TEST(CameraLine, UsbHandsOverOneTransferAtATime) {
     SimConfig config = AwakeSerial();
     config.transport = Transport::Usb;
     Simulator sim(config);
@@ -608,8 +591,7 @@ TEST(CameraLine, UsbHandsOverOneTransferAtATime)
     EXPECT_EQ(sim.ReadPipeResets(), 2);
 }
 
-TEST(CameraLine, AHangUpEndsEveryReadAtOnce)
-{
+TEST(CameraLine, AHangUpEndsEveryReadAtOnce) {
     for (Transport t : {Transport::Serial, Transport::Usb}) {
         SimConfig config = AwakeSerial();
         config.transport = t;

@@ -21,26 +21,25 @@ namespace {
 
 camsim::PtyBridge* g_bridge = nullptr;
 
-void OnSignal(int)
-{
+void OnSignal(int) {
     // Stop() only sets a flag and writes one byte to a pipe.
     if (g_bridge) g_bridge->Stop();
 }
 
-int Usage(const char* why)
-{
+int Usage(const char* why) {
     std::fprintf(stderr,
                  "camsim-pty: %s\n"
-                 "usage: camsim-pty --link PATH [--pictures N] [--picture-size BYTES] [--thumbnail-size BYTES]\n"
-                 "                  [--folder NAME]... [--sound] [--awake] [--transcript FILE] [--fault TEXT]...\n",
+                 "usage: camsim-pty --link PATH [--pictures N] [--picture-size BYTES] "
+                 "[--thumbnail-size BYTES]\n"
+                 "                  [--folder NAME]... [--sound] [--awake] [--transcript FILE] "
+                 "[--fault TEXT]...\n",
                  why);
     return 2;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::string link, transcript;
     long pictures = 0, pictureSize = 20000, thumbnailSize = 1500;
     bool sound = false, awake = false;
@@ -103,7 +102,8 @@ int main(int argc, char** argv)
     if (!transcript.empty()) {
         log = std::fopen(transcript.c_str(), "w");
         if (!log) {
-            std::fprintf(stderr, "camsim-pty: cannot write %s: %s\n", transcript.c_str(), std::strerror(errno));
+            std::fprintf(stderr, "camsim-pty: cannot write %s: %s\n", transcript.c_str(),
+                         std::strerror(errno));
             return 1;
         }
     }
@@ -125,7 +125,8 @@ int main(int argc, char** argv)
     });
 
     g_bridge = &bridge;
-    struct sigaction sa {};
+    struct sigaction sa {
+    };
     sa.sa_handler = OnSignal;
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);

@@ -7,6 +7,7 @@
 
 #include "core/filters/QzMTF3x3.h"
 
+#include <unistd.h>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -14,30 +15,26 @@
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include "tests/support/TestTempDir.h"
 
 namespace {
 
 using namespace pipetest;
 
-void WritePnm(const std::string& path, const Block& b)
-{
+void WritePnm(const std::string& path, const Block& b) {
     std::ofstream f(path, std::ios::binary);
     f << (b.bpp == 3 ? "P6" : "P5") << "\n" << b.width << " " << b.height << "\n255\n";
     f.write(reinterpret_cast<const char*>(b.px.data()), std::streamsize(b.px.size()));
 }
 
 // Reads the binary PNM the tools write (header fields may carry comments).
-bool ReadPnm(const std::string& path, Block& b)
-{
+bool ReadPnm(const std::string& path, Block& b) {
     std::ifstream f(path, std::ios::binary);
     std::string magic;
     f >> magic;
     auto field = [&f]() {
         int value = -1;
-        while (f >> std::ws && f.peek() == '#')
-            f.ignore(1 << 20, '\n');
+        while (f >> std::ws && f.peek() == '#') f.ignore(1 << 20, '\n');
         f >> value;
         return value;
     };
@@ -45,8 +42,7 @@ bool ReadPnm(const std::string& path, Block& b)
     b.height = field();
     const int maxval = field();
     f.get();
-    if (!f || maxval != 255 || (magic != "P5" && magic != "P6"))
-        return false;
+    if (!f || maxval != 255 || (magic != "P5" && magic != "P6")) return false;
     b.bpp = magic == "P6" ? 3 : 1;
     b.px.assign(size_t(b.width) * b.height * b.bpp, 0);
     f.read(reinterpret_cast<char*>(b.px.data()), std::streamsize(b.px.size()));
@@ -54,8 +50,7 @@ bool ReadPnm(const std::string& path, Block& b)
 }
 
 // Gradients, hard steps and noise, so kernels see every kind of neighbourhood.
-Block Picture(int bpp)
-{
+Block Picture(int bpp) {
     Block b = Random(96, 64, bpp, 42);
     for (int y = 0; y < b.height; ++y)
         for (int x = 0; x < b.width; ++x)
@@ -71,8 +66,7 @@ Block Picture(int bpp)
     return b;
 }
 
-struct PeerKernel
-{
+struct PeerKernel {
     const char* name;
     std::array<int, 9> weights;  // row by row from the top left
     int divisor;
@@ -87,12 +81,10 @@ const PeerKernel kKernels[] = {
     {"smooth", {1, 2, 1, 2, 4, 2, 1, 2, 1}, 16, 0},
 };
 
-Block Ours(const PeerKernel& k, const Block& picture)
-{
+Block Ours(const PeerKernel& k, const Block& picture) {
     QzMTF3x3 pipe;
     double w[9];
-    for (int i = 0; i < 9; ++i)
-        w[i] = double(k.weights[i]) / k.divisor;
+    for (int i = 0; i < 9; ++i) w[i] = double(k.weights[i]) / k.divisor;
     pipe.SetKernel(w);
     pipe.SetBias(k.bias);
     const PipeRun run = RunPipe(pipe, picture, picture.width - 2, picture.height - 2);
@@ -100,8 +92,7 @@ Block Ours(const PeerKernel& k, const Block& picture)
     return run.out;
 }
 
-void ExpectInteriorClose(const Block& ours, const Block& peer, int tolerance)
-{
+void ExpectInteriorClose(const Block& ours, const Block& peer, int tolerance) {
     ASSERT_EQ(peer.width, ours.width + 2);
     ASSERT_EQ(peer.height, ours.height + 2);
     ASSERT_EQ(peer.bpp, ours.bpp);
@@ -109,8 +100,8 @@ void ExpectInteriorClose(const Block& ours, const Block& peer, int tolerance)
     for (int y = 0; y < ours.height; ++y)
         for (int x = 0; x < ours.width; ++x)
             for (int c = 0; c < ours.bpp; ++c)
-                worst = std::max(worst, std::abs(int(ours.At(x, y, c)) -
-                                                 int(peer.At(x + 1, y + 1, c))));
+                worst = std::max(worst,
+                                 std::abs(int(ours.At(x, y, c)) - int(peer.At(x + 1, y + 1, c))));
     EXPECT_LE(worst, tolerance);
 }
 
@@ -120,8 +111,7 @@ int Tolerance(const PeerKernel& k) { return k.divisor == 1 ? 0 : 2; }
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
-TEST(ConvolutionPeer, ImageMagickMorphologyConvolve)
-{
+TEST(ConvolutionPeer, ImageMagickMorphologyConvolve) {
     TestTempDir dir;
     ASSERT_FALSE(dir.path().empty());
     for (int bpp : {1, 3}) {
@@ -137,10 +127,10 @@ TEST(ConvolutionPeer, ImageMagickMorphologyConvolve)
             for (int i = 8; i >= 0; --i)
                 kernel << (i < 8 ? "," : "") << double(k.weights[i]) / k.divisor;
             const std::string out = dir.path() + (bpp == 3 ? "/im.ppm" : "/im.pgm");
-            const std::string cmd = "convert " + Quote(in) + " -define convolve:bias=" +
-                                    std::to_string(k.bias * 100.0 / 255.0) +
-                                    "% -morphology Convolve " + Quote(kernel.str()) + " " +
-                                    Quote(out) + " 2>&1";
+            const std::string cmd =
+                "convert " + Quote(in) +
+                " -define convolve:bias=" + std::to_string(k.bias * 100.0 / 255.0) +
+                "% -morphology Convolve " + Quote(kernel.str()) + " " + Quote(out) + " 2>&1";
             ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
             Block peer;
             ASSERT_TRUE(ReadPnm(out, peer)) << out;
@@ -149,8 +139,7 @@ TEST(ConvolutionPeer, ImageMagickMorphologyConvolve)
     }
 }
 
-TEST(ConvolutionPeer, VipsConv)
-{
+TEST(ConvolutionPeer, VipsConv) {
     TestTempDir dir;
     ASSERT_FALSE(dir.path().empty());
     for (int bpp : {1, 3}) {
@@ -164,8 +153,7 @@ TEST(ConvolutionPeer, VipsConv)
             {
                 std::ofstream f(mask);
                 f << "3 3 " << k.divisor << " " << k.bias << "\n";
-                for (int i = 0; i < 9; ++i)
-                    f << k.weights[i] << (i % 3 == 2 ? "\n" : " ");
+                for (int i = 0; i < 9; ++i) f << k.weights[i] << (i % 3 == 2 ? "\n" : " ");
             }
             const std::string out = dir.path() + (bpp == 3 ? "/vips.ppm" : "/vips.pgm");
             const std::string cmd = "vips conv " + Quote(in) + " " + Quote(out) + " " +

@@ -11,11 +11,11 @@
 #include "core/views/QzCopyImage.h"
 #include "core/views/QzXResizedImage.h"
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include "tests/support/TestTempDir.h"
 
 namespace {
@@ -49,7 +49,8 @@ TEST(ResizePeer, NearestEqualsImageMagickSample) {
     const std::string in = dir.path() + "/in.ppm", out = dir.path() + "/out.ppm";
     WritePpm(in, 211, 157, ReadAll(src, 0));
 
-    const std::pair<int, int> sizes[] = {{100, 75}, {37, 160}, {422, 314}, {500, 61}, {7, 5}, {211, 157}};
+    const std::pair<int, int> sizes[] = {{100, 75}, {37, 160}, {422, 314},
+                                         {500, 61}, {7, 5},    {211, 157}};
     for (auto [tw, th] : sizes) {
         SCOPED_TRACE(std::to_string(tw) + "x" + std::to_string(th));
         const std::string cmd = "convert '" + in + "' -define sample:offset=0.00001 -sample " +

@@ -16,10 +16,8 @@
 
 namespace {
 
-void EnsureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
+void EnsureApplication() {
+    if (QCoreApplication::instance()) return;
     static int argc = 1;
     static char name[] = "test_ui_gui";
     static char* argv[] = {name, nullptr};
@@ -33,8 +31,7 @@ protected:
 };
 
 // A 2 x 2 block of four colours.
-QImage FourColours()
-{
+QImage FourColours() {
     QImage block(2, 2, QImage::Format_RGB32);
     block.setPixel(0, 0, qRgb(255, 0, 0));
     block.setPixel(1, 0, qRgb(0, 255, 0));
@@ -43,8 +40,7 @@ QImage FourColours()
     return block;
 }
 
-TEST_F(QzDCTest, BlocksAreReplicatedNeverBlended)
-{
+TEST_F(QzDCTest, BlocksAreReplicatedNeverBlended) {
     struct Case {
         const char* name;
         QRect dst;
@@ -76,8 +72,7 @@ TEST_F(QzDCTest, BlocksAreReplicatedNeverBlended)
     }
 }
 
-TEST_F(QzDCTest, ImagesAnswerTheirSizeAndResolution)
-{
+TEST_F(QzDCTest, ImagesAnswerTheirSizeAndResolution) {
     QImage image(640, 480, QImage::Format_RGB32);
     image.setDotsPerMeterX(11811);  // 300 dpi
     image.setDotsPerMeterY(11811);
@@ -107,8 +102,7 @@ public:
     int paints = 0;
 
 protected:
-    void paintEvent(QPaintEvent* event) override
-    {
+    void paintEvent(QPaintEvent* event) override {
         ++paints;
         QPainter painter(this);
         surface.Paint(painter, event->rect());
@@ -116,8 +110,7 @@ protected:
     void resizeEvent(QResizeEvent*) override { surface.Resize(); }
 };
 
-TEST_F(QzDCTest, WindowSurfaceIsDrawnOutsidePaintEventsAndBlitted)
-{
+TEST_F(QzDCTest, WindowSurfaceIsDrawnOutsidePaintEventsAndBlitted) {
     SurfaceWindow window;
     window.resize(40, 30);
     window.show();
@@ -144,8 +137,7 @@ TEST_F(QzDCTest, WindowSurfaceIsDrawnOutsidePaintEventsAndBlitted)
 
 // A PDF printer at 300 dpi on a 4 x 3 inch page with margins of 0.5 inch left
 // and right and 0.25 inch top and bottom.
-void SetUpPdf(QPrinter& printer, const QString& path)
-{
+void SetUpPdf(QPrinter& printer, const QString& path) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     printer.setResolution(300);
@@ -153,8 +145,7 @@ void SetUpPdf(QPrinter& printer, const QString& path)
     printer.setPageMargins(QMarginsF(0.5, 0.25, 0.5, 0.25), QPageLayout::Inch);
 }
 
-TEST_F(QzDCTest, PrinterOriginIsThePrintableArea)
-{
+TEST_F(QzDCTest, PrinterOriginIsThePrintableArea) {
     QTemporaryDir dir;
     QPrinter printer(QPrinter::HighResolution);
     SetUpPdf(printer, dir.filePath("page.pdf"));
@@ -170,8 +161,7 @@ TEST_F(QzDCTest, PrinterOriginIsThePrintableArea)
     EXPECT_EQ(dc.GetPainter(), nullptr) << "no painter outside a document";
 }
 
-TEST_F(QzDCTest, PrinterDocumentsReportWhatHappened)
-{
+TEST_F(QzDCTest, PrinterDocumentsReportWhatHappened) {
     QTemporaryDir dir;
     struct Case {
         const char* name;
@@ -187,8 +177,7 @@ TEST_F(QzDCTest, PrinterDocumentsReportWhatHappened)
         {"device full", QStringLiteral("/dev/full"), false, true, false},
     };
     for (const Case& c : cases) {
-        if (c.path == QStringLiteral("/dev/full") && !QFile::exists(c.path))
-            continue;
+        if (c.path == QStringLiteral("/dev/full") && !QFile::exists(c.path)) continue;
         QPrinter printer(QPrinter::HighResolution);
         SetUpPdf(printer, c.path);
         QzDC dc(&printer);
