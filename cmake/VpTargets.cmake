@@ -5,8 +5,9 @@
 #     folder is a source, so a new class pair needs no edit here.
 #
 #   vp_add_gtest(NAME <exe> LABELS <labels> [GLOB] [SOURCES ...] LIBS ...)
-#     One GoogleTest executable; CTest finds its cases at test time and gives
-#     each the labels (unit, gui, peer, slow).
+#     One GoogleTest executable with the labels (unit, gui, peer, slow). CTest
+#     runs it whole as one test; with VP_TEST_PER_CASE it finds the cases at
+#     test time and runs each in a process of its own.
 
 function(vp_add_library)
   cmake_parse_arguments(A "SHARED;STATIC;MODULE;GLOB" "NAME" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
@@ -26,6 +27,13 @@ function(vp_add_library)
   target_link_libraries(${A_NAME} PUBLIC ${A_LIBS} PRIVATE ${A_PRIVATE_LIBS})
 endfunction()
 
+# Every test binary is compiled as position-independent code the way Qt wants
+# it, so that one precompiled header fits them all.
+function(_vp_test_code_model target)
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(${target} PRIVATE -fPIC)
+endfunction()
+
 function(vp_add_gtest)
   cmake_parse_arguments(A "GLOB" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   set(sources ${A_SOURCES})
@@ -34,18 +42,36 @@ function(vp_add_gtest)
     list(APPEND sources ${globbed})
   endif()
   if(NOT A_TIMEOUT)
-    set(A_TIMEOUT 300)
+    set(A_TIMEOUT 900)
+  endif()
+  if(NOT TARGET vp_test_pch)
+    # GoogleTest's headers, precompiled once and reused by every test binary.
+    add_executable(vp_test_pch ${CMAKE_SOURCE_DIR}/tests/support/TestPch.cpp)
+    target_link_libraries(vp_test_pch PRIVATE GTest::gtest GTest::gmock Threads::Threads)
+    target_precompile_headers(vp_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    set_target_properties(vp_test_pch PROPERTIES UNITY_BUILD OFF)
+    _vp_test_code_model(vp_test_pch)
   endif()
   add_executable(${A_NAME} ${sources})
+  target_precompile_headers(${A_NAME} REUSE_FROM vp_test_pch)
+  _vp_test_code_model(${A_NAME})
   target_include_directories(${A_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${A_NAME} PRIVATE
     VP_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VP_BINARY_DIR="${CMAKE_BINARY_DIR}/bin")
-  gtest_discover_tests(${A_NAME}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${A_LABELS}" TIMEOUT ${A_TIMEOUT}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(VP_TEST_PER_CASE)
+    gtest_discover_tests(${A_NAME}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS "${A_LABELS}" TIMEOUT ${A_TIMEOUT}
+                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  else()
+    # The whole binary in one process: quicker than a process a case, and it
+    # keeps every case honest about the state it leaves behind.
+    add_test(NAME ${A_NAME} COMMAND ${A_NAME})
+    set_tests_properties(${A_NAME} PROPERTIES LABELS "${A_LABELS}" TIMEOUT ${A_TIMEOUT}
+                         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_BRIEF=1")
+  endif()
 endfunction()
 
 #   vp_add_test_folder(NAME <name> LIBS ...)
@@ -56,7 +82,7 @@ endfunction()
 function(vp_add_test_folder)
   cmake_parse_arguments(A "" "NAME;TIMEOUT" "LIBS" ${ARGN})
   if(NOT A_TIMEOUT)
-    set(A_TIMEOUT 300)
+    set(A_TIMEOUT 900)
   endif()
   file(GLOB_RECURSE all_srcs CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)

@@ -61,6 +61,9 @@ void QzTmmTileStore::Stop() {
     m_callback = nullptr;
     m_inCallback = false;
     m_currentLayer = 0;
+    // The counters describe one session; the next one starts from zero.
+    m_freedTiles = m_writes = m_reads = m_evictions = 0;
+    m_callbacks[0] = m_callbacks[1] = m_callbacks[2] = 0;
     m_started = false;
 }
 

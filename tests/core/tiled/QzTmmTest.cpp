@@ -623,6 +623,26 @@ TEST_F(TmmTest, StartingAndStopping) {
     EXPECT_EQ(Put(h, QzRect(0, 0, 256, 192 * 3), 0x01, 1, 1), kQzTmmFailure);
 }
 
+// Every session counts its own work: a later session (another test in the
+// same process, say) starts from zero.
+TEST_F(TmmTest, EachSessionCountsFromZero) {
+    Start(2, 16);
+    const uint16_t h = Create(256, 192 * 4, 0x01);
+    ASSERT_EQ(Put(h, QzRect(0, 0, 256, 192 * 4), 0x01, 1, 1), kQzOk);
+    const QzTmmStatistics busy = TmmGetStatistics();
+    ASSERT_GT(busy.tileWrites, 0u);
+    ASSERT_GT(busy.evictions, 0u);
+    ASSERT_GT(busy.callbacks[kTmmReasonMemory], 0u);
+    ASSERT_EQ(TmmTerminate(), kQzOk);
+
+    Start(2, 16);
+    const QzTmmStatistics fresh = TmmGetStatistics();
+    EXPECT_EQ(fresh.tileWrites, 0u);
+    EXPECT_EQ(fresh.tileReads, 0u);
+    EXPECT_EQ(fresh.evictions, 0u);
+    for (uint64_t calls : fresh.callbacks) EXPECT_EQ(calls, 0u);
+}
+
 TEST_F(TmmTest, OtherThreadsAreRefused) {
     Start(4);
     uint16_t h = Create(10, 10, 0x81);
