@@ -1,9 +1,9 @@
 // The modeless progress dialog of a UI context.
 //
 // QzCProgressDlgBase keeps the cancel flag and, while it exists, keeps input
-// away from the program's other windows (the original design disabled the
-// main window; here input to other windows is swallowed instead, so the
-// windows are not greyed out while an operation runs and repaints). Every
+// away from the program's other windows: that input is swallowed rather than
+// the main window disabled, so the windows are not greyed out and keep
+// repainting while an operation runs. Every
 // report pumps the thread's events, so windows repaint and the Cancel button
 // works inside a long operation. QzCProgressDlg adds the text, the percentage
 // with its bar, and the busy pulse shown in their place for operations that

@@ -1,8 +1,15 @@
 #include "framework/QzXApplicationUIContext.h"
 
+#include "framework/QzXDisplayContext.h"
+#include "platform/ui/QzDC.h"
+
 int QzXApplicationUIContext::AttachPrintDC(QzXDisplayContext* printDC) {
     printDC_ = printDC;
     abort_ = 0;
+    if (printDC == nullptr) return 1;
+    QzDC* surface = printDC->GetHDC();
+    if (surface == nullptr) return 0;
+    surface->SetAbortCheck(&PrinterAbort);
     return 1;
 }
 

@@ -14,7 +14,8 @@ namespace {
 
 // The first context made on each thread; cleared when it goes.
 thread_local QzXUIContext* t_default = nullptr;
-// While set, GetDefault answers null everywhere (process-wide, as designed).
+// While set, GetDefault answers null on every thread: one caller suppresses
+// the UI for the whole process and restores the flag when it is done.
 std::atomic<int> g_suppress{0};
 
 int64_t MonotonicMs() {

@@ -2,8 +2,15 @@
 
 #include "core/base/QzUtf8.h"
 
+#include <mntent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -28,9 +35,58 @@ Marks Scan(const char* text) {
     return m;
 }
 
+// True when mount is path itself or a folder above it.
+bool Covers(const std::string& mount, const std::string& path) {
+    if (mount == "/") return true;
+    return path.compare(0, mount.size(), mount) == 0 &&
+           (path.size() == mount.size() || path[mount.size()] == '/');
+}
+
+// The longest mount point of the mount table that covers path (an absolute
+// path without symbolic links); "/" when the table cannot be read.
+std::string MountPointOf(const std::string& path) {
+    std::string best = "/";
+    FILE* table = ::setmntent("/proc/self/mounts", "r");
+    if (table == nullptr) return best;
+    // Overlay mounts carry option lists of several kilobytes: a line cut
+    // short would be read as two entries.
+    std::vector<char> line(65536);
+    mntent entry{};
+    while (::getmntent_r(table, &entry, line.data(), static_cast<int>(line.size())) != nullptr) {
+        const std::string dir = entry.mnt_dir;
+        if (dir.size() > best.size() && Covers(dir, path)) best = dir;
+    }
+    ::endmntent(table);
+    return best;
+}
+
 }  // namespace
 
-QzString QzPathName::GetDrive() const { return QzString(); }
+QzString QzPathName::GetDrive() const {
+    std::string path(GetText());
+    if (path.empty() || path[0] != '/') return QzString();
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+
+    // Up to the deepest part of the path that can be reached.
+    std::string reached = path;
+    std::string below;  // the part just below it, when that does not exist
+    struct stat info {
+    };
+    while (reached != "/" && ::stat(reached.c_str(), &info) != 0) {
+        below = errno == ENOENT || errno == ENOTDIR ? reached : std::string();
+        const size_t cut = reached.find_last_of('/');
+        reached = cut == 0 ? std::string("/") : reached.substr(0, cut);
+    }
+    // A folder along the path is gone, as the mount folder of a removed card
+    // or an unmounted disk is: that folder is what the user has to bring
+    // back. A missing last part only means the file itself is gone.
+    if (!below.empty() && below != path) return QzString(below.c_str());
+
+    char* resolved = ::realpath(reached.c_str(), nullptr);
+    const std::string real = resolved != nullptr ? resolved : reached;
+    std::free(resolved);
+    return QzString(MountPointOf(real).c_str());
+}
 
 QzString QzPathName::GetFolder(int addSlash) const {
     const Marks m = Scan(GetText());

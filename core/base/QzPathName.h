@@ -1,8 +1,9 @@
 // A QzString that holds one file or folder path, with the operations that take
 // it apart and the check whether a name may be used as a file name. Paths are
-// native: '/' separates folders and there are no drive letters. Scans step
-// whole UTF-8 characters. The part getters answer new strings, so their
-// results stay valid and may be used from any thread.
+// native: '/' separates folders, and a path's drive is the mount point of the
+// volume it lies on. Scans step whole UTF-8 characters. The part getters
+// answer new strings, so their results stay valid and may be used from any
+// thread.
 #pragma once
 
 #include "core/base/QzString.h"
@@ -15,8 +16,13 @@ public:
     QzPathName(const QzString& text) : QzString(text) {}
 
     const char* GetPath() const { return GetText(); }
-    // Always empty: there are no drive letters. The volume of a path comes
-    // from the platform layer (statvfs).
+    // The drive the path lies on, for messages that tell the user which disk
+    // to bring back: the mount point of its volume (the longest mount point
+    // in the system's mount table that is the path, symbolic links resolved,
+    // or a folder above it). When a folder along the path does not exist, as
+    // after a card was removed, the first missing folder instead. Empty for
+    // an empty or relative path. Asks the file system; the only part getter
+    // that does.
     QzString GetDrive() const;
     // The folder part. With addSlash it ends in '/' (a text without any '/' is
     // answered whole with a '/' added); without, the trailing '/' is dropped

@@ -11,8 +11,6 @@ void QzDCImage::Release() {
     SetPalette(nullptr);
 }
 
-int QzDCImage::Initialize(const QzPalette* /*palette*/) { return kQzOk; }
-
 int QzDCImage::DoGetPixels(uint8_t*, size_t, const QzRect&, int, int) {
     return SetErrorCode(kQzSubUnavailable);
 }

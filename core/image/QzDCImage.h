@@ -3,8 +3,9 @@
 // way, resizing it to the destination. Draw retypes and resizes it for each
 // call.
 //
-// Displays are true colour here, so no palette is realised and rows always go
-// out as B, G, R.
+// Qt draws on true-colour surfaces only, so there is no palette to realise
+// before drawing: a picture is ready to draw as soon as it is made, and rows
+// always go out as B, G, R.
 #pragma once
 
 #include "core/image/QzDrawTarget.h"
@@ -27,9 +28,6 @@ public:
     int DoPutPixels(const uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
                     int flag) override;
 
-    // Prepares drawing. On a true-colour display there is nothing to prepare
-    // and palette is not needed; answers 0.
-    virtual int Initialize(const QzPalette* palette);
     // Draws sourceRect of source into destRect of target, resized to it and
     // converted to B, G, R rows. Answers the copy's result.
     virtual int Draw(QzDrawTarget* target, const QzRect& destRect, QzXImage* source,

@@ -158,7 +158,7 @@ public:
     // ---- other operations ----
 
     // Shrinks box to the picture's aspect ratio (at least 1 x 1) and centres
-    // it in the original box.
+    // it where the box was.
     void FitRectToAspect(QzRect& box) const;
 
     // True when width and height are a size Create accepts (1..32767).

@@ -10,7 +10,9 @@
 //   value  = (wy x H(top) + (128 - wy) x H(bottom)) >> 7
 // byte by byte, so the mask byte of a pixel blends like its colours. The last
 // target pixels of an enlargement blend with the pixel past the source's edge,
-// which reads as the source's background: a light fringe kept as designed.
+// which reads as the source's background, so enlargements get a light fringe.
+// We leave it so: every pixel takes the same two-pixel blend, with no edge case
+// in the inner loop, and the fringe takes the background the picture was given.
 #pragma once
 
 #include "core/views/QzXResample.h"

@@ -9,8 +9,8 @@
 // and column index, so a pixel costs two lookups an axis and a 1/64 bilinear
 // blend of its four source neighbours. Target pixels that fall outside the
 // source take the fill byte. At the right and bottom edges the neighbourhood
-// is pulled back inside the source, so the last column and row repeat the
-// blend of the two before: kept as designed.
+// is pulled back inside the source, so that no read falls past its edge; the
+// price is a last column and row that repeat the blend of the two before.
 //
 // The rotater handles turns of up to a quarter either way: its angle is
 // reduced modulo 1800 and then into -900 .. 900. The rotated view shows

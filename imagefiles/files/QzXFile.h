@@ -4,8 +4,9 @@
 // clone of the file object it was given, so every kind can clone itself.
 //
 // A failed operation keeps the system's error number (errno) until
-// GetErrorText, Delete or a successful retry clears it; callers read failures
-// from there rather than from return values where the design says so.
+// GetErrorText, Delete or a successful retry clears it. Callers read failures
+// from there where the return value cannot tell them: Rename answers nothing,
+// and a short read may just be the end of the file.
 #pragma once
 
 #include <cstddef>

@@ -79,9 +79,18 @@ bool QzDC::StartDoc(const QString& name) {
     return true;
 }
 
+bool QzDC::GoOn() {
+    if (!printer_ || !inDocument_) return true;
+    if (!failed_ && abortCheck_) {
+        const int code = printer_->printerState() == QPrinter::Error ? kPrinterError : 0;
+        if (abortCheck_(code) == 0) failed_ = true;
+    }
+    return !failed_;
+}
+
 bool QzDC::StartPage() {
     if (!printer_) return true;
-    if (!inDocument_ || failed_) return false;
+    if (!inDocument_ || !GoOn()) return false;
     // The painter's begin opened the first page; every later page is asked for.
     if (pagesStarted_ > 0 && !printer_->newPage()) failed_ = true;
     ++pagesStarted_;
@@ -93,7 +102,7 @@ bool QzDC::StartPage() {
 
 bool QzDC::EndPage() {
     if (!printer_) return true;
-    if (!inDocument_) return false;
+    if (!inDocument_ || !GoOn()) return false;
     if (printer_->printerState() == QPrinter::Error ||
         printer_->printerState() == QPrinter::Aborted)
         failed_ = true;
@@ -149,7 +158,7 @@ void QzDC::EndPainting() {
 
 void QzDC::DrawBlock(const QRect& dst, const QImage& block) {
     QPainter* painter = GetPainter();
-    if (!painter || dst.isEmpty() || block.isNull()) return;
+    if (!painter || dst.isEmpty() || block.isNull() || !GoOn()) return;
     painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
     // Printed pictures keep their exact pixels: no lossy re-encoding of the
     // blocks into the print file.

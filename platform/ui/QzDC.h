@@ -71,6 +71,17 @@ public:
     bool EndDoc(bool abort);
     bool IsInDocument() const { return inDocument_; }
 
+    // What a printer document asks, at every page call and every block drawn,
+    // whether to go on: called with 0, or with kPrinterError while the
+    // printer reports an error. When it answers 0 the document has failed:
+    // nothing more is drawn, page calls and the end answer false, and
+    // EndDoc(true) cancels it. The check is how a cancel in the progress
+    // dialog reaches a job that is spooling. Null: no check.
+    using AbortCheck = int (*)(int errorCode);
+    static constexpr int kPrinterError = -1;
+    void SetAbortCheck(AbortCheck check) { abortCheck_ = check; }
+    AbortCheck GetAbortCheck() const { return abortCheck_; }
+
     // The active painter on the device, or null when there is none (a printer
     // outside its document, a null image). Drawing through it must be
     // reported with MarkDrawn for windows to repaint.
@@ -88,6 +99,8 @@ public:
 private:
     // Whether the printer's output is present and complete after the end.
     bool OutputComplete() const;
+    // False once a printer document has failed; asks the abort check first.
+    bool GoOn();
 
     Kind kind_;
     QImage* image_ = nullptr;      // memory and window surfaces; not owned
@@ -97,4 +110,5 @@ private:
     bool inDocument_ = false;  // printers: between StartDoc and EndDoc
     int pagesStarted_ = 0;     // printers: pages of the open document
     bool failed_ = false;      // printers: a call of this document failed
+    AbortCheck abortCheck_ = nullptr;
 };

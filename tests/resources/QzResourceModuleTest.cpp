@@ -58,7 +58,7 @@ TEST(QzResourceModule, StringLoader) {
         int size;
         const char* want;  // null: no text, the buffer stays as it was
     } cases[] = {
-        // Texts the design quotes for these kinds, byte for byte.
+        // The file-kind texts and the program's name, byte for byte.
         {kIdsKindJpeg, 64, "JPEG Images (*.jpg)"},
         {kIdsKindTiff, 64, "TIFF Images (*.tif)"},
         {kIdsKindBmp, 64, "BMP Images (*.bmp)"},

@@ -1,6 +1,9 @@
 #include "core/base/QzPathName.h"
+#include "tests/support/TestTempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <climits>
 #include <cstring>
@@ -40,7 +43,6 @@ TEST(QzPathName, Parts) {
         EXPECT_STREQ(path.GetFileName().GetText(), c.fileName) << c.path;
         EXPECT_STREQ(path.GetExtension().GetText(), c.extension) << c.path;
         EXPECT_STREQ(path.GetTitle().GetText(), c.title) << c.path;
-        EXPECT_STREQ(path.GetDrive().GetText(), "") << c.path;
     }
     // Results are values of their own: an earlier one is not overwritten.
     const QzPathName a("/x/first.jpg");
@@ -54,6 +56,32 @@ TEST(QzPathName, Parts) {
     const QzPathName deep(("/" + std::string(300, 'd') + "/" + longName + ".jpg").c_str());
     EXPECT_EQ(std::string(deep.GetTitle().GetText()), longName);
     EXPECT_EQ(std::string(deep.GetFolder(0).GetText()), "/" + std::string(300, 'd'));
+}
+
+// The drive names the volume a message should send the user to: the mount
+// point for a path that can be reached (here /proc, mounted on every Linux
+// system), the first missing folder for one that cannot.
+TEST(QzPathName, DriveIsTheMountPointOrTheFirstMissingFolder) {
+    TestTempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    ASSERT_EQ(::symlink("/proc/self", dir.Path("proc-link").c_str()), 0);
+    struct Case {
+        std::string path;
+        std::string drive;
+    } cases[] = {
+        {"", ""},
+        {"photos/a.jpg", ""},  // relative: no volume can be named
+        {"/", "/"},
+        {"/proc", "/proc"},
+        {"/proc/", "/proc"},
+        {"/proc/self/status", "/proc"},
+        {"/proc/no-such-file", "/proc"},          // the file is gone, not the volume
+        {dir.Path("proc-link/status"), "/proc"},  // links are followed
+        {"/proc/no-such-folder/DCIM/a.jpg", "/proc/no-such-folder"},
+        {dir.Path("CARD/DCIM/100/a.jpg"), dir.Path("CARD")},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(QzPathName(c.path.c_str()).GetDrive().GetText(), c.drive.c_str()) << c.path;
 }
 
 TEST(QzPathName, IsValidFileName) {

@@ -68,7 +68,6 @@ TEST(QzPainterDrawTarget, DrawingEqualsConvertingToRgb) {
             QPainter painter(&surface);
             QzPainterDrawTarget target(painter);
             QzDCImage dc;
-            ASSERT_EQ(dc.Initialize(nullptr), kQzOk);
             ASSERT_EQ(dc.Draw(&target, c.dest, &source, c.source, nullptr), kQzOk);
             EXPECT_EQ(dc.GetPixelType(), kQzPixBGR);
         }

@@ -1,6 +1,7 @@
 // The drawing surfaces: geometry of images, windows and printers, blocks
 // drawn with pixel replication, the window surface that is drawn outside
-// paint events, and printer documents whose failures are reported.
+// paint events, and printer documents whose failures are reported and that
+// ask their abort check whether to go on.
 #include "platform/ui/QzDC.h"
 #include "platform/ui/QzWindowSurface.h"
 
@@ -13,6 +14,8 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QWidget>
+
+#include <vector>
 
 namespace {
 
@@ -201,6 +204,70 @@ TEST_F(QzDCTest, PrinterDocumentsReportWhatHappened) {
             EXPECT_GT(QFile(c.path).size(), 100) << c.name;
         }
     }
+}
+
+// The abort check of the test below: records the codes it is asked with and
+// answers 0 (stop) at call number stopAt.
+struct AbortCheckScript {
+    int stopAt = 0;  // 0: never stops
+    std::vector<int> codes;
+};
+AbortCheckScript g_abortCheckScript;
+
+int ScriptedAbortCheck(int code) {
+    g_abortCheckScript.codes.push_back(code);
+    return int(g_abortCheckScript.codes.size()) == g_abortCheckScript.stopAt ? 0 : 1;
+}
+
+TEST_F(QzDCTest, PrinterDocumentsAskTheAbortCheckAtEveryStep) {
+    // Each page asks at StartPage, at its one block and at EndPage: asks 1 to
+    // 3 are page 1's, 4 to 6 page 2's.
+    struct Case {
+        const char* name;
+        int stopAt;
+        bool page1, page2;  // StartPage, the block and EndPage all went on
+        int asked;          // the check is not asked again once it said stop
+    } cases[] = {
+        {"never stopped", 0, true, true, 6},
+        {"stopped at the first StartPage", 1, false, false, 1},
+        {"stopped at the second page's block", 5, true, false, 5},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        g_abortCheckScript = AbortCheckScript{c.stopAt, {}};
+        const QString path = dir.filePath(QStringLiteral("%1.pdf").arg(c.stopAt));
+        QPrinter printer(QPrinter::HighResolution);
+        SetUpPdf(printer, path);
+        QzDC dc(&printer);
+        dc.SetAbortCheck(&ScriptedAbortCheck);
+        ASSERT_TRUE(dc.StartDoc(QStringLiteral("test"))) << c.name;
+        for (int page = 0; page < 2; ++page) {
+            bool goesOn = dc.StartPage();
+            dc.DrawBlock(QRect(0, 0, 20, 20), FourColours());
+            goesOn = dc.EndPage() && goesOn;
+            EXPECT_EQ(goesOn, page == 0 ? c.page1 : c.page2) << c.name << " page " << page;
+        }
+        EXPECT_EQ(int(g_abortCheckScript.codes.size()), c.asked) << c.name;
+        EXPECT_EQ(g_abortCheckScript.codes, std::vector<int>(c.asked, 0))
+            << c.name << ": asked with 0 while the printer is well";
+        if (c.stopAt == 0) {
+            EXPECT_TRUE(dc.EndDoc(false)) << c.name;
+        } else {
+            EXPECT_TRUE(dc.EndDoc(true)) << c.name;
+            EXPECT_FALSE(QFile::exists(path)) << c.name << ": the stopped job is cancelled";
+        }
+    }
+
+    // Windows and memory images have no job to stop: they never ask.
+    g_abortCheckScript = AbortCheckScript{1, {}};
+    QImage image(10, 10, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QzDC memory(&image);
+    memory.SetAbortCheck(&ScriptedAbortCheck);
+    memory.DrawBlock(QRect(0, 0, 2, 2), FourColours());
+    memory.EndPainting();
+    EXPECT_TRUE(g_abortCheckScript.codes.empty());
+    EXPECT_EQ(image.pixel(1, 1), qRgb(255, 255, 0));
 }
 
 }  // namespace
