@@ -9,6 +9,7 @@
 #include "core/convert/QzDither.h"
 #include "core/image/QzImageTypes.h"
 #include "core/image/QzPalette.h"
+#include "core/image/QzPixelRows.h"
 
 namespace {
 
@@ -38,8 +39,6 @@ inline void ForEachPixel(const uint8_t* src, uint8_t* dst, int rows, int cols, s
         for (int x = 0; x < cols; ++x, s += sp, d += dp) fn(s, d);
     }
 }
-
-inline uint8_t Clamp255(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
 // YCbCr tables, 16.16 fixed point. The Y row's constant 32768 rounds; the
 // chroma rows' 8421375 is 128 << 16 plus 32767.
@@ -200,12 +199,15 @@ void ConvertRgbToYccRows(const uint8_t* src, uint8_t* dst, int rows, int cols, s
 void ConvertYccToRgbRows(const uint8_t* src, uint8_t* dst, int rows, int cols, size_t srcStride,
                          size_t dstStride, int srcPixelBytes, int dstPixelBytes) {
     const YccInverse& t = kYccInverse;
+    // y plus a chroma term of at most 1.772 x 128 lies in -227..480, inside
+    // the clamp table's reach.
+    const uint8_t* clamp = GetClampTable();
     ForEachPixel(src, dst, rows, cols, srcStride, dstStride, srcPixelBytes, dstPixelBytes,
-                 [&t](const uint8_t* s, uint8_t* d) {
+                 [&t, clamp](const uint8_t* s, uint8_t* d) {
                      const int y = s[0], cb = s[1], cr = s[2];
-                     d[0] = Clamp255(y + t.crR[cr]);
-                     d[1] = Clamp255(y + ((t.cbG[cb] + t.crG[cr]) >> 16));
-                     d[2] = Clamp255(y + t.cbB[cb]);
+                     d[0] = clamp[y + t.crR[cr]];
+                     d[1] = clamp[y + ((t.cbG[cb] + t.crG[cr]) >> 16)];
+                     d[2] = clamp[y + t.cbB[cb]];
                  });
 }
 
