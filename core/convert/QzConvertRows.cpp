@@ -7,7 +7,9 @@
 
 #include "core/base/QzAllocator.h"
 #include "core/convert/QzDither.h"
+#include "core/image/QzImageTypes.h"
 #include "core/image/QzPalette.h"
+#include "core/image/QzPixelRows.h"
 
 namespace {
 
@@ -37,8 +39,6 @@ inline void ForEachPixel(const uint8_t* src, uint8_t* dst, int rows, int cols, s
         for (int x = 0; x < cols; ++x, s += sp, d += dp) fn(s, d);
     }
 }
-
-inline uint8_t Clamp255(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
 // YCbCr tables, 16.16 fixed point. The Y row's constant 32768 rounds; the
 // chroma rows' 8421375 is 128 << 16 plus 32767.
@@ -199,12 +199,15 @@ void ConvertRgbToYccRows(const uint8_t* src, uint8_t* dst, int rows, int cols, s
 void ConvertYccToRgbRows(const uint8_t* src, uint8_t* dst, int rows, int cols, size_t srcStride,
                          size_t dstStride, int srcPixelBytes, int dstPixelBytes) {
     const YccInverse& t = kYccInverse;
+    // y plus a chroma term of at most 1.772 x 128 lies in -227..480, inside
+    // the clamp table's reach.
+    const uint8_t* clamp = GetClampTable();
     ForEachPixel(src, dst, rows, cols, srcStride, dstStride, srcPixelBytes, dstPixelBytes,
-                 [&t](const uint8_t* s, uint8_t* d) {
+                 [&t, clamp](const uint8_t* s, uint8_t* d) {
                      const int y = s[0], cb = s[1], cr = s[2];
-                     d[0] = Clamp255(y + t.crR[cr]);
-                     d[1] = Clamp255(y + ((t.cbG[cb] + t.crG[cr]) >> 16));
-                     d[2] = Clamp255(y + t.cbB[cb]);
+                     d[0] = clamp[y + t.crR[cr]];
+                     d[1] = clamp[y + ((t.cbG[cb] + t.crG[cr]) >> 16)];
+                     d[2] = clamp[y + t.cbB[cb]];
                  });
 }
 
@@ -282,29 +285,34 @@ void ConvertGrayToBilevelRows(const uint8_t* src, uint8_t* dst, int rows, int co
     ConvertGrayToBilevelRowsStep(src, dst, rows, cols, srcStride, dstStride, 1);
 }
 
-void DitherGrayRowsToBlackWhite(const uint8_t* src, uint8_t* dst, int rows, int cols,
-                                size_t srcStride, size_t dstStride, QzDither* ditherer, int y) {
-    if (!ditherer || rows <= 0 || cols <= 0) return;
+int DitherGrayRowsToBlackWhite(const uint8_t* src, uint8_t* dst, int rows, int cols,
+                               size_t srcStride, size_t dstStride, QzDither* ditherer, int y) {
+    if (!ditherer) return kQzNotSupported;
+    if (rows <= 0 || cols <= 0) return kQzOk;
     ditherer->End();
-    ditherer->Begin(cols, nullptr, nullptr);
+    if (!ditherer->Begin(cols, nullptr, nullptr)) return kQzOutOfMemory;
     for (int r = 0; r < rows; ++r) {
         uint8_t* d = dst + static_cast<size_t>(r) * dstStride;
         const uint8_t* s = src + static_cast<size_t>(r) * srcStride;
         if (s != d) std::memmove(d, s, static_cast<size_t>(cols));
     }
     ditherer->DitherGrayRows(dst, cols, dstStride, y, rows);
+    return kQzOk;
 }
 
-void DitherRgbRowsToIndexed(const uint8_t* src, uint8_t* dst, int rows, int cols, size_t srcStride,
-                            size_t dstStride, QzDither* ditherer, QzPalette* palette,
-                            int srcPixelBytes, int dstPixelBytes, int y) {
-    if (!ditherer || !palette || rows <= 0 || cols <= 0) return;
+int DitherRgbRowsToIndexed(const uint8_t* src, uint8_t* dst, int rows, int cols, size_t srcStride,
+                           size_t dstStride, QzDither* ditherer, QzPalette* palette,
+                           int srcPixelBytes, int dstPixelBytes, int y) {
+    if (!ditherer || !palette) return kQzNotSupported;
+    if (rows <= 0 || cols <= 0) return kQzOk;
     ditherer->End();
     if (!palette->GetInverseMap()) palette->BuildInverseMap();
-    ditherer->Begin(cols, palette->GetInverseMap(), &palette->Entry(0));
+    if (!palette->GetInverseMap()) return kQzOutOfMemory;
+    if (!ditherer->Begin(cols, palette->GetInverseMap(), &palette->Entry(0))) return kQzOutOfMemory;
     const size_t rowBytes = static_cast<size_t>(cols) * 3;
     uint8_t* scratch = static_cast<uint8_t*>(QzAllocate(rowBytes));
-    if (!scratch) return;
+    if (!scratch) return kQzOutOfMemory;
+    int result = kQzOk;
     for (int r = 0; r < rows; ++r) {
         const uint8_t* s = src + static_cast<size_t>(r) * srcStride;
         uint8_t* d = dst + static_cast<size_t>(r) * dstStride;
@@ -314,11 +322,14 @@ void DitherRgbRowsToIndexed(const uint8_t* src, uint8_t* dst, int rows, int cols
             p[1] = s[1];
             p[2] = s[2];
         }
-        // A ditherer that cannot work (no inverse map) leaves the target as it was.
+        // A ditherer that cannot work leaves the target as it was.
         if (!ditherer->DitherColorRows(scratch, cols, static_cast<size_t>(cols), rowBytes, y + r,
-                                       1))
+                                       1)) {
+            result = kQzOutOfMemory;
             break;
+        }
         for (int x = 0; x < cols; ++x, d += dstPixelBytes) *d = scratch[x];
     }
     QzRelease(scratch);
+    return result;
 }

@@ -68,15 +68,18 @@ void ConvertGrayToBilevelRowsStep(const uint8_t* src, uint8_t* dst, int rows, in
 
 // Ends the ditherer's previous run and begins one of width cols, then copies
 // each row's cols bytes from src to dst and dithers them there to 0 and 255 as
-// image rows y, y + 1, ... (src may equal dst).
-void DitherGrayRowsToBlackWhite(const uint8_t* src, uint8_t* dst, int rows, int cols,
-                                size_t srcStride, size_t dstStride, QzDither* ditherer, int y);
+// image rows y, y + 1, ... (src may equal dst). kQzOk; kQzOutOfMemory when the
+// ditherer cannot begin (its work rows cannot be had), and then dst is left
+// as it was; kQzNotSupported without a ditherer.
+int DitherGrayRowsToBlackWhite(const uint8_t* src, uint8_t* dst, int rows, int cols,
+                               size_t srcStride, size_t dstStride, QzDither* ditherer, int y);
 
 // Ends the ditherer's previous run, builds the palette's inverse map when it
 // has none, begins a run of width cols with it and the palette's entries, then
 // for each row gathers R, G, B of each pixel, dithers them as image row y + r
-// and stores the indexes into the target pixels. Writes nothing when the
-// scratch row cannot be had.
-void DitherRgbRowsToIndexed(const uint8_t* src, uint8_t* dst, int rows, int cols, size_t srcStride,
-                            size_t dstStride, QzDither* ditherer, QzPalette* palette,
-                            int srcPixelBytes, int dstPixelBytes, int y);
+// and stores the indexes into the target pixels. kQzOk; kQzOutOfMemory when
+// the inverse map, the ditherer's work rows or the scratch row cannot be had,
+// and then nothing is written; kQzNotSupported without a ditherer or palette.
+int DitherRgbRowsToIndexed(const uint8_t* src, uint8_t* dst, int rows, int cols, size_t srcStride,
+                           size_t dstStride, QzDither* ditherer, QzPalette* palette,
+                           int srcPixelBytes, int dstPixelBytes, int y);

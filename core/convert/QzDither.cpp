@@ -4,6 +4,7 @@
 
 #include "core/base/QzAllocator.h"
 #include "core/image/QzPalette.h"
+#include "core/image/QzPixelRows.h"
 
 const uint8_t kQzDitherBayer[4][4] = {
     {15, 136, 45, 166}, {196, 75, 226, 105}, {60, 181, 30, 151}, {240, 120, 211, 90}};
@@ -53,8 +54,6 @@ uint16_t NextNoise(DitherState& st) {
     st.lastNoise = static_cast<uint16_t>((hi << 8) | lo);
     return st.lastNoise;
 }
-
-inline uint8_t ClampByte(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
 }  // namespace
 
@@ -211,13 +210,15 @@ int QzDitherColorDiffusion::DitherColorRows(uint8_t* rows, int count, size_t ind
     st.thresholdPercent = 50;
     st.noisePercent = 50;
     const size_t cells = static_cast<size_t>(m_width) + 2;
+    // Every sum below lies in -128..382, inside the clamp table's reach.
+    const uint8_t* clamp = GetClampTable();
     uint8_t* cur = m_work;
     uint8_t* err = m_work + 3 * cells;  // biased by 128
 
     for (int r = 0; r < rowCount; ++r) {
         const uint8_t* rgb = rows + static_cast<size_t>(r) * rgbStride;
         uint8_t* out = rows + static_cast<size_t>(r) * indexStride;
-        for (int i = 0; i < 3 * count; ++i) cur[3 + i] = ClampByte(rgb[i] + err[3 + i] - 128);
+        for (int i = 0; i < 3 * count; ++i) cur[3 + i] = clamp[rgb[i] + err[3 + i] - 128];
         std::memset(err + 3, 128, 3 * static_cast<size_t>(m_width));
         st.direction ^= 1;  // colour always runs left to right, but the toggle still turns
         for (int i = 0; i < count; ++i) {
@@ -227,10 +228,10 @@ int QzDitherColorDiffusion::DitherColorRows(uint8_t* rows, int count, size_t ind
             const int e[3] = {c[0] - pe.red, c[1] - pe.green, c[2] - pe.blue};
             uint8_t* behind = err + 3 * i;
             for (int ch = 0; ch < 3; ++ch) {
-                c[3 + ch] = ClampByte(c[3 + ch] + 7 * e[ch] / 16);
-                behind[ch] = ClampByte(behind[ch] + 3 * e[ch] / 16);
-                behind[3 + ch] = ClampByte(behind[3 + ch] + 5 * e[ch] / 16);
-                behind[6 + ch] = ClampByte(behind[6 + ch] + e[ch] / 16);
+                c[3 + ch] = clamp[c[3 + ch] + 7 * e[ch] / 16];
+                behind[ch] = clamp[behind[ch] + 3 * e[ch] / 16];
+                behind[3 + ch] = clamp[behind[3 + ch] + 5 * e[ch] / 16];
+                behind[6 + ch] = clamp[behind[6 + ch] + e[ch] / 16];
             }
             out[i] = index;
         }

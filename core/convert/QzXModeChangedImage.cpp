@@ -130,8 +130,7 @@ int QzXModeChangedImage::GetMaskConverted(uint8_t* buffer, size_t rowBytes, cons
     const int err = source_->GetPixels(scratch.get(), size_t(w), rect, channels, flag);
     if (err != kQzOk) return err;
     QzXModeChanger& c = pixelType_ == kQzPixBilevel ? *grayToBilevel_ : *bilevelToGray_;
-    c.Convert(scratch.get(), buffer, h, w, rect.top, rect.left, size_t(w), rowBytes, 1, 1);
-    return kQzOk;
+    return c.Convert(scratch.get(), buffer, h, w, rect.top, rect.left, size_t(w), rowBytes, 1, 1);
 }
 
 int QzXModeChangedImage::PutMaskConverted(const uint8_t* buffer, size_t rowBytes,
@@ -141,7 +140,9 @@ int QzXModeChangedImage::PutMaskConverted(const uint8_t* buffer, size_t rowBytes
     QzScratchBlock scratch(size_t(w), size_t(h), kScratchSpare, QzScratchBlock::kZeroed);
     if (!scratch.get()) return kQzOutOfMemory;
     QzXModeChanger& c = pixelType_ == kQzPixBilevel ? *bilevelToGray_ : *grayToBilevel_;
-    c.Convert(buffer, scratch.get(), h, w, rect.top, rect.left, rowBytes, size_t(w), 1, 1);
+    const int err =
+        c.Convert(buffer, scratch.get(), h, w, rect.top, rect.left, rowBytes, size_t(w), 1, 1);
+    if (err != kQzOk) return err;
     return source_->PutPixels(scratch.get(), size_t(w), rect, channels, flag, 0);
 }
 
@@ -161,25 +162,23 @@ int QzXModeChangedImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzR
     const size_t scratchRow = size_t(sourceBytes) * size_t(w);
     QzScratchBlock scratch(scratchRow, size_t(h), kScratchSpare, QzScratchBlock::kZeroed);
     if (!scratch.get()) return kQzOutOfMemory;
-    const int err = source_->GetPixels(scratch.get(), scratchRow, rect, c, flag);
+    int err = source_->GetPixels(scratch.get(), scratchRow, rect, c, flag);
     if (err != kQzOk) return err;
 
     const int pixelBytes = BytesPerPixel(channels);
-    if (!(channels & kQzChanMask)) {
-        forward_->Convert(scratch.get(), buffer, h, w, rect.top, rect.left, scratchRow, rowBytes,
-                          sourceBytes, pixelBytes);
-        return kQzOk;
-    }
+    if (!(channels & kQzChanMask))
+        return forward_->Convert(scratch.get(), buffer, h, w, rect.top, rect.left, scratchRow,
+                                 rowBytes, sourceBytes, pixelBytes);
     // Mask byte first, data after it: convert the data, then read the mask
     // through this view (so a bilevel source's bits become bytes).
-    forward_->Convert(scratch.get(), buffer + 1, h, w, rect.top, rect.left, scratchRow, rowBytes,
-                      sourceBytes, pixelBytes);
-    if (GetPixels(scratch.get(), scratchRow, rect, kQzChanMask, flag) == kQzOk) {
-        for (int y = 0; y < h; ++y) {
-            const uint8_t* m = scratch.get() + size_t(y) * scratchRow;
-            uint8_t* p = buffer + size_t(y) * rowBytes;
-            for (int x = 0; x < w; ++x, p += pixelBytes) *p = m[x];
-        }
+    err = forward_->Convert(scratch.get(), buffer + 1, h, w, rect.top, rect.left, scratchRow,
+                            rowBytes, sourceBytes, pixelBytes);
+    if (err == kQzOk) err = GetPixels(scratch.get(), scratchRow, rect, kQzChanMask, flag);
+    if (err != kQzOk) return err;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* m = scratch.get() + size_t(y) * scratchRow;
+        uint8_t* p = buffer + size_t(y) * rowBytes;
+        for (int x = 0; x < w; ++x, p += pixelBytes) *p = m[x];
     }
     return kQzOk;
 }
@@ -209,9 +208,11 @@ int QzXModeChangedImage::DoPutPixels(const uint8_t* buffer, size_t rowBytes, con
     // than overwriting them with an empty block.
     int err = kQzOk;
     if (backward_->GetKind() != QzXModeChanger::Kind::Nothing) {
-        backward_->Convert(withMask ? buffer + 1 : buffer, scratch.get(), h, w, rect.top, rect.left,
-                           rowBytes, scratchRow, pixelBytes, sourceBytes);
-        err = source_->PutPixels(scratch.get(), scratchRow, rect, c, flag, 0);
+        err = backward_->Convert(withMask ? buffer + 1 : buffer, scratch.get(), h, w, rect.top,
+                                 rect.left, rowBytes, scratchRow, pixelBytes, sourceBytes);
+        // A conversion that could not run leaves the source alone rather
+        // than writing the empty block over it.
+        if (err == kQzOk) err = source_->PutPixels(scratch.get(), scratchRow, rect, c, flag, 0);
     }
     if (err != kQzOk || !withMask) return err;
 

@@ -17,22 +17,26 @@
 struct QzModeChangerKernels {
     using Block = QzXModeChanger::Block;
 
-    static void Nothing(QzXModeChanger&, const Block&) {}
+    // Every kernel answers kQzOk, or kQzOutOfMemory when a buffer it needs
+    // (the work buffer, the ditherer's rows, the palette's inverse map)
+    // cannot be had; it then writes nothing.
 
-    static void Copy(QzXModeChanger& self, const Block& b) {
-        if (b.src == b.dst) return;
+    static int Nothing(QzXModeChanger&, const Block&) { return kQzOk; }
+
+    static int Copy(QzXModeChanger& self, const Block& b) {
+        if (b.src == b.dst) return kQzOk;
         if (self.m_from == kQzPixBilevel) {
             // Bits: only the row's own bytes, never a byte a pixel.
             const size_t bytes = (static_cast<size_t>(b.cols) + 7) / 8;
             for (int r = 0; r < b.rows; ++r)
                 std::memmove(b.dst + r * b.dstStride, b.src + r * b.srcStride, bytes);
-            return;
+            return kQzOk;
         }
         if (b.srcPixelBytes == b.dstPixelBytes) {
             const size_t bytes = static_cast<size_t>(b.cols) * b.srcPixelBytes;
             for (int r = 0; r < b.rows; ++r)
                 std::memmove(b.dst + r * b.dstStride, b.src + r * b.srcStride, bytes);
-            return;
+            return kQzOk;
         }
         // Different steps: copy the bytes both sides carry.
         const int n = std::min(b.srcPixelBytes, b.dstPixelBytes);
@@ -42,68 +46,81 @@ struct QzModeChangerKernels {
             for (int x = 0; x < b.cols; ++x, s += b.srcPixelBytes, d += b.dstPixelBytes)
                 std::memmove(d, s, n);
         }
+        return kQzOk;
     }
 
     // ---- one-stage pairs ----
 
-    static void SwapRedBlue(QzXModeChanger&, const Block& b) {
+    static int SwapRedBlue(QzXModeChanger&, const Block& b) {
         SwapRedBlueRows(b.src, b.dst, b.rows, b.cols, b.srcStride, b.dstStride, b.srcPixelBytes,
                         b.dstPixelBytes);
+        return kQzOk;
     }
-    static void RgbToGray(QzXModeChanger&, const Block& b) {
+    static int RgbToGray(QzXModeChanger&, const Block& b) {
         ConvertRgbToGrayRows(b.src, b.dst, b.rows, b.cols, b.srcStride, b.dstStride,
                              b.srcPixelBytes, b.dstPixelBytes);
+        return kQzOk;
     }
-    static void RgbToHsv(QzXModeChanger&, const Block& b) {
+    static int RgbToHsv(QzXModeChanger&, const Block& b) {
         ConvertRgbToHsvRows(b.src, b.dst, b.rows, b.cols, b.srcStride, b.dstStride, b.srcPixelBytes,
                             b.dstPixelBytes);
+        return kQzOk;
     }
-    static void RgbToYcc(QzXModeChanger&, const Block& b) {
+    static int RgbToYcc(QzXModeChanger&, const Block& b) {
         ConvertRgbToYccRows(b.src, b.dst, b.rows, b.cols, b.srcStride, b.dstStride, b.srcPixelBytes,
                             b.dstPixelBytes);
+        return kQzOk;
     }
-    static void RgbToIndexed(QzXModeChanger& self, const Block& b) {
-        DitherRgbRowsToIndexed(b.src, b.dst, b.rows, b.cols, b.srcStride, b.dstStride,
-                               self.m_dither.get(), self.m_toPalette, b.srcPixelBytes,
-                               b.dstPixelBytes, b.y);
+    static int RgbToIndexed(QzXModeChanger& self, const Block& b) {
+        return DitherRgbRowsToIndexed(b.src, b.dst, b.rows, b.cols, b.srcStride, b.dstStride,
+                                      self.m_dither.get(), self.m_toPalette, b.srcPixelBytes,
+                                      b.dstPixelBytes, b.y);
     }
-    static void GrayToRgb(QzXModeChanger&, const Block& b) {
+    static int GrayToRgb(QzXModeChanger&, const Block& b) {
         ConvertGrayToRgbRows(b.src, b.dst, b.rows, b.cols, b.srcStride, b.dstStride,
                              b.srcPixelBytes, b.dstPixelBytes);
+        return kQzOk;
     }
-    static void IndexedToRgb(QzXModeChanger& self, const Block& b) {
+    static int IndexedToRgb(QzXModeChanger& self, const Block& b) {
         ConvertIndexedToRgbRows(b.src, b.dst, b.rows, b.cols, b.srcStride, b.dstStride,
                                 self.m_fromPalette, b.srcPixelBytes, b.dstPixelBytes);
+        return kQzOk;
     }
-    static void HsvToRgb(QzXModeChanger&, const Block& b) {
+    static int HsvToRgb(QzXModeChanger&, const Block& b) {
         ConvertHsvToRgbRows(b.src, b.dst, b.rows, b.cols, b.srcStride, b.dstStride, b.srcPixelBytes,
                             b.dstPixelBytes);
+        return kQzOk;
     }
-    static void YccToRgb(QzXModeChanger&, const Block& b) {
+    static int YccToRgb(QzXModeChanger&, const Block& b) {
         ConvertYccToRgbRows(b.src, b.dst, b.rows, b.cols, b.srcStride, b.dstStride, b.srcPixelBytes,
                             b.dstPixelBytes);
+        return kQzOk;
     }
-    static void BilevelToGray(QzXModeChanger&, const Block& b) {
+    static int BilevelToGray(QzXModeChanger&, const Block& b) {
         ConvertBilevelToGrayRowsStep(b.src, b.dst, b.rows, b.cols, b.srcStride, b.dstStride,
                                      b.dstPixelBytes);
+        return kQzOk;
     }
 
     // ---- two stages through the target ----
 
-    static void IndexedToBgr(QzXModeChanger& self, const Block& b) {
+    static int IndexedToBgr(QzXModeChanger& self, const Block& b) {
         IndexedToRgb(self, b);
         SwapRedBlueRows(b.dst, b.dst, b.rows, b.cols, b.dstStride, b.dstStride, b.dstPixelBytes,
                         b.dstPixelBytes);
+        return kQzOk;
     }
-    static void IndexedToHsv(QzXModeChanger& self, const Block& b) {
+    static int IndexedToHsv(QzXModeChanger& self, const Block& b) {
         IndexedToRgb(self, b);
         ConvertRgbToHsvRows(b.dst, b.dst, b.rows, b.cols, b.dstStride, b.dstStride, b.dstPixelBytes,
                             b.dstPixelBytes);
+        return kQzOk;
     }
-    static void YccToHsv(QzXModeChanger& self, const Block& b) {
+    static int YccToHsv(QzXModeChanger& self, const Block& b) {
         YccToRgb(self, b);
         ConvertRgbToHsvRows(b.dst, b.dst, b.rows, b.cols, b.dstStride, b.dstStride, b.dstPixelBytes,
                             b.dstPixelBytes);
+        return kQzOk;
     }
 
     // ---- stages through the work buffer ----
@@ -118,32 +135,37 @@ struct QzModeChangerKernels {
         return work;
     }
 
-    static void RgbWorkToIndexed(QzXModeChanger& self, const Block& b, const uint8_t* work) {
+    static int RgbWorkToIndexed(QzXModeChanger& self, const Block& b, const uint8_t* work) {
         const size_t rowBytes = 3 * static_cast<size_t>(b.cols);
-        DitherRgbRowsToIndexed(work, b.dst, b.rows, b.cols, rowBytes, b.dstStride,
-                               self.m_dither.get(), self.m_toPalette, 3, b.dstPixelBytes, b.y);
+        return DitherRgbRowsToIndexed(work, b.dst, b.rows, b.cols, rowBytes, b.dstStride,
+                                      self.m_dither.get(), self.m_toPalette, 3, b.dstPixelBytes,
+                                      b.y);
     }
 
     // Grey rows packed in work, dithered to 0 and 255, then packed to bits.
-    static void GrayWorkToBilevel(QzXModeChanger& self, const Block& b, uint8_t* gray) {
+    static int GrayWorkToBilevel(QzXModeChanger& self, const Block& b, uint8_t* gray) {
         const size_t rowBytes = static_cast<size_t>(b.cols);
-        DitherGrayRowsToBlackWhite(gray, gray, b.rows, b.cols, rowBytes, rowBytes,
-                                   self.m_dither.get(), b.y);
+        const int err = DitherGrayRowsToBlackWhite(gray, gray, b.rows, b.cols, rowBytes, rowBytes,
+                                                   self.m_dither.get(), b.y);
+        if (err != kQzOk) return err;
         ConvertGrayToBilevelRows(gray, b.dst, b.rows, b.cols, rowBytes, b.dstStride);
+        return kQzOk;
     }
 
-    static void GrayToIndexed(QzXModeChanger& self, const Block& b) {
-        if (const uint8_t* work = RgbInWork<ConvertGrayToRgbRows>(self, b))
-            RgbWorkToIndexed(self, b, work);
+    static int GrayToIndexed(QzXModeChanger& self, const Block& b) {
+        const uint8_t* work = RgbInWork<ConvertGrayToRgbRows>(self, b);
+        return work ? RgbWorkToIndexed(self, b, work) : kQzOutOfMemory;
     }
-    static void HsvToIndexed(QzXModeChanger& self, const Block& b) {
-        if (const uint8_t* work = RgbInWork<ConvertHsvToRgbRows>(self, b))
-            RgbWorkToIndexed(self, b, work);
+    static int HsvToIndexed(QzXModeChanger& self, const Block& b) {
+        const uint8_t* work = RgbInWork<ConvertHsvToRgbRows>(self, b);
+        return work ? RgbWorkToIndexed(self, b, work) : kQzOutOfMemory;
     }
-    static void HsvToYcc(QzXModeChanger& self, const Block& b) {
-        if (const uint8_t* work = RgbInWork<ConvertHsvToRgbRows>(self, b))
-            ConvertRgbToYccRows(work, b.dst, b.rows, b.cols, 3 * static_cast<size_t>(b.cols),
-                                b.dstStride, 3, b.dstPixelBytes);
+    static int HsvToYcc(QzXModeChanger& self, const Block& b) {
+        const uint8_t* work = RgbInWork<ConvertHsvToRgbRows>(self, b);
+        if (!work) return kQzOutOfMemory;
+        ConvertRgbToYccRows(work, b.dst, b.rows, b.cols, 3 * static_cast<size_t>(b.cols),
+                            b.dstStride, 3, b.dstPixelBytes);
+        return kQzOk;
     }
 
     static void IndexedToRgbWork(QzXModeChanger& self, const Block& b, uint8_t* work) {
@@ -151,33 +173,32 @@ struct QzModeChangerKernels {
                                 3 * static_cast<size_t>(b.cols), self.m_fromPalette,
                                 b.srcPixelBytes, 3);
     }
-    static void IndexedToGray(QzXModeChanger& self, const Block& b) {
+    static int IndexedToGray(QzXModeChanger& self, const Block& b) {
         const size_t rowBytes = 3 * static_cast<size_t>(b.cols);
         uint8_t* work = self.GetWorkBuffer(b.rows, rowBytes);
-        if (!work) return;
+        if (!work) return kQzOutOfMemory;
         IndexedToRgbWork(self, b, work);
         ConvertRgbToGrayRows(work, b.dst, b.rows, b.cols, rowBytes, b.dstStride, 3,
                              b.dstPixelBytes);
+        return kQzOk;
     }
-    static void IndexedToIndexed(QzXModeChanger& self, const Block& b) {
+    static int IndexedToIndexed(QzXModeChanger& self, const Block& b) {
         uint8_t* work = self.GetWorkBuffer(b.rows, 3 * static_cast<size_t>(b.cols));
-        if (!work) return;
+        if (!work) return kQzOutOfMemory;
         IndexedToRgbWork(self, b, work);
-        RgbWorkToIndexed(self, b, work);
+        return RgbWorkToIndexed(self, b, work);
     }
 
-    static void RgbToBilevel(QzXModeChanger& self, const Block& b) {
-        if (!self.m_dither) return;
+    static int RgbToBilevel(QzXModeChanger& self, const Block& b) {
         uint8_t* gray = self.GetWorkBuffer(b.rows, static_cast<size_t>(b.cols));
-        if (!gray) return;
+        if (!gray) return kQzOutOfMemory;
         ConvertRgbToGrayRows(b.src, gray, b.rows, b.cols, b.srcStride, b.cols, b.srcPixelBytes, 1);
-        GrayWorkToBilevel(self, b, gray);
+        return GrayWorkToBilevel(self, b, gray);
     }
-    static void GrayToBilevel(QzXModeChanger& self, const Block& b) {
-        if (!self.m_dither) return;
+    static int GrayToBilevel(QzXModeChanger& self, const Block& b) {
         const size_t rowBytes = static_cast<size_t>(b.cols);
         uint8_t* gray = self.GetWorkBuffer(b.rows, rowBytes);
-        if (!gray) return;
+        if (!gray) return kQzOutOfMemory;
         // Gather with the source's pixel step, so grey bytes that sit behind a
         // mask byte convert as well as packed ones.
         for (int r = 0; r < b.rows; ++r) {
@@ -189,40 +210,40 @@ struct QzModeChangerKernels {
                 for (int x = 0; x < b.cols; ++x, s += b.srcPixelBytes) d[x] = *s;
             }
         }
-        GrayWorkToBilevel(self, b, gray);
+        return GrayWorkToBilevel(self, b, gray);
     }
-    static void IndexedToBilevel(QzXModeChanger& self, const Block& b) {
-        if (!self.m_dither) return;
+    static int IndexedToBilevel(QzXModeChanger& self, const Block& b) {
         const size_t rgbBytes = 3 * static_cast<size_t>(b.cols);
         uint8_t* work = self.GetWorkBuffer(b.rows, rgbBytes);
-        if (!work) return;
+        if (!work) return kQzOutOfMemory;
         IndexedToRgbWork(self, b, work);
         // In place, 3 x cols bytes a row to cols: each grey row lies before the
         // RGB rows still to be read.
         ConvertRgbToGrayRows(work, work, b.rows, b.cols, rgbBytes, b.cols, 3, 1);
-        GrayWorkToBilevel(self, b, work);
+        return GrayWorkToBilevel(self, b, work);
     }
 
     // Grey has R = G = B, so the same bytes serve RGB and BGR.
-    static void BilevelToRgb(QzXModeChanger& self, const Block& b) {
+    static int BilevelToRgb(QzXModeChanger& self, const Block& b) {
         const size_t rowBytes = static_cast<size_t>(b.cols);
         uint8_t* gray = self.GetWorkBuffer(b.rows, rowBytes);
-        if (!gray) return;
+        if (!gray) return kQzOutOfMemory;
         ConvertBilevelToGrayRows(b.src, gray, b.rows, b.cols, b.srcStride, rowBytes);
         ConvertGrayToRgbRows(gray, b.dst, b.rows, b.cols, rowBytes, b.dstStride, 1,
                              b.dstPixelBytes);
+        return kQzOk;
     }
-    static void BilevelToIndexed(QzXModeChanger& self, const Block& b) {
+    static int BilevelToIndexed(QzXModeChanger& self, const Block& b) {
         // Grey rows first, then their RGB rows, both in the one work buffer.
         const size_t grayBytes = static_cast<size_t>(b.cols);
         const size_t rgbBytes = 3 * grayBytes;
         uint8_t* work = self.GetWorkBuffer(b.rows, grayBytes + rgbBytes);
-        if (!work) return;
+        if (!work) return kQzOutOfMemory;
         uint8_t* gray = work;
         uint8_t* rgb = work + static_cast<size_t>(b.rows) * grayBytes;
         ConvertBilevelToGrayRows(b.src, gray, b.rows, b.cols, b.srcStride, grayBytes);
         ConvertGrayToRgbRows(gray, rgb, b.rows, b.cols, grayBytes, rgbBytes, 1, 3);
-        RgbWorkToIndexed(self, b, rgb);
+        return RgbWorkToIndexed(self, b, rgb);
     }
 };
 
@@ -231,39 +252,49 @@ namespace {
 using K = QzModeChangerKernels;
 using Kernel = QzXModeChanger::Kernel;
 
-constexpr Kernel kNone = nullptr;  // no converter for the pair
-constexpr Kernel kNot = &K::Nothing;
+constexpr Kernel kNoConverter = nullptr;          // CreateModeChanger answers null for the pair
+constexpr Kernel kConvertsNothing = &K::Nothing;  // a converter that leaves the target alone
 constexpr Kernel kCopy = &K::Copy;
 
 // Rows: from-type, columns: to-type, both in pixel-type order
 // bilevel, 4-bit grey, grey, indexed, RGB, BGR, RGB16, HSV, YIQ, YCC, CMYK.
 constexpr Kernel kTable[kQzPixTypeCount][kQzPixTypeCount] = {
     // bilevel
-    {kCopy, kNot, &K::BilevelToGray, &K::BilevelToIndexed, &K::BilevelToRgb, &K::BilevelToRgb, kNot,
-     kNot, kNot, kNone, kNot},
+    {kCopy, kConvertsNothing, &K::BilevelToGray, &K::BilevelToIndexed, &K::BilevelToRgb,
+     &K::BilevelToRgb, kConvertsNothing, kConvertsNothing, kConvertsNothing, kNoConverter,
+     kConvertsNothing},
     // 4-bit grey
-    {kNot, kCopy, kNot, kNot, kNot, kNot, kNot, kNot, kNot, kNone, kNot},
+    {kConvertsNothing, kCopy, kConvertsNothing, kConvertsNothing, kConvertsNothing,
+     kConvertsNothing, kConvertsNothing, kConvertsNothing, kConvertsNothing, kNoConverter,
+     kConvertsNothing},
     // grey
-    {&K::GrayToBilevel, kNot, kCopy, &K::GrayToIndexed, &K::GrayToRgb, &K::GrayToRgb, kNot, kNot,
-     kNot, kNone, kNot},
+    {&K::GrayToBilevel, kConvertsNothing, kCopy, &K::GrayToIndexed, &K::GrayToRgb, &K::GrayToRgb,
+     kConvertsNothing, kConvertsNothing, kConvertsNothing, kNoConverter, kConvertsNothing},
     // indexed
-    {&K::IndexedToBilevel, kNot, &K::IndexedToGray, &K::IndexedToIndexed, &K::IndexedToRgb,
-     &K::IndexedToBgr, kNot, &K::IndexedToHsv, kNot, kNone, kNot},
+    {&K::IndexedToBilevel, kConvertsNothing, &K::IndexedToGray, &K::IndexedToIndexed,
+     &K::IndexedToRgb, &K::IndexedToBgr, kConvertsNothing, &K::IndexedToHsv, kConvertsNothing,
+     kNoConverter, kConvertsNothing},
     // RGB
-    {&K::RgbToBilevel, kNot, &K::RgbToGray, &K::RgbToIndexed, kCopy, &K::SwapRedBlue, kNot,
-     &K::RgbToHsv, kNot, &K::RgbToYcc, kNot},
+    {&K::RgbToBilevel, kConvertsNothing, &K::RgbToGray, &K::RgbToIndexed, kCopy, &K::SwapRedBlue,
+     kConvertsNothing, &K::RgbToHsv, kConvertsNothing, &K::RgbToYcc, kConvertsNothing},
     // BGR
-    {kNot, kNot, kNot, kNot, &K::SwapRedBlue, kCopy, kNot, kNot, kNot, kNone, kNot},
+    {kConvertsNothing, kConvertsNothing, kConvertsNothing, kConvertsNothing, &K::SwapRedBlue, kCopy,
+     kConvertsNothing, kConvertsNothing, kConvertsNothing, kNoConverter, kConvertsNothing},
     // RGB16
-    {kNot, kNot, kNot, kNot, kNot, kNot, kCopy, kNot, kNot, kNone, kNot},
+    {kConvertsNothing, kConvertsNothing, kConvertsNothing, kConvertsNothing, kConvertsNothing,
+     kConvertsNothing, kCopy, kConvertsNothing, kConvertsNothing, kNoConverter, kConvertsNothing},
     // HSV
-    {kNot, kNot, kNot, &K::HsvToIndexed, &K::HsvToRgb, kNot, kNot, kCopy, kNot, &K::HsvToYcc, kNot},
+    {kConvertsNothing, kConvertsNothing, kConvertsNothing, &K::HsvToIndexed, &K::HsvToRgb,
+     kConvertsNothing, kConvertsNothing, kCopy, kConvertsNothing, &K::HsvToYcc, kConvertsNothing},
     // YIQ
-    {kNot, kNot, kNot, kNot, kNot, kNot, kNot, kNot, kCopy, kNone, kNot},
+    {kConvertsNothing, kConvertsNothing, kConvertsNothing, kConvertsNothing, kConvertsNothing,
+     kConvertsNothing, kConvertsNothing, kConvertsNothing, kCopy, kNoConverter, kConvertsNothing},
     // YCC
-    {kNone, kNone, kNone, kNone, &K::YccToRgb, kNone, kNone, &K::YccToHsv, kNone, kCopy, kNone},
+    {kNoConverter, kNoConverter, kNoConverter, kNoConverter, &K::YccToRgb, kNoConverter,
+     kNoConverter, &K::YccToHsv, kNoConverter, kCopy, kNoConverter},
     // CMYK
-    {kNot, kNot, kNot, kNot, kNot, kNot, kNot, kNot, kNot, kNone, kCopy},
+    {kConvertsNothing, kConvertsNothing, kConvertsNothing, kConvertsNothing, kConvertsNothing,
+     kConvertsNothing, kConvertsNothing, kConvertsNothing, kConvertsNothing, kNoConverter, kCopy},
 };
 
 std::unique_ptr<QzDither> MakeDitherer(int toType, const QzPalette* toPalette, int dither) {
@@ -300,17 +331,17 @@ QzXModeChanger::~QzXModeChanger() {
 }
 
 QzXModeChanger::Kind QzXModeChanger::GetKind() const {
-    if (m_kernel == kNot) return Kind::Nothing;
+    if (m_kernel == kConvertsNothing) return Kind::Nothing;
     if (m_kernel == kCopy) return Kind::Copy;
     return Kind::Convert;
 }
 
-void QzXModeChanger::Convert(const uint8_t* src, uint8_t* dst, int rows, int cols, int y, int x,
-                             size_t srcStride, size_t dstStride, int srcPixelBytes,
-                             int dstPixelBytes) {
-    if (!src || !dst || rows <= 0 || cols <= 0) return;
+int QzXModeChanger::Convert(const uint8_t* src, uint8_t* dst, int rows, int cols, int y, int x,
+                            size_t srcStride, size_t dstStride, int srcPixelBytes,
+                            int dstPixelBytes) {
+    if (!src || !dst || rows <= 0 || cols <= 0) return kQzOk;
     const Block b{src, dst, rows, cols, y, x, srcStride, dstStride, srcPixelBytes, dstPixelBytes};
-    m_kernel(*this, b);
+    return m_kernel(*this, b);
 }
 
 uint8_t* QzXModeChanger::GetWorkBuffer(int rows, size_t rowBytes) {
@@ -338,7 +369,8 @@ std::unique_ptr<QzXModeChanger> CreateModeChanger(int fromType, const QzPalette*
         kernel = kCopy;
 
     std::unique_ptr<QzDither> ditherer;
-    if (kernel != kCopy && kernel != kNot && (toType == kQzPixIndexed || toType == kQzPixBilevel)) {
+    if (kernel != kCopy && kernel != kConvertsNothing &&
+        (toType == kQzPixIndexed || toType == kQzPixBilevel)) {
         ditherer = MakeDitherer(toType, toPalette, dither);
         if (!ditherer) return nullptr;
     }

@@ -34,7 +34,7 @@ public:
         Convert,  // a real conversion
     };
     struct Block;
-    using Kernel = void (*)(QzXModeChanger& self, const Block& block);
+    using Kernel = int (*)(QzXModeChanger& self, const Block& block);
 
     QzXModeChanger(const QzXModeChanger&) = delete;
     QzXModeChanger& operator=(const QzXModeChanger&) = delete;
@@ -43,9 +43,11 @@ public:
     // Converts rows x cols pixels. y and x are the picture coordinates of the
     // block's first pixel (y sets the phase of ordered dithering). Strides are
     // row distances in bytes, pixel steps the distance from one pixel to the
-    // next inside a row. Writes nothing when a buffer it needs cannot be had.
-    virtual void Convert(const uint8_t* src, uint8_t* dst, int rows, int cols, int y, int x,
-                         size_t srcStride, size_t dstStride, int srcPixelBytes, int dstPixelBytes);
+    // next inside a row. kQzOk; kQzOutOfMemory when a buffer it needs (its
+    // work buffer, the ditherer's rows, the target palette's inverse map)
+    // cannot be had, and then it writes nothing.
+    virtual int Convert(const uint8_t* src, uint8_t* dst, int rows, int cols, int y, int x,
+                        size_t srcStride, size_t dstStride, int srcPixelBytes, int dstPixelBytes);
 
     // The converter's work buffer with room for rows x rowBytes bytes; grows
     // only when the held one is smaller. Null when memory runs out.

@@ -2,18 +2,11 @@
 #include "core/filters/QzAdjustPipe.h"
 
 #include "core/image/QzImageTypes.h"
+#include "core/image/QzPixelRows.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-namespace {
-
-uint8_t ClampToByte(long long value) {
-    return static_cast<uint8_t>(std::clamp<long long>(value, 0, 255));
-}
-
-}  // namespace
 
 QzAdjustPipe::QzAdjustPipe() {
     for (int i = 0; i < 256; ++i) m_table[i] = static_cast<uint8_t>(i);
@@ -62,9 +55,12 @@ void QzBrightnessAdjust::SetBrightness(int16_t amount) {
 
 void QzBrightnessAdjust::Build() {
     // Computed wide: a large amount x scale must saturate, not wrap around
-    // through 16 bits into the opposite direction.
-    const int shift = int(m_amount) * int(m_scale) / 100;
-    for (int i = 0; i < 256; ++i) m_table[i] = ClampToByte(i + shift);
+    // through 16 bits into the opposite direction. A shift of 256 either way
+    // already saturates every entry, which keeps i + shift in the clamp
+    // table's reach.
+    const int shift = std::clamp(int(m_amount) * int(m_scale) / 100, -256, 256);
+    const uint8_t* clamp = GetClampTable();
+    for (int i = 0; i < 256; ++i) m_table[i] = clamp[i + shift];
 }
 
 QzContrastAdjust::QzContrastAdjust(int16_t amount, int16_t pivot)
@@ -80,9 +76,10 @@ void QzContrastAdjust::SetContrast(int16_t amount) {
 void QzContrastAdjust::Build() {
     const double factor = m_amount * 0.01 + 1.0;
     for (int i = 0; i < 256; ++i) {
-        // |value| stays below 2^25 for any 16-bit amount and pivot.
+        // |value| can come near 2^25 for 16-bit amounts and pivots, far beyond the
+        // clamp table, so it is limited as a double.
         const double value = std::trunc(m_pivot + factor * (i - m_pivot));
-        m_table[i] = ClampToByte(static_cast<long long>(value));
+        m_table[i] = static_cast<uint8_t>(std::clamp(value, 0.0, 255.0));
     }
 }
 

@@ -7,7 +7,6 @@
 #include "core/image/QzPixelRows.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -46,6 +45,7 @@ int QzXFilteredImage::Attach(QzXImage* source, QzImagePipe* pipe) {
             Release();
             return kQzOutOfMemory;
         }
+        SetBackground(background_);
     }
     source_ = source;
     pipe_ = pipe;
@@ -66,6 +66,19 @@ int QzXFilteredImage::GetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& 
     return Filter(buffer, rowBytes, rect, channels, flag);
 }
 
+int QzXFilteredImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect,
+                                  int channels, int flag) {
+    if (!source_) return QzXImage::DoGetPixels(buffer, rowBytes, rect, channels, flag);
+    return GetPixels(buffer, rowBytes, rect, channels, flag);
+}
+
+void QzXFilteredImage::SetBackground(uint8_t value) {
+    QzXImage::SetBackground(value);
+    if (working_) working_->SetBackground(value);
+    if (nested_) nested_->SetBackground(value);
+    if (back_) back_->SetBackground(value);
+}
+
 int QzXFilteredImage::Filter(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
                              int flag) {
     const int width = int(rect.right) - int(rect.left);
@@ -83,7 +96,8 @@ int QzXFilteredImage::Filter(uint8_t* buffer, size_t rowBytes, const QzRect& rec
     if (!scratch) return kQzOutOfMemory;
 
     // What lies outside the picture is the background; the rest is read
-    // through this view's own clipped read.
+    // through the source's own read, so a source that is a view itself
+    // (another filtered view, say) gives what it shows, not its storage.
     const int l = std::max(left, 0), t = std::max(top, 0);
     const int r = std::min(left + grownWidth, int(width_));
     const int b = std::min(top + grownHeight, int(height_));
@@ -93,7 +107,7 @@ int QzXFilteredImage::Filter(uint8_t* buffer, size_t rowBytes, const QzRect& rec
     if (l < r && t < b) {
         const QzRect inside{int16_t(l), int16_t(t), int16_t(r), int16_t(b)};
         uint8_t* at = scratch + size_t(t - top) * stride + size_t(l - left) * bpp;
-        result = GetPixelsClipped(at, stride, inside, channels, flag);
+        result = source_->GetPixels(at, stride, inside, channels, flag);
     }
     if (result == kQzOk) {
         const int piped =
@@ -104,15 +118,4 @@ int QzXFilteredImage::Filter(uint8_t* buffer, size_t rowBytes, const QzRect& rec
     }
     QzRelease(scratch);
     return result;
-}
-
-void QzXFilteredImage::FillBackgroundPixels(uint8_t* buffer, size_t count, int channels,
-                                            const uint8_t* pixel) {
-    const size_t bpp = size_t(BytesPerPixel(channels));
-    for (size_t i = 0; i < count; ++i) std::memcpy(buffer + i * bpp, pixel, bpp);
-}
-
-void QzXFilteredImage::FillBackgroundBytes(uint8_t* buffer, size_t n, int /*channels*/,
-                                           const uint8_t* source) {
-    std::memcpy(buffer, source, n);
 }

@@ -40,13 +40,15 @@ public:
     // (the buffer may then be partly written); or the source's code.
     int GetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
                   int flag) override;
+    // The storage-level read is filtered too, so every way of reading the
+    // view, and every view stacked on it, sees what GetPixels gives.
+    int DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
+                    int flag) override;
 
-    using QzXImage::FillBackgroundBytes;
-    using QzXImage::FillBackgroundPixels;
-    // count copies of one pixel of BytesPerPixel(channels) bytes.
-    void FillBackgroundPixels(uint8_t* buffer, size_t count, int channels, const uint8_t* pixel);
-    // n bytes copied from source.
-    void FillBackgroundBytes(uint8_t* buffer, size_t n, int channels, const uint8_t* source);
+    // Also the background of the conversion chain of bilevel and indexed
+    // pictures, where the pipe's margin and the pixels outside the picture
+    // come from; it holds across a later Attach.
+    void SetBackground(uint8_t value) override;
 
     QzImagePipe* GetPipe() const { return pipe_; }
 

@@ -40,23 +40,27 @@ constexpr auto kClamp = MakeClamp();
 int RectWidth(const QzRect& r) { return std::max(0, r.right - r.left); }
 int RectHeight(const QzRect& r) { return std::max(0, r.bottom - r.top); }
 
+// The pixel size b is a template argument for the common sizes, so their
+// inner loops unroll, and a plain argument for the rest.
 template <int B>
-void BlendFixed(uint8_t* dest, const uint8_t* src, const uint8_t* mask, int count, int flag) {
+void BlendFixed(uint8_t* dest, const uint8_t* src, const uint8_t* mask, int count, int flag,
+                int b = B) {
     const uint16_t* w = kBlendWeights.data();
+    const size_t step = size_t(B > 0 ? B : b);
     if (flag) {
         for (int i = 0; i < count; ++i) {
             const unsigned wt = w[mask[i]];
-            for (int k = 0; k < B; ++k) {
-                unsigned d = dest[i * B + k], s = src[i * B + k];
-                dest[i * B + k] = static_cast<uint8_t>(((256 - wt) * d + wt * s) >> 8);
+            for (size_t k = 0; k < step; ++k) {
+                unsigned d = dest[i * step + k], s = src[i * step + k];
+                dest[i * step + k] = static_cast<uint8_t>(((256 - wt) * d + wt * s) >> 8);
             }
         }
     } else {
         for (int i = 0; i < count; ++i) {
             const unsigned wt = w[mask[i]];
-            for (int k = 0; k < B; ++k) {
-                unsigned d = dest[i * B + k], s = src[i * B + k];
-                dest[i * B + k] = static_cast<uint8_t>(((256 - wt) * s + wt * d) >> 8);
+            for (size_t k = 0; k < step; ++k) {
+                unsigned d = dest[i * step + k], s = src[i * step + k];
+                dest[i * step + k] = static_cast<uint8_t>(((256 - wt) * s + wt * d) >> 8);
             }
         }
     }
@@ -104,7 +108,10 @@ void BlendRows(uint8_t* dest, const uint8_t* src, const uint8_t* mask, int count
     case 4:
         BlendFixed<4>(dest, src, mask, count, flag);
         break;
-    default:
+    case 0:
+        break;
+    default:  // the mask with four colour channels (0x8F), or more
+        BlendFixed<0>(dest, src, mask, count, flag, BytesPerPixel(channels));
         break;
     }
 }

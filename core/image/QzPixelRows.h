@@ -33,10 +33,11 @@ const uint16_t* GetBlendWeights();
 // 256..511; the 256 entries before entry 0 read 0. Index range -256..511.
 const uint8_t* GetClampTable();
 
-// Blends count pixels of 1 to 4 bytes; w = blend weight of the pixel's mask byte.
+// Blends count pixels of BytesPerPixel(channels) bytes, every byte of a pixel
+// alike; w = blend weight of the pixel's mask byte.
 // flag non-zero: dest = ((256 - w) * dest + w * src) >> 8  (mask weighs the new src)
 // flag 0:        dest = ((256 - w) * src + w * dest) >> 8
-// Other pixel sizes change nothing.
+// An empty channel set changes nothing.
 void BlendRows(uint8_t* dest, const uint8_t* src, const uint8_t* mask, int count, int channels,
                int flag);
 

@@ -267,6 +267,87 @@ TEST(ModeChangedImage, NoScratchMeansNothingMoved) {
     EXPECT_EQ(Read(gray, R(0, 0, 4, 4), 1, 4), Bytes(16, 255));
 }
 
+// Conversions that need the changer's work buffer (indexed through RGB to
+// grey, grey dithered in the work rows to bits, grey through RGB to indexed):
+// every allocation of a read or write failing in turn either answers out of
+// memory and moves nothing, or (where a slower way exists, as for a palette's
+// inverse map) moves the right pixels.
+TEST(ModeChangedImage, ConversionsWithoutTheirBuffersAnswerOutOfMemory) {
+    auto six = SixColours();  // black, white, red, green, blue, grey 128
+    QzXMemoryImage indexed, gray;
+    ASSERT_EQ(indexed.Create(kQzPixIndexed, 6, 1, six.get()), kQzOk);
+    const Bytes indexes = {0, 1, 2, 3, 4, 5};
+    Write(indexed, R(0, 0, 6, 1), 1, 6, indexes);
+    ASSERT_EQ(gray.Create(kQzPixGray, 8, 1, nullptr), kQzOk);
+    Write(gray, R(0, 0, 8, 1), 1, 8, {0, 127, 128, 255, 200, 10, 130, 90});
+
+    struct Case {
+        const char* name;
+        QzXImage* source;
+        int type;
+        int width;
+        size_t rowBytes;
+        Bytes want;
+    };
+    const Case reads[] = {
+        // (77 R + 150 G + 29 B) >> 8 of each palette colour.
+        {"indexed as grey", &indexed, kQzPixGray, 6, 6, {0, 255, 76, 149, 28, 128}},
+        // The flat threshold: 128 and up is white; bits 0 0 1 1 1 0 1 0.
+        {"grey as bilevel", &gray, kQzPixBilevel, 8, 1, {0x3A}},
+    };
+    for (const Case& c : reads) {
+        SCOPED_TRACE(c.name);
+        int failures = 0;
+        for (long n = 1;; ++n) {
+            ASSERT_LT(n, 20);
+            QzXModeChangedImage view;
+            ASSERT_EQ(view.Attach(c.source, c.type, nullptr, kQzDitherMethodThreshold), kQzOk);
+            Bytes got(c.rowBytes, 0xEE);
+            QzAllocationFailure fail(n);
+            const int err = view.GetPixels(got.data(), c.rowBytes, R(0, 0, c.width, 1), 1, 1);
+            if (fail.Pending() || err == kQzOk) {
+                EXPECT_EQ(err, kQzOk);
+                EXPECT_EQ(got, c.want);
+                if (fail.Pending()) break;
+                continue;
+            }
+            EXPECT_EQ(err, kQzOutOfMemory) << "allocation " << n;
+            EXPECT_EQ(got, Bytes(c.rowBytes, 0xEE)) << "allocation " << n;
+            ++failures;
+        }
+        EXPECT_GE(failures, 2);  // the scratch block and the work buffer at least
+    }
+
+    // Grey written into the indexed picture: through RGB in the work buffer,
+    // then the nearest palette colour.
+    const Bytes grey = {255, 0, 128, 250, 5, 120};
+    const Bytes written = {1, 0, 5, 1, 0, 5};
+    int failures = 0;
+    for (long n = 1;; ++n) {
+        ASSERT_LT(n, 20);
+        Write(indexed, R(0, 0, 6, 1), 1, 6, indexes);
+        QzXModeChangedImage view;
+        ASSERT_EQ(view.Attach(&indexed, kQzPixGray, nullptr, kQzDitherMethodThreshold), kQzOk);
+        int err;
+        bool done;
+        {
+            QzAllocationFailure fail(n);
+            err = view.PutPixels(grey.data(), 6, R(0, 0, 6, 1), 1, 1, 0);
+            done = fail.Pending();
+        }
+        if (done || err == kQzOk) {
+            EXPECT_EQ(err, kQzOk);
+            EXPECT_EQ(Read(indexed, R(0, 0, 6, 1), 1, 6), written);
+            if (done) break;
+            continue;
+        }
+        EXPECT_EQ(err, kQzOutOfMemory) << "allocation " << n;
+        EXPECT_EQ(Read(indexed, R(0, 0, 6, 1), 1, 6), indexes) << "allocation " << n;
+        ++failures;
+    }
+    EXPECT_GE(failures, 2);
+}
+
 // ---- the picture base's paths through the view ----
 
 TEST(ConvertedPaths, MaskedWritesOnIndexedAndBilevelPictures) {

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/base/QzAllocator.h"
@@ -95,16 +98,47 @@ TEST(ModeChanger, FactoryMatrix) {
 }
 
 TEST(ModeChanger, PairsThatConvertNothingLeaveTheTargetAlone) {
+    // The pairs with a converter that converts nothing, by their rule: every
+    // pair between two different types from or to 4-bit grey, RGB16, YIQ or
+    // CMYK that has a converter at all (YCC converts only with RGB and HSV),
+    // and the colour pairs below that the program never needed.
+    const int kCarriedOnly[] = {kQzPixGray4, kQzPixRGB16, kQzPixYIQ, kQzPixCMYK};
+    const int kNeverNeeded[][2] = {
+        {kQzPixBilevel, kQzPixHSV}, {kQzPixGray, kQzPixHSV},    {kQzPixBGR, kQzPixBilevel},
+        {kQzPixBGR, kQzPixGray},    {kQzPixBGR, kQzPixIndexed}, {kQzPixBGR, kQzPixHSV},
+        {kQzPixHSV, kQzPixBilevel}, {kQzPixHSV, kQzPixGray},    {kQzPixHSV, kQzPixBGR},
+    };
+    auto carriedOnly = [&](int type) {
+        return std::find(std::begin(kCarriedOnly), std::end(kCarriedOnly), type) !=
+               std::end(kCarriedOnly);
+    };
+    auto yccPartner = [](int type) {
+        return type == kQzPixRGB || type == kQzPixHSV || type == kQzPixYCC;
+    };
+    std::vector<std::pair<int, int>> pairs;
     for (int from = 0; from < kQzPixTypeCount; ++from)
         for (int to = 0; to < kQzPixTypeCount; ++to) {
-            auto c = CreateModeChanger(from, nullptr, to, nullptr, 2);
-            if (!c || c->GetKind() != QzXModeChanger::Kind::Nothing) continue;
-            const Bytes src(4 * 8, 0x33);
-            Bytes dst(4 * 8, 0xA5);
-            c->Convert(src.data(), dst.data(), 2, 4, 0, 0, 16, 16, PixelBytes(from),
-                       PixelBytes(to));
-            EXPECT_EQ(dst, Bytes(4 * 8, 0xA5)) << "from " << from << " to " << to;
+            if (from == to) continue;
+            if ((from == kQzPixYCC && !yccPartner(to)) || (to == kQzPixYCC && !yccPartner(from)))
+                continue;
+            if (carriedOnly(from) || carriedOnly(to)) pairs.emplace_back(from, to);
         }
+    for (const auto& p : kNeverNeeded) pairs.emplace_back(p[0], p[1]);
+    ASSERT_EQ(pairs.size(), 69u);  // 60 from the rule, 9 listed
+
+    for (const auto& [from, to] : pairs) {
+        SCOPED_TRACE(testing::Message() << "from " << from << " to " << to);
+        auto c = CreateModeChanger(from, nullptr, to, nullptr, kQzDitherMethodDiffusion);
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->GetKind(), QzXModeChanger::Kind::Nothing);
+        // Two rows of four pixels, 16 bytes apart.
+        const Bytes src(2 * 16, 0x33);
+        Bytes dst(2 * 16, 0xA5);
+        EXPECT_EQ(c->Convert(src.data(), dst.data(), 2, 4, 0, 0, 16, 16, PixelBytes(from),
+                             PixelBytes(to)),
+                  kQzOk);
+        EXPECT_EQ(dst, Bytes(2 * 16, 0xA5));
+    }
 }
 
 TEST(ModeChanger, DitherersByTargetAndMethod) {
@@ -253,25 +287,53 @@ TEST(ModeChanger, BlocksConvertLikeTheirRowsAndStayInTheirStrides) {
         }
 }
 
-TEST(ModeChanger, NoWorkBufferMeansNothingWritten) {
-    auto six = SixColours();
-    auto four = FourColours();
-    const int pairs[][2] = {{kQzPixIndexed, kQzPixGray},
-                            {kQzPixRGB, kQzPixBilevel},
-                            {kQzPixHSV, kQzPixYCC},
-                            {kQzPixBilevel, kQzPixIndexed},
-                            {kQzPixRGB, kQzPixIndexed}};
+TEST(ModeChanger, BuffersThatCannotBeHadAnswerOutOfMemoryAndWriteNothing) {
+    // Every allocation of a conversion failing in turn (the work buffer, the
+    // ditherer's rows, the target palette's inverse map, the scratch row):
+    // each either answers out of memory and leaves the target as it was, or
+    // (where a slower way exists, as for the inverse map's work area) gives
+    // the same rows as a conversion that lacked nothing.
+    const int pairs[][2] = {{kQzPixIndexed, kQzPixGray},   {kQzPixRGB, kQzPixBilevel},
+                            {kQzPixHSV, kQzPixYCC},        {kQzPixBilevel, kQzPixIndexed},
+                            {kQzPixRGB, kQzPixIndexed},    {kQzPixGray, kQzPixBilevel},
+                            {kQzPixIndexed, kQzPixIndexed}};
+    const Bytes src = {1, 2, 3, 200, 201, 202, 90, 91, 92, 250, 40, 130};
+    const Bytes untouched(12, 0xEE);
     for (const auto& p : pairs) {
         SCOPED_TRACE(testing::Message() << "from " << p[0] << " to " << p[1]);
-        auto m = CreateModeChanger(p[0], six.get(), p[1], four.get(), kQzDitherMethodDiffusion);
-        ASSERT_TRUE(m);
-        four->BuildInverseMap();
-        const Bytes src(12, 1);
-        Bytes dst(12, 0xEE);
-        QzAllocationFailure fail(1);
-        m->Convert(src.data(), dst.data(), 1, 4, 0, 0, 12, 12, PixelBytes(p[0]), PixelBytes(p[1]));
-        EXPECT_FALSE(fail.Pending());
-        EXPECT_EQ(dst, Bytes(12, 0xEE));
+        auto convert = [&](long failAt, Bytes& dst) {
+            auto six = SixColours();
+            auto four = FourColours();
+            auto m = CreateModeChanger(p[0], six.get(), p[1], four.get(), kQzDitherMethodThreshold);
+            EXPECT_TRUE(m);
+            if (!m) return -1;
+            // Bilevel and indexed sources: bits, and indexes into six colours.
+            Bytes in = src;
+            if (p[0] == kQzPixIndexed)
+                for (auto& v : in) v %= 6;
+            QzAllocationFailure fail(failAt);
+            const int err = m->Convert(in.data(), dst.data(), 1, 4, 0, 0, 12, 12, PixelBytes(p[0]),
+                                       PixelBytes(p[1]));
+            return fail.Pending() ? -2 : err;
+        };
+        Bytes want = untouched;
+        ASSERT_EQ(convert(0, want), kQzOk);
+        ASSERT_NE(want, untouched) << "converted nothing";
+        int failures = 0;
+        for (long n = 1;; ++n) {
+            Bytes dst = untouched;
+            const int err = convert(n, dst);
+            if (err == -2) break;  // no n-th allocation: the walk is done
+            if (err == kQzOk) {
+                EXPECT_EQ(dst, want) << "allocation " << n;
+            } else {
+                EXPECT_EQ(err, kQzOutOfMemory) << "allocation " << n;
+                EXPECT_EQ(dst, untouched) << "allocation " << n;
+                ++failures;
+            }
+            ASSERT_LT(n, 20);
+        }
+        EXPECT_GT(failures, 0);
     }
 }
 

@@ -354,15 +354,102 @@ TEST(QzXFilteredImage, FailuresGiveOutOfMemory) {
     EXPECT_EQ(view.GetPixels(out.data(), 8, R(0, 0, 8, 8), kQzChan0, 1), kQzOk);
 }
 
-TEST(QzXFilteredImage, BackgroundFillsWithAGivenPixel) {
-    QzXFilteredImage view;
-    uint8_t buffer[9] = {};
-    const uint8_t pixel[3] = {1, 2, 3};
-    view.FillBackgroundPixels(buffer, 3, kQzChanThree, pixel);
-    EXPECT_EQ(Bytes(buffer, buffer + 9), (Bytes{1, 2, 3, 1, 2, 3, 1, 2, 3}));
-    const uint8_t bytes[4] = {9, 8, 7, 6};
-    view.FillBackgroundBytes(buffer, 4, kQzChanThree, bytes);
-    EXPECT_EQ(Bytes(buffer, buffer + 5), (Bytes{9, 8, 7, 6, 2}));
+// A filtered view of a filtered view runs both pipes, the inner one first,
+// whichever way it is read.
+TEST(QzXFilteredImage, StackedViewsRunEveryPipe) {
+    QzXMemoryImage source;
+    ASSERT_EQ(source.Create(kQzPixGray, 9, 5, nullptr), kQzOk);
+    const Block picture = Random(9, 5, 1, 8);
+    Put(source, picture);
+    QzRemapPipe invert;
+    uint8_t table[256];
+    for (int i = 0; i < 256; ++i) table[i] = uint8_t(255 - i);
+    invert.SetTable(table);
+    QzMTF3x3 shift;  // every pixel from its right-hand neighbour
+    const double right[9] = {0, 0, 0, 0, 0, 1, 0, 0, 0};
+    shift.SetKernel(right);
+
+    // Inverted, then shifted: the last column's neighbour is the outer
+    // view's background (255), which the inner pipe never sees.
+    // Shifted, then inverted: the inner view's background, inverted.
+    struct Case {
+        const char* name;
+        QzImagePipe* inner;
+        QzImagePipe* outer;
+        std::function<int(int x, int y)> want;
+    };
+    const Case cases[] = {
+        {"invert, then shift", &invert, &shift,
+         [&](int x, int y) { return x + 1 < 9 ? 255 - picture.At(x + 1, y) : 255; }},
+        {"shift, then invert", &shift, &invert,
+         [&](int x, int y) { return 255 - (x + 1 < 9 ? picture.At(x + 1, y) : 255); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QzXFilteredImage inner, outer;
+        ASSERT_EQ(inner.Attach(&source, c.inner), kQzOk);
+        ASSERT_EQ(outer.Attach(&inner, c.outer), kQzOk);
+        Block want = Flat(9, 5, 1, 0);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 9; ++x) want.At(x, y) = uint8_t(c.want(x, y));
+        EXPECT_EQ(Read(outer, R(0, 0, 9, 5), 1).px, want.px);
+        Bytes clipped(9 * 5, 0x33);
+        ASSERT_EQ(outer.GetPixelsClipped(clipped.data(), 9, R(0, 0, 9, 5), kQzChan0, 1), kQzOk);
+        EXPECT_EQ(clipped, want.px);
+    }
+}
+
+// The background reaches the chain of a bilevel or indexed view, set before
+// or after the view is attached: the pipe's margin sees it, and pixels
+// outside the picture read as it.
+TEST(QzXFilteredImage, BackgroundReachesTheConversionChain) {
+    QzMTF3x3 shift;  // every pixel from its right-hand neighbour
+    const double right[9] = {0, 0, 0, 0, 0, 1, 0, 0, 0};
+    shift.SetKernel(right);
+
+    auto six = SixColours();  // black, white, red, green, blue, grey 128
+    QzXMemoryImage indexed;
+    ASSERT_EQ(indexed.Create(kQzPixIndexed, 6, 2, six.get()), kQzOk);
+    Block indexes = Flat(6, 2, 1, 0);
+    for (int i = 0; i < 12; ++i) indexes.px[i] = uint8_t((i * 5 + 2) % 6);
+    Put(indexed, indexes);
+
+    QzXMemoryImage bilevel;
+    ASSERT_EQ(bilevel.Create(kQzPixBilevel, 8, 2, nullptr), kQzOk);
+    const Bytes bits = {0xB7, 0x6D};  // 1011 0111, 0110 1101
+    ASSERT_EQ(bilevel.PutPixels(bits.data(), 1, R(0, 0, 8, 2), kQzChan0, 1, 0), kQzOk);
+
+    for (bool beforeAttach : {true, false}) {
+        SCOPED_TRACE(beforeAttach ? "set before attaching" : "set after attaching");
+        QzXFilteredImage a, b;
+        if (beforeAttach) {
+            a.SetBackground(0);
+            b.SetBackground(0);
+        }
+        ASSERT_EQ(a.Attach(&indexed, &shift), kQzOk);
+        ASSERT_EQ(b.Attach(&bilevel, &shift), kQzOk);
+        if (!beforeAttach) {
+            a.SetBackground(0);
+            b.SetBackground(0);
+        }
+        EXPECT_EQ(a.GetBackground(), 0);
+
+        // Indexed, read from one pixel left of the picture: that pixel is
+        // the background index 0; each pixel of the picture takes its right
+        // neighbour's index (a palette colour maps back to itself), the last
+        // column the background grey 0 as the nearest colour, black (0).
+        const Block got = Read(a, R(-1, 0, 6, 2), 1);
+        Block want = Flat(7, 2, 1, 0);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 5; ++x) want.At(x + 1, y) = indexes.At(x + 1, y);
+        EXPECT_EQ(got.px, want.px);
+
+        // Bilevel: each row shifted left one bit, a black bit (0) coming in;
+        // and the 8 bits left of the picture all black.
+        Bytes row(2 * 2, 0x33);
+        ASSERT_EQ(b.GetPixels(row.data(), 2, R(-8, 0, 8, 2), kQzChan0, 1), kQzOk);
+        EXPECT_EQ(row, Bytes({0x00, 0x6E, 0x00, 0xDA}));
+    }
 }
 
 }  // namespace

@@ -94,7 +94,9 @@ TEST(QzPixelRows, ExtractAndInsertBitsAtEveryOffset) {
 TEST(QzPixelRows, BlendRowsByPixelSize) {
     const uint8_t masks[] = {0, 1, 127, 128, 129, 254, 255};
     const int count = int(sizeof masks);
-    for (int channels : {0x01, 0x03, 0x07, 0x0F, 0x1F, 0x87}) {
+    // Up to the mask with four colour channels (5 bytes), all eight low
+    // channels and a set that reaches into the high byte.
+    for (int channels : {0x01, 0x03, 0x07, 0x0F, 0x1F, 0x87, 0x8F, 0xFF, 0x0187}) {
         const int b = BytesPerPixel(channels);
         for (int flag : {0, 1}) {
             std::vector<uint8_t> dest(count * b), src(count * b);
@@ -106,11 +108,10 @@ TEST(QzPixelRows, BlendRowsByPixelSize) {
             BlendRows(dest.data(), src.data(), masks, count, channels, flag);
             for (int p = 0; p < count; ++p)
                 for (int k = 0; k < b; ++k) {
-                    const int i = p * b + k, w = GetBlendWeights()[masks[p]];
-                    int want = old[i];  // pixels of more than 4 bytes stay
-                    if (b <= 4)
-                        want = flag ? ((256 - w) * old[i] + w * src[i]) >> 8
-                                    : ((256 - w) * src[i] + w * old[i]) >> 8;
+                    // The weight of mask m: m below 128, m + 1 from 128 on.
+                    const int i = p * b + k, w = masks[p] < 128 ? masks[p] : masks[p] + 1;
+                    const int want = flag ? ((256 - w) * old[i] + w * src[i]) >> 8
+                                          : ((256 - w) * src[i] + w * old[i]) >> 8;
                     ASSERT_EQ(dest[i], want)
                         << "channels " << channels << " flag " << flag << " px " << p;
                 }

@@ -11,20 +11,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 #include "tests/core/CoreTestSupport.h"
 
 namespace {
 
-// RGB pixels with a selection mask, stored M, R, G, B like the tiled memory.
+// RGB (or CMYK) pixels with a selection mask, stored mask byte first like
+// the tiled memory: M, R, G, B (M, C, M, Y, K).
 class MaskedImage : public QzXImage
 {
 public:
-    MaskedImage(int w, int h) : store_(size_t(w) * h * 4, 0) {
-        pixelType_ = kQzPixRGB;
+    MaskedImage(int w, int h, int type = kQzPixRGB)
+        : bpp_(type == kQzPixCMYK ? 5 : 4), store_(size_t(w) * h * bpp_, 0) {
+        pixelType_ = type;
         width_ = int16_t(w);
         height_ = int16_t(h);
-        channelMask_ = kQzChanThree | kQzChanMask;
+        channelMask_ = (type == kQzPixCMYK ? kQzChanFour : kQzChanThree) | kQzChanMask;
     }
     int HasMask() override { return hasMask_; }
     void SetHasMask(int flag) override { hasMask_ = flag; }
@@ -36,10 +39,11 @@ public:
                    ? 0
                    : SetErrorCode(kQzSubUnavailable);
     }
-    uint8_t* Pixel(int x, int y) { return &store_[(size_t(y) * width_ + x) * 4]; }
+    uint8_t* Pixel(int x, int y) { return &store_[(size_t(y) * width_ + x) * bpp_]; }
 
 private:
-    QzStorageRows Rows() { return {store_.data(), size_t(width_) * 4, 0, 0, channelMask_}; }
+    QzStorageRows Rows() { return {store_.data(), size_t(width_) * bpp_, 0, 0, channelMask_}; }
+    size_t bpp_;
     std::vector<uint8_t> store_;
     int hasMask_ = 1;
 };
@@ -170,28 +174,62 @@ TEST(QzXImage, BilevelClippedRowsStayBitAligned) {
 }
 
 TEST(QzXImage, MaskWeightedWritesBlendByTheMask) {
+    // Old 40, new 240, blended by the mask byte m with the weight w = m below
+    // 128 and m + 1 from 128 on: ((256 - w) 40 + w 240) >> 8.
     const uint8_t oldV = 40, newV = 240;
-    const int masks[] = {0, 1, 127, 128, 200, 254, 255};
-    for (int m : masks) {
+    const struct {
+        int mask;
+        uint8_t want;
+    } cases[] = {
+        {0, 40},     // w 0: the old byte
+        {1, 40},     // w 1: (255 x 40 + 240) >> 8 = 10440 >> 8
+        {127, 139},  // w 127: (129 x 40 + 127 x 240) >> 8 = 35640 >> 8
+        {128, 140},  // w 129: (127 old + 129 new) >> 8 = 36040 >> 8
+        {200, 197},  // w 201: (55 x 40 + 201 x 240) >> 8 = 50440 >> 8
+        {254, 239},  // w 255: (40 + 255 x 240) >> 8 = 61240 >> 8
+        {255, 240},  // w 256: the new byte
+    };
+    for (const auto& c : cases) {
         MaskedImage img(3, 2);
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 3; ++x) {
                 uint8_t* p = img.Pixel(x, y);
-                p[0] = uint8_t(m);
+                p[0] = uint8_t(c.mask);
                 p[1] = p[2] = p[3] = oldV;
             }
-        const uint8_t in[2][9] = {{newV, newV, newV, newV, newV, newV, newV, newV, newV},
-                                  {newV, newV, newV, newV, newV, newV, newV, newV, newV}};
-        ASSERT_EQ(img.PutPixels(&in[0][0], 9, R(0, 0, 3, 2), kQzChanThree, 1, 1), kQzOk);
-        const int w = GetBlendWeights()[m];
-        const uint8_t want = uint8_t(((256 - w) * oldV + w * newV) >> 8);
+        const std::vector<uint8_t> in(2 * 9, newV);
+        ASSERT_EQ(img.PutPixels(in.data(), 9, R(0, 0, 3, 2), kQzChanThree, 1, 1), kQzOk);
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 3; ++x)
-                for (int k = 1; k < 4; ++k) EXPECT_EQ(img.Pixel(x, y)[k], want) << "mask " << m;
+                for (int k = 1; k < 4; ++k)
+                    EXPECT_EQ(img.Pixel(x, y)[k], c.want) << "mask " << c.mask;
     }
-    // Mask 128: (127 old + 129 new) >> 8 exactly.
-    EXPECT_EQ((127 * oldV + 129 * newV) >> 8,
-              ((256 - GetBlendWeights()[128]) * oldV + GetBlendWeights()[128] * newV) >> 8);
+}
+
+// Pixels of five bytes (the mask with CMYK) blend like any other: every byte,
+// the mask byte too, by the weight of the mask byte the picture holds.
+TEST(QzXImage, MaskWeightedWritesBlendFiveBytePixels) {
+    const struct {
+        int mask;
+        std::vector<uint8_t> want;  // M, C, M, Y, K after the write
+    } cases[] = {
+        {0, {0, 10, 20, 30, 40}},  // w 0: as they were
+        // w 201: ((55 old + 201 new) >> 8), e.g. C: (550 + 50250) >> 8 = 198
+        {200, {82, 198, 192, 187, 181}},
+        {255, {50, 250, 240, 230, 220}},  // w 256: the new bytes
+    };
+    for (const auto& c : cases) {
+        MaskedImage img(2, 1, kQzPixCMYK);
+        for (int x = 0; x < 2; ++x) {
+            const uint8_t old[5] = {uint8_t(c.mask), 10, 20, 30, 40};
+            std::copy(old, old + 5, img.Pixel(x, 0));
+        }
+        const uint8_t in[10] = {50, 250, 240, 230, 220, 50, 250, 240, 230, 220};
+        ASSERT_EQ(img.PutPixels(in, 10, R(0, 0, 2, 1), kQzChanFour | kQzChanMask, 1, 1), kQzOk);
+        for (int x = 0; x < 2; ++x)
+            EXPECT_EQ(std::vector<uint8_t>(img.Pixel(x, 0), img.Pixel(x, 0) + 5), c.want)
+                << "mask " << c.mask;
+    }
 }
 
 TEST(QzXImage, MaskWeightingNeedsAMaskAndTheFlag) {

@@ -4,11 +4,9 @@
 #include "ViewTestSupport.h"
 
 #include "core/base/QzAllocator.h"
-#include "core/convert/QzXModeChangedImage.h"
 #include "core/image/QzPalette.h"
 #include "core/image/QzProgress.h"
 #include "core/views/QzCopyImage.h"
-#include "core/views/QzXResizedImage.h"
 
 #include <memory>
 #include <string>
@@ -88,15 +86,25 @@ TEST(QzCopyImage, MaskAndColoursAreTwoStepsAcrossTypesAndSizes) {
         want.push_back("0 finish");
         EXPECT_EQ(log, want);
 
-        // The same pixels as the views give by hand: nearest resize, then the
-        // ordered-pattern conversion; the mask resized alone.
-        QzXResizedImage resized;
-        ASSERT_EQ(resized.Attach(&src, c.tw, c.th, 0), kQzOk);
-        QzXModeChangedImage converted;
-        ASSERT_EQ(converted.Attach(&resized, c.targetType, nullptr, kQzDitherMethodPattern), kQzOk);
-        const int colours = dst.GetChannelMask() & kQzChanColorBits;
-        EXPECT_EQ(ReadAll(dst, colours), ReadAll(converted, colours, 128));
-        EXPECT_EQ(ReadAll(dst, kQzChanMask), ReadAll(resized, kQzChanMask, 128));
+        // Target pixel (x, y) is source pixel (sw x / tw, sh y / th), whole
+        // numbers (the nearest neighbour), its colour converted: grey from
+        // RGB is (77 R + 150 G + 29 B) >> 8, RGB from grey repeats the grey.
+        // The mask byte comes from the same source pixel, unconverted.
+        Bytes wantColours, wantMask;
+        for (int y = 0; y < c.th; ++y)
+            for (int x = 0; x < c.tw; ++x) {
+                const int sx = c.sw * x / c.tw, sy = c.sh * y / c.th;
+                const Bytes p = CoordinatePixel(c.sourceType, sx, sy);
+                Bytes q = p;
+                if (c.sourceType == kQzPixRGB && c.targetType == kQzPixGray)
+                    q = {uint8_t((77 * p[0] + 150 * p[1] + 29 * p[2]) >> 8)};
+                else if (c.sourceType == kQzPixGray && c.targetType == kQzPixRGB)
+                    q = {p[0], p[0], p[0]};
+                wantColours.insert(wantColours.end(), q.begin(), q.end());
+                wantMask.push_back(Hash(sx, sy, 5));
+            }
+        EXPECT_EQ(ReadAll(dst, dst.GetChannelMask() & kQzChanColorBits), wantColours);
+        EXPECT_EQ(ReadAll(dst, kQzChanMask), wantMask);
     }
 }
 
