@@ -116,30 +116,33 @@ bool QzXModeChangedImage::IsConvertibleRequest(int channels) const {
     // All of the view's data channels, in whole pixels of the view's type.
     if (data != (channelMask_ & kQzChanColorBits)) return false;
     if (BytesPerPixel(data) < TypePixelBytes(pixelType_)) return false;
-    // Bits and mask bytes do not share a pixel.
-    if ((channels & kQzChanMask) && pixelType_ == kQzPixBilevel) return false;
+    // A bilevel view converts bit rows only: bits and mask bytes do not share a pixel.
+    if (pixelType_ == kQzPixBilevel && !MovesBits(channels)) return false;
     return true;
 }
 
 int QzXModeChangedImage::GetMaskConverted(uint8_t* buffer, size_t rowBytes, const QzRect& rect,
                                           int channels, int flag) {
-    if (!grayToBilevel_) return source_->GetPixels(buffer, rowBytes, rect, channels, flag);
+    // Bits on one side and bytes on the other only when one side is bilevel.
+    if (MovesBits(channels) == source_->MovesBits(channels))
+        return source_->GetPixels(buffer, rowBytes, rect, channels, flag);
     const int w = rect.Width(), h = rect.Height();
     QzScratchBlock scratch(size_t(w), size_t(h), kScratchSpare, QzScratchBlock::kZeroed);
     if (!scratch.get()) return kQzOutOfMemory;
     const int err = source_->GetPixels(scratch.get(), size_t(w), rect, channels, flag);
     if (err != kQzOk) return err;
-    QzXModeChanger& c = pixelType_ == kQzPixBilevel ? *grayToBilevel_ : *bilevelToGray_;
+    QzXModeChanger& c = MovesBits(channels) ? *grayToBilevel_ : *bilevelToGray_;
     return c.Convert(scratch.get(), buffer, h, w, rect.top, rect.left, size_t(w), rowBytes, 1, 1);
 }
 
 int QzXModeChangedImage::PutMaskConverted(const uint8_t* buffer, size_t rowBytes,
                                           const QzRect& rect, int channels, int flag) {
-    if (!grayToBilevel_) return source_->PutPixels(buffer, rowBytes, rect, channels, flag, 0);
+    if (MovesBits(channels) == source_->MovesBits(channels))
+        return source_->PutPixels(buffer, rowBytes, rect, channels, flag, 0);
     const int w = rect.Width(), h = rect.Height();
     QzScratchBlock scratch(size_t(w), size_t(h), kScratchSpare, QzScratchBlock::kZeroed);
     if (!scratch.get()) return kQzOutOfMemory;
-    QzXModeChanger& c = pixelType_ == kQzPixBilevel ? *bilevelToGray_ : *grayToBilevel_;
+    QzXModeChanger& c = MovesBits(channels) ? *bilevelToGray_ : *grayToBilevel_;
     const int err =
         c.Convert(buffer, scratch.get(), h, w, rect.top, rect.left, rowBytes, size_t(w), 1, 1);
     if (err != kQzOk) return err;

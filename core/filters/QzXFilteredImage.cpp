@@ -2,7 +2,6 @@
 #include "core/filters/QzXFilteredImage.h"
 
 #include "core/base/QzAllocator.h"
-#include "core/convert/QzXModeChangedImage.h"
 #include "core/filters/QzImagePipe.h"
 #include "core/image/QzPixelRows.h"
 
@@ -17,14 +16,7 @@ bool Filterable(int pixelType) { return pixelType == kQzPixGray || pixelType == 
 QzXFilteredImage::~QzXFilteredImage() { Release(); }
 
 void QzXFilteredImage::Release() {
-    // The back view reads the nested one, which reads the working one:
-    // undo the chain from its end.
-    delete back_;
-    delete nested_;
-    delete working_;
-    back_ = nullptr;
-    nested_ = nullptr;
-    working_ = nullptr;
+    chain_.Release();
     source_ = nullptr;
     pipe_ = nullptr;
 }
@@ -33,15 +25,10 @@ int QzXFilteredImage::Attach(QzXImage* source, QzImagePipe* pipe) {
     Release();
     if (!source || !pipe) return kQzOutOfMemory;
     if (!Filterable(source->GetPixelType())) {
-        const int type = source->GetPixelType();
-        working_ = new QzXModeChangedImage;
-        nested_ = new QzXFilteredImage;
-        back_ = new QzXModeChangedImage;
-        if (!working_ || !nested_ || !back_ ||
-            working_->Attach(source, type == kQzPixBilevel ? kQzPixGray : kQzPixRGB, nullptr, 0) !=
-                kQzOk ||
-            nested_->Attach(working_, pipe) != kQzOk ||
-            back_->Attach(nested_, type, source->GetPalette(), 0) != kQzOk) {
+        auto* nested = new QzXFilteredImage;
+        if (chain_.Build(source, nested, [&](QzXImage* working) {
+                return nested->Attach(working, pipe);
+            }) != kQzOk) {
             Release();
             return kQzOutOfMemory;
         }
@@ -60,7 +47,8 @@ int QzXFilteredImage::GetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& 
                                 int flag) {
     if (!source_) return QzXImage::GetPixels(buffer, rowBytes, rect, channels, flag);
     // Every type a pipe cannot take reads through the conversion chain.
-    if (back_) return back_->GetPixels(buffer, rowBytes, rect, channels, flag);
+    if (QzXImage* back = chain_.Back())
+        return back->GetPixels(buffer, rowBytes, rect, channels, flag);
     if (channels != (channelMask_ & kQzChanColorBits))
         return source_->GetPixels(buffer, rowBytes, rect, channels, flag);
     return Filter(buffer, rowBytes, rect, channels, flag);
@@ -74,9 +62,7 @@ int QzXFilteredImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect
 
 void QzXFilteredImage::SetBackground(uint8_t value) {
     QzXImage::SetBackground(value);
-    if (working_) working_->SetBackground(value);
-    if (nested_) nested_->SetBackground(value);
-    if (back_) back_->SetBackground(value);
+    chain_.SetBackground(value);
 }
 
 int QzXFilteredImage::Filter(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,

@@ -15,10 +15,10 @@
 // pipe belong to the caller and must outlive the view.
 #pragma once
 
+#include "core/convert/QzConversionChain.h"
 #include "core/image/QzXImage.h"
 
 class QzImagePipe;
-class QzXModeChangedImage;
 
 class QzXFilteredImage : public QzXImage
 {
@@ -55,8 +55,7 @@ public:
 private:
     int Filter(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels, int flag);
 
-    QzImagePipe* pipe_ = nullptr;             // not owned
-    QzXModeChangedImage* working_ = nullptr;  // the source as gray or RGB
-    QzXFilteredImage* nested_ = nullptr;      // the working view, filtered
-    QzXModeChangedImage* back_ = nullptr;     // the nested view in the source's type
+    QzImagePipe* pipe_ = nullptr;  // not owned
+    // The source as gray or RGB, filtered, and in the source's type again.
+    QzConversionChain chain_;
 };

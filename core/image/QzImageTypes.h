@@ -38,7 +38,8 @@ constexpr int kQzPixTypeCount = 11;
 // Channel bits. Bit k of the low four bits is byte k of the colour pixel;
 // 0x80 is the selection mask (255 selected, 0 not, in between partly), kept
 // apart from the colour pixel. A channel set names the channels one operation
-// moves; its rows hold one byte per set bit for each pixel.
+// moves; its rows hold one byte per set bit for each pixel, except the bit
+// rows of a bilevel picture (QzXImage::MovesBits).
 constexpr int kQzChan0 = 0x01;
 constexpr int kQzChan1 = 0x02;
 constexpr int kQzChan2 = 0x04;

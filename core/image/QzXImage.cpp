@@ -63,10 +63,12 @@ bool QzXImage::IsValidSize(int width, int height) {
     return width >= 1 && width <= kQzMaxSide && height >= 1 && height <= kQzMaxSide;
 }
 
+bool QzXImage::MovesBits(int pixelType, int channels) {
+    return pixelType == kQzPixBilevel && (channels == kQzChanOne || channels == kQzChanMask);
+}
+
 bool QzXImage::MovesBits(int channels) const {
-    if (channels == 0) channels = channelMask_;
-    return pixelType_ == kQzPixBilevel && (channels & kQzChanColorBits) != 0 &&
-           (channels & kQzChanMask) == 0;
+    return MovesBits(pixelType_, channels == 0 ? channelMask_ : channels);
 }
 
 size_t QzXImage::RowLength(int count, int channels) const {
@@ -142,6 +144,8 @@ int QzXImage::CopyAttributes(const QzXImage& other) {
 }
 
 void QzXImage::FillBackgroundPixels(uint8_t* buffer, size_t count, int channels) {
+    if (MovesBits(channels))
+        return FillBackgroundBytes(buffer, count / 8 + (count % 8 != 0), channels);
     size_t n = 0;
     if (MulSize(count, size_t(BytesPerPixel(channels)), n))
         FillBackgroundBytes(buffer, n, channels);
@@ -172,11 +176,13 @@ int QzXImage::GetPixelsClipped(uint8_t* buffer, size_t rowBytes, const QzRect& r
     if (orr <= ol || ob <= ot) return kQzOk;
     const QzRect overlap = MakeRect(ol, ot, orr, ob);
     uint8_t* dest = buffer + size_t(ot - t) * rowBytes;
-    if (!MovesBits(channels) || ol == l)
+    if (!MovesBits(channels) || (ol == l && orr == r))
         return DoGetPixels(dest + RowLength(ol - l, channels), rowBytes, overlap, channels, flag);
 
-    // Bit rows whose overlap starts inside a byte of the caller's row: read
-    // the overlap into whole bytes and shift it into place.
+    // Bit rows whose overlap starts or ends inside a byte of the caller's
+    // row: storage may write whole bytes, which would take the background
+    // bits beside the overlap with them. Read the overlap into bytes of its
+    // own and put its bits in place.
     const int w = orr - ol, h = ob - ot;
     const size_t tmpRow = RowLength(w, channels);
     QzScratchBlock tmp(tmpRow, size_t(h));

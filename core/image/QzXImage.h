@@ -17,10 +17,12 @@
 // moves; each pixel of its rows holds one byte per set bit. When the set holds
 // the selection mask (0x80) together with colour channels, the MASK BYTE COMES
 // FIRST, then the colour bytes in bit order: channel set 0x87 is M, R, G, B.
-// Bilevel pictures move 1 bit a pixel in their colour channel (8 pixels a
-// byte, most significant bit first, a set bit white, the last byte of a row
-// partial); every other channel is a byte a pixel. Storage pictures take a
-// channel set of 0 as the picture's own mask.
+// Bilevel pictures move their colour channel and their selection mask as bit
+// rows, each on its own (8 pixels a byte, most significant bit first, a set
+// bit white or selected, the last byte of a row partial); MovesBits is the
+// one rule for that, which the tiled memory, the views and the copies follow.
+// Every other channel set is a byte a channel a pixel. Storage pictures take
+// a channel set of 0 as the picture's own mask.
 //
 // Status codes are those of QzImageTypes.h. Nothing throws: allocation goes
 // through the core's allocator, and "new" of a picture answers null when
@@ -151,7 +153,8 @@ public:
     virtual int CopyAttributes(const QzXImage& other);
 
     // Fill count pixels (or n bytes) of the channel set with the background,
-    // with 0 when the channel set is exactly 0x80.
+    // with 0 when the channel set is exactly 0x80. Bit rows of count pixels
+    // take whole bytes.
     virtual void FillBackgroundPixels(uint8_t* buffer, size_t count, int channels);
     virtual void FillBackgroundBytes(uint8_t* buffer, size_t n, int channels);
 
@@ -164,8 +167,11 @@ public:
     // True when width and height are a size Create accepts (1..32767).
     static bool IsValidSize(int width, int height);
 
-    // True when rows of this channel set are bit rows: the colour channel of
-    // a bilevel picture (without the mask byte).
+    // True when rows of this channel set are bit rows: a bilevel picture's
+    // colour channel alone or its mask alone. A set that holds both moves a
+    // mask byte and a colour byte (0 or 255) a pixel, which only masked
+    // writes take. channels 0 is the picture's own mask.
+    static bool MovesBits(int pixelType, int channels);
     bool MovesBits(int channels) const;
     // Bytes of one row of count pixels of the channel set (bit rows rounded up
     // to whole bytes). channels 0 is the picture's own mask.

@@ -30,8 +30,7 @@ int QzXImage::PutThroughMaskConverted(const uint8_t* buffer, size_t rowBytes, co
         if (err != kQzOk) return err;
         // Mask bytes with data bytes are bytes already; bit rows (the data
         // channel or the mask alone) widen to 0 and 255.
-        const bool bits = (channels & kQzChanColorBits) == 0 || (channels & kQzChanMask) == 0;
-        if (!bits) return view.PutPixels(buffer, rowBytes, rect, channels, flag, 1);
+        if (!MovesBits(channels)) return view.PutPixels(buffer, rowBytes, rect, channels, flag, 1);
         const size_t row = PaddedRow(size_t(w));
         QzScratchBlock wide(row, size_t(h));
         if (!wide.get()) return kQzOutOfMemory;

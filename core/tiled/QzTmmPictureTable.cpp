@@ -403,8 +403,11 @@ int QzTmmPictureTable::GetRows(uint8_t* buffer, size_t rowBytes, const QzRect& r
     rc = CheckBounds(m_pictures[ref.index].layers[moves[0].layer], rect);
     if (rc != kTmmOk) return rc;
     if (bilevel) {
-        if (rect.bottom > rect.top)
-            std::memset(buffer, 0, std::size_t(rect.bottom - rect.top) * rowBytes);
+        // Clear the bytes of each row, not the gap after them: the last row
+        // of a caller's buffer may end with its own bytes.
+        const std::size_t rowLength = (std::size_t(std::max(rect.right - rect.left, 0)) + 7) / 8;
+        for (int y = rect.top; y < rect.bottom; ++y)
+            std::memset(buffer + std::size_t(y - rect.top) * rowBytes, 0, rowLength);
         return BilevelRows(ref, moves[0].layer, rect, buffer, rowBytes, nullptr);
     }
     for (int m = 0; m < moveCount; ++m) {

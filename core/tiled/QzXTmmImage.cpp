@@ -51,7 +51,8 @@ int QzXTmmImage::Create(int pixelType, int width, int height, const QzPalette* p
     if (!IsValidSize(width, height) || pixelType < 0 || pixelType >= kQzPixTypeCount)
         return SetErrorCode(kQzSubBadInput);
     const int colour = QzXMemoryImage::ChannelMaskFor(pixelType);
-    const int bits = pixelType == kQzPixBilevel ? 1 : 8;
+    // Layers of bits hold the channels a bilevel picture moves as bits.
+    const int bits = MovesBits(pixelType, kQzChanMask) ? 1 : 8;
     uint16_t handle = 0;
     const int rc = TmmCreateImage(&handle, width, height, colour | kQzChanMask, bits);
     if (rc != kQzOk) return rc;
@@ -150,7 +151,7 @@ int QzXTmmImage::FillColor(const uint8_t* colour, const QzRect& rect, int channe
 
 int QzXTmmImage::ReadMaskRows(uint8_t* rows, int top, int count) {
     const QzRect band(0, int16_t(top), width_, int16_t(top + count));
-    if (pixelType_ != kQzPixBilevel)
+    if (!MovesBits(kQzChanMask))
         return TmmGetRows(rows, size_t(width_), band, kQzChanMask, handle_);
     // A bilevel mask is bits: widen them to bytes, a set bit 255.
     const size_t bitRow = (size_t(width_) + 7) / 8;

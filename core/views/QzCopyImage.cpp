@@ -83,8 +83,8 @@ int CopyImage(QzXImage* target, QzXImage* source, int channels, int throughMask,
         // A bilevel picture keeps its mask as bits; between it and a picture
         // of another type the mask goes through a mode-changed view, which
         // turns bits into bytes and back.
-        const bool bits = source->GetPixelType() == kQzPixBilevel;
-        if (bits != (target->GetPixelType() == kQzPixBilevel)) {
+        const bool bits = source->MovesBits(kQzChanMask);
+        if (bits != target->MovesBits(kQzChanMask)) {
             QzXModeChangedImage view;
             err = view.Attach(source, bits ? kQzPixGray : kQzPixBilevel, nullptr,
                               kQzDitherMethodThreshold);

@@ -4,19 +4,13 @@
 #include <cstring>
 
 #include "core/base/QzScratchBlock.h"
-#include "core/convert/QzXModeChangedImage.h"
 #include "core/image/QzPixelRows.h"
 #include "core/views/QzXBiLinearInterp.h"
 
 QzXResizedImage::~QzXResizedImage() { Release(); }
 
 void QzXResizedImage::Release() {
-    delete back_;
-    delete nested_;
-    delete gray_;
-    back_ = nullptr;
-    nested_ = nullptr;
-    gray_ = nullptr;
+    chain_.Release();
     if (ownsSamplers_) delete forward_;
     forward_ = nullptr;
     ownsSamplers_ = false;
@@ -62,14 +56,10 @@ int QzXResizedImage::Build(QzXImage* source, int width, int height) {
     source_ = source;
     if (source->GetPixelType() != kQzPixBilevel) return kQzOk;
 
-    gray_ = new QzXModeChangedImage;
-    nested_ = new QzXResizedImage;
-    back_ = new QzXModeChangedImage;
-    err = gray_ && nested_ && back_ ? kQzOk : kQzOutOfMemory;
-    if (err == kQzOk) err = gray_->Attach(source, kQzPixGray, nullptr, kQzDitherMethodThreshold);
-    if (err == kQzOk) err = nested_->AttachWithSamplers(gray_, width, height, forward_);
-    if (err == kQzOk)
-        err = back_->Attach(nested_, kQzPixBilevel, nullptr, kQzDitherMethodThreshold);
+    auto* nested = new QzXResizedImage;
+    err = chain_.Build(source, nested, [&](QzXImage* gray) {
+        return nested->AttachWithSamplers(gray, width, height, forward_);
+    });
     return err == kQzNotSupported ? kQzOutOfMemory : err;
 }
 
@@ -94,7 +84,8 @@ int QzXResizedImage::ReadSource(uint8_t* block, size_t rowBytes, int x0, int cx,
 int QzXResizedImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
                                  int flag) {
     if (!source_) return SetErrorCode(kQzSubUnavailable);
-    if (back_) return back_->GetPixels(buffer, rowBytes, rect, channels, flag);
+    if (QzXImage* back = chain_.Back())
+        return back->GetPixels(buffer, rowBytes, rect, channels, flag);
     if (channels == 0) channels = channelMask_;
     const int w = rect.Width(), h = rect.Height();
     if (w <= 0 || h <= 0) return kQzOk;

@@ -17,10 +17,10 @@
 // writes answer kQzNotSupported.
 #pragma once
 
+#include "core/convert/QzConversionChain.h"
 #include "core/image/QzXImage.h"
 
 class QzXBiResample;
-class QzXModeChangedImage;
 
 class QzXResizedImage : public QzXImage
 {
@@ -60,7 +60,5 @@ private:
 
     QzXBiResample* forward_ = nullptr;  // owned when ownsSamplers_
     bool ownsSamplers_ = false;
-    QzXModeChangedImage* gray_ = nullptr;  // owned: a bilevel source as grey
-    QzXResizedImage* nested_ = nullptr;    // owned: gray_ resized with forward_
-    QzXModeChangedImage* back_ = nullptr;  // owned: nested_ as bilevel
+    QzConversionChain chain_;  // a bilevel source as grey, resized with forward_, as bilevel
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/base/QzScratchBlock.h"
-#include "core/convert/QzXModeChangedImage.h"
 #include "core/image/QzPixelRows.h"
 #include "core/views/QzX180Image.h"
 #include "core/views/QzXRotater.h"
@@ -12,14 +11,11 @@ QzXRotatedImage::~QzXRotatedImage() { Release(); }
 
 void QzXRotatedImage::Release() {
     // Each view reads the one made before it.
-    delete back_;
+    chain_.Release();
     delete nested_;
-    delete working_;
     delete half_;
     delete forward_;
-    back_ = nullptr;
     nested_ = nullptr;
-    working_ = nullptr;
     half_ = nullptr;
     forward_ = nullptr;
     source_ = nullptr;
@@ -51,29 +47,23 @@ int QzXRotatedImage::Attach(QzXImage* source, int angle) {
     return err;
 }
 
-// Nested views answer kQzNotSupported only for a box too large; keep their
-// reason when handing their answer on.
-static int Passed(QzXImage& from, QzXImage& to, int err) {
-    return err == kQzNotSupported ? to.SetErrorCode(from.GetErrorCode()) : err;
+// A nested view's answer, handed on by its outer view: nested views answer
+// kQzNotSupported only for a box too large, and the outer view takes over
+// that reason.
+static int NestedAnswerWithReason(QzXImage& nested, QzXImage& outer, int err) {
+    return err == kQzNotSupported ? outer.SetErrorCode(nested.GetErrorCode()) : err;
 }
 
 int QzXRotatedImage::AttachChain(QzXImage* source, int angle) {
-    const int type = source->GetPixelType();
-    working_ = new QzXModeChangedImage;
-    nested_ = new QzXRotatedImage;
-    back_ = new QzXModeChangedImage;
-    if (!working_ || !nested_ || !back_) return kQzOutOfMemory;
-    int err = working_->Attach(source, type == kQzPixBilevel ? kQzPixGray : kQzPixRGB, nullptr,
-                               kQzDitherMethodThreshold);
-    if (err != kQzOk) return err == kQzNotSupported ? kQzOutOfMemory : err;
-    err = nested_->Attach(working_, angle);
-    if (err != kQzOk) return Passed(*nested_, *this, err);
-    err = back_->Attach(nested_, type, source->GetPalette(), kQzDitherMethodThreshold);
-    if (err != kQzOk) return err == kQzNotSupported ? kQzOutOfMemory : err;
+    auto* nested = new QzXRotatedImage;
+    int err = chain_.Build(source, nested, [&](QzXImage* working) {
+        return NestedAnswerWithReason(*nested, *this, nested->Attach(working, angle));
+    });
+    if (err != kQzOk) return err;
     err = CopyAttributes(*source);
     if (err != kQzOk) return err;
-    width_ = nested_->GetWidth();
-    height_ = nested_->GetHeight();
+    width_ = nested->GetWidth();
+    height_ = nested->GetHeight();
     source_ = source;
     return kQzOk;
 }
@@ -85,7 +75,7 @@ int QzXRotatedImage::AttachHalfTurn(QzXImage* source, int angle) {
     int err = half_->Attach(source);
     if (err != kQzOk) return err == kQzNotSupported ? kQzOutOfMemory : err;
     err = nested_->Attach(half_, angle);
-    if (err != kQzOk) return Passed(*nested_, *this, err);
+    if (err != kQzOk) return NestedAnswerWithReason(*nested_, *this, err);
     err = CopyAttributes(*nested_);
     if (err != kQzOk) return err;
     source_ = nested_;
@@ -108,7 +98,8 @@ int QzXRotatedImage::AttachRotater(QzXImage* source, int angle) {
 int QzXRotatedImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
                                  int flag) {
     if (!source_) return SetErrorCode(kQzSubUnavailable);
-    if (back_) return back_->GetPixels(buffer, rowBytes, rect, channels, flag);
+    if (QzXImage* back = chain_.Back())
+        return back->GetPixels(buffer, rowBytes, rect, channels, flag);
     if (!forward_) return nested_->GetPixels(buffer, rowBytes, rect, channels, flag);
     if (channels == 0) channels = channelMask_;
     const int w = rect.Width(), h = rect.Height();

@@ -11,10 +11,10 @@
 // kQzNotSupported.
 #pragma once
 
+#include "core/convert/QzConversionChain.h"
 #include "core/image/QzXImage.h"
 
 class QzX180Image;
-class QzXModeChangedImage;
 class QzXRotater;
 
 class QzXRotatedImage : public QzXImage
@@ -42,9 +42,8 @@ private:
     int AttachHalfTurn(QzXImage* source, int angle);
     int AttachRotater(QzXImage* source, int angle);
 
-    QzXRotater* forward_ = nullptr;           // owned: target pixels into the source
-    QzXModeChangedImage* working_ = nullptr;  // owned: a bilevel or indexed source as grey or RGB
-    QzXModeChangedImage* back_ = nullptr;     // owned: nested_ back in the source's type
-    QzXRotatedImage* nested_ = nullptr;       // owned: the turn of working_ or of half_
-    QzX180Image* half_ = nullptr;             // owned: the source turned by a half turn
+    QzXRotater* forward_ = nullptr;  // owned: target pixels into the source
+    QzConversionChain chain_;        // a bilevel or indexed source as grey or RGB, turned, and back
+    QzXRotatedImage* nested_ = nullptr;  // owned: the turn of half_
+    QzX180Image* half_ = nullptr;        // owned: the source turned by a half turn
 };

@@ -11,8 +11,9 @@
 
 namespace {
 
-// Sizes stay within what a picture can have.
-QzRect Sized(double width, double height) {
+// The rectangle at (0, 0) of width x height, each side clamped to what a
+// picture can have.
+QzRect ClampedRectAtOrigin(double width, double height) {
     auto side = [](double v) { return int16_t(std::clamp(v, 0.0, double(kQzMaxSide))); };
     return QzRect(0, 0, side(width), side(height));
 }
@@ -53,7 +54,7 @@ int QzXTemplateImage::SetTemplate(QzXImage* templ) {
 }
 
 void QzXTemplateImage::FindWindow() {
-    window_ = Sized(width_, height_);
+    window_ = ClampedRectAtOrigin(width_, height_);
     const size_t rowBytes = size_t(width_) * 3;
     auto* row = static_cast<uint8_t*>(QzAllocate(rowBytes));
     if (row == nullptr) return;
@@ -81,7 +82,8 @@ void QzXTemplateImage::FitPhoto() {
     // The larger factor: the photo covers the window both ways.
     const double f = std::max(double(window_.Height()) / photo_->GetHeight(),
                               double(window_.Width()) / photo_->GetWidth());
-    placedSize_ = Sized(int(f * photo_->GetWidth()), int(f * photo_->GetHeight()));  // truncated
+    placedSize_ = ClampedRectAtOrigin(int(f * photo_->GetWidth()),
+                                      int(f * photo_->GetHeight()));  // truncated
 }
 
 void QzXTemplateImage::ClampPlacement() {
@@ -105,7 +107,8 @@ int QzXTemplateImage::SetPhoto(QzXImage* photo, QzXTmmImage* placed, int mode) {
     placed_ = placed;
     placedSize_ = QzRect();
     if (mode == 1 && photo->GetWidth() > window_.Width() && photo->GetHeight() > window_.Height())
-        placedSize_ = Sized(photo->GetWidth() / previewScale_, photo->GetHeight() / previewScale_);
+        placedSize_ = ClampedRectAtOrigin(photo->GetWidth() / previewScale_,
+                                          photo->GetHeight() / previewScale_);
     else
         FitPhoto();
     const int left = (placedSize_.right - window_.Width()) / 2;
@@ -128,7 +131,7 @@ int QzXTemplateImage::ZoomAt(QzPoint point, double factor) {
         const double v = 2.0 * photo_->GetWidth() / w;
         w = std::trunc(w * v), h = std::trunc(h * v);
     }
-    placedSize_ = Sized(w, h);
+    placedSize_ = ClampedRectAtOrigin(w, h);
     const int left = int(factor * (point.x + before.left)) - window_.Width() / 2;
     const int top = int(factor * (point.y + before.top)) - window_.Height() / 2;
     placement_ = QzRect(int16_t(left), int16_t(top), int16_t(left + window_.Width()),

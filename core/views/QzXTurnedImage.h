@@ -14,9 +14,8 @@
 // to the selection as it does through the flip view.
 #pragma once
 
+#include "core/convert/QzConversionChain.h"
 #include "core/image/QzXImage.h"
-
-class QzXModeChangedImage;
 
 class QzXTurnedImage : public QzXImage
 {
@@ -54,7 +53,5 @@ protected:
                           int flag, int throughMask) = 0;
 
 private:
-    QzXModeChangedImage* gray_ = nullptr;  // owned: the bilevel source as grey
-    QzXTurnedImage* nested_ = nullptr;     // owned: this kind of view over gray_
-    QzXModeChangedImage* back_ = nullptr;  // owned: nested_ as bilevel
+    QzConversionChain chain_;  // a bilevel source as grey, turned, and as bilevel again
 };

@@ -118,6 +118,23 @@ TEST(QzXImage, OutsideMaskReadsZeroOnlyForTheMaskAlone) {
     }
 }
 
+TEST(QzXImage, BackgroundPixelsOfBitRowsTakeWholeBytes) {
+    QzXMemoryImage img;
+    ASSERT_EQ(img.Create(kQzPixBilevel, 20, 2, nullptr), kQzOk);
+    struct Case {
+        int channels;
+        std::vector<uint8_t> bytes;  // 10 pixels: 2 bytes, the rest untouched
+    } cases[] = {
+        {kQzChanOne, {0xFF, 0xFF, 0x11, 0x11}},
+        {kQzChanMask, {0x00, 0x00, 0x11, 0x11}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> buf(4, 0x11);
+        img.FillBackgroundPixels(buf.data(), 10, c.channels);
+        EXPECT_EQ(buf, c.bytes) << c.channels;
+    }
+}
+
 TEST(QzXImage, MaskAndColourRowsPutTheMaskFirst) {
     MaskedImage img(2, 1);
     const uint8_t in[] = {9, 1, 2, 3, 8, 4, 5, 6};  // M R G B, M R G B

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <map>
 #include <random>
@@ -199,13 +200,15 @@ private:
         return p.Colour(x, y, b);
     }
 
-    // The rows the model gives for rect: bit rows cleared beyond their bits.
+    // The rows the model gives for rect: the last byte of a bit row cleared
+    // beyond its bits; the gap between rows as the caller left it.
     std::vector<uint8_t> Expected(Picture& p, QzRect r, int channels, size_t rowBytes,
                                   uint8_t pad) {
-        std::vector<uint8_t> rows(rowBytes * r.Height(), p.bilevel ? 0 : pad);
+        std::vector<uint8_t> rows(rowBytes * r.Height(), pad);
         const int b = PixelBytes(p, channels);
         for (int y = r.top; y < r.bottom; ++y) {
             uint8_t* row = rows.data() + size_t(y - r.top) * rowBytes;
+            if (b == 0) std::fill(row, row + RowLength(p, channels, r.Width()), uint8_t(0));
             for (int x = r.left; x < r.right; ++x) {
                 const int i = x - r.left;
                 if (b == 0) {

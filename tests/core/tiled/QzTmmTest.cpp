@@ -320,10 +320,14 @@ TEST_F(TmmTest, BilevelRowsAndFills) {
             << c.left << ".." << c.right;
     }
     // Reading from an odd bit starts the caller's row at its first bit and
-    // clears what follows the last one.
+    // clears the rest of its last byte; the bytes after the row are the
+    // caller's (a buffer's last row may end there).
     std::vector<uint8_t> odd(4, 0xEE);
     ASSERT_EQ(TmmGetRows(odd.data(), 4, QzRect(9, 1, 21, 2), 0x01, h), kQzOk);
-    EXPECT_EQ(odd, (std::vector<uint8_t>{0x00, 0x10, 0, 0}));
+    EXPECT_EQ(odd, (std::vector<uint8_t>{0x00, 0x10, 0xEE, 0xEE}));
+    std::vector<uint8_t> twoRows(4 + 2, 0xEE);  // the last row ends with its bits
+    ASSERT_EQ(TmmGetRows(twoRows.data(), 4, QzRect(9, 1, 21, 3), 0x01, h), kQzOk);
+    EXPECT_EQ(twoRows, (std::vector<uint8_t>{0x00, 0x10, 0xEE, 0xEE, 0x00, 0x10}));
     EXPECT_EQ(GetBits(h, QzRect(0, 0, 16, 1), 0x01), (std::vector<uint8_t>{0xFF, 0xFF}));
 
     // Whole tile (2048 bits x 192 rows) filled: a marker; partial tiles: bits.

@@ -141,6 +141,15 @@ TEST(QzXRotatedImage, SizesOfTheTurnedBox) {
     QzXRotatedImage view;
     EXPECT_EQ(view.Attach(&huge, 450), kQzNotSupported);
     EXPECT_EQ(view.GetErrorCode(), kQzSubBadInput);
+    // A bilevel source turns through a grey chain, whose nested view finds
+    // the box too large; the reason reaches the caller all the same.
+    struct HugeBilevel : MadeUpImage {
+        HugeBilevel() : MadeUpImage(30000, 30000) { pixelType_ = kQzPixBilevel; }
+    } hugeBits;
+    QzXRotatedImage bitsView;
+    EXPECT_EQ(bitsView.Attach(&hugeBits, 450), kQzNotSupported);
+    EXPECT_EQ(bitsView.GetErrorCode(), kQzSubBadInput);
+    EXPECT_EQ(bitsView.GetSource(), nullptr);
 }
 
 TEST(QzXRotatedImage, OutsideThePictureIsWhiteAndUnselected) {
@@ -217,25 +226,35 @@ TEST(QzXRotatedImage, WritesAreRefused) {
 }
 
 TEST(QzXRotatedImage, OutOfMemoryAnswersTwoOrStillTurns) {
-    QzXMemoryImage src;
-    MakeCoordinatePicture(src, kQzPixGray, 50, 30);
-    for (int angle : {1350, 200}) {
-        QzXRotatedImage reference;
-        ASSERT_EQ(reference.Attach(&src, angle), kQzOk);
-        const Bytes want = ReadAll(reference, 0, 128);
-        for (long n = 1;; ++n) {
-            QzXRotatedImage view;
-            int err;
-            {
-                QzAllocationFailure fail(n);
-                err = view.Attach(&src, angle);
-                if (fail.Pending()) break;
+    // Grey turns by itself; bilevel and indexed sources through a chain of views.
+    const std::unique_ptr<QzPalette> palette = SixColours();
+    for (int type : {kQzPixGray, kQzPixBilevel, kQzPixIndexed}) {
+        SCOPED_TRACE(type);
+        QzXMemoryImage src;
+        if (type == kQzPixIndexed) {
+            ASSERT_EQ(src.Create(type, 50, 30, palette.get()), kQzOk);
+            Paint(src, [](int x, int y) { return Bytes{uint8_t(Hash(x, y) % 6)}; });
+        } else {
+            MakeCoordinatePicture(src, type, 50, 30);
+        }
+        for (int angle : {1350, 200}) {
+            QzXRotatedImage reference;
+            ASSERT_EQ(reference.Attach(&src, angle), kQzOk);
+            const Bytes want = ReadAll(reference, 0, 128);
+            for (long n = 1;; ++n) {
+                QzXRotatedImage view;
+                int err;
+                {
+                    QzAllocationFailure fail(n);
+                    err = view.Attach(&src, angle);
+                    if (fail.Pending()) break;
+                }
+                if (err == kQzOk)
+                    EXPECT_EQ(ReadAll(view, 0, 128), want) << "allocation " << n;
+                else
+                    EXPECT_EQ(err, kQzOutOfMemory) << "allocation " << n;
+                ASSERT_LT(n, 30);
             }
-            if (err == kQzOk)
-                EXPECT_EQ(ReadAll(view, 0, 128), want) << "allocation " << n;
-            else
-                EXPECT_EQ(err, kQzOutOfMemory) << "allocation " << n;
-            ASSERT_LT(n, 30);
         }
     }
 }
