@@ -2,8 +2,9 @@
 // or a folder reaches it (through a memory file): the header reader on every
 // input, then one decode, chosen by the input's last byte: the embedded
 // thumbnail, the whole picture, or the reduced picture a sheet of thumbnails
-// shows. Pictures are decoded only up to kMaxDecodedPixels, so one input costs
-// well under a millisecond and a night's run goes through millions.
+// shows. Pictures are decoded only up to kMaxDecodedPixels (a thumbnail's size
+// is read from its own header first), so a decode costs no more than reading a
+// header does and a night's run goes through millions of inputs.
 //
 // What each answer must be: a refused read leaves the document without a
 // picture, and once the document is deleted nothing it allocated is left; a
