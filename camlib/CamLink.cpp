@@ -187,7 +187,10 @@ int LinkReceivePacket(uint8_t* buffer, int maxPayload, int block) {
     const int port = Port();
     buffer[0] = 0;  // so a reception that brought nothing never shows an old first byte
     if (OnUsb()) {
-        const int want = maxPayload + kPacketOverhead;
+        // One transfer lands whole in the buffer: ask for no more than a block,
+        // whatever room the caller has, so a longer transfer fails the read
+        // instead of running past the buffer.
+        const int want = std::clamp(maxPayload, 0, block) + kPacketOverhead;
         const int r = P().ReadTimed(port, buffer, want, 0);
         if (r < 0 || r > want) return kUsbFailed;
         return r;
@@ -326,9 +329,10 @@ int LinkReadDataPacket(bool first, int* bytesOut, bool* moreOut, uint8_t* buffer
                        int maxPayload, uint8_t subcommand) {
     *bytesOut = 0;
     *moreOut = false;
-    if (maxPayload < 0) maxPayload = 0;
     const bool large = subcommand == kSubReadLarge;
     const int block = large ? kLargeBlock : kSmallBlock;
+    // A packet never carries more than a block, whatever room the caller has.
+    maxPayload = std::clamp(maxPayload, 0, block);
     uint8_t* rx = Scratch(gReceive, static_cast<size_t>(kLargeBlock) + kPacketOverhead);
     if (rx == nullptr) return kErrLibrary;
     const bool checkSum = !large && !(OnUsb() && Cam().usb.vendor == kVendorUncheckedSums);

@@ -33,7 +33,8 @@ int LinkSendAck();
 int LinkSendControlByte(uint8_t byte);
 void LinkDrainPort();
 void LinkBusyWaitMs(int milliseconds);
-// One packet into buffer (room for block + 6): n + 6, 0 when nothing came, or
+// One packet of at most maxPayload bytes of payload, and never more than a
+// block, into buffer (room for block + 6): n + 6, 0 when nothing came, or
 // minus the bytes of the step that fell short (-1 also for a failed read, -2 a
 // failed USB read, -4 a header announcing more than a block).
 int LinkReceivePacket(uint8_t* buffer, int maxPayload, int block);
@@ -42,7 +43,8 @@ int LinkSendSetRegister(uint32_t value, int reg, uint8_t letter);
 // value is 0xFFFFFFFF unless the exchange succeeded.
 int LinkSendGetRegister(uint32_t* value, int reg);
 int LinkSendAction(int action, int parameter);
-// One block of a data register into buffer, at most maxPayload bytes.
+// One block of a data register into buffer, at most maxPayload bytes (and at
+// most a block).
 int LinkReadDataPacket(bool first, int* bytesOut, bool* moreOut, uint8_t* buffer, int reg,
                        int maxPayload, uint8_t subcommand);
 int LinkSendDataRegister(const uint8_t* data, size_t size, int reg, uint8_t letter);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,41 @@ TEST_F(UsbOnSim, BlockOfLargeReadIsTakenWhateverItsSum) {
     std::vector<uint8_t> buffer(40000);
     EXPECT_EQ(LinkReadDataRegister(14, buffer.data(), 40000, 0), 0);
     EXPECT_EQ(buffer, sim_->Camera().Root().pictures[0].data);
+}
+
+TEST_F(UsbOnSim, SingleReadTakesNoMoreThanABlockWhateverTheRoomGiven) {
+    // A caller with room for 40000 bytes on a 2048-byte-block device, and a
+    // device that sends one transfer holding a packet longer than a block. The
+    // host must not take more than a block and its 6 bytes of overhead: the
+    // longer transfer is a failed USB read, recorded as a failed single read,
+    // and the caller's buffer stays as it was.
+    struct Case {
+        std::string what;
+        size_t payload;  // of the oversized packet
+    };
+    const std::vector<Case> cases = {
+        {"one byte past a block", 2048 + 1},
+        {"past the link's own buffer of a large block", 40000},
+    };
+    for (const Case& c : cases) {
+        StartUsb(0x04B8, 0x0402);
+        ASSERT_EQ(Connect(160), 0);
+        const Bytes oversized = BuildPacket(0x03, 0, Bytes(c.payload, 0x5A));
+        ASSERT_EQ(oversized.size(), c.payload + 6);
+        sim_->Say(oversized);
+        std::vector<uint8_t> buffer(40000, 0xA5);
+        EXPECT_EQ(LinkReadSmallDataRegister(22, buffer.data(), 40000), dl::kErrLibrary) << c.what;
+        EXPECT_EQ(Cam_error(), dl::kErrLibrary) << c.what;
+        EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](uint8_t b) { return b == 0xA5; }))
+            << c.what;
+    }
+    // The same room on a register that fits one packet reads it whole.
+    StartUsb(0x04B8, 0x0402);
+    ASSERT_EQ(Connect(160), 0);
+    sim_->Camera().SetText(22, "CAM-1");
+    std::vector<uint8_t> buffer(40000, 0);
+    EXPECT_EQ(LinkReadSmallDataRegister(22, buffer.data(), 40000), dl::kOk);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer.data())), "CAM-1");
 }
 
 }  // namespace

@@ -122,7 +122,10 @@ Picture MakePicture(std::uint32_t number, std::size_t size, std::size_t thumbnai
 
 Bytes MakeWaveHeader(std::uint32_t dataBytes, std::uint32_t sampleRate) {
     Bytes h;
-    auto tag = [&](const char* t) { h.insert(h.end(), t, t + 4); };
+    h.reserve(kWaveHeaderSize);
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) h.push_back(static_cast<std::uint8_t>(t[i]));
+    };
     tag("RIFF");
     PutU32(h, 36 + dataBytes);
     tag("WAVE");
@@ -162,7 +165,7 @@ SoundClip MakePcmSound(const Bytes& samples, std::uint32_t sampleRate) {
 
 CameraModel::CameraModel() {
     DefaultValues(m_values);
-    m_root.name = "\\";
+    m_root.name.assign(1, '\\');
     for (const auto& [r, size] : kRecordSizes) m_data[static_cast<std::size_t>(r)].assign(size, 0);
     for (std::size_t i = 0; i < 768; ++i)
         m_data[reg::kColourBalance][i] = static_cast<std::uint8_t>(i % 256);
