@@ -187,7 +187,7 @@ void ConvertRgbToYccRows(const uint8_t* src, uint8_t* dst, int rows, int cols, s
                          size_t dstStride, int srcPixelBytes, int dstPixelBytes) {
     const YccForward& t = kYccForward;
     ForEachPixel(src, dst, rows, cols, srcStride, dstStride, srcPixelBytes, dstPixelBytes,
-                 [&t](const uint8_t* s, uint8_t* d) {
+                 [&](const uint8_t* s, uint8_t* d) {
                      const int r = s[0], g = s[1], b = s[2];
                      // Every sum is non-negative, so the shifts are plain divisions.
                      d[0] = static_cast<uint8_t>((t.yR[r] + t.yG[g] + t.yB[b]) >> 16);
@@ -203,7 +203,7 @@ void ConvertYccToRgbRows(const uint8_t* src, uint8_t* dst, int rows, int cols, s
     // the clamp table's reach.
     const uint8_t* clamp = GetClampTable();
     ForEachPixel(src, dst, rows, cols, srcStride, dstStride, srcPixelBytes, dstPixelBytes,
-                 [&t, clamp](const uint8_t* s, uint8_t* d) {
+                 [&](const uint8_t* s, uint8_t* d) {
                      const int y = s[0], cb = s[1], cr = s[2];
                      d[0] = clamp[y + t.crR[cr]];
                      d[1] = clamp[y + ((t.cbG[cb] + t.crG[cr]) >> 16)];

@@ -193,8 +193,10 @@ int QzXBitmapImage::AttachDib(QzMemHandle handle) {
     size_t tableOffset = headerBytes;
     if (compression == kDibCompressionBitFields) {
         // Only the plain 32-bit layout: the masks after a 40-byte header, or
-        // inside a longer one.
-        if (bits != 32 || size < kDibHeaderBytes + kDibBitFieldsBytes)
+        // inside a header long enough to hold them all. A header that ends
+        // among the masks would start the rows over them.
+        if (bits != 32 || size < kDibHeaderBytes + kDibBitFieldsBytes ||
+            (headerBytes != kDibHeaderBytes && headerBytes < kDibHeaderBytes + kDibBitFieldsBytes))
             return refuse(kQzNotSupported);
         const uint8_t* masks = p + kDibHeaderBytes;
         if (Get32(masks) != kDibRedMask32 || Get32(masks + 4) != kDibGreenMask32 ||

@@ -361,6 +361,19 @@ TEST(QzXBitmapImage, AttachRefusesMalformedBlocks) {
         d.rows.assign(16, 1);
         cases.push_back({"odd bit fields", d});
     }
+    // Masks at the end of a 40-byte header, but a header that claims to
+    // end inside them: the rows would start over the masks.
+    for (uint32_t claimed : {41u, 51u}) {
+        Dib d = base();
+        d.bits = 32;
+        d.compression = 3;
+        d.claimedHeaderSize = claimed;
+        d.extra = {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0};
+        d.rows.assign(16, 1);
+        cases.push_back({claimed == 41 ? "header of 41 bytes ending in the masks"
+                                       : "header of 51 bytes ending in the masks",
+                         d});
+    }
     {
         Dib d = base();
         d.width = 0;
