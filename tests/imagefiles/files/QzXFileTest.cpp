@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -407,4 +408,62 @@ TEST(MemoryFile, FailedGrowthKeepsTheData) {
     char buffer[10];
     EXPECT_EQ(over.Read(buffer, 10), 10);
     EXPECT_EQ(std::memcmp(buffer, "0123456789", 10), 0);
+}
+
+// Writing 16 MB in 4 KB pieces, as the JPEG writer fills a memory file: a
+// block that grows by a fixed step is copied once per step (4096 copies of up
+// to 16 MB); growing by at least doubling copies each byte about twice.
+TEST(MemoryFile, GrowsGeometricallyAndKeepsEveryByte) {
+    const size_t piece = 4096, total = size_t{16} << 20;
+    std::vector<char> data(piece);
+    QzXMemoryFile file;
+    ASSERT_EQ(file.Open(QzFile::kModeFillMemory), 1);
+    int growths = 0;
+    size_t allocated = file.GetAllocatedSize();
+    double smallestGrowth = 1e9;  // new block size / old block size
+    size_t mostSpare = 0;         // allocated bytes beyond twice the data
+    for (size_t done = 0; done < total; done += piece) {
+        for (size_t i = 0; i < piece; ++i) data[i] = static_cast<char>((done + i) % 251);
+        ASSERT_EQ(file.Write(data.data(), piece), static_cast<int64_t>(piece));
+        if (file.GetAllocatedSize() != allocated) {
+            ++growths;
+            smallestGrowth =
+                std::min(smallestGrowth, double(file.GetAllocatedSize()) / double(allocated));
+            allocated = file.GetAllocatedSize();
+        }
+        if (allocated > 2 * file.GetSize())
+            mostSpare = std::max(mostSpare, allocated - 2 * file.GetSize());
+    }
+    // From 1 KB to 16 MB by doubling: log2(16 MB / 1 KB) = 14 growths.
+    EXPECT_LE(growths, 14);
+    EXPECT_GE(smallestGrowth, 2.0);
+    // The block never holds more than twice the data, but for the first step.
+    EXPECT_LE(mostSpare, QzFile::kMemoryFileGrain);
+    EXPECT_EQ(file.GetSize(), total);
+    ASSERT_EQ(file.Open(QzFile::kModeRead), 1);
+    std::vector<char> back(total);
+    ASSERT_EQ(file.Read(back.data(), total), static_cast<int64_t>(total));
+    for (size_t i = 0; i < total; ++i)
+        if (back[i] != static_cast<char>(i % 251)) FAIL() << "byte " << i << " changed";
+}
+
+// Without memory for the doubled block the file still takes the write in a
+// block just large enough, as it did before it grew geometrically.
+TEST(MemoryFile, FallsBackToTheSmallestBlockWhenDoublingFails) {
+    QzXMemoryFile file;
+    ASSERT_EQ(file.Open(QzFile::kModeFillMemory), 1);
+    std::string data(4096, 'd');
+    ASSERT_EQ(file.Write(data.data(), data.size()), 4096);
+    ASSERT_EQ(file.GetAllocatedSize(), 4096u);
+    {
+        QzAllocationFailure fail(1);  // the doubled block of 8192 bytes
+        EXPECT_EQ(file.Write("tail", 4), 4);
+        EXPECT_FALSE(fail.Pending());
+    }
+    EXPECT_EQ(file.GetAllocatedSize(), 5120u);  // 4100 rounded up to the 1 KB step
+    ASSERT_EQ(file.Open(QzFile::kModeRead), 1);
+    std::string back(4100, 0);
+    EXPECT_EQ(file.Read(back.data(), back.size()), 4100);
+    EXPECT_EQ(back.compare(0, 4096, data), 0) << "the first 4096 bytes changed";
+    EXPECT_EQ(back.substr(4096), "tail");
 }
