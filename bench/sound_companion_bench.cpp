@@ -86,6 +86,32 @@ void BM_SoundCompanions(benchmark::State& state) {
                                                      benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The same right after a change in the folder, as when the browser lists a
+// folder that pictures were just copied into: the folder must be read afresh,
+// and a listing read so close to the change is not kept until the change has
+// grown old (a few milliseconds), so the first lookups read it again each.
+void BM_SoundCompanionsAfterAChange(benchmark::State& state) {
+    const PictureFolder& folder = Folder(static_cast<int>(state.range(0)));
+    std::unique_ptr<QzXDocumentFile> doc(QzXJPEGImageDocFile::CreateQzXJPEGImageDocFile());
+    const std::string marker = folder.path() + "/changed.tmp";
+    int found = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (std::FILE* f = std::fopen(marker.c_str(), "wb")) std::fclose(f);
+        std::remove(marker.c_str());
+        state.ResumeTiming();
+        found = 0;
+        for (const std::string& picture : folder.pictures()) {
+            QzXDiskFile file(picture.c_str());
+            doc->AttachFile(&file);
+            found += doc->HasSound();
+        }
+    }
+    if (found != (state.range(0) + 9) / 10) state.SkipWithError("wrong number of sounds found");
+    state.counters["lookups/s"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                     benchmark::Counter::kIsIterationInvariantRate);
+}
+
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
@@ -116,6 +142,7 @@ void BM_ListingAndStatPeer(benchmark::State& state) {
 
 // Pictures in the folder; every picture looked up once per run.
 BENCHMARK(BM_SoundCompanions)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoundCompanionsAfterAChange)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListingAndStatPeer)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

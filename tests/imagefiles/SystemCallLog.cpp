@@ -1,5 +1,6 @@
 #include "tests/imagefiles/SystemCallLog.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -73,4 +74,10 @@ extern "C" int fsync(int fd) {
     static const auto next = NextDefinition<int (*)(int)>("fsync");
     Log("fsync " + DescriptorPath(fd));
     return next(fd);
+}
+
+extern "C" DIR* opendir(const char* path) {
+    static const auto next = NextDefinition<DIR* (*)(const char*)>("opendir");
+    Log(std::string("opendir ") + path);
+    return next(path);
 }

@@ -1,5 +1,5 @@
 // What the picture-file library asks of the file system, seen from its tests.
-// The test program defines rename, unlink and fsync itself; the dynamic linker
+// The test program defines rename, unlink, fsync and opendir itself; the dynamic linker
 // finds a program's own definitions before the C library's, so the library's
 // calls arrive there, are logged while a log is open, and go on to the C
 // library. A rename can also be made to fail as between two file systems.
@@ -13,7 +13,8 @@ namespace SystemCallLog {
 // Starts an empty log.
 void Start();
 // Ends the log and answers its entries, oldest first: "rename FROM TO",
-// "unlink PATH", "fsync PATH" (the path the descriptor was opened on).
+// "unlink PATH", "fsync PATH" (the path the descriptor was opened on),
+// "opendir PATH".
 std::vector<std::string> Stop();
 
 // Until called again with "", rename of exactly from fails with EXDEV, as it
