@@ -4,8 +4,8 @@
 // clone of the file object it was given, so every kind can clone itself.
 //
 // A failed operation keeps the system's error number (errno) until
-// GetErrorText, Delete or a successful retry clears it; callers read failures
-// from there rather than from return values where the design says so.
+// GetErrorText, Delete or a successful retry clears it; operations that answer
+// nothing (Rename) report their failures only there.
 #pragma once
 
 #include <cstddef>

@@ -74,7 +74,7 @@ int64_t QzXMemoryFile::Seek(int whence, int64_t offset) {
     int64_t base = whence == QzFile::kSeekCur   ? static_cast<int64_t>(m_position)
                    : whence == QzFile::kSeekEnd ? static_cast<int64_t>(m_length)
                                                 : 0;
-    // From the end the design passes a distance back from the end.
+    // From the end, callers pass a distance back from the end.
     int64_t pos;
     if (whence == QzFile::kSeekEnd)
         pos = offset > base ? 0 : base - offset;
