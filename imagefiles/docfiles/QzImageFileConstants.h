@@ -35,7 +35,8 @@ inline constexpr int kSeekEnd = 2;
 // Temporary files of replacing writes start with this in the target's folder.
 inline constexpr const char kTempPrefix[] = "QzX";
 
-// A memory file grows in steps of this many bytes.
+// A memory file starts with a block of this many bytes and keeps its block a
+// multiple of it.
 inline constexpr size_t kMemoryFileGrain = 1024;
 
 // GetExtension writes at most a dot, three UTF-8 characters and a NUL.

@@ -1,54 +1,18 @@
 #include "imagefiles/docfiles/QzXDocumentFile.h"
 
-#include <dirent.h>
-#include <strings.h>
-#include <sys/stat.h>
-
 #include <atomic>
-#include <cstring>
 #include <string>
 
 #include "core/image/QzXImage.h"
 #include "imagefiles/docfiles/QzDocFileDrawTarget.h"
 #include "imagefiles/docfiles/QzImageFileConstants.h"
+#include "imagefiles/docfiles/QzSoundCompanionIndex.h"
 #include "imagefiles/files/QzXDiskFile.h"
 #include "imagefiles/files/QzXFile.h"
 
 namespace {
 
 std::atomic<QzXDocumentFile*> g_openingDocument{nullptr};
-
-// The sound clip of a picture: the picture's name with its extension replaced
-// by ".wav". An exact match wins; otherwise any letter case of the name is
-// taken, since cameras and other systems write "PIC0001.WAV" beside
-// "pic0001.jpg". Empty when there is none.
-std::string FindSoundCompanion(const std::string& picture) {
-    size_t slash = picture.rfind('/');
-    std::string folder =
-        slash == std::string::npos ? "." : picture.substr(0, slash == 0 ? 1 : slash);
-    std::string name = slash == std::string::npos ? picture : picture.substr(slash + 1);
-    size_t dot = name.rfind('.');
-    std::string wanted = (dot == std::string::npos ? name : name.substr(0, dot)) + ".wav";
-    std::string prefix = slash == std::string::npos ? "" : picture.substr(0, slash + 1);
-
-    struct stat st;
-    std::string exact = prefix + wanted;
-    if (::stat(exact.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return exact;
-
-    std::string found;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (dirent* entry = ::readdir(dir)) {
-            if (::strcasecmp(entry->d_name, wanted.c_str()) != 0) continue;
-            std::string candidate = prefix + entry->d_name;
-            if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-                found = candidate;
-                break;
-            }
-        }
-        ::closedir(dir);
-    }
-    return found;
-}
 
 }  // namespace
 
@@ -90,7 +54,7 @@ void QzXDocumentFile::SetImage(QzXImage* image) {
 void QzXDocumentFile::FindSoundFile() {
     auto* disk = dynamic_cast<QzXDiskFile*>(m_file);
     if (!disk) return;  // memory files have no companions
-    std::string found = FindSoundCompanion(disk->GetPathName()->GetPath());
+    std::string found = QzSoundCompanionIndex::Shared().Find(disk->GetPathName()->GetPath());
     m_hasSound = !found.empty();
     if (m_hasSound) m_soundPath = QzString(found.c_str());
 }

@@ -54,33 +54,117 @@ size_t WriteAll(int fd, const void* buffer, size_t count, int* error) {
     return done;
 }
 
-// Copies the file src over dst (created or truncated with mode); 0 or errno.
-// Used where a rename cannot cross file systems.
-int CopyContents(const char* src, const char* dst, mode_t mode) {
-    int in = ::open(src, O_RDONLY | O_CLOEXEC);
-    if (in < 0) return errno;
-    int out = ::open(dst, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (out < 0) {
-        int e = errno;
-        ::close(in);
-        return e;
+// Pictures are regular files. Opening a named pipe waits until someone
+// writes into it, opening a device may set the device going, and replacing
+// either would leave a regular file where the node was; so every other kind of
+// file is refused, with the answer the system gives for a socket.
+constexpr int kNotARegularFile = ENXIO;
+
+int KindError(mode_t mode) {
+    if (S_ISREG(mode)) return 0;
+    return S_ISDIR(mode) ? EISDIR : kNotARegularFile;
+}
+
+// Opens the regular file at path without ever waiting on a pipe or a device;
+// the descriptor, blocking as usual, or -1 with errno (EISDIR or ENXIO for a
+// folder or any other kind of file).
+int OpenRegular(const char* path, int flags, mode_t mode = 0) {
+    struct stat st;
+    // Looking first spares a device the open itself.
+    if (::stat(path, &st) == 0 && KindError(st.st_mode)) {
+        errno = KindError(st.st_mode);
+        return -1;
     }
-    int error = 0;
+    int fd = ::open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+    if (fd < 0) return -1;
+    // The name may have been given to something else since the look.
+    int error = ::fstat(fd, &st) != 0 ? errno : KindError(st.st_mode);
+    if (!error) {
+        int status = ::fcntl(fd, F_GETFL);
+        if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) error = errno;
+    }
+    if (error) {
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+// Makes a temporary file beside target (same folder, so a rename can put it in
+// target's place); the descriptor, or -1 with errno.
+int MakeTempBeside(const std::string& target, std::string* tempPath) {
+    std::string pattern = FolderOf(target) + "/" + QzFile::kTempPrefix + "XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back(0);
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) *tempPath = name.data();
+    return fd;
+}
+
+// Writes a folder's entries to the disk, so that a rename into it survives a
+// power loss; 0 or errno. File systems that cannot sync a folder say so with
+// EINVAL (or refuse a read-only one); nothing more can be done there.
+int SyncFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return error == EINVAL || error == EROFS ? 0 : error;
+}
+
+// Copies everything from in to out; 0 or errno.
+int CopyData(int in, int out) {
     std::vector<char> buffer(64 * 1024);
     for (;;) {
         ssize_t n = ::read(in, buffer.data(), buffer.size());
         if (n < 0) {
             if (errno == EINTR) continue;
-            error = errno;
-            break;
+            return errno;
         }
-        if (n == 0) break;
+        if (n == 0) return 0;
+        int error = 0;
         if (WriteAll(out, buffer.data(), static_cast<size_t>(n), &error) != static_cast<size_t>(n))
-            break;
+            return error;
     }
+}
+
+// Moves src to dst where a rename cannot cross file systems. The copy goes
+// into a temporary file beside dst, which replaces dst in one rename only when
+// it is complete and on the disk; src is removed last. Until that rename both
+// files stay as they were, whatever fails; 0 or errno.
+int MoveAcrossFileSystems(const char* src, const char* dst) {
+    int in = OpenRegular(src, O_RDONLY);
+    if (in < 0) return errno;
+    struct stat st;
+    if (::fstat(in, &st) != 0) {
+        int error = errno;
+        ::close(in);
+        return error;
+    }
+    std::string temp;
+    int out = MakeTempBeside(dst, &temp);
+    if (out < 0) {
+        int error = errno;
+        ::close(in);
+        return error;
+    }
+    int error = CopyData(in, out);
     ::close(in);
-    if (::close(out) != 0 && error == 0) error = errno;
-    return error;
+    // A move keeps the file's permissions and times, as a rename would.
+    if (!error && ::fchmod(out, st.st_mode & 07777) != 0) error = errno;
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (!error && ::futimens(out, times) != 0) error = errno;
+    if (!error && ::fsync(out) != 0) error = errno;
+    if (::close(out) != 0 && !error) error = errno;
+    if (!error && ::rename(temp.c_str(), dst) != 0) error = errno;
+    if (error) {
+        ::unlink(temp.c_str());
+        return error;
+    }
+    // The source goes only once its copy is surely in place.
+    if ((error = SyncFolder(FolderOf(dst))) != 0) return error;
+    return ::unlink(src) == 0 ? 0 : errno;
 }
 
 time_t StatTime(const char* path, int which) {
@@ -197,16 +281,15 @@ int QzXDiskFile::Open(int mode) {
     if ((mode & (QzFile::kCreate | QzFile::kReplace)) && Exists()) return OpenReplacing(mode);
 
     int access = mode & QzFile::kAccessMask;
-    int flags = O_CLOEXEC | (access == QzFile::kAccessRead    ? O_RDONLY
-                             : access == QzFile::kAccessWrite ? O_WRONLY
-                                                              : O_RDWR);
+    int flags = access == QzFile::kAccessRead    ? O_RDONLY
+                : access == QzFile::kAccessWrite ? O_WRONLY
+                                                 : O_RDWR;
     if (access != QzFile::kAccessRead && !(mode & QzFile::kCreate) && !CheckWriteBits(PathText()))
         return 0;
     if (mode & QzFile::kCreate) {
         // The file was missing a moment ago; O_EXCL makes sure a file that appeared
         // since is replaced the safe way instead of being truncated.
-        flags |= O_CREAT | O_EXCL;
-        int fd = ::open(PathText(), flags, 0666);
+        int fd = OpenRegular(PathText(), flags | O_CREAT | O_EXCL, 0666);
         if (fd < 0 && errno == EEXIST && Exists()) return OpenReplacing(mode);
         if (fd < 0) {
             KeepError(errno);
@@ -215,15 +298,9 @@ int QzXDiskFile::Open(int mode) {
         m_fd = fd;
         m_created = true;
     } else {
-        int fd = ::open(PathText(), flags);
+        int fd = OpenRegular(PathText(), flags);
         if (fd < 0) {
             KeepError(errno);
-            return 0;
-        }
-        struct stat st;
-        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-            ::close(fd);
-            KeepError(EISDIR);
             return 0;
         }
         m_fd = fd;
@@ -241,7 +318,7 @@ int QzXDiskFile::OpenReplacing(int mode) {
     }
     // Prove that the old file may be written before anything is made beside it.
     if (!CheckWriteBits(real)) return 0;
-    int probe = ::open(real, O_WRONLY | O_CLOEXEC);
+    int probe = OpenRegular(real, O_WRONLY);
     if (probe < 0) {
         KeepError(errno);
         return 0;
@@ -253,16 +330,10 @@ int QzXDiskFile::OpenReplacing(int mode) {
         KeepError(errno);
         return 0;
     }
-    if (S_ISDIR(st.st_mode)) {
-        KeepError(EISDIR);
-        return 0;
-    }
 
     std::string target = real;
-    std::string pattern = FolderOf(target) + "/" + QzFile::kTempPrefix + "XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back(0);
-    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    std::string tempPath;
+    int fd = MakeTempBeside(target, &tempPath);
     if (fd < 0) {
         KeepError(errno);
         return 0;
@@ -272,7 +343,7 @@ int QzXDiskFile::OpenReplacing(int mode) {
     if (::fchmod(fd, st.st_mode & 07777) != 0) {
         KeepError(errno);
         ::close(fd);
-        ::unlink(name.data());
+        ::unlink(tempPath.c_str());
         return 0;
     }
     if (::fchown(fd, st.st_uid, st.st_gid) != 0 &&
@@ -280,7 +351,7 @@ int QzXDiskFile::OpenReplacing(int mode) {
         // Not ours to give away: the new file then belongs to whoever writes it.
     }
     m_fd = fd;
-    m_tempPath = name.data();
+    m_tempPath = tempPath;
     m_target = target;
     m_temp = true;
     m_open = true;
@@ -290,7 +361,11 @@ int QzXDiskFile::OpenReplacing(int mode) {
 int QzXDiskFile::Close(int abort) {
     int closeError = 0;
     if (m_fd >= 0) {
-        if (::close(m_fd) != 0) closeError = errno;
+        // The rename below commits a replacing write. Its data must be on the
+        // disk first: a power loss after a rename of data still in memory can
+        // leave neither the old picture nor the new one.
+        if (m_temp && !abort && ::fsync(m_fd) != 0) closeError = errno;
+        if (::close(m_fd) != 0 && !closeError) closeError = errno;
         m_fd = -1;
     }
     bool wasOpen = m_open;
@@ -315,18 +390,12 @@ int QzXDiskFile::Close(int abort) {
         if (closeError && !abort) fail(closeError);  // the data may not have reached the disk
         ::unlink(m_tempPath.c_str());
     } else if (::rename(m_tempPath.c_str(), m_target.c_str()) != 0) {
-        if (errno == EXDEV) {
-            struct stat st;
-            mode_t mode = ::stat(m_tempPath.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-            int error = CopyContents(m_tempPath.c_str(), m_target.c_str(), mode);
-            if (error == 0)
-                ::unlink(m_tempPath.c_str());
-            else
-                fail(error);
-        } else {
-            // The new contents stay in the temporary file beside the old one.
-            fail(errno);
-        }
+        // The new contents stay in the temporary file beside the old one. (It
+        // was made in the target's folder, so the rename never has to cross
+        // file systems.)
+        fail(errno);
+    } else if (int error = SyncFolder(FolderOf(m_target))) {
+        fail(error);  // the new name may not survive a power loss
     }
     m_temp = false;
     m_created = false;
@@ -387,23 +456,9 @@ void QzXDiskFile::Rename(const QzPathName& newPath, int flag) {
     const char* to = newPath.GetPath();
     // rename replaces an existing target in one step.
     if (::rename(PathText(), to) != 0) {
-        if (errno != EXDEV) {
-            KeepError(errno);
-            return;
-        }
-        struct stat st;
-        if (::stat(PathText(), &st) != 0) {
-            KeepError(errno);
-            return;
-        }
-        int error = CopyContents(PathText(), to, st.st_mode & 07777);
+        int error = errno == EXDEV ? MoveAcrossFileSystems(PathText(), to) : errno;
         if (error) {
-            ::unlink(to);
             KeepError(error);
-            return;
-        }
-        if (::unlink(PathText()) != 0) {
-            KeepError(errno);
             return;
         }
     }

@@ -1,9 +1,12 @@
 // A file on disk. Writing over a file that exists goes to a temporary file
 // ("QzX" + a unique tail) in the same folder as the real file (symbolic links
-// are followed first); Close(0) renames it over the old file in one step, with
-// the old file's permission bits, and Close(1) removes it, so a failed write
-// never touches the old file. Read-only means "no write bits": the file layer
-// checks the bits itself, because root would otherwise write anyway.
+// are followed first); Close(0) puts it on the disk and renames it over the old
+// file in one step, with the old file's permission bits, and Close(1) removes
+// it, so a failed write never touches the old file and a power loss leaves the
+// old or the new one whole. Read-only means "no write bits": the file layer
+// checks the bits itself, because root would otherwise write anyway. Only
+// regular files are opened or replaced: a named pipe, a socket or a device
+// with a picture's name is refused (ENXIO) without waiting on it.
 #pragma once
 
 #include <string>
@@ -37,6 +40,9 @@ public:
     int64_t Write(const void* buffer, size_t count) override;
     int GetHandle() const override { return m_fd; }
     int Delete() override;
+    // Moves the file to newPath, replacing what is there. Across file systems
+    // the file is copied beside newPath first and the original removed last,
+    // so a failed move leaves both files as they were.
     void Rename(const QzPathName& newPath, int flag) override;
     int Exists() const override;
     int GetErrorText(QzString* out) override;

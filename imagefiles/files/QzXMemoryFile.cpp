@@ -28,6 +28,30 @@ void QzXMemoryFile::FreeBlock() {
     m_length = m_allocated = m_position = 0;
 }
 
+bool QzXMemoryFile::Grow(size_t needed) {
+    const size_t grain = QzFile::kMemoryFileGrain;
+    if (needed > std::numeric_limits<size_t>::max() - (grain - 1)) return false;
+    const size_t smallest = (needed + grain - 1) / grain * grain;
+    // Doubling keeps a file written in small pieces from copying its data at
+    // every step: each byte is copied about twice however large the file gets.
+    size_t size = smallest;
+    if (m_allocated <= std::numeric_limits<size_t>::max() / 2 && 2 * m_allocated > size)
+        size = 2 * m_allocated;
+    auto* grown = static_cast<unsigned char*>(QzAllocate(size));
+    // Short of memory for the headroom, a block just large enough will do.
+    if (!grown && size != smallest) {
+        size = smallest;
+        grown = static_cast<unsigned char*>(QzAllocate(size));
+    }
+    // Without memory for the larger block the old data stay as they were.
+    if (!grown) return false;
+    if (m_length) std::memcpy(grown, m_block, m_length);
+    QzRelease(m_block);
+    m_block = grown;
+    m_allocated = size;
+    return true;
+}
+
 QzXFile* QzXMemoryFile::Clone() const { return new QzXMemoryFile(*this); }
 
 char* QzXMemoryFile::GetExtension(char* out) const {
@@ -77,18 +101,7 @@ int64_t QzXMemoryFile::Write(const void* buffer, size_t count) {
     if (!m_block) return -1;
     if (count > std::numeric_limits<size_t>::max() - m_position) return -1;
     size_t end = m_position + count;
-    if (end > m_allocated) {
-        size_t grain = QzFile::kMemoryFileGrain;
-        if (end > std::numeric_limits<size_t>::max() - (grain - 1)) return -1;
-        size_t size = (end + grain - 1) / grain * grain;
-        auto* grown = static_cast<unsigned char*>(QzAllocate(size));
-        // Without memory for the larger block the old data stay as they were.
-        if (!grown) return -1;
-        std::memcpy(grown, m_block, m_length);
-        QzRelease(m_block);
-        m_block = grown;
-        m_allocated = size;
-    }
+    if (end > m_allocated && !Grow(end)) return -1;
     if (count) std::memcpy(m_block + m_position, buffer, count);
     m_position = end;
     if (end > m_length) m_length = end;

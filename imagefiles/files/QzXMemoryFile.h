@@ -1,7 +1,8 @@
 // A file held in one growable block of memory: pictures that arrive from the
 // camera, packed bitmaps for the clipboard. Open with QzFile::kCreate starts a
-// fresh 1024-byte block; writes grow it in steps of 1024 bytes. The position is
-// kept within 0..length.
+// fresh 1024-byte block; a write beyond it at least doubles the block (to a
+// multiple of 1024 bytes), so a file written in small pieces grows in few
+// steps. The position is kept within 0..length.
 #pragma once
 
 #include "imagefiles/files/QzXFile.h"
@@ -38,6 +39,9 @@ public:
 
 private:
     void FreeBlock();
+    // Makes the block hold at least needed bytes, keeping the data; false, with
+    // the block unchanged, when the memory is not there.
+    bool Grow(size_t needed);
 
     unsigned char* m_block = nullptr;  // owned, from QzAllocate
     size_t m_length = 0;               // data bytes

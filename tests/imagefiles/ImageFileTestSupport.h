@@ -1,17 +1,25 @@
 // Helpers the picture-file tests share: private temporary folders, whole-file
-// reads and writes, and a disk file whose writes fail on purpose.
+// reads and writes, a disk file whose writes fail on purpose, and pipes,
+// sockets and devices that wear a picture's name.
 #pragma once
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "imagefiles/docfiles/QzImageFileConstants.h"
 #include "imagefiles/files/QzXDiskFile.h"
@@ -81,5 +89,68 @@ private:
     size_t m_failAfter;
     size_t m_written = 0;
 };
+
+// Files that are not regular files, for the tests that a picture folder
+// holding one cannot stall the program.
+enum class SpecialKind { Fifo, Socket, Device };
+
+inline const char* SpecialKindName(SpecialKind kind) {
+    return kind == SpecialKind::Fifo     ? "named pipe"
+           : kind == SpecialKind::Socket ? "socket"
+                                         : "device";
+}
+
+// Makes a file of that kind at path: a named pipe, a bound Unix socket (its
+// descriptor is left in *socketFd for the caller to close) or a character
+// device like /dev/null (only root may make one). False when it cannot be made.
+inline bool MakeSpecialFile(SpecialKind kind, const std::string& path, int* socketFd) {
+    *socketFd = -1;
+    switch (kind) {
+    case SpecialKind::Fifo:
+        return ::mkfifo(path.c_str(), 0666) == 0;
+    case SpecialKind::Socket: {
+        sockaddr_un address{};
+        if (path.size() >= sizeof address.sun_path) return false;
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd);
+            return false;
+        }
+        *socketFd = fd;
+        return true;
+    }
+    case SpecialKind::Device:
+        return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    }
+    return false;
+}
+
+// The S_IFMT bits of what is at path (the link itself for a link), 0 when
+// nothing is.
+inline mode_t FileKindAt(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+// Runs work on a thread of its own and answers whether it ended within the
+// deadline. Work stuck opening the named pipe fifo (at either end) is then
+// set free by opening the pipe at both ends for a moment, so a test that meets
+// the fault fails instead of hanging.
+template <typename Work>
+bool EndsWithin(std::chrono::milliseconds deadline, const std::string& fifo, Work work) {
+    std::packaged_task<void()> task(work);
+    std::future<void> ended = task.get_future();
+    std::thread runner(std::move(task));
+    bool inTime = ended.wait_for(deadline) == std::future_status::ready;
+    while (ended.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        int fd = fifo.empty() ? -1 : ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) ::close(fd);
+    }
+    runner.join();
+    return inTime;
+}
 
 }  // namespace ImageFileTest

@@ -2,9 +2,13 @@
 // extension and then by header, exact kinds for writing, kind lists.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "imagefiles/docfiles/QzImageFileConstants.h"
 #include "imagefiles/docfiles/QzXFileManagerList.h"
@@ -246,4 +250,51 @@ TEST(FileManagerList, RegistrationKeepsDescriptionsAndCutsExtensions) {
     EXPECT_STREQ(QzXFileManagerList::ExtensionAt(kinds.get(), 1).GetText(), ".averylo");
     QzXFileManagerList::FreeKindList(kinds.get());
     QzResourceModule::SetCurrent(nullptr);
+}
+
+// Browsing a folder finds each file's kind by reading it. A named pipe or a
+// socket wearing a picture's name must be passed over at once, whichever pass
+// reaches it (".tif" is only reached by the header pass), and the pictures
+// beside it still found.
+TEST(FileManagerList, PipesAndSocketsInAFolderAreSkippedWithoutWaiting) {
+    QzXFileManagerList list;
+    RegisterProgramKinds(list);
+    TempDir dir;
+    WriteFile(dir.Path("a.jpg"), EncodeJpeg(JpegSpec{}));
+    struct Entry {
+        const char* name;
+        bool special;
+        SpecialKind kind;
+        uint32_t found;  // the kind made, 0: none
+    };
+    const Entry entries[] = {
+        {"a.jpg", false, SpecialKind::Fifo, QzDoc::kKindJpeg},
+        {"b.jpg", true, SpecialKind::Fifo, 0},
+        {"c.tif", true, SpecialKind::Fifo, 0},
+        {"d.jpg", true, SpecialKind::Socket, 0},
+        {"a.wav", true, SpecialKind::Fifo, 0},  // beside a.jpg: no sound clip
+    };
+    std::vector<int> sockets;
+    for (const Entry& e : entries) {
+        if (!e.special) continue;
+        int fd = -1;
+        ASSERT_TRUE(MakeSpecialFile(e.kind, dir.Path(e.name), &fd)) << e.name;
+        if (fd >= 0) sockets.push_back(fd);
+    }
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(e.name);
+        const std::string path = dir.Path(e.name);
+        QzXDiskFile file(path.c_str());
+        std::unique_ptr<QzXDocumentFile> doc;
+        bool inTime =
+            EndsWithin(std::chrono::seconds(3),
+                       e.special && e.kind == SpecialKind::Fifo ? path : std::string(),
+                       [&] { doc.reset(list.OpenDocumentFile(&file, QzDoc::kMaskAll, 1, 1)); });
+        EXPECT_TRUE(inTime) << "finding the kind waited on the file";
+        EXPECT_EQ(doc ? doc->GetKind() : 0u, e.found);
+        if (doc) {
+            EXPECT_EQ(doc->HasSound(), 0) << "a pipe is no sound clip";
+        }
+    }
+    for (int fd : sockets) ::close(fd);
 }

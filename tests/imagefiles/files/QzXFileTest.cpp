@@ -5,13 +5,20 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -27,6 +34,7 @@
 #include "resources/QzResourceModule.h"
 #include "resources/QzStringIds.h"
 #include "tests/imagefiles/ImageFileTestSupport.h"
+#include "tests/imagefiles/SystemCallLog.h"
 
 using namespace ImageFileTest;
 
@@ -407,4 +415,297 @@ TEST(MemoryFile, FailedGrowthKeepsTheData) {
     char buffer[10];
     EXPECT_EQ(over.Read(buffer, 10), 10);
     EXPECT_EQ(std::memcmp(buffer, "0123456789", 10), 0);
+}
+
+// Writing 16 MB in 4 KB pieces, as the JPEG writer fills a memory file: a
+// block that grows by a fixed step is copied once per step (4096 copies of up
+// to 16 MB); growing by at least doubling copies each byte about twice.
+TEST(MemoryFile, GrowsGeometricallyAndKeepsEveryByte) {
+    const size_t piece = 4096, total = size_t{16} << 20;
+    std::vector<char> data(piece);
+    QzXMemoryFile file;
+    ASSERT_EQ(file.Open(QzFile::kModeFillMemory), 1);
+    int growths = 0;
+    size_t allocated = file.GetAllocatedSize();
+    double smallestGrowth = 1e9;  // new block size / old block size
+    size_t mostSpare = 0;         // allocated bytes beyond twice the data
+    for (size_t done = 0; done < total; done += piece) {
+        for (size_t i = 0; i < piece; ++i) data[i] = static_cast<char>((done + i) % 251);
+        ASSERT_EQ(file.Write(data.data(), piece), static_cast<int64_t>(piece));
+        if (file.GetAllocatedSize() != allocated) {
+            ++growths;
+            smallestGrowth =
+                std::min(smallestGrowth, double(file.GetAllocatedSize()) / double(allocated));
+            allocated = file.GetAllocatedSize();
+        }
+        if (allocated > 2 * file.GetSize())
+            mostSpare = std::max(mostSpare, allocated - 2 * file.GetSize());
+    }
+    // From 1 KB to 16 MB by doubling: log2(16 MB / 1 KB) = 14 growths.
+    EXPECT_LE(growths, 14);
+    EXPECT_GE(smallestGrowth, 2.0);
+    // The block never holds more than twice the data, but for the first step.
+    EXPECT_LE(mostSpare, QzFile::kMemoryFileGrain);
+    EXPECT_EQ(file.GetSize(), total);
+    ASSERT_EQ(file.Open(QzFile::kModeRead), 1);
+    std::vector<char> back(total);
+    ASSERT_EQ(file.Read(back.data(), total), static_cast<int64_t>(total));
+    for (size_t i = 0; i < total; ++i)
+        if (back[i] != static_cast<char>(i % 251)) FAIL() << "byte " << i << " changed";
+}
+
+// Without memory for the doubled block the file still takes the write in a
+// block just large enough, as it did before it grew geometrically.
+TEST(MemoryFile, FallsBackToTheSmallestBlockWhenDoublingFails) {
+    QzXMemoryFile file;
+    ASSERT_EQ(file.Open(QzFile::kModeFillMemory), 1);
+    std::string data(4096, 'd');
+    ASSERT_EQ(file.Write(data.data(), data.size()), 4096);
+    ASSERT_EQ(file.GetAllocatedSize(), 4096u);
+    {
+        QzAllocationFailure fail(1);  // the doubled block of 8192 bytes
+        EXPECT_EQ(file.Write("tail", 4), 4);
+        EXPECT_FALSE(fail.Pending());
+    }
+    EXPECT_EQ(file.GetAllocatedSize(), 5120u);  // 4100 rounded up to the 1 KB step
+    ASSERT_EQ(file.Open(QzFile::kModeRead), 1);
+    std::string back(4100, 0);
+    EXPECT_EQ(file.Read(back.data(), back.size()), 4100);
+    EXPECT_EQ(back.compare(0, 4096, data), 0) << "the first 4096 bytes changed";
+    EXPECT_EQ(back.substr(4096), "tail");
+}
+
+namespace {
+
+// Bytes that differ from position to position, so a partial or shifted copy shows.
+std::string PatternBytes(size_t size, unsigned seed) {
+    std::string bytes(size, 0);
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + seed) % 251);
+    return bytes;
+}
+
+std::string RealPath(const std::string& path) {
+    char real[PATH_MAX];
+    return ::realpath(path.c_str(), real) ? std::string(real) : path;
+}
+
+// Where each of the expected entries stands in the log (in order, each after
+// the one before), or -1 from the first one missing on.
+std::vector<int> PlacesInLog(const std::vector<std::string>& log,
+                             const std::vector<std::string>& expected) {
+    std::vector<int> places;
+    size_t from = 0;
+    for (const std::string& entry : expected) {
+        size_t at = from;
+        while (at < log.size() && log[at] != entry) ++at;
+        if (at == log.size()) {
+            places.resize(expected.size(), -1);
+            break;
+        }
+        places.push_back(static_cast<int>(at));
+        from = at + 1;
+    }
+    return places;
+}
+
+std::string Joined(const std::vector<std::string>& log) {
+    std::string text;
+    for (const std::string& entry : log) text += "\n  " + entry;
+    return text;
+}
+
+// A folder on another file system than $TMPDIR (tmpfs), or "" when there is none.
+class OtherFileSystemDir
+{
+public:
+    explicit OtherFileSystemDir(const std::string& near) {
+        struct stat here, shm;
+        if (::stat(near.c_str(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 ||
+            here.st_dev == shm.st_dev || ::access("/dev/shm", W_OK) != 0)
+            return;
+        m_path = "/dev/shm/vp-test-XXXXXX";
+        if (!::mkdtemp(m_path.data())) m_path.clear();
+    }
+    ~OtherFileSystemDir() {
+        std::error_code ignored;
+        if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
+    }
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+}  // namespace
+
+// A replacing write is committed by a rename. Its data must reach the disk
+// before the rename, and the folder's new entry after it; otherwise a power
+// loss can leave an empty or partial picture under the old name.
+TEST(DiskFile, ReplacingWriteIsOnTheDiskBeforeItsRenameAndTheFolderAfter) {
+    TempDir dir;
+    const std::string folder = RealPath(dir.path());
+    const std::string path = folder + "/p.jpg";
+    WriteFile(path, kOld);
+    QzXDiskFile file(path.c_str());
+    ASSERT_EQ(file.Open(QzFile::kModeJpegWrite), 1);
+    ASSERT_EQ(file.Write(kNew.data(), kNew.size()), 3);
+    const std::string temp = file.GetTempPath();
+    ASSERT_FALSE(temp.empty());
+    SystemCallLog::Start();
+    EXPECT_EQ(file.Close(0), 0);
+    std::vector<std::string> log = SystemCallLog::Stop();
+    std::vector<int> places =
+        PlacesInLog(log, {"fsync " + temp, "rename " + temp + " " + path, "fsync " + folder});
+    EXPECT_EQ(std::count(places.begin(), places.end(), -1), 0)
+        << "wanted the new data synced, then the rename, then the folder synced; got:"
+        << Joined(log);
+    EXPECT_EQ(ReadFile(path), kNew);
+}
+
+// A move across file systems is a copy. When the copy fails part-way (here
+// the file-size limit stops it after 64 KB) the file already at the
+// destination and the source must both come out byte for byte as they were.
+TEST(DiskFile, FailedMoveAcrossFileSystemsLeavesBothFilesAsTheyWere) {
+    TempDir dir;
+    OtherFileSystemDir other(dir.path());
+    struct Case {
+        const char* name;
+        bool injected;  // the rename is refused as between file systems
+        std::string destinationFolder;
+    };
+    const Case cases[] = {
+        {"rename refused with EXDEV", true, dir.Path("to")},
+        {"into tmpfs", false, other.path()},
+    };
+    ASSERT_EQ(::mkdir(dir.Path("to").c_str(), 0755), 0);
+    const std::string source = dir.Path("from.jpg");
+    const std::string sourceBytes = PatternBytes(300 * 1024, 1);
+    const std::string destinationBytes = PatternBytes(100 * 1024, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.destinationFolder.empty()) {
+            std::printf("  (no second file system here: case \"%s\" left out)\n", c.name);
+            continue;
+        }
+        const std::string destination = c.destinationFolder + "/to.jpg";
+        WriteFile(source, sourceBytes);
+        WriteFile(destination, destinationBytes);
+        SystemCallLog::FailRenamesOf(c.injected ? source : "");
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const rlimit limit{64 * 1024, 64 * 1024};
+            ::signal(SIGXFSZ, SIG_IGN);
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(255);
+            QzXDiskFile file(source.c_str());
+            file.Rename(QzPathName(destination.c_str()), 0);
+            ::_exit(std::min(file.GetError(), 254));
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        SystemCallLog::FailRenamesOf("");
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), EFBIG) << "the move must report the failed copy";
+        EXPECT_TRUE(ReadFile(destination) == destinationBytes)
+            << "the destination changed (" << ReadFile(destination).size() << " bytes now)";
+        EXPECT_TRUE(ReadFile(source) == sourceBytes) << "the source changed";
+        EXPECT_EQ(TempFilesIn(c.destinationFolder), 0);
+    }
+}
+
+// A move across file systems that succeeds: the copy is complete and on the
+// disk before it replaces the destination in one rename, and the source goes
+// last; the file keeps its permissions and times, as a rename keeps them.
+TEST(DiskFile, MoveAcrossFileSystemsReplacesTheDestinationInOneStepAndRemovesTheSourceLast) {
+    TempDir dir;
+    const std::string folder = RealPath(dir.path());
+    ASSERT_EQ(::mkdir((folder + "/to").c_str(), 0755), 0);
+    const std::string source = folder + "/from.jpg", destination = folder + "/to/to.jpg";
+    const std::string bytes = PatternBytes(200 * 1024, 3);
+    WriteFile(source, bytes);
+    WriteFile(destination, "old");
+    ASSERT_EQ(::chmod(source.c_str(), 0640), 0);
+    const timespec times[2] = {{981173106, 0}, {981173106, 500000000}};  // 2001-02-03
+    ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
+
+    SystemCallLog::FailRenamesOf(source);
+    SystemCallLog::Start();
+    QzXDiskFile file(source.c_str());
+    file.Rename(QzPathName(destination.c_str()), 0);
+    std::vector<std::string> log = SystemCallLog::Stop();
+    SystemCallLog::FailRenamesOf("");
+
+    EXPECT_EQ(file.GetError(), 0);
+    EXPECT_STREQ(file.GetPathName()->GetPath(), destination.c_str());
+    EXPECT_FALSE(FileExists(source));
+    EXPECT_TRUE(ReadFile(destination) == bytes);
+    struct stat st;
+    ASSERT_EQ(::stat(destination.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_mtim.tv_sec, times[1].tv_sec);
+    EXPECT_EQ(st.st_mtim.tv_nsec, times[1].tv_nsec);
+    EXPECT_EQ(TempFilesIn(folder + "/to"), 0);
+
+    // The copy's temporary name is the one synced first beside the destination.
+    const std::string tempStart = "fsync " + folder + "/to/" + QzFile::kTempPrefix;
+    auto synced = std::find_if(log.begin(), log.end(), [&](const std::string& entry) {
+        return entry.compare(0, tempStart.size(), tempStart) == 0;
+    });
+    ASSERT_NE(synced, log.end()) << "the copy was never synced:" << Joined(log);
+    const std::string temp = synced->substr(6);
+    std::vector<int> places =
+        PlacesInLog(log, {"fsync " + temp, "rename " + temp + " " + destination,
+                          "fsync " + folder + "/to", "unlink " + source});
+    EXPECT_EQ(std::count(places.begin(), places.end(), -1), 0)
+        << "wanted the copy synced, renamed over the destination, the folder synced and only "
+           "then the source removed; got:"
+        << Joined(log);
+}
+
+// A named pipe, socket or device that wears a picture's name is refused at
+// once, however the file is opened: reading a pipe would wait for a writer
+// for ever, and a save would put a regular file in the node's place.
+TEST(DiskFile, PipesSocketsAndDevicesAreRefusedWithoutWaiting) {
+    struct ModeCase {
+        const char* name;
+        int mode;
+    };
+    const ModeCase modes[] = {
+        {"read", QzFile::kModeRead},
+        {"update in place", QzFile::kModeUpdateInPlace},
+        {"JPEG save", QzFile::kModeJpegWrite},
+        {"strip save", QzFile::kModeStripWrite},
+        {"copy to disk", QzFile::kModeCopyToDisk},
+        {"writability probe", QzFile::kModeProbeWritable},
+    };
+    for (SpecialKind kind : {SpecialKind::Fifo, SpecialKind::Socket, SpecialKind::Device}) {
+        for (const ModeCase& m : modes) {
+            SCOPED_TRACE(testing::Message() << SpecialKindName(kind) << ", " << m.name);
+            TempDir dir;
+            const std::string path = dir.Path("x.jpg");
+            int socketFd = -1;
+            if (!MakeSpecialFile(kind, path, &socketFd)) {
+                ASSERT_EQ(kind, SpecialKind::Device) << "cannot make the file";
+                std::printf("  (no device nodes here: left out)\n");
+                break;
+            }
+            const mode_t kindBefore = FileKindAt(path);
+            QzXDiskFile file(path.c_str());
+            int opened = -1;
+            bool inTime = EndsWithin(std::chrono::seconds(3),
+                                     kind == SpecialKind::Fifo ? path : std::string(), [&] {
+                                         opened = file.Open(m.mode);
+                                         if (!opened) return;
+                                         // Went through: finish as a save would.
+                                         if (m.mode & QzFile::kAccessMask) file.Write("new", 3);
+                                         file.Close(0);
+                                     });
+            if (socketFd >= 0) ::close(socketFd);
+            EXPECT_TRUE(inTime) << "Open waited on the file";
+            EXPECT_EQ(opened, 0);
+            EXPECT_EQ(file.GetError(), ENXIO);
+            EXPECT_EQ(FileKindAt(path), kindBefore) << "the node was replaced";
+            EXPECT_EQ(TempFilesIn(dir.path()), 0);
+        }
+    }
 }

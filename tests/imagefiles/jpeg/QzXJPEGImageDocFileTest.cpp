@@ -3,7 +3,9 @@
 // picture.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -801,4 +803,40 @@ TEST(JpegDocFile, ReadsAndWritesRunSideBySide) {
     });
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(failures, std::vector<int>(5, 0));
+}
+
+// A named pipe or a device named like a picture: reading it is refused as a
+// file that cannot be opened, and so is saving over it, which must neither
+// wait for a reader nor put a regular file in the node's place.
+TEST(JpegDocFile, PipesAndDevicesCannotBeOpenedOrSavedOver) {
+    for (SpecialKind kind : {SpecialKind::Fifo, SpecialKind::Device}) {
+        SCOPED_TRACE(SpecialKindName(kind));
+        TempDir dir;
+        const std::string path = dir.Path("x.jpg");
+        int unused = -1;
+        if (!MakeSpecialFile(kind, path, &unused)) {
+            ASSERT_EQ(kind, SpecialKind::Device) << "cannot make the file";
+            std::printf("  (no device nodes here: left out)\n");
+            continue;
+        }
+        const mode_t kindBefore = FileKindAt(path);
+        const std::string fifo = kind == SpecialKind::Fifo ? path : std::string();
+        auto source = MakeImage(kQzPixRGB, 64, 48);
+        int opened = -1, saved = -1, openDetail = -1, saveDetail = -1;
+        bool inTime = EndsWithin(std::chrono::seconds(3), fifo, [&] {
+            std::unique_ptr<JpegDoc> reader = DocOn(path);
+            opened = reader->Open(nullptr);
+            openDetail = reader->GetErrorDetail();
+            std::unique_ptr<JpegDoc> writer = DocOn(path);
+            saved = writer->WriteImage(source.get(), nullptr);
+            saveDetail = writer->GetErrorDetail();
+        });
+        EXPECT_TRUE(inTime) << "the document file waited on the file";
+        EXPECT_NE(opened, 0);
+        EXPECT_EQ(openDetail, QzDoc::kCannotOpen);
+        EXPECT_EQ(saved, QzDoc::kFailed);
+        EXPECT_EQ(saveDetail, QzDoc::kCannotOpen);
+        EXPECT_EQ(FileKindAt(path), kindBefore) << "the save replaced the node";
+        EXPECT_EQ(TempFilesIn(dir.path()), 0);
+    }
 }
