@@ -32,6 +32,11 @@ endfunction()
 function(_vp_test_code_model target)
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
   target_compile_options(${target} PRIVATE -fPIC)
+  # GCC 12's optimiser reports overflows in the standard library's own vector
+  # and string code that the tests' fixtures inline; it cannot happen there.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-stringop-overflow -Wno-stringop-overread -Wno-array-bounds -Wno-restrict)
+  endif()
 endfunction()
 
 function(vp_add_gtest)
