@@ -12,10 +12,10 @@ namespace {
 // Converters read and write whole pixels of their own type. A source that
 // keeps fewer bytes a pixel (one-byte HSV or YCC storage) would have the last
 // pixel's bytes run past the scratch block; these spare bytes absorb that.
+// The blocks are zeroed: a pair that converts nothing must not hand on stale
+// memory.
 constexpr size_t kScratchSpare = 4;
 
-// A zeroed scratch block (a pair that converts nothing must not hand on
-// stale memory), freed on leaving the scope.
 // Bytes of one pixel the conversions of a type read and write.
 int TypePixelBytes(int type) {
     switch (type) {

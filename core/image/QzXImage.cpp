@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kFillBlock = 64;  // fills write blocks of 64 x 64 pixels
 
-// A scratch block from the core's allocator, freed on leaving the scope.
 bool MulSize(size_t a, size_t b, size_t& out) { return !__builtin_mul_overflow(a, b, &out); }
 
 QzRect MakeRect(int l, int t, int r, int b) {
