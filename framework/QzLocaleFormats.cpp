@@ -7,6 +7,13 @@
 namespace {
 
 QzLocaleFormats g_formats;
+bool g_formatsLoaded = false;
+
+// The formats, read on first use when nobody has read them yet.
+const QzLocaleFormats& LoadedFormats() {
+    if (!g_formatsLoaded) QzLoadLocaleFormats();
+    return g_formats;
+}
 
 bool IsFieldLetter(QChar c) { return c == u'd' || c == u'M' || c == u'y'; }
 
@@ -139,12 +146,13 @@ void QzLoadLocaleFormats() {
         formats.shortMonthNames[month] = locale.monthName(month + 1, QLocale::ShortFormat);
     }
     g_formats = formats;
+    g_formatsLoaded = true;
 }
 
-const QzLocaleFormats& QzGetLocaleFormats() { return g_formats; }
+const QzLocaleFormats& QzGetLocaleFormats() { return LoadedFormats(); }
 
 QString QzFormatTimeText(const struct tm& time, int flags) {
-    const QzLocaleFormats& formats = g_formats;
+    const QzLocaleFormats& formats = LoadedFormats();
     const bool hour24 = formats.hour24 || (flags & kQzTime24Hour);
     int hour = time.tm_hour;
     if (!hour24) {
@@ -229,6 +237,6 @@ QString QzFormatDateText(const struct tm& time, int flags) {
         if (!date.isValid()) return QString();
         return QLocale().toString(date, QLocale::ShortFormat);
     }
-    return QzFormatLongDate(g_formats.longDatePicture, time, !(flags & kQzDateNoWeekday),
-                            g_formats);
+    const QzLocaleFormats& formats = LoadedFormats();
+    return QzFormatLongDate(formats.longDatePicture, time, !(flags & kQzDateNoWeekday), formats);
 }

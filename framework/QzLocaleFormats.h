@@ -34,7 +34,8 @@ struct QzLocaleFormats {
 inline constexpr const char* kQzDefaultLongDatePicture = "ddd', 'MMMM' 'dd', 'yyyy";
 
 // Reads the formats of the default locale; parts the locale leaves empty keep
-// the defaults above.
+// the defaults above. The texts below read them on first use; after a change
+// of locale they are read again only here.
 void QzLoadLocaleFormats();
 const QzLocaleFormats& QzGetLocaleFormats();
 

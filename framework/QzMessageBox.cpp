@@ -15,6 +15,11 @@ QzMessageBoxHandler& Handler() {
 }
 
 QMessageBox::StandardButton ShowDialog(const QzMessageBoxRequest& request) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        // No windows to show it in: the message still reaches someone.
+        qWarning("%s", qUtf8Printable(request.text));
+        return QMessageBox::NoButton;
+    }
     QMessageBox box(request.icon, request.title, request.text, request.buttons, request.owner);
     return QMessageBox::StandardButton(box.exec());
 }

@@ -26,7 +26,8 @@ using QzMessageBoxHandler = std::function<QMessageBox::StandardButton(const QzMe
 // Installs the handler that answers every message box and answers the one it
 // replaces; an empty handler brings back the real dialog.
 QzMessageBoxHandler QzSetMessageBoxHandler(QzMessageBoxHandler handler);
-// Shows the box (modal) and answers the button that closed it.
+// Shows the box (modal) and answers the button that closed it. Without a
+// widget application the text goes to the log and NoButton is answered.
 QMessageBox::StandardButton QzMessageBox(const QzMessageBoxRequest& request);
 
 // The title of the utilities' message boxes.
