@@ -1,9 +1,10 @@
 // Date and time texts in the user's locale.
 //
-// The locale's formats are gathered once into QzLocaleFormats (refreshed by
+// The locale's formats are gathered into QzLocaleFormats (refreshed by
 // QzLoadLocaleFormats) from the default QLocale, which is the user's locale
-// unless the program sets another: Qt's date pictures use the same letters
-// (d, M, y and quoted literals) as the pictures these texts were designed on.
+// unless the program sets another. Long dates are built from the locale's
+// date picture (d, M, y and quoted literals, the letters Qt uses) one field
+// at a time, so that the day of the week can be left out of them.
 // Times are written by our own rule (hour, minute and second joined by the
 // locale's separator, the AM or PM designator after a 12-hour time) so that
 // every time in the program has the same shape whatever the locale puts
