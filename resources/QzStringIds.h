@@ -9,6 +9,10 @@ constexpr unsigned kIdsResourceModuleFile = 3;  // also the program's own string
 // Drawing
 constexpr unsigned kIdsAbbreviationMark = 144;  // ends a text shortened to fit
 
+// Error messages (QzShowErrorMessage)
+constexpr unsigned kIdsDiskFullOrUnwritable = 266;
+constexpr unsigned kIdsNoSpillFileReserve = 6001;  // no room on disk for the picture memory
+
 // Descriptions of the document-file kinds
 constexpr unsigned kIdsKindJpeg = 35000;
 constexpr unsigned kIdsKindTiff = 35001;

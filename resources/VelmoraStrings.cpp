@@ -13,6 +13,11 @@ constexpr QzStringEntry kStrings[] = {
 
     {kIdsAbbreviationMark, "\u2026"},
 
+    {kIdsDiskFullOrUnwritable, "The disk is full, or the file cannot be written."},
+    {kIdsNoSpillFileReserve,
+     "There is not enough free disk space for the picture memory. Free some space and start the "
+     "program again."},
+
     {kIdsKindJpeg, "JPEG Images (*.jpg)"},
     {kIdsKindTiff, "TIFF Images (*.tif)"},
     {kIdsKindBmp, "BMP Images (*.bmp)"},
