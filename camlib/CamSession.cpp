@@ -49,17 +49,26 @@ int ReconnectLoop(bool restartable, Transaction&& run) {
 // state 5 asks Cam_ready again; inside that check state 5 counts as ready.
 bool gInReadyCheck = false;
 
+// Closes the session's port unless push mode has closed it already.
+int ClosePort() {
+    if (Cam().portShut) {
+        Cam().portShut = false;
+        return kPortDone;
+    }
+    return P().Close(Cam().port);
+}
+
 int CloseSession() {
     if (OnUsb()) {
-        const int rc = P().Close(Cam().port);
+        const int rc = ClosePort();
         Cam().state = kStateClosed;
         return LinkRecordError(rc == kPortDone ? kOk : kErrPortClose);
     }
     if (Cam().state == kStateClosed) return LinkRecordError(kOk);
     Cam().speedIndex = 0;
-    if (LinkSendSetRegister(0, kRegSpeed, kLetterSpeed) == kOk)
+    if (!Cam().portShut && LinkSendSetRegister(0, kRegSpeed, kLetterSpeed) == kOk)
         P().SleepMs(Cam().port, kAfterSessionStartMs);
-    const int rc = P().Close(Cam().port);
+    const int rc = ClosePort();
     Cam().state = kStateClosed;
     return LinkRecordError(rc == kPortDone ? kOk : kErrPortClose);
 }
@@ -69,7 +78,7 @@ int OpenSession() {
     if (OnUsb()) {
         if (cam.state != kStateClosed) {
             cam.state = kStateClosed;
-            if (P().Close(cam.port) != kPortDone) return LinkRecordError(kErrPortClose);
+            if (ClosePort() != kPortDone) return LinkRecordError(kErrPortClose);
         }
         if (P().UsbOpen(kUsbPort, &cam.usb) != kUsbPort) return LinkRecordError(kErrPortClose);
         cam.state = kStateReady;
@@ -78,7 +87,7 @@ int OpenSession() {
     cam.waitFlag = false;
     if (cam.state != kStateClosed) {
         cam.state = kStateClosed;
-        if (P().Close(cam.port) != kPortDone) return LinkRecordError(kErrPortClose);
+        if (ClosePort() != kPortDone) return LinkRecordError(kErrPortClose);
     }
     if (P().Open(cam.port, kOpenBaud, kOpenByteSize, kQueueBytes, kQueueBytes) != cam.port) {
         return LinkRecordError(kErrPortSetup);
@@ -284,35 +293,46 @@ int LinkRunAction(int action, int parameter, uint32_t timeoutMs) {
     return rc;
 }
 
-int LinkReadDataRegister(int reg, uint8_t* buffer, uint32_t total, int progressStart) {
+int LinkReadDataRegisterInto(int reg, uint32_t bytes, uint32_t scale, int progressStart,
+                             BlockSink& sink) {
     CamLibraryState& cam = Cam();
     const bool large = cam.usb.largeBlocks == 1;
     const uint32_t block = large ? kLargeBlock : kSmallBlock;
     const uint8_t subcommand = large ? kSubReadLarge : kSubReadSmall;
-    uint32_t remaining = total;
+    uint32_t remaining = bytes;
+    // 64 bits: a block's share, bytes x 25600, overflows 32 bits past 160 KB.
     int64_t accumulator = progressStart;
     uint32_t previous = 0;
     bool first = true;
     bool more = true;
     while (more) {
         if (cam.callback != nullptr) {
-            if (total > 0) accumulator += static_cast<int64_t>(previous) * kProgressScale / total;
+            if (scale > 0) accumulator += static_cast<int64_t>(previous) * kProgressScale / scale;
             if (cam.callback(cam.callbackUser, 0, static_cast<int>(accumulator / 256)) == 0) {
                 return LinkRecordError(kErrCancelled);
             }
         }
-        int bytes = 0;
+        int got = 0;
+        // With nothing left to take, a further block that brings bytes is more
+        // than the camera said it had: the block read refuses it.
         const int most = static_cast<int>(std::min(block, remaining));
-        const int rc = LinkReadDataBlock(first, &bytes, &more, buffer, reg, most, subcommand, true);
+        const int rc =
+            LinkReadDataBlock(first, &got, &more, sink.Room(), reg, most, subcommand, true);
         if (rc == kRestart) return kRestart;
         if (rc != kOk) return rc;
-        buffer += bytes;
-        remaining -= static_cast<uint32_t>(bytes);
-        previous = static_cast<uint32_t>(bytes);
+        const int took = sink.Took(got);
+        if (took != kOk) return LinkRecordError(took);
+        remaining -= static_cast<uint32_t>(got);
+        previous = static_cast<uint32_t>(got);
         first = false;
     }
     if (cam.callback != nullptr) cam.callback(cam.callbackUser, 0, 100);
     return LinkRecordError(kOk);
+}
+
+int LinkReadDataRegister(int reg, uint8_t* buffer, uint32_t total, int progressStart) {
+    BufferSink sink(buffer);
+    return LinkReadDataRegisterInto(reg, total, total, progressStart, sink);
 }
 
 extern "C" {
@@ -391,7 +411,8 @@ int Cam_session_enabled(int enable) {
 
 int Cam_reset_dll(void) {
     CamLibraryState& cam = Cam();
-    if (cam.state != kStateClosed) P().Close(cam.port);
+    if (cam.state != kStateClosed) ClosePort();
+    cam.portShut = false;
     cam.state = kStateClosed;
     cam.port = kNoPort;
     cam.speedIndex = 0;
@@ -443,15 +464,17 @@ int Cam_push_comm_open(int port, int operation) {
             return LinkRecordError(kErrNoCamera);
         }
         cam.port = port;
+        cam.portShut = false;
         cam.state = kStateReady;
         P().SetFlow(port, kFlowNone);
         LinkDrainPort();
         return LinkRecordError(kOk);
     case 1:
-        if (cam.state == kStateReady) P().Close(cam.port);
+        if (cam.state == kStateReady && !cam.portShut)
+            cam.portShut = P().Close(cam.port) == kPortDone;
         return kOk;
     case 2: {
-        if (cam.state != kStateReady) return kOk;
+        if (cam.state != kStateReady || cam.portShut) return kOk;
         uint8_t byte = 0;
         // 0x15 unasked: the camera wants a connection.
         if (P().ReadTimed(cam.port, &byte, 1, kPushByteT) == 1 && byte == kCtlAwake)

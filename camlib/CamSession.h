@@ -28,6 +28,37 @@ int LinkRunAction(int action, int parameter, uint32_t timeoutMs);
 // start again from its select.
 int LinkReadDataRegister(int reg, uint8_t* buffer, uint32_t total, int progressStart);
 
+// Where the blocks of a data read go: Room is where the next block lands (room
+// for a block), Took hands over the bytes that came: 0, or a code that ends
+// the read.
+class BlockSink
+{
+public:
+    virtual ~BlockSink() = default;
+    virtual uint8_t* Room() = 0;
+    virtual int Took(int bytes) = 0;
+};
+
+// Straight into a caller's buffer, block after block.
+class BufferSink final : public BlockSink
+{
+public:
+    explicit BufferSink(uint8_t* buffer) : at_(buffer) {}
+    uint8_t* Room() override { return at_; }
+    int Took(int bytes) override {
+        at_ += bytes;
+        return 0;
+    }
+
+private:
+    uint8_t* at_;
+};
+
+// The block loop behind LinkReadDataRegister: at most `bytes` bytes, with the
+// progress measured against `scale` bytes from progressStart.
+int LinkReadDataRegisterInto(int reg, uint32_t bytes, uint32_t scale, int progressStart,
+                             BlockSink& sink);
+
 int LinkEnsureReady();
 // True while an action keeps the camera busy.
 bool LinkPollBusy();

@@ -24,6 +24,9 @@ struct CamLibraryState {
     CamProgressCallback callback = nullptr;
     void* callbackUser = nullptr;
     ComUsbDeviceRecord usb{};
+    // A push-mode close shuts the port but keeps the state and the port number;
+    // whatever closes the session next must not close the port a second time.
+    bool portShut = false;
 
     // Link.
     uint8_t sendSeq = 0;

@@ -25,6 +25,12 @@ timespec ToTimespec(uint64_t ns) {
     return ts;
 }
 
+// Gives up the exclusive claim on the terminal, then closes it.
+void ReleaseAndClose(int fd) {
+    ::ioctl(fd, TIOCNXCL);
+    ::close(fd);
+}
+
 }  // namespace
 
 speed_t BaudToSpeed(int baud) {
@@ -55,7 +61,7 @@ speed_t BaudToSpeed(int baud) {
 }
 
 SerialLine::~SerialLine() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) ReleaseAndClose(fd_);
 }
 
 int SerialLine::Open(const std::string& path, int baud, int byteSize) {
@@ -82,8 +88,12 @@ int SerialLine::Open(const std::string& path, int baud, int byteSize) {
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
     termios t{};
-    if (::ioctl(fd, TIOCEXCL) != 0 || ::tcgetattr(fd, &t) != 0) {
+    if (::ioctl(fd, TIOCEXCL) != 0) {
         ::close(fd);
+        return -1;
+    }
+    if (::tcgetattr(fd, &t) != 0) {
+        ReleaseAndClose(fd);
         return -1;
     }
     ::cfmakeraw(&t);
@@ -95,7 +105,7 @@ int SerialLine::Open(const std::string& path, int baud, int byteSize) {
     ::cfsetispeed(&t, speed);
     ::cfsetospeed(&t, speed);
     if (::tcsetattr(fd, TCSANOW, &t) != 0) {
-        ::close(fd);
+        ReleaseAndClose(fd);
         return -1;
     }
     fd_ = fd;
@@ -106,6 +116,9 @@ int SerialLine::Open(const std::string& path, int baud, int byteSize) {
 
 int SerialLine::Close() {
     if (fd_ < 0) return -1;
+    // The exclusive claim belongs to the terminal, not to our descriptor: left
+    // set, it refuses every later open by a user without CAP_SYS_ADMIN.
+    ::ioctl(fd_, TIOCNXCL);
     if (::close(fd_) != 0 && errno != EINTR) return -1;  // after EINTR Linux has closed it
     fd_ = -1;
     return 0;
