@@ -5,6 +5,8 @@
 // first, the main frame to its active child frame first and the
 // application last. Commands are the numbers of QzCommandIds.h and the
 // program's own; menus and tool bars reach a target through QzCommandAction.
+// Qt has no command routing of its own: the maps are plain C++, and only the
+// items (QAction) are Qt's.
 #pragma once
 
 #include <functional>

@@ -3,7 +3,8 @@
 // its open documents. Its resource id names the document string ("window
 // title\ndocument name\nnew-file name\nfilter name\nfilter extension\ntype
 // id\ntype name") and is handed to every frame it makes, which takes its
-// menu and icon by it.
+// menu and icon by it. The frames are QMdiSubWindows of the main frame's
+// QMdiArea.
 #pragma once
 
 #include <QString>

@@ -1,7 +1,8 @@
 // A document: what one or more views show, with its title, path and modified
 // flag. Commands reach it from its views. Closing it destroys every frame
 // that shows it; with auto-delete on (the default) it is deleted with its
-// last view. Its template made it and keeps it in its list.
+// last view. Its template made it and keeps it in its list. Plain C++: no Qt
+// class stands behind a document, only behind its windows.
 #pragma once
 
 #include <QString>

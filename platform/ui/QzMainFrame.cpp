@@ -10,6 +10,7 @@
 #include "platform/ui/QzApp.h"
 #include "platform/ui/QzChildFrame.h"
 #include "platform/ui/QzCmdUI.h"
+#include "platform/ui/QzCommandAction.h"
 #include "platform/ui/QzCommandIds.h"
 #include "platform/ui/QzDocTemplate.h"
 #include "platform/ui/QzDocument.h"
@@ -81,11 +82,17 @@ bool QzMainFrame::OnCmdMsg(unsigned id, QzCmdCode code, QzCmdUI* cmdUI) {
 }
 
 void QzMainFrame::OnIdleUpdateCmdUI() {
+    QList<QAction*> items;
     for (QToolBar* bar : findChildren<QToolBar*>()) {
         // A bar someone hid (View > Tool Bar) waits until it is shown again.
         if (bar->isHidden() && bar->testAttribute(Qt::WA_WState_ExplicitShowHide)) continue;
-        QzCmdUI::UpdateActions(bar->actions(), this);
+        items += bar->actions();
     }
+    // Qt ignores the key of a disabled action, so items with a key follow
+    // their state here too, not only when their menu opens.
+    for (QzCommandAction* item : findChildren<QzCommandAction*>())
+        if (!item->shortcuts().isEmpty() && !items.contains(item)) items += item;
+    QzCmdUI::UpdateActions(items, this);
     OnUpdateFrameTitle(true);
 }
 
@@ -135,7 +142,7 @@ void QzMainFrame::closeEvent(QCloseEvent* e) {
 }
 
 bool QzMainFrame::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == menuBar() && e->type() == QEvent::ActionAdded) {
+    if (e->type() == QEvent::ActionAdded && qobject_cast<QMenuBar*>(watched) != nullptr) {
         QAction* action = static_cast<QActionEvent*>(e)->action();
         if (action != nullptr) QzCmdUI::UpdateOnShow(action->menu(), this);
     }

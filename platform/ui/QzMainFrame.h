@@ -1,8 +1,9 @@
 // The main window: a QMainWindow whose central widget is the QMdiArea of the
 // document windows. Commands start here and go to the active document window
 // (its active view, that view's document, the window itself), then to the
-// main frame, then to the application. The menus of its menu bar bring their
-// command items up to date as they open, its tool bars on idle pass 0.
+// main frame, then to the application. The menus of its menu bar (the one it
+// starts with) bring their command items up to date as they open; its tool
+// bars (QToolBar) and the items that have a key do so on idle pass 0.
 // Closing it asks every document, closes them all and ends the program.
 #pragma once
 
@@ -40,7 +41,8 @@ public:
     // application.
     bool OnCmdMsg(unsigned id, QzCmdCode code, QzCmdUI* cmdUI) override;
     // Idle pass 0: the command items of the tool bars (but those hidden on
-    // purpose) and the titles are brought up to date.
+    // purpose), the frame's command items that have a key, and the titles
+    // are brought up to date.
     virtual void OnIdleUpdateCmdUI();
     // The application's title, followed by " - " and the active document's
     // title while its window is not maximised (a maximised window's title

@@ -167,25 +167,39 @@ TEST_F(QzCommandRoutingTest, ACommandDisabledSinceItsItemWasUpdatedDoesNotRun) {
     EXPECT_EQ(runs, 1);
 }
 
-TEST_F(QzCommandRoutingTest, ToolBarsAreBroughtUpToDateOnIdlePassZero) {
+TEST_F(QzCommandRoutingTest, ToolBarsAndKeyedItemsAreBroughtUpToDateOnIdlePassZero) {
     TraceWorld world;
     bool on = false;
     world.app.AddCommand(44000, [] {});
     world.app.AddUpdateCommandUI(44000, [&on](QzCmdUI* cmdUI) { cmdUI->SetCheck(on ? 1 : 0); });
+    world.app.AddCommand(44002, [] {});
+    world.app.AddUpdateCommandUI(44002, [&on](QzCmdUI* cmdUI) { cmdUI->Enable(on); });
     QToolBar* bar = world.main->addToolBar("Tools");
     auto* handled = new QzCommandAction(44000, world.main, "Handled", bar);
     auto* unhandled = new QzCommandAction(44001, world.main, "Unhandled", bar);
     bar->addAction(handled);
     bar->addAction(unhandled);
+    // Menu items: one with a key, whose key Qt ignores while it is disabled,
+    // and one without.
+    QMenu* menu = world.main->menuBar()->addMenu("Edit");
+    auto* keyed = new QzCommandAction(44002, world.main, "Paste", menu);
+    keyed->setShortcut(QKeySequence("Ctrl+V"));
+    auto* plain = new QzCommandAction(44002, world.main, "Paste Special", menu);
+    menu->addActions({keyed, plain});
+    keyed->setEnabled(false);
+    plain->setEnabled(false);
 
     on = true;
     world.app.OnIdle(1);
-    EXPECT_FALSE(handled->isChecked()) << "pass 1 leaves the bars alone";
+    EXPECT_FALSE(handled->isChecked()) << "pass 1 leaves the items alone";
     EXPECT_TRUE(unhandled->isEnabled());
+    EXPECT_FALSE(keyed->isEnabled());
     world.app.OnIdle(0);
     EXPECT_TRUE(handled->isChecked());
     EXPECT_TRUE(handled->isEnabled());
     EXPECT_FALSE(unhandled->isEnabled());
+    EXPECT_TRUE(keyed->isEnabled());
+    EXPECT_FALSE(plain->isEnabled()) << "waits until its menu opens";
 }
 
 TEST_F(QzCommandRoutingTest, PromptsAndTipsComeFromTheCommandsString) {
