@@ -15,6 +15,7 @@ void QzIdlePasses::Start(Handler handler, int loopLevel) {
     Stop();
     handler_ = std::move(handler);
     loopLevel_ = loopLevel;
+    baseDepth_ = app_->DeliveryDepth();
     pending_ = true;
     count_ = 0;
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
@@ -70,7 +71,8 @@ bool QzIdlePasses::IsActivity(const QObject* receiver, const QEvent* e) const {
 }
 
 bool QzIdlePasses::AtTopLevel(int depth) const {
-    return QThread::currentThread()->loopLevel() == loopLevel_ && app_->DeliveryDepth() == depth;
+    return QThread::currentThread()->loopLevel() == loopLevel_ &&
+           app_->DeliveryDepth() == baseDepth_ + depth;
 }
 
 void QzIdlePasses::AboutToBlock() {

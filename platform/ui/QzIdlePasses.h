@@ -44,7 +44,8 @@ protected:
 
 private:
     void AboutToBlock();
-    // Whether control is in the top-level loop, depth deliveries deep.
+    // Whether control is in the top-level loop, depth deliveries deeper than
+    // where the loop was started.
     bool AtTopLevel(int depth) const;
     void PostPass();
 
@@ -52,6 +53,7 @@ private:
     const QEvent::Type passEvent_;
     Handler handler_;
     int loopLevel_ = -1;
+    int baseDepth_ = 0;        // deliveries in progress when the loop started
     bool pending_ = false;     // activity since the last quiet period
     unsigned activity_ = 0;    // counts deliveries that were activity
     unsigned postedAt_ = 0;    // activity_ when the outstanding pass was posted
