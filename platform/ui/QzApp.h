@@ -1,7 +1,8 @@
 // The application: the order of start-up and exit, the document templates,
 // the main frame and the idle passes of the top-level event loop. main()
 // makes the QzQtApplication first, then the application object, and returns
-// its Run().
+// its Run(). The top-level loop is a QEventLoop; its waits drive the idle
+// passes (QzIdlePasses).
 //
 // Paths the application is given are made absolute at once; the program
 // never changes its current folder, since worker threads resolve paths at

@@ -4,9 +4,9 @@
 // the state (OnCommand asks that way whether a command is still enabled).
 //
 // Items are brought up to date when their menu is about to show
-// (UpdateOnShow) and, for tool bars, on idle pass 0 (the main frame's
-// OnIdleUpdateCmdUI). An item whose enabled state no update handler set is
-// enabled only when some target has a handler for its command.
+// (QMenu::aboutToShow, through UpdateOnShow) and, for tool bars and items
+// with a key, on idle pass 0 (the main frame's OnIdleUpdateCmdUI). An item whose enabled state no
+// update handler set is enabled only when some target has a handler for its command.
 #pragma once
 
 #include <QList>

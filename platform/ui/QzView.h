@@ -1,4 +1,4 @@
-// A view: the widget that shows a document inside a child frame. Commands
+// A view: the widget (a QWidget) that shows a document inside a child frame. Commands
 // that reach it go on to its document. It draws on a persistent surface
 // (QzWindowSurface): code may draw on it at any time, outside paint events
 // too (exclusive-or feedback, drawing on idle passes), and paintEvent only
