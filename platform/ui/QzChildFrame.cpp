@@ -28,6 +28,20 @@ private:
 QzChildFrame::QzChildFrame() : QMdiSubWindow(nullptr), QzFrame(this) {
     client_ = new QzChildClientArea(this);
     setWidget(client_);
+    // The main frame's title leaves out a maximised window's document; it
+    // follows once the MDI area has finished with the new state.
+    connect(this, &QMdiSubWindow::windowStateChanged, this,
+            [this](Qt::WindowStates before, Qt::WindowStates now) {
+                if (!((before ^ now) & Qt::WindowMaximized)) return;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        QzMainFrame* main = GetMDIFrame();
+                        if (main != nullptr && main->MDIGetActive() == this)
+                            main->OnUpdateFrameTitle(true);
+                    },
+                    Qt::QueuedConnection);
+            });
 }
 
 QzChildFrame::~QzChildFrame() {

@@ -100,10 +100,15 @@ void QzMainFrame::OnUpdateFrameTitle(bool addToTitle) {
     QString title = appTitle_;
     QzChildFrame* child = MDIGetActive();
     QzDocument* document = child != nullptr ? child->GetActiveDocument() : nullptr;
-    if (child != nullptr && child->isMaximized()) return;
-    if (addToTitle && document != nullptr && !document->GetTitle().isEmpty())
+    // The MDI area adds a maximised window's title itself (" - [title]").
+    const bool maximized = child != nullptr && child->isMaximized();
+    if (addToTitle && !maximized && document != nullptr && !document->GetTitle().isEmpty())
         title = title.isEmpty() ? document->GetTitle() : title + " - " + document->GetTitle();
-    if (windowTitle() != title) setWindowTitle(title);
+    // Compared with what was set, not with what is shown: the MDI area's
+    // addition would make every pass set the title again.
+    if (title == titleSet_) return;
+    titleSet_ = title;
+    setWindowTitle(title);
 }
 
 void QzMainFrame::OnUpdateFrameMenu(QzChildFrame*) {}

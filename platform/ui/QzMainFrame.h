@@ -45,8 +45,8 @@ public:
     // are brought up to date.
     virtual void OnIdleUpdateCmdUI();
     // The application's title, followed by " - " and the active document's
-    // title while its window is not maximised (a maximised window's title
-    // is shown by the MDI area itself).
+    // title while its window is not maximised (the MDI area adds a maximised
+    // window's title itself).
     void OnUpdateFrameTitle(bool addToTitle) override;
     // The active document window changed (null: none is left); its menus
     // may differ. [nothing]
@@ -81,6 +81,7 @@ private:
     QMdiArea* mdiArea_;
     QPointer<QzChildFrame> activeChild_;
     QString appTitle_;
+    QString titleSet_;  // the title last set
     bool destroyed_ = false;
     bool tearingDown_ = false;  // in the destructor
 };

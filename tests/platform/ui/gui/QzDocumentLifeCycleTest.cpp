@@ -53,6 +53,14 @@ TEST_F(QzDocumentLifeCycleTest, NewAndOpenedDocumentsComeWithAFrameAndAView) {
     }
     EXPECT_EQ(world.main->MDIGetActive(), TraceWorld::FrameOf(opened));
     EXPECT_EQ(world.main->windowTitle(), "Fixture Frame - p 1.jpg");
+    // A maximised window's title is shown once, by the MDI area.
+    TraceWorld::FrameOf(opened)->showMaximized();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(world.main->windowTitle().count("p 1.jpg"), 1)
+        << world.main->windowTitle().toStdString();
+    TraceWorld::FrameOf(opened)->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(world.main->windowTitle(), "Fixture Frame - p 1.jpg");
     EXPECT_EQ(world.pictures->GetDocuments(), (std::vector<QzDocument*>{made, opened}));
 }
 
@@ -167,6 +175,28 @@ TEST_F(QzDocumentLifeCycleTest, TheDocumentGoesWithItsLastView) {
     ui_test::DeleteTakenWindows();
     EXPECT_TRUE(firstFrame.isNull() && secondFrame.isNull() && firstView.isNull() &&
                 secondView.isNull());
+}
+
+// Deleting a window outright takes its views away as closing does, without
+// asking the document.
+TEST_F(QzDocumentLifeCycleTest, ADeletedWindowLeavesItsDocumentAsAClosedOne) {
+    TraceWorld world;
+    TraceDocument* document = world.NewDocument();
+    ASSERT_NE(document, nullptr);
+    document->SetModifiedFlag();
+    document->saveAnswer = false;
+    ASSERT_TRUE(world.main->OnCommand(kIdWindowNew));
+    QzChildFrame* first = TraceWorld::FrameOf(document, 0);
+    QzChildFrame* second = TraceWorld::FrameOf(document, 1);
+    world.trace.clear();
+
+    delete first;
+    EXPECT_EQ(document->GetViews().size(), 1u);
+    EXPECT_EQ(second->windowTitle(), "Picture1");
+    delete second;  // the active one
+    EXPECT_EQ(world.trace, (Trace{"view2 deactivated", "doc1 closed", "doc1 deleted"}));
+    EXPECT_TRUE(world.main->GetChildFrames().empty());
+    EXPECT_EQ(world.main->MDIGetActive(), nullptr);
 }
 
 }  // namespace
