@@ -3,10 +3,17 @@
 // example rubber-band feedback while the mouse moves) and that the window's
 // paintEvent copies to the screen. Drawing through GetDC() schedules the
 // repaint of what was drawn.
+//
+// The surface keeps its own invalid region: the parts that nobody has drawn
+// yet or that the window's owner wants drawn again. The window has its owner
+// draw those before the copy; a part that is only repainted (because it was
+// drawn, or uncovered) is copied as it stands, so what was drawn outside a
+// paint event stays on the screen.
 #pragma once
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 
 #include "platform/ui/QzDC.h"
 
@@ -24,8 +31,16 @@ public:
     const QImage& GetImage() const { return image_; }
 
     // Follows the window's size: the part both sizes share is kept, new parts
-    // are filled. Call from resizeEvent.
+    // are filled and invalid. Call from resizeEvent.
     void Resize();
+
+    // The invalid region (a new surface is invalid all over).
+    const QRegion& GetInvalidRegion() const { return invalid_; }
+    void Invalidate(const QRect& rect);
+    void InvalidateAll();
+    // Answers the invalid region and makes the surface valid: the caller
+    // draws that region now.
+    QRegion TakeInvalidRegion();
     // Copies the exposed rectangle of the surface with painter (the window's,
     // in paintEvent).
     void Paint(QPainter& painter, const QRect& exposed);
@@ -35,4 +50,5 @@ private:
     QRgb fill_;
     QImage image_;
     QzDC dc_;
+    QRegion invalid_;
 };

@@ -4,6 +4,7 @@
 // ask their abort check whether to go on.
 #include "platform/ui/QzDC.h"
 #include "platform/ui/QzWindowSurface.h"
+#include "tests/platform/ui/gui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,18 +20,10 @@
 
 namespace {
 
-void EnsureApplication() {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "test_ui_gui";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);  // lives as long as the test program
-}
-
 class QzDCTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { EnsureApplication(); }
+    void SetUp() override { ui_test::EnsureUiApplication(); }
 };
 
 // A 2 x 2 block of four colours.
