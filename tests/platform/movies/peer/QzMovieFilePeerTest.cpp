@@ -6,7 +6,6 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 
 #include "platform/movies/QzMovieFile.h"
 #include "tests/platform/movies/MovieTestSupport.h"
+#include "tests/support/FolderOpenWatch.h"
 #include "tests/support/TestTempDir.h"
 
 namespace {
@@ -233,9 +233,8 @@ TEST(QzMovieFilePeer, PlaylistsAndReferencesOpenNothingElse) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.Path(c.name);
         MovieTest::WriteBytes(path, c.content);
-        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        ASSERT_GE(watch, 0);
-        ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_OPEN | IN_ACCESS), 0);
+        FolderOpenWatch watch(dir.path());
+        ASSERT_TRUE(watch.IsWatching());
         {
             QzMovieFile file;
             if (file.Load(path.c_str())) {
@@ -243,15 +242,7 @@ TEST(QzMovieFilePeer, PlaylistsAndReferencesOpenNothingElse) {
                 file.GetFirstPicture(&frame);
             }
         }
-        std::vector<std::string> opened;
-        alignas(inotify_event) char events[8192];
-        for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
-            for (char* p = events; p < events + n;) {
-                const auto* e = reinterpret_cast<const inotify_event*>(p);
-                if (e->len) opened.emplace_back(e->name);
-                p += sizeof(inotify_event) + e->len;
-            }
-        ::close(watch);
+        const std::vector<std::string> opened = watch.Touched();
         ASSERT_FALSE(opened.empty());  // the watch sees the file itself being read
         for (const std::string& name : opened) EXPECT_EQ(name, c.name);
         EXPECT_LT(::accept(listener, nullptr, nullptr), 0);
