@@ -135,7 +135,8 @@ inline constexpr int kCannotStore = 11;
 inline constexpr int kCannotFetch = 12;
 inline constexpr int kTemplateSize = 13;
 
-inline constexpr int kNotSupported = 11;  // base answers of formats without the operation
+inline constexpr int kNotSupported = 11;    // base answers of formats without the operation
+inline constexpr int kMovieNotLoaded = 11;  // a movie's thumbnail when the movie cannot be loaded
 
 // Pixel modes the formats use (the image model's numbering).
 inline constexpr int kModeBilevel = 0;
@@ -152,6 +153,13 @@ inline constexpr int kThumbWidth = 80;
 inline constexpr int kThumbHeight = 60;
 inline constexpr int kExifThumbWidth = 160;
 inline constexpr int kExifThumbHeight = 120;
+// Movie thumbnails are letterboxed into the same box.
+inline constexpr int kMovieThumbWidth = 160;
+inline constexpr int kMovieThumbHeight = 120;
+
+// QuickTime counts seconds from 1904-01-01; 66 years of them, 17 leap days,
+// lie before 1970-01-01.
+inline constexpr int64_t kQuickTimeTo1970Seconds = 2082844800;
 
 // Sizes every reader and Create accept.
 inline constexpr int kMinSide = 1;
