@@ -87,29 +87,26 @@ QzSettingsKey QzSettingsKey::SubKey(const QString& name) const {
     return QzSettingsKey(m_organisation, m_application, m_path + QStringList{name});
 }
 
-std::optional<int> QzSettingsKey::ReadInt(const QString& name) const {
+std::optional<QVariant> QzSettingsKey::ReadValue(const QString& name, int type) const {
     if (!m_valid || !IsPlainName(name)) return std::nullopt;
     QSettings settings(FilePath(), QzSettingsIniFormat());
     bool exists = false;
     const QString group = ResolveGroup(settings, m_path, &exists);
     if (!exists) return std::nullopt;
     for (const QString& stored : StoredNames(settings, group, name)) {
-        const QVariant value = settings.value(Join(group, stored));
-        if (value.typeId() == QMetaType::Int) return value.toInt();
+        QVariant value = settings.value(Join(group, stored));
+        if (value.typeId() == type) return value;
     }
     return std::nullopt;
 }
 
+std::optional<int> QzSettingsKey::ReadInt(const QString& name) const {
+    if (auto value = ReadValue(name, QMetaType::Int)) return value->toInt();
+    return std::nullopt;
+}
+
 std::optional<QString> QzSettingsKey::ReadText(const QString& name) const {
-    if (!m_valid || !IsPlainName(name)) return std::nullopt;
-    QSettings settings(FilePath(), QzSettingsIniFormat());
-    bool exists = false;
-    const QString group = ResolveGroup(settings, m_path, &exists);
-    if (!exists) return std::nullopt;
-    for (const QString& stored : StoredNames(settings, group, name)) {
-        const QVariant value = settings.value(Join(group, stored));
-        if (value.typeId() == QMetaType::QString) return value.toString();
-    }
+    if (auto value = ReadValue(name, QMetaType::QString)) return value->toString();
     return std::nullopt;
 }
 

@@ -18,6 +18,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <optional>
 
 class QzSettingsKey
@@ -49,6 +50,9 @@ public:
     bool DeleteSubKey(const QString& name) const;
 
 private:
+    // The value stored under name when it has the given type (a number is
+    // never read as text, nor text as a number).
+    std::optional<QVariant> ReadValue(const QString& name, int type) const;
     QString m_organisation;
     QString m_application;
     QStringList m_path;
