@@ -1,0 +1,14 @@
+// Ids of the panorama library's own texts, the same in its resource module.
+#pragma once
+
+constexpr unsigned kIdsPanoStitchErrorCaption = 100;
+constexpr unsigned kIdsPanoImageCreateError = 101;
+constexpr unsigned kIdsPanoImageWriteError = 102;
+constexpr unsigned kIdsPanoMemoryAllocError = 103;
+constexpr unsigned kIdsPanoInputAreaError = 104;
+constexpr unsigned kIdsPanoImageReadError = 105;
+constexpr unsigned kIdsPanoOtherStitchError = 106;
+constexpr unsigned kIdsPanoCaption360 = 206;
+constexpr unsigned kIdsPanoCannotClose360 = 207;
+// Not a resource: the message when the module itself is missing.
+constexpr const char* kPanoModuleMissingFormat = "%s is not found.";
