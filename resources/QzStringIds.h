@@ -22,5 +22,14 @@ constexpr unsigned kIdsKindExifTiff = 35004;
 constexpr unsigned kIdsKindJfifTemplate = 35005;
 constexpr unsigned kIdsKindQuickTime = 35006;
 
+// Camera messages (QzCameraMessageId and the camera object's clock check)
+constexpr unsigned kIdsCameraConnectionLost = 16011;
+constexpr unsigned kIdsCameraClockReset = 61473;
+constexpr unsigned kIdsCameraNotMakers = 61474;
+constexpr unsigned kIdsCameraNoMemoryCard = 61475;
+constexpr unsigned kIdsCameraBatteryLow = 61476;
+constexpr unsigned kIdsCameraNoRoomForUpload = 61489;
+constexpr unsigned kIdsCameraPictureUnsuitable = 61492;
+
 // File errors
 constexpr unsigned kIdsAccessDeniedHint = 61523;  // follows the system's access-denied text

@@ -26,6 +26,17 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsKindJfifTemplate, "JFIF Template Images (*.jpg)"},
     {kIdsKindQuickTime, "QuickTime Movies (*.mov)"},
 
+    {kIdsCameraConnectionLost,
+     "The connection to the camera was lost. Check the cable and that "
+     "the camera is switched on, then connect again."},
+    {kIdsCameraClockReset,
+     "The camera's clock was more than a day off. It has been set to this computer's time."},
+    {kIdsCameraNotMakers, "The camera connected is not a Velmora camera."},
+    {kIdsCameraNoMemoryCard, "There is no memory card in the camera."},
+    {kIdsCameraBatteryLow, "The camera's battery is low. Replace it or use the power adapter."},
+    {kIdsCameraNoRoomForUpload, "There is not enough free memory in the camera for the picture."},
+    {kIdsCameraPictureUnsuitable, "This picture cannot be sent to the camera connected."},
+
     {kIdsAccessDeniedHint, "The file may be read-only, or you may not be allowed to change it."},
 };
 
