@@ -193,22 +193,16 @@ int QzXTiffImageDocFile::BeginRead(Desc* d) {
         std::vector<uint32_t> map;
         if (!t.GetValues(kind, kTagColorMap, &map, index) || map.size() < entries * 3)
             return Refuse("the palette (ColorMap) is missing or too short");
-        if (bitsPerSample == 1) {
-            // Two colours: a bilevel picture, white where the brighter one is.
-            auto luma = [&](size_t i) {
-                return (map[i] >> 8) * 299 + (map[entries + i] >> 8) * 587 +
-                       (map[2 * entries + i] >> 8) * 114;
-            };
-            m_invert = luma(0) > luma(1);
-        } else {
-            d->paletteCount = static_cast<int16_t>(entries);
-            for (size_t i = 0; i < entries; ++i) {
-                d->palette[i][0] = static_cast<uint8_t>(map[i] >> 8);
-                d->palette[i][1] = static_cast<uint8_t>(map[entries + i] >> 8);
-                d->palette[i][2] = static_cast<uint8_t>(map[2 * entries + i] >> 8);
-            }
-            d->colourClass = Desc::kClassPalette;
+        // Two-colour palettes are handed out as indices like the 4-bit ones,
+        // so their colours survive.
+        bitsPerPixel = 8;
+        d->paletteCount = static_cast<int16_t>(entries);
+        for (size_t i = 0; i < entries; ++i) {
+            d->palette[i][0] = static_cast<uint8_t>(map[i] >> 8);
+            d->palette[i][1] = static_cast<uint8_t>(map[entries + i] >> 8);
+            d->palette[i][2] = static_cast<uint8_t>(map[2 * entries + i] >> 8);
         }
+        d->colourClass = Desc::kClassPalette;
     }
 
     uint32_t compression = kCompressionNone;
@@ -288,9 +282,10 @@ int QzXTiffImageDocFile::BeginReadPlane(Desc* d) {
     // A row as the file holds it: RGBA rows and 4-bit rows are wider or
     // narrower than the rows handed out.
     const bool picture = d->plane == 0;
-    const size_t fileRow = picture && m_rgba                 ? size_t(p.width) * 4
-                           : picture && m_bitsPerSample == 4 ? (size_t(p.width) * 4 + 7) / 8
-                                                             : size_t(p.bytesPerRow);
+    const bool expand = picture && m_bitsPerSample < 8 && p.bitsPerPixel == 8;
+    const size_t fileRow = picture && m_rgba ? size_t(p.width) * 4
+                           : expand          ? (size_t(p.width) * m_bitsPerSample + 7) / 8
+                                             : size_t(p.bytesPerRow);
     try {
         m_rowBuffer.assign(fileRow, 0);
     } catch (const std::bad_alloc&) {
@@ -316,7 +311,7 @@ int QzXTiffImageDocFile::ReadRows(Desc* d) {
                 out[3 * x + 1] = in[4 * x + 1];
                 out[3 * x + 2] = in[4 * x + 2];
             }
-        } else if (picture && m_bitsPerSample == 4) {
+        } else if (picture && m_bitsPerSample == 4 && p.bitsPerPixel == 8) {
             // Palette pictures keep the index; grey repeats the nibble (0x7 -> 0x77).
             const bool palette = d->colourClass == Desc::kClassPalette;
             for (int x = 0; x < p.width; ++x) {
@@ -324,6 +319,9 @@ int QzXTiffImageDocFile::ReadRows(Desc* d) {
                 const uint8_t nibble = (x & 1) ? b & 0x0F : b >> 4;
                 out[x] = palette ? nibble : static_cast<uint8_t>(nibble * 0x11);
             }
+        } else if (picture && m_bitsPerSample == 1 && p.bitsPerPixel == 8) {
+            for (int x = 0; x < p.width; ++x)
+                out[x] = (m_rowBuffer[size_t(x) / 8] >> (7 - x % 8)) & 1;
         } else {
             std::memcpy(out, m_rowBuffer.data(), outRow);
         }
@@ -430,9 +428,10 @@ int QzXTiffImageDocFile::BeginWritePlane(Desc* d) {
     const uint32_t xRes[2] = {static_cast<uint32_t>(std::max<int>(d->xDpi, 1)), 1};
     const uint32_t yRes[2] = {static_cast<uint32_t>(std::max<int>(d->yDpi, 1)), 1};
     const uint16_t bits8[3] = {8, 8, 8};
-    // The program's message-box caption, which it leaves empty: its NUL,
-    // padded to an even length.
-    const char software[2] = {0, 0};
+    // The program's message-box caption, which it leaves empty: just its
+    // NUL. (Padding it to an even length would put a second NUL in the
+    // text, which readers warn about; values this short sit in the entry.)
+    const char software[1] = {0};
     bool ok = setLong(kTagImageWidth, static_cast<uint32_t>(d->width)) &&
               setLong(kTagImageLength, static_cast<uint32_t>(d->height)) &&
               setTag(kTagXResolution, xRes, sizeof xRes) &&

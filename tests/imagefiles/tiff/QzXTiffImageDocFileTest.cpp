@@ -150,7 +150,7 @@ TEST(TiffDocFile, WrittenStripsHoldAbout32KBytes) {
     // Software holds the empty caption text when the picture has none.
     std::vector<uint8_t> software;
     EXPECT_TRUE(t.GetBytes(0, QzTiff::kTagSoftware, &software, 1));
-    EXPECT_EQ(software, (std::vector<uint8_t>{0, 0}));
+    EXPECT_EQ(software, (std::vector<uint8_t>{0}));
     file.Close(0);
 }
 
