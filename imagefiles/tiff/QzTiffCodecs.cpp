@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <new>
-#include <vector>
 
 #include "imagefiles/files/QzXFile.h"
 
@@ -256,22 +256,25 @@ constexpr int16_t kInner = -1;
 constexpr int16_t kEol = -2;
 
 // One decoding tree per colour. Built once from the constant tables above and
-// never changed afterwards, so threads share it without locks.
+// never changed afterwards, so threads share it without locks; its nodes sit
+// in the tree itself (a T.4 tree needs a few hundred), so building it takes
+// nothing from the heap.
 struct HuffTree {
+    static constexpr size_t kMaxNodes = 1024;
     struct Node {
         int16_t child[2] = {0, 0};  // 0: none (the root is never a child)
         int16_t value = kInner;
     };
-    std::vector<Node> nodes;
+    std::array<Node, kMaxNodes> nodes{};
+    size_t used = 1;  // the root
 
     void Add(const char* bits, int16_t value) {
-        if (nodes.empty()) nodes.emplace_back();
         size_t at = 0;
         for (const char* p = bits; *p; ++p) {
             int b = *p - '0';
             if (!nodes[at].child[b]) {
-                nodes[at].child[b] = static_cast<int16_t>(nodes.size());
-                nodes.emplace_back();
+                if (used == kMaxNodes) std::abort();  // the tables above never get here
+                nodes[at].child[b] = static_cast<int16_t>(used++);
             }
             at = static_cast<size_t>(nodes[at].child[b]);
         }

@@ -133,7 +133,8 @@ struct QzTiffFile::ReadState {
     std::vector<uint32_t> offsets;     // strip offsets
     std::vector<uint32_t> byteCounts;  // empty when the file has none
     std::vector<uint64_t> restarts;    // sequential: a position every 32 rows, 0 unknown
-    std::vector<uint8_t> strip;        // the decoded strip
+    std::unique_ptr<uint8_t[]> strip;  // the decoded strip, made when first needed
+    size_t stripBytes = 0;
     int64_t currentStrip = -1;
     int nextRow = 0;          // sequential: the row the stream is at
     uint64_t streamBase = 0;  // sequential: file position of the last stream reset
@@ -269,6 +270,8 @@ bool QzTiffFile::ReadIfd(uint32_t offset, Ifd* out) {
     if (count == 0) return Fail("a directory has no entries");
     if (count > kMaxEntries) return Fail("a directory has too many entries");
     const uint64_t bytes = uint64_t(count) * kEntryBytes + 4;
+    if (uint64_t(offset) + 2 + bytes > m_fileSize)
+        return Fail("a directory runs past the end of the file");
     std::vector<uint8_t> raw;
     try {
         raw.resize(bytes);
@@ -303,10 +306,14 @@ bool QzTiffFile::FindIfd(int kind, int index, Ifd* out) {
     while (offset != 0) {
         if (!visited.insert(offset).second) return Fail("the directory chain loops");
         if (static_cast<int>(visited.size()) > kMaxIfds) return Fail("too many directories");
-        Ifd ifd;
-        if (!ReadIfd(offset, &ifd)) return false;
-        ifd.linkPosition = link;
-        const Entry& first = ifd.entries[0];
+        // Only the count, the first entry and the link are needed to walk on.
+        uint8_t head[2 + kEntryBytes];
+        if (offset < 8 || !ReadAt(offset, head, sizeof head))
+            return Fail("a directory lies outside the file");
+        const uint32_t count = Get16(head);
+        if (count == 0) return Fail("a directory has no entries");
+        Entry first;
+        DecodeEntry(head + 2, &first);
         int ifdKind = kSubfileMain;
         if (first.tag == kTagNewSubfileType && first.count == 1 && TypeSize(first.type) == 4) {
             ifdKind = static_cast<int>(first.value);
@@ -326,12 +333,16 @@ bool QzTiffFile::FindIfd(int kind, int index, Ifd* out) {
         else
             match = ifdKind == kind;
         if (match) {
-            *out = std::move(ifd);
+            if (!ReadIfd(offset, out)) return false;
+            out->linkPosition = link;
             return true;
         }
-        link = static_cast<uint32_t>(std::min<uint64_t>(
-            uint64_t(offset) + 2 + uint64_t(ifd.entries.size()) * kEntryBytes, UINT32_MAX));
-        offset = ifd.next;
+        const uint64_t nextAt = uint64_t(offset) + 2 + uint64_t(count) * kEntryBytes;
+        uint8_t next[4];
+        if (!ReadAt(nextAt, next, sizeof next))
+            return Fail("a directory runs past the end of the file");
+        link = static_cast<uint32_t>(nextAt);
+        offset = Get32(next);
     }
     return Fail("the file has no such subfile");
 }
@@ -609,11 +620,7 @@ bool QzTiffFile::OpenImageState(int kind, int index) {
         r->restarts[0] = r->offsets[0];
     } else if (compression != kCompressionNone) {
         if (stripBytes > kMaxStripBuffer) return Fail("a strip is too large to decode");
-        try {
-            r->strip.resize(stripBytes);
-        } catch (const std::bad_alloc&) {
-            return Fail("out of memory");
-        }
+        r->stripBytes = static_cast<size_t>(stripBytes);
     }
     r->io = std::make_unique<BufIo>(m_file);
     r->io->SetReverseBits(r->reverse);
@@ -640,7 +647,13 @@ bool QzTiffFile::DecodeStrip(uint32_t strip) {
     io.SetReadLimit(count);
     if (count > 0 && count <= BufIo::kBufferSize && io.Preload(count) < 0)
         return Fail("a strip is cut short");
-    uint8_t* dst = r.strip.data();
+    if (!r.strip) {
+        // Every decoder fills the rows it is given, so the buffer starts
+        // uncleared.
+        r.strip.reset(new (std::nothrow) uint8_t[r.stripBytes]);
+        if (!r.strip) return Fail("out of memory");
+    }
+    uint8_t* dst = r.strip.get();
     switch (r.compression) {
     case kCompressionCcittRle:
     case kCompressionCcittT4:
@@ -756,8 +769,7 @@ int QzTiffFile::ReadRows(int kind, int firstRow, int rowCount, uint8_t* buffer, 
             const int n = std::min<int>(static_cast<int>(r.rowsPerStrip) - inStrip,
                                         firstRow + rowCount - row);
             std::memcpy(buffer + size_t(row - firstRow) * r.bytesPerRow,
-                        r.strip.data() + size_t(inStrip) * r.bytesPerRow,
-                        size_t(n) * r.bytesPerRow);
+                        r.strip.get() + size_t(inStrip) * r.bytesPerRow, size_t(n) * r.bytesPerRow);
             row += n;
         }
     }
