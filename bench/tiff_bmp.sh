@@ -33,7 +33,7 @@ for code, label in names.items():
         print(f"TIFF document read {label} (file to picture): {doc:.0f} MB/s")
 for name in ("bmp_read_ours", "bmp_write_ours"):
     print(f"{name}: {runs[name]:.0f} MB/s")
-open(sys.argv[1] + ".bmp", "w").write(f"{runs['bmp_read_ours']} {runs['bmp_write_ours']}")
+open(sys.argv[1] + ".bmp", "w").write(f"{runs['bmp_read_ours']} {runs['bmp_write_ours']}\n")
 PY
 
 best() {  # best of three wall times of a command, in seconds

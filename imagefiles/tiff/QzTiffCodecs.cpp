@@ -419,11 +419,16 @@ constexpr int kLzwFirstFree = 258;
 constexpr int kLzwMaxCode = 4095;
 }  // namespace
 
+// One entry a code: the string is the prefix code's string plus suffix.
+struct LzwEntry {
+    uint16_t prefix;
+    uint16_t length;
+    uint8_t suffix;
+    uint8_t first;
+};
+
 struct LzwDecoder::Tables {
-    uint16_t prefix[kLzwMaxCode + 1];
-    uint8_t suffix[kLzwMaxCode + 1];
-    uint8_t first[kLzwMaxCode + 1];
-    uint16_t length[kLzwMaxCode + 1];
+    LzwEntry entry[kLzwMaxCode + 1];
     uint8_t stack[kLzwMaxCode + 2];
 };
 
@@ -433,12 +438,8 @@ LzwDecoder::~LzwDecoder() = default;
 int LzwDecoder::Begin() {
     m_t.reset(new (std::nothrow) Tables);
     if (!m_t) return -1;
-    for (int i = 0; i < 256; ++i) {
-        m_t->prefix[i] = 0;
-        m_t->suffix[i] = static_cast<uint8_t>(i);
-        m_t->first[i] = static_cast<uint8_t>(i);
-        m_t->length[i] = 1;
-    }
+    for (int i = 0; i < 256; ++i)
+        m_t->entry[i] = {0, 1, static_cast<uint8_t>(i), static_cast<uint8_t>(i)};
     m_bits = 0;
     m_bitCount = 0;
     m_ended = false;
@@ -455,83 +456,83 @@ void LzwDecoder::Reset() {
     m_previous = -1;
 }
 
-bool LzwDecoder::NextCode(BufIo& io, int* code) {
-    while (m_bitCount < m_width) {
-        int b = io.GetByte();
-        if (b < 0) return false;
-        m_bits = (m_bits << 8) | static_cast<uint32_t>(b);
-        m_bitCount += 8;
-    }
-    m_bitCount -= m_width;
-    *code = static_cast<int>((m_bits >> m_bitCount) & ((1u << m_width) - 1));
-    return true;
-}
-
 long LzwDecoder::Decode(BufIo& io, uint8_t* dst, size_t n) {
     if (!m_t) return -1;
     Tables& t = *m_t;
+    LzwEntry* table = t.entry;
     size_t out = 0;
     // What a string left over last time.
     while (m_pendingAt < m_pendingEnd && out < n) dst[out++] = t.stack[m_pendingAt++];
+    // The hot state lives in locals for the loop and goes back at every exit.
+    uint64_t bits = m_bits;
+    int bitCount = m_bitCount;
+    int width = m_width, next = m_next, previous = m_previous;
+    long result = -1;
     while (out < n && !m_ended) {
-        int code;
-        if (!NextCode(io, &code)) return -1;
+        while (bitCount < width) {
+            const int b = io.GetByte();
+            if (b < 0) goto done;
+            bits = (bits << 8) | static_cast<uint64_t>(b);
+            bitCount += 8;
+        }
+        bitCount -= width;
+        const int code = static_cast<int>((bits >> bitCount) & ((1u << width) - 1));
         if (code == kLzwEnd) {
             m_ended = true;
             break;
         }
         if (code == kLzwClear) {
-            Reset();
+            width = 9;
+            next = kLzwFirstFree;
+            previous = -1;
             continue;
         }
-        if (m_previous < 0) {
+        if (previous < 0) {
             // The first code after Clear stands for a single byte.
-            if (code > 255) return -1;
+            if (code > 255) goto done;
             dst[out++] = static_cast<uint8_t>(code);
-            m_previous = code;
+            previous = code;
             continue;
         }
-        int string = code;
-        uint8_t firstByte;
-        if (code < m_next) {
-            firstByte = t.first[code];
-        } else if (code == m_next) {
-            firstByte = t.first[m_previous];
-        } else {
-            return -1;
-        }
-        // The new entry: the previous string and this one's first byte.
-        if (m_next > kLzwMaxCode) return -1;
-        t.prefix[m_next] = static_cast<uint16_t>(m_previous);
-        t.suffix[m_next] = firstByte;
-        t.first[m_next] = t.first[m_previous];
-        t.length[m_next] = static_cast<uint16_t>(t.length[m_previous] + 1);
-        ++m_next;
-        if (m_next == 511 || m_next == 1023 || m_next == 2047) ++m_width;
-        m_previous = code;
+        if (code > next || next > kLzwMaxCode) goto done;
+        // The new entry: the previous string and this one's first byte (for
+        // the code being defined, the previous string's first byte).
+        const LzwEntry& before = table[previous];
+        table[next] = {static_cast<uint16_t>(previous), static_cast<uint16_t>(before.length + 1),
+                       code < next ? table[code].first : before.first, before.first};
+        ++next;
+        if (next == 511 || next == 1023 || next == 2047) ++width;
+        previous = code;
         // Strings are spelt from their last byte back.
-        size_t len = t.length[string];
+        const size_t len = table[code].length;
         if (len <= n - out) {
             uint8_t* p = dst + out + len;
-            int c = string;
+            int c = code;
             for (size_t i = 0; i < len; ++i) {
-                *--p = t.suffix[c];
-                c = t.prefix[c];
+                *--p = table[c].suffix;
+                c = table[c].prefix;
             }
             out += len;
         } else {
             size_t at = len;
-            int c = string;
+            int c = code;
             for (size_t i = 0; i < len; ++i) {
-                t.stack[--at] = t.suffix[c];
-                c = t.prefix[c];
+                t.stack[--at] = table[c].suffix;
+                c = table[c].prefix;
             }
             m_pendingAt = 0;
             m_pendingEnd = len;
             while (m_pendingAt < m_pendingEnd && out < n) dst[out++] = t.stack[m_pendingAt++];
         }
     }
-    return static_cast<long>(out);
+    result = static_cast<long>(out);
+done:
+    m_bits = bits;
+    m_bitCount = bitCount;
+    m_width = width;
+    m_next = next;
+    m_previous = previous;
+    return result;
 }
 
 void UndoHorizontalPredictor(uint8_t* rows, size_t rowBytes, size_t rowCount, int samples) {

@@ -115,10 +115,9 @@ public:
 
 private:
     struct Tables;
-    bool NextCode(BufIo& io, int* code);
     void Reset();
     std::unique_ptr<Tables> m_t;
-    uint32_t m_bits = 0;  // bit accumulator
+    uint64_t m_bits = 0;  // bit accumulator
     int m_bitCount = 0;
     int m_width = 9;
     int m_next = 258;

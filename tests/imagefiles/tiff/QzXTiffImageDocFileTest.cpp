@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/image/QzPalette.h"
@@ -331,4 +332,37 @@ TEST(TiffDocFile, StoresModesAsPlainOrExifTiff) {
         EXPECT_EQ(exif.CanStoreMode(c.mode, &nearest), c.exifStored) << c.mode;
         EXPECT_EQ(nearest, c.exifNearest) << c.mode;
     }
+}
+
+TEST(TiffDocFile, ReadsOnSeveralThreadsAtOnce) {
+    // Catalog threads read thumbnails while the program reads a picture: each
+    // read keeps its own stream, tables and open image.
+    auto makeFile = [](int width, int height, uint8_t seed) {
+        std::string data;
+        for (int y = 0; y < height; ++y) {
+            data.push_back(static_cast<char>(width - 1));
+            for (int x = 0; x < width; ++x) data.push_back(static_cast<char>(x * seed + y));
+        }
+        return TiffWith(data, Image(static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                                    {8}, 1, data.size(), 32773));
+    };
+    const std::string files[2] = {makeFile(90, 70, 3), makeFile(33, 120, 7)};
+    std::vector<uint8_t> expected[2];
+    for (int i = 0; i < 2; ++i) {
+        auto doc = TiffDocOnBytes(files[i]);
+        expected[i] = PictureTest::ReadPicture(doc.get()).raw;
+        ASSERT_FALSE(expected[i].empty());
+    }
+    int mismatches[2] = {0, 0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 2; ++i)
+        threads.emplace_back([&, i] {
+            for (int round = 0; round < 40; ++round) {
+                auto doc = TiffDocOnBytes(files[i]);
+                if (PictureTest::ReadPicture(doc.get()).raw != expected[i]) ++mismatches[i];
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(mismatches[0], 0);
+    EXPECT_EQ(mismatches[1], 0);
 }
