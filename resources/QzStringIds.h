@@ -24,3 +24,18 @@ constexpr unsigned kIdsKindQuickTime = 35006;
 
 // File errors
 constexpr unsigned kIdsAccessDeniedHint = 61523;  // follows the system's access-denied text
+
+// Folder pickers
+constexpr unsigned kIdsPickFolderTitle = 33557;        // title of the destination-folder picker
+constexpr unsigned kIdsPickFolderKindTitle = 61469;    // title of the convert picker
+constexpr unsigned kIdsPickFolderKindCaption = 61470;  // its window caption
+constexpr unsigned kIdsPickFolderKindLabel = 61471;    // label of its list of kinds
+
+// Duplicate-file dialog
+constexpr unsigned kIdsDuplicateFileCaption = 903;
+constexpr unsigned kIdsDuplicateFileText = 1876;  // one %s: the file's path
+constexpr unsigned kIdsDuplicateOverwrite = 1877;
+constexpr unsigned kIdsDuplicateOverwriteAll = 1139;
+constexpr unsigned kIdsDuplicateOtherFolder = 1875;
+constexpr unsigned kIdsDuplicateSkip = 1878;
+constexpr unsigned kIdsDuplicateStop = 1879;

@@ -26,6 +26,19 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsKindJfifTemplate, "JFIF Template Images (*.jpg)"},
     {kIdsKindQuickTime, "QuickTime Movies (*.mov)"},
 
+    {kIdsPickFolderTitle, "Choose a folder:"},
+    {kIdsPickFolderKindTitle, "Choose the folder for the converted pictures and their kind:"},
+    {kIdsPickFolderKindCaption, "Convert Pictures"},
+    {kIdsPickFolderKindLabel, "Save as:"},
+
+    {kIdsDuplicateFileCaption, "File Already Exists"},
+    {kIdsDuplicateFileText, "The file %s already exists. Do you want to replace it?"},
+    {kIdsDuplicateOverwrite, "&Replace"},
+    {kIdsDuplicateOverwriteAll, "Replace &All"},
+    {kIdsDuplicateOtherFolder, "&Other Folder..."},
+    {kIdsDuplicateSkip, "&Skip"},
+    {kIdsDuplicateStop, "S&top"},
+
     {kIdsAccessDeniedHint, "The file may be read-only, or you may not be allowed to change it."},
 };
 
