@@ -48,8 +48,20 @@ QzCFolderPickerDialog::QzCFolderPickerDialog(const QzFolderPickerRequest& reques
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(m_buttons);
-    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this] { UpdateOk(); });
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (QDir::cleanPath(SelectedFolder()) != QDir::cleanPath(m_request.startFolder))
+            m_followStart = false;
+        UpdateOk();
+    });
+    // The model reads and sorts folders in the background: the starting
+    // folder is kept in view as the folders above it come in, until the
+    // user picks another one.
+    auto keepInView = [this] {
+        if (m_followStart)
+            m_tree->scrollTo(m_tree->currentIndex(), QAbstractItemView::PositionAtCenter);
+    };
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, keepInView);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, keepInView);
     resize(420, 460);
 
     SelectFolder(request.startFolder);

@@ -37,5 +37,6 @@ private:
     QFileSystemModel* m_model;
     QTreeView* m_tree;
     QComboBox* m_kinds = nullptr;
+    bool m_followStart = true;  // keep the starting folder in view
     QDialogButtonBox* m_buttons;
 };
