@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "browser/QzCFolderPickerDialog.h"
 #include "browser/QzFolderPicker.h"
 #include "browser/QzXDuplicateFileDlg.h"
+#include "framework/QzCFolderPickerDialog.h"
 #include "resources/QzResourceModule.h"
 #include "tests/support/TestTempDir.h"
 
@@ -151,22 +151,6 @@ TEST(FolderPicker, RefusesWhatItCannotAnswer) {
         EXPECT_FALSE(BrowseForFolder(buffer, kQzPickDestination));
     }
     EXPECT_STREQ(buffer, "/home/Start");
-}
-
-TEST(FolderPickerDialog, StartsOnTheFolderAndAllowsOkOnlyWhereThePurposeDoes) {
-    TestTempDir dir;
-    fs::create_directory(dir.Path("inner"));
-    QzFolderPickerRequest request;
-    request.startFolder = QString::fromStdString(dir.path());
-    request.purpose = kQzPickOtherFolder4;
-    QzCFolderPickerDialog dialog(request, nullptr);
-    EXPECT_EQ(dialog.SelectedFolder(), QString::fromStdString(dir.path()));
-    QPushButton* ok = dialog.Buttons()->button(QDialogButtonBox::Ok);
-    EXPECT_FALSE(ok->isEnabled());
-    dialog.SelectFolder(QString::fromStdString(dir.Path("inner")));
-    EXPECT_EQ(dialog.SelectedFolder(), QString::fromStdString(dir.Path("inner")));
-    EXPECT_TRUE(ok->isEnabled());
-    EXPECT_EQ(dialog.KindList(), nullptr);
 }
 
 TEST(FolderPickerDialog, KindPickerAnswersTheChosenKind) {

@@ -1,17 +1,53 @@
-#include "browser/QzCFolderPickerDialog.h"
+#include "framework/QzCFolderPickerDialog.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QFileSystemModel>
-#include <QHeaderView>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "browser/QzBrowserText.h"
 #include "core/base/QzString.h"
 #include "resources/QzStringIds.h"
+
+namespace {
+
+QzFolderPickerHandler& PickerHandler() {
+    static QzFolderPickerHandler handler;
+    return handler;
+}
+
+QString PickerText(unsigned id) {
+    QzString text;
+    text.LoadResourceString(id);
+    return QString::fromUtf8(text.GetText());
+}
+
+}  // namespace
+
+QzFolderPickerHandler QzSetFolderPickerHandler(QzFolderPickerHandler handler) {
+    QzFolderPickerHandler previous = std::move(PickerHandler());
+    PickerHandler() = std::move(handler);
+    return previous;
+}
+
+bool QzRunFolderPicker(QzFolderPickerRequest& request) {
+    if (PickerHandler()) return PickerHandler()(request);
+    QzCFolderPickerDialog dialog(request, QApplication::activeWindow());
+    if (dialog.exec() != QDialog::Accepted) return false;
+    request.chosen = dialog.SelectedFolder();
+    request.kind = dialog.Kind();
+    return !request.chosen.isEmpty();
+}
+
+bool QzFolderPickerAccepts(const QString& start, const QString& folder, int purpose) {
+    if (purpose != kQzPickOtherFolder4 && purpose != kQzPickOtherFolder5) return true;
+    return QDir::cleanPath(start).compare(QDir::cleanPath(folder), Qt::CaseInsensitive) != 0;
+}
 
 QzCFolderPickerDialog::QzCFolderPickerDialog(const QzFolderPickerRequest& request, QWidget* parent)
     : QDialog(parent), m_request(request) {
@@ -23,6 +59,7 @@ QzCFolderPickerDialog::QzCFolderPickerDialog(const QzFolderPickerRequest& reques
 
     m_model = new QFileSystemModel(this);
     m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    m_model->setNameFilterDisables(false);
     m_model->setRootPath(QStringLiteral("/"));
     m_tree = new QTreeView(this);
     m_tree->setModel(m_model);
@@ -30,18 +67,28 @@ QzCFolderPickerDialog::QzCFolderPickerDialog(const QzFolderPickerRequest& reques
     for (int column = 1; column < m_model->columnCount(); ++column) m_tree->hideColumn(column);
     layout->addWidget(m_tree, 1);
 
-    if (request.withKind) {
+    auto addRow = [this, layout](const QString& text, QComboBox* list) {
         auto* row = new QHBoxLayout;
-        auto* label = new QLabel(QzBrowserText(kIdsPickFolderKindLabel), this);
-        m_kinds = new QComboBox(this);
-        for (unsigned id :
-             {kIdsKindJpeg, kIdsKindTiff, kIdsKindBmp, kIdsKindExifJpeg, kIdsKindExifTiff})
-            m_kinds->addItem(QzBrowserText(id));
-        m_kinds->setCurrentIndex(request.kind);
-        label->setBuddy(m_kinds);
+        auto* label = new QLabel(text, this);
+        label->setBuddy(list);
         row->addWidget(label);
-        row->addWidget(m_kinds, 1);
+        row->addWidget(list, 1);
         layout->addLayout(row);
+    };
+    if (!request.filterTexts.isEmpty()) {
+        m_filters = new QComboBox(this);
+        m_filters->addItems(request.filterTexts);
+        addRow(PickerText(kIdsPickFolderFilesLabel), m_filters);
+        connect(m_filters, &QComboBox::currentIndexChanged, this,
+                [this](int index) { ApplyFilter(index); });
+        m_filters->setCurrentIndex(request.filterIndex);
+        ApplyFilter(request.filterIndex);
+    }
+    if (!request.kinds.isEmpty()) {
+        m_kinds = new QComboBox(this);
+        m_kinds->addItems(request.kinds);
+        m_kinds->setCurrentIndex(request.kind);
+        addRow(PickerText(kIdsPickFolderKindLabel), m_kinds);
     }
 
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -68,9 +115,19 @@ QzCFolderPickerDialog::QzCFolderPickerDialog(const QzFolderPickerRequest& reques
     m_buttons->button(QDialogButtonBox::Ok)->setFocus();
 }
 
+void QzCFolderPickerDialog::ApplyFilter(int index) {
+    if (index < 0 || index >= m_request.filterPatterns.size()) return;
+    // Names are matched without regard to case: "*.JPG" shows "a.jpg".
+    m_model->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Drives);
+    m_model->setNameFilters(m_request.filterPatterns[index].split(';', Qt::SkipEmptyParts));
+}
+
 QString QzCFolderPickerDialog::SelectedFolder() const {
     QModelIndex index = m_tree->currentIndex();
-    return index.isValid() ? m_model->filePath(index) : QString();
+    if (!index.isValid()) return QString();
+    // A file stands for the folder it is in.
+    if (!m_model->isDir(index)) return QFileInfo(m_model->filePath(index)).absolutePath();
+    return m_model->filePath(index);
 }
 
 void QzCFolderPickerDialog::SelectFolder(const QString& folder) {
