@@ -49,6 +49,9 @@ constexpr unsigned kIdsFilterAllPictures = 8035;
 constexpr unsigned kIdsFilterAllTypes = 8036;
 constexpr unsigned kIdsNewCatalogTitle = 8037;  // what the new-catalog picker asks
 
+// File operations
+constexpr unsigned kIdsDeleteForGood = 1880;  // %1: the path
+
 // Duplicate-file dialog
 constexpr unsigned kIdsDuplicateFileCaption = 903;
 constexpr unsigned kIdsDuplicateFileText = 1876;  // one %s: the file's path

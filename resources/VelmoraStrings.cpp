@@ -48,6 +48,10 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsFilterAllTypes, "All Files of These Types"},
     {kIdsNewCatalogTitle, "Choose the folder whose pictures the new catalog shows:"},
 
+    {kIdsDeleteForGood,
+     "%1 cannot be moved to the trash. Do you want to delete it for good? It cannot be brought "
+     "back."},
+
     {kIdsDuplicateFileCaption, "File Already Exists"},
     {kIdsDuplicateFileText, "The file %s already exists. Do you want to replace it?"},
     {kIdsDuplicateOverwrite, "&Replace"},

@@ -11,8 +11,10 @@
 #include <memory>
 
 #include "browser/QzFolderPicker.h"
+#include "browser/QzMessageBoxPrompter.h"
 #include "browser/QzXDuplicateFileDlg.h"
 #include "framework/QzCFolderPickerDialog.h"
+#include "framework/QzMessageBox.h"
 #include "resources/QzResourceModule.h"
 #include "tests/support/TestTempDir.h"
 
@@ -176,6 +178,27 @@ TEST(FolderPickerDialog, KindPickerAnswersTheChosenKind) {
         EXPECT_EQ(chosenKind, kind < 0 ? kQzConvertJpeg : kind);
         EXPECT_EQ(std::string(folder.GetText()), dir.Path("out"));
         EXPECT_EQ(std::string(buffer), dir.Path("out"));
+    }
+}
+
+// Only a plain yes deletes for good; the question names the file.
+TEST(MessageBoxPrompter, OnlyYesDeletesForGood) {
+    struct {
+        QMessageBox::StandardButton answer;
+        bool yes;
+    } cases[] = {
+        {QMessageBox::Yes, true}, {QMessageBox::No, false}, {QMessageBox::NoButton, false}};
+    for (const auto& c : cases) {
+        QString asked;
+        QzMessageBoxHandler previous =
+            QzSetMessageBoxHandler([&](const QzMessageBoxRequest& request) {
+                asked = request.text;
+                return c.answer;
+            });
+        QzMessageBoxPrompter prompter;
+        EXPECT_EQ(prompter.Ask(QzShellPrompter::Question::DeleteForGood, "/p/100%1.jpg"), c.yes);
+        QzSetMessageBoxHandler(previous);
+        EXPECT_TRUE(asked.startsWith("/p/100%1.jpg cannot")) << asked.toStdString();
     }
 }
 
