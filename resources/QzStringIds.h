@@ -33,3 +33,39 @@ constexpr unsigned kIdsCameraPictureUnsuitable = 61492;
 
 // File errors
 constexpr unsigned kIdsAccessDeniedHint = 61523;  // follows the system's access-denied text
+
+// Folder pickers
+constexpr unsigned kIdsPickFolderTitle = 33557;        // title of the destination-folder picker
+constexpr unsigned kIdsPickFolderKindTitle = 61469;    // title of the convert picker
+constexpr unsigned kIdsPickFolderKindCaption = 61470;  // its window caption
+constexpr unsigned kIdsPickFolderKindLabel = 61471;    // label of its list of kinds
+constexpr unsigned kIdsPickFolderFilesLabel = 61472;   // label of the list of file types
+
+// File types of the new-catalog folder picker
+constexpr unsigned kIdsFilterTif = 8016;
+constexpr unsigned kIdsFilterPcx = 8017;
+constexpr unsigned kIdsFilterBmp = 8018;
+constexpr unsigned kIdsFilterPct = 8019;
+constexpr unsigned kIdsFilterGif = 8020;
+constexpr unsigned kIdsFilterJpg = 8021;
+constexpr unsigned kIdsFilterPcd = 8023;
+constexpr unsigned kIdsFilterPsd = 8027;
+constexpr unsigned kIdsFilterEps = 8029;
+constexpr unsigned kIdsFilterAvi = 8030;
+constexpr unsigned kIdsFilterWav = 8031;
+constexpr unsigned kIdsFilterFpx = 8032;
+constexpr unsigned kIdsFilterAllPictures = 8035;
+constexpr unsigned kIdsFilterAllTypes = 8036;
+constexpr unsigned kIdsNewCatalogTitle = 8037;  // what the new-catalog picker asks
+
+// File operations
+constexpr unsigned kIdsDeleteForGood = 1880;  // %1: the path
+
+// Duplicate-file dialog
+constexpr unsigned kIdsDuplicateFileCaption = 903;
+constexpr unsigned kIdsDuplicateFileText = 1876;  // one %s: the file's path
+constexpr unsigned kIdsDuplicateOverwrite = 1877;
+constexpr unsigned kIdsDuplicateOverwriteAll = 1139;
+constexpr unsigned kIdsDuplicateOtherFolder = 1875;
+constexpr unsigned kIdsDuplicateSkip = 1878;
+constexpr unsigned kIdsDuplicateStop = 1879;

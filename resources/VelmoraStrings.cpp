@@ -37,6 +37,40 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsCameraNoRoomForUpload, "There is not enough free memory in the camera for the picture."},
     {kIdsCameraPictureUnsuitable, "This picture cannot be sent to the camera connected."},
 
+    {kIdsPickFolderTitle, "Choose a folder:"},
+    {kIdsPickFolderKindTitle, "Choose the folder for the converted pictures and their kind:"},
+    {kIdsPickFolderKindCaption, "Convert Pictures"},
+    {kIdsPickFolderKindLabel, "Save as:"},
+    {kIdsPickFolderFilesLabel, "Show files:"},
+
+    {kIdsFilterTif, "TIFF Files (*.tif)"},
+    {kIdsFilterPcx, "PCX Files (*.pcx;*.pcc)"},
+    {kIdsFilterBmp, "Windows Bitmaps (*.bmp)"},
+    {kIdsFilterPct, "PICT Files (*.pct)"},
+    {kIdsFilterGif, "GIF Files (*.gif)"},
+    {kIdsFilterJpg, "JPEG Files (*.jpg)"},
+    {kIdsFilterPcd, "Photo CD Files (*.pcd)"},
+    {kIdsFilterPsd, "Photoshop Files (*.psd)"},
+    {kIdsFilterEps, "EPS Files (*.eps)"},
+    {kIdsFilterAvi, "AVI Movies (*.avi)"},
+    {kIdsFilterWav, "Sound Files (*.wav)"},
+    {kIdsFilterFpx, "FlashPix Files (*.fpx)"},
+    {kIdsFilterAllPictures, "All Pictures"},
+    {kIdsFilterAllTypes, "All Files of These Types"},
+    {kIdsNewCatalogTitle, "Choose the folder whose pictures the new catalog shows:"},
+
+    {kIdsDeleteForGood,
+     "%1 cannot be moved to the trash. Do you want to delete it for good? It cannot be brought "
+     "back."},
+
+    {kIdsDuplicateFileCaption, "File Already Exists"},
+    {kIdsDuplicateFileText, "The file %s already exists. Do you want to replace it?"},
+    {kIdsDuplicateOverwrite, "&Replace"},
+    {kIdsDuplicateOverwriteAll, "Replace &All"},
+    {kIdsDuplicateOtherFolder, "&Other Folder..."},
+    {kIdsDuplicateSkip, "&Skip"},
+    {kIdsDuplicateStop, "S&top"},
+
     {kIdsAccessDeniedHint, "The file may be read-only, or you may not be allowed to change it."},
 };
 

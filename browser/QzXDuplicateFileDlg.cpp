@@ -1,0 +1,113 @@
+#include "browser/QzXDuplicateFileDlg.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <memory>
+#include <vector>
+
+#include "browser/QzBrowserText.h"
+#include "browser/QzFolderPicker.h"
+#include "imagefiles/docfiles/QzImageFileConstants.h"
+#include "imagefiles/files/QzXDiskFile.h"
+#include "resources/QzStringIds.h"
+
+namespace {
+
+constexpr int kCopyChunk = 0x4000;
+
+}  // namespace
+
+QzXDuplicateFileDlg::QzXDuplicateFileDlg(const QzPathName* target, QWidget* parent)
+    : QDialog(parent), m_target(target) {
+    setWindowTitle(QzBrowserText(kIdsDuplicateFileCaption));
+    auto* layout = new QVBoxLayout(this);
+    // The path is put in place of the format's %s by hand: a path may
+    // itself hold a '%'.
+    QString text = QzBrowserText(kIdsDuplicateFileText);
+    QString path = QString::fromUtf8(target ? target->GetPath() : "");
+    int at = text.indexOf(QStringLiteral("%s"));
+    if (at >= 0) text.replace(at, 2, path);
+    m_text = new QLabel(text, this);
+    m_text->setWordWrap(true);
+    m_text->setTextFormat(Qt::PlainText);
+    layout->addWidget(m_text);
+
+    const std::pair<int, unsigned> buttons[] = {{kOverwrite, kIdsDuplicateOverwrite},
+                                                {kOverwriteAll, kIdsDuplicateOverwriteAll},
+                                                {kOtherFolder, kIdsDuplicateOtherFolder},
+                                                {kSkip, kIdsDuplicateSkip},
+                                                {kStop, kIdsDuplicateStop}};
+    auto* row = new QHBoxLayout;
+    for (const auto& [code, id] : buttons) {
+        auto* button = new QPushButton(QzBrowserText(id), this);
+        m_buttons[code - kOverwrite] = button;
+        row->addWidget(button);
+        if (code == kOtherFolder)
+            connect(button, &QPushButton::clicked, this, [this] { ChooseOtherFolder(); });
+        else
+            connect(button, &QPushButton::clicked, this, [this, code = code] { Finish(code); });
+    }
+    m_buttons[0]->setDefault(true);
+    layout->addLayout(row);
+}
+
+QPushButton* QzXDuplicateFileDlg::Button(int code) const {
+    return code >= kOverwrite && code <= kStop ? m_buttons[code - kOverwrite] : nullptr;
+}
+
+int QzXDuplicateFileDlg::DoModal() {
+    m_result = 0;
+    exec();
+    return m_result;
+}
+
+void QzXDuplicateFileDlg::Finish(int code) {
+    m_result = code;
+    if (code == kSkip || code == kStop)
+        QDialog::reject();
+    else
+        accept();
+}
+
+void QzXDuplicateFileDlg::reject() { Finish(kSkip); }
+
+void QzXDuplicateFileDlg::ChooseOtherFolder() {
+    char buffer[kQzFolderPickerBufferSize] = {};
+    QzString folder = m_target ? m_target->GetFolder(0) : QzString();
+    std::snprintf(buffer, sizeof buffer, "%s", folder.GetText());
+    // A cancelled picker leaves the dialog open for another answer.
+    if (!BrowseForFolder(buffer, kQzPickDestination)) return;
+    // The picker answers the folder followed by "*.*" after its slash.
+    size_t length = std::strlen(buffer);
+    if (length >= 3) buffer[length - 3] = '\0';
+    m_otherFolder = QzString(buffer);
+    Finish(kOtherFolder);
+}
+
+int CopyToDiskFile(QzXFile* source, const QzPathName& path, int unused) {
+    (void)unused;
+    auto target = std::make_unique<QzXDiskFile>(path);
+    if (!target->Open(QzFile::kModeCopyToDisk)) return 0;
+    bool copied = false;
+    if (source && source->Open(QzFile::kModeRead)) {
+        int64_t size = source->SeekToEnd();
+        int64_t remaining = size;
+        if (size >= 0 && source->Rewind() == 0) {
+            std::vector<char> buffer(kCopyChunk);
+            while (remaining > 0) {
+                size_t chunk = static_cast<size_t>(std::min<int64_t>(remaining, kCopyChunk));
+                if (source->Read(buffer.data(), chunk) != static_cast<int64_t>(chunk)) break;
+                if (target->Write(buffer.data(), chunk) != static_cast<int64_t>(chunk)) break;
+                remaining -= static_cast<int64_t>(chunk);
+            }
+            copied = remaining == 0;
+        }
+        source->Close(0);
+    }
+    // A failed copy aborts: a file this copy created is removed, and the
+    // temporary file of a replacing write goes while the old file stays.
+    if (target->Close(copied ? 0 : 1) != 0) copied = false;
+    return copied ? 1 : 0;
+}

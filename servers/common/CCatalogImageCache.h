@@ -1,0 +1,182 @@
+// One catalog of a server: its pictures as entries (document file and
+// thumbnail), the array of image keys in the order the pictures were added,
+// the documents still waiting for a thumbnail, and the catalog's
+// idle-priority thumbnail thread. The servers' caches derive from it and
+// supply the thread's loop and how the to-do list is filled.
+//
+// The thumbnail thread and the exports' thread share the entries and lists
+// under one mutex. Sleep ends the thread and waits until it has really
+// stopped, so nothing it still uses is freed under it; the wait has no time
+// limit because a thumbnail that is being made cannot be interrupted.
+#pragma once
+
+#include <time.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "core/base/QzString.h"
+
+class CCatalogManager;
+class QzXDocumentFile;
+class QzXImage;
+
+// One picture of a catalog.
+class CCachedImageData
+{
+public:
+    CCachedImageData(int32_t key, QzXDocumentFile* document);
+    virtual ~CCachedImageData();  // deletes the document
+    CCachedImageData(const CCachedImageData&) = delete;
+    CCachedImageData& operator=(const CCachedImageData&) = delete;
+
+    int32_t key;
+    QzXDocumentFile* document;      // owned
+    QzXImage* thumbnail = nullptr;  // the document's own picture, not owned apart
+    uint32_t reserved = 0;
+    time_t fileStamp = 0;  // the file's modified time when the entry was made
+    bool changed = false;  // set by the folder-watch scans
+};
+
+// A file of a folder catalog that is not a picture.
+class CCachedNonImageData
+{
+public:
+    CCachedNonImageData(const QzString& path, time_t stamp) : path(path), fileStamp(stamp) {}
+    virtual ~CCachedNonImageData() = default;
+    QzString path;
+    time_t fileStamp;
+};
+
+class CCatalogImageCache
+{
+public:
+    // Flag bits.
+    static constexpr uint16_t kPaused = 0x01;
+    static constexpr uint16_t kWorkPending = 0x02;
+    static constexpr uint16_t kWatchRunning = 0x04;
+    static constexpr uint16_t kThumbnailDone = 0x08;
+    static constexpr uint16_t kThumbnailRunning = 0x10;
+
+    // Keys carry the catalog id in the high 16 bits and a serial in the low
+    // 16 bits. Serial 0xFFFF is never given: with catalog id 0xFFFF it would
+    // make the key -1, which means "no key"; a catalog therefore holds at most
+    // 65,535 pictures.
+    static constexpr uint32_t kMaxPictures = 0xFFFF;
+    static constexpr int kKeyGrowth = 64;
+
+    CCatalogImageCache(int catalogId, const QzString& location, CCatalogManager* manager);
+    // Stops the thumbnail thread. Subclasses whose loop uses their own
+    // members call StopThumbnailThread in their own destructor first.
+    virtual ~CCatalogImageCache();
+    CCatalogImageCache(const CCatalogImageCache&) = delete;
+    CCatalogImageCache& operator=(const CCatalogImageCache&) = delete;
+
+    // Takes the document (owned from now on) and answers its key, or -1 when
+    // the key array cannot grow or the catalog is full (then IsFull()).
+    virtual int32_t AddImage(QzXDocumentFile* document);
+    // Removes and deletes the document's picture; the keys after it move down
+    // one place. Pauses the thumbnail thread around the change.
+    virtual bool RemoveImage(QzXDocumentFile* document);
+    // The loop of the thumbnail thread; the base has none.
+    virtual void ThumbnailLoop() {}
+    // Called on the thumbnail thread when document's thumbnail was tried:
+    // a picture it now has becomes the entry's thumbnail, and the document
+    // leaves the to-do list either way, so one that cannot be made is not
+    // tried for ever.
+    virtual void ThumbnailDone(QzXDocumentFile* document);
+    // Pauses: ends the thumbnail thread and waits until it has stopped.
+    // Answers 1 when this call paused a running thread, else 0 at once.
+    virtual int Sleep();
+    // Ends a pause of this catalog and starts its thread again.
+    virtual int WakeUp();
+    virtual int WatchLoop() { return 0; }
+    // 1 modified, 2 deleted, 3 added: tells the manager's callbacks.
+    virtual void NotifyChange(int type);
+    // Fills the to-do list and starts the thumbnail thread unless one runs
+    // for this catalog; answers false when the thread could not start.
+    virtual bool StartThumbnailThread();
+    virtual int ScanChangedNonImages() { return 0; }
+    virtual int ScanChangedImages() { return 0; }
+    virtual int ScanNewFiles() { return 0; }
+    virtual QzXDocumentFile* FindByName(const QzString& name) {
+        (void)name;
+        return nullptr;
+    }
+
+    // The cached thumbnail; with makeNow one is made at once when none is
+    // cached (the thread paused meanwhile). Null when there is none.
+    QzXImage* GetThumbnail(int32_t key, int makeNow);
+    // Puts a new document in the place of key's (the old one deleted) and
+    // queues it for a thumbnail.
+    void ReplaceDocFile(int32_t key, QzXDocumentFile* document);
+    QzXDocumentFile* GetDocFile(int32_t key);
+    CCachedImageData* FindEntry(int32_t key);
+    CCachedImageData* FindEntryByDoc(const QzXDocumentFile* document);
+    CCachedNonImageData* FindNonImage(const QzString& path);
+    void AddNonImage(const QzString& path, time_t stamp);
+
+    // Keys in the order the pictures were added; valid until the next change.
+    const int32_t* ImageKeys() const { return m_keys.get(); }
+    int KeyCount() const;
+    int KeyCapacity() const;
+    int CatalogId() const { return m_catalogId; }
+    const QzString& Location() const { return m_location; }
+    bool SubFolders() const { return m_subFolders; }
+    void SetSubFolders(bool subFolders) { m_subFolders = subFolders; }
+    uint16_t Flags() const;
+    bool IsFull() const;
+    int ToDoCount() const;
+    int32_t ExpectedFileCount() const { return m_expectedFileCount; }
+    void SetExpectedFileCount(int32_t count) { m_expectedFileCount = count; }
+    // What the folder-watch scans found last (for NotifyChange).
+    void SetLastChange(int32_t key, const QzString& path, QzXDocumentFile* document);
+
+protected:
+    // Each server's rule for the documents that want a thumbnail; the base
+    // queues every entry that has none. Called with the mutex held.
+    virtual void FillToDoLocked();
+    // Adds document to the to-do list unless it is on it. Mutex held.
+    void QueueLocked(QzXDocumentFile* document);
+    // The first document waiting for a thumbnail, null when none or when the
+    // thread is asked to stop.
+    QzXDocumentFile* NextToDo();
+    // Ends and joins the thumbnail thread whoever asked it to run.
+    void StopThumbnailThread();
+    // The shared stop signal of every catalog's thumbnail loop.
+    static bool RunEventIsSet();
+
+    mutable std::mutex m_mutex;
+
+private:
+    void ThreadMain();
+    void RemoveFromToDoLocked(const QzXDocumentFile* document);
+    void JoinFinishedThread();
+
+    uint16_t m_flags = 0;
+    std::vector<std::unique_ptr<CCachedImageData>> m_entries;
+    std::vector<QzXDocumentFile*> m_toDo;  // documents of the entries
+    std::vector<std::unique_ptr<CCachedNonImageData>> m_nonImages;
+    std::unique_ptr<int32_t[]> m_keys;
+    CCatalogManager* m_manager;
+    int32_t m_lastKey = -1;
+    QzString m_lastPath;
+    QzXDocumentFile* m_lastDocument = nullptr;  // not owned
+    int m_catalogId;
+    int m_keyCount = 0;
+    int m_keyCapacity = kKeyGrowth;
+    uint32_t m_nextSerial = 0;
+    bool m_full = false;
+    bool m_restart = false;
+    bool m_stopping = false;  // StopThumbnailThread is ending the thread  // new work came while
+                              // the thread was running
+    bool m_subFolders = false;
+    QzString m_location;
+    int32_t m_expectedFileCount = -1;
+    std::thread m_thread;
+    std::condition_variable m_threadEnded;
+};
