@@ -541,7 +541,8 @@ bool QzTiffFile::OpenImageState(int kind, int index) {
     auto r = std::make_unique<ReadState>();
     r->kind = kind;
     r->index = index;
-    uint32_t compression, width, length, predictor = 1, samples, rowsPerStrip, planar, fill, t4;
+    uint32_t compression = 0, width = 0, length = 0, predictor = 1, samples = 0, rowsPerStrip = 0,
+             planar = 0, fill = 0, t4 = 0;
     if (!value(kTagCompression, kCompressionNone, &compression)) return false;
     if (!FindIn(ifd, kTagImageWidth) || !FindIn(ifd, kTagImageLength))
         return Fail("the image has no width or length");
