@@ -31,6 +31,10 @@ QzApp::~QzApp() {
 
 QzApp* QzApp::Get() { return g_app; }
 
+// Out of line: the pointer to the main frame needs the frame's whole class.
+QzMainFrame* QzApp::GetMainWnd() const { return mainWnd_; }
+void QzApp::SetMainWnd(QzMainFrame* frame) { mainWnd_ = frame; }
+
 int QzApp::Run() {
     QzQtApplication* qt = QzQtApplication::Instance();
     if (qt == nullptr) {

@@ -50,9 +50,9 @@ public:
     void Quit(int code = 0);
     bool IsRunning() const { return loop_ != nullptr; }
 
-    QzMainFrame* GetMainWnd() const { return mainWnd_; }
+    QzMainFrame* GetMainWnd() const;
     // The main frame (the application deletes it when the program ends).
-    void SetMainWnd(QzMainFrame* frame) { mainWnd_ = frame; }
+    void SetMainWnd(QzMainFrame* frame);
 
     // Templates, owned, in the order added.
     void AddDocTemplate(QzDocTemplate* docTemplate);
