@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "framework/QzMessageBox.h"
 #include "framework/QzXClipboard.h"
 #include "framework/QzXProfile.h"
 #include "platform/ui/QzCmdUI.h"
