@@ -1,5 +1,6 @@
 #include "framework/QzXZoomConfig.h"
 
+#include <cstddef>
 #include <new>
 
 #include "core/image/QzImageTypes.h"
