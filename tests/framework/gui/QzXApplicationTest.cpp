@@ -281,7 +281,6 @@ TEST(QzXApplicationInstance, DISABLED_Child) {
         return;
     }
     ASSERT_EQ(app.ActivatePreviousInstance(), 0);
-    ASSERT_TRUE(app.InitInstance());
     int requests = 0;
     app.onRequest = [&](const QString& path) {
         QzMainFrame* frame = app.GetMainWnd();
@@ -296,8 +295,11 @@ TEST(QzXApplicationInstance, DISABLED_Child) {
         std::fflush(stdout);
         if (++requests == 3) app.Quit(0);
     };
-    std::printf("ready\n");
-    std::fflush(stdout);
+    // Run starts the program; once its loop runs, the other starts may come.
+    QTimer::singleShot(0, [] {
+        std::printf("ready\n");
+        std::fflush(stdout);
+    });
     QTimer::singleShot(30000, [&] { app.Quit(1); });
     EXPECT_EQ(app.Run(), 0);
 }
