@@ -11,6 +11,12 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsApplicationName, "Velmora Pixenta"},
     {kIdsResourceModuleFile, VP_RESOURCE_MODULE_FILE},
 
+    {kIdsCannotOpenFile, "The file %s cannot be opened."},
+    {kIdsDiskFullDetail, "The disk may be full."},
+    {kIdsAppTitle, "Velmora Pixenta"},
+    {kIdsSaveFailed, "The file could not be saved."},
+    {kIdsAskToSave, "Save changes to %1?"},
+
     {kIdsAbbreviationMark, "\u2026"},
 
     {kIdsDiskFullOrUnwritable, "The disk is full, or the file cannot be written."},

@@ -3,6 +3,7 @@
 #include "framework/QzCProgressDlg.h"
 #include "framework/QzXProgress.h"
 #include "framework/QzXUIContext.h"
+#include "platform/ui/QzQtApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,8 @@ public:
         static int argc = 1;
         static char name[] = "test_framework_gui";
         static char* argv[] = {name, nullptr};
-        app_ = new QApplication(argc, argv);
+        // The program's own kind: the application tests run its event loop.
+        app_ = new QzQtApplication(argc, argv);
     }
     void TearDown() override { delete app_; }
 

@@ -1,0 +1,20 @@
+// A mix-in for objects that want one call per idle pass of the UI thread
+// (views, frames, index windows) without a message map of their own: every
+// live handler is in one process-wide list, and the application's idle pass
+// calls them all in the order they were made.
+#pragma once
+
+class QzMIdleEventHandler
+{
+public:
+    QzMIdleEventHandler();
+    virtual ~QzMIdleEventHandler();
+    QzMIdleEventHandler(const QzMIdleEventHandler&) = delete;
+    QzMIdleEventHandler& operator=(const QzMIdleEventHandler&) = delete;
+
+    virtual void OnIdleEvent() = 0;
+
+    // Calls every live handler once, oldest first. A handler made during the
+    // pass waits for the next pass; one destroyed during it is not called.
+    static void DispatchIdleEvents();
+};
