@@ -15,9 +15,11 @@
 #include "framework/QzMessageBox.h"
 #include "framework/QzXFilterRegistry.h"
 #include "framework/QzXToolManager.h"
+#include "imagefiles/bmp/QzXBMPImageDocFile.h"
 #include "imagefiles/docfiles/QzImageFileConstants.h"
 #include "imagefiles/docfiles/QzXFileManagerList.h"
 #include "imagefiles/jpeg/QzXJPEGImageDocFile.h"
+#include "imagefiles/tiff/QzXTiffImageDocFile.h"
 #include "platform/os/QzTempFolder.h"
 #include "resources/QzStringIds.h"
 
@@ -64,8 +66,13 @@ int QzXImageApplication::ExitApplicationData() {
 
 int QzXImageApplication::RegisterDocumentFileKinds() {
     QzXFileManagerList* kinds = GetFileManagerList();
-    return kinds->RegisterKindWithStringId(&QzXJPEGImageDocFile::CreateQzXJPEGImageDocFile,
-                                           QzDoc::kKindJpeg, kIdsKindJpeg, ".jpg");
+    kinds->RegisterKindWithStringId(&QzXJPEGImageDocFile::CreateQzXJPEGImageDocFile,
+                                    QzDoc::kKindJpeg, kIdsKindJpeg, ".jpg");
+    kinds->RegisterKindWithStringId(&QzXTiffImageDocFile::CreateQzXTiffImageDocFile,
+                                    QzDoc::kKindTiff, kIdsKindTiff, ".tif");
+    kinds->RegisterKindWithStringId(&QzXBMPImageDocFile::CreateQzXBMPImageDocFile, QzDoc::kKindBmp,
+                                    kIdsKindBmp, ".bmp");
+    return 1;
 }
 
 int QzXImageApplication::RegisterFilters() {

@@ -92,6 +92,25 @@ TEST_F(QzXImageApplicationTest, TheSpillFileGoesToAPrivateFolderInTheCache) {
     EXPECT_FALSE(std::filesystem::exists(folder)) << "the folder goes with the program";
 }
 
+TEST_F(QzXImageApplicationTest, StartUpRegistersJpegTiffAndBmpInThatOrder) {
+    FakeMachineApp app;
+    app.freeBytes = 6000 << 10;
+    ASSERT_TRUE(app.InitInstance());
+    QzXFileKindList* kinds = app.GetFileManagerList()->ListKinds(0xFFFFFFFF);
+    ASSERT_NE(kinds, nullptr);
+    const std::vector<std::pair<uint32_t, std::string>> expected = {
+        {0x1000C, ".jpg"}, {0x10001, ".tif"}, {0x10008, ".bmp"}};
+    std::vector<std::pair<uint32_t, std::string>> registered;
+    for (int i = 0; i < int(expected.size()); ++i)
+        registered.emplace_back(QzXFileManagerList::KindAt(kinds, i),
+                                QzXFileManagerList::ExtensionAt(kinds, i).GetText());
+    QzXFileManagerList::FreeKindList(kinds);
+    delete kinds;
+    EXPECT_EQ(registered, expected);
+    EXPECT_EQ(app.GetFileManagerList()->GetCount(), 3);
+    app.ExitInstance();
+}
+
 TEST_F(QzXImageApplicationTest, WithoutRoomToSpillStartUpEndsWithTheMessage) {
     FakeMachineApp app;
     app.freeBytes = 800 << 10;
