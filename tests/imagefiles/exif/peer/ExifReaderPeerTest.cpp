@@ -5,10 +5,15 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 
+#include "core/image/QzXImage.h"
+#include "imagefiles/docfiles/QzImageFileConstants.h"
 #include "imagefiles/exif/QzExifReader.h"
+#include "imagefiles/files/QzXDiskFile.h"
+#include "imagefiles/jpeg/QzXJPEGImageDocFile.h"
 #include "tests/imagefiles/ImageFileTestSupport.h"
 #include "tests/imagefiles/exif/ExifTestSupport.h"
 #include "tests/support/TestTempDir.h"
@@ -124,4 +129,53 @@ TEST(QzExifReaderPeer, ExiftoolBlocksReadInBothByteOrders) {
         described[order] = Describe(main) + "--\n" + Describe(reader.GetThumbnailSet());
     }
     EXPECT_EQ(described[0], described[1]);
+}
+
+// The JPEG document file takes the Exif block of its APP1 segment: the tags
+// and the thumbnail exiftool put there; a block that cannot be read is left
+// out and the picture still opens.
+TEST(QzExifReaderPeer, JpegDocumentTakesTheExifBlock) {
+    TestTempDir dir;
+    const std::string thumb = dir.Path("thumb.jpg");
+    const std::string path = dir.Path("exif.jpg");
+    ASSERT_EQ(std::system(("convert -size 16x12 xc:red '" + thumb + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("convert -size 32x24 xc:gray '" + path + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("exiftool -q -overwrite_original -Make=Velmo '-ThumbnailImage<=" +
+                           thumb + "' '" + path + "'")
+                              .c_str()),
+              0);
+    {
+        QzXDiskFile file(path.c_str());
+        std::unique_ptr<QzXJPEGImageDocFile> doc(
+            static_cast<QzXJPEGImageDocFile*>(QzXJPEGImageDocFile::CreateQzXJPEGImageDocFile()));
+        doc->AttachFile(&file);
+        ASSERT_EQ(doc->Open(nullptr), QzDoc::kOk);
+        EXPECT_TRUE(doc->HasExif());
+        ASSERT_NE(doc->GetExifMainSet(), nullptr);
+        EXPECT_EQ(PropertyText(doc->GetExifMainSet()->Find(0x1010F)), "Velmo");
+        ASSERT_EQ(doc->ReadThumbnail(), QzDoc::kOk);
+        ASSERT_NE(doc->GetImage(), nullptr);
+        EXPECT_EQ(doc->GetImage()->GetWidth(), 16);
+        EXPECT_EQ(doc->GetImage()->GetHeight(), 12);
+    }
+
+    // IFD0's offset pointed far past the block.
+    std::string jpeg = ImageFileTest::ReadFile(path);
+    std::string payload;
+    size_t position = 0;
+    ASSERT_TRUE(exiftest::FindExifPayload(jpeg, &payload, &position));
+    const bool big = jpeg[position] == 'M';
+    for (int i = 0; i < 4; ++i)
+        jpeg[position + 4 + i] = char(big ? (i == 0 ? 0x7F : 0) : (i == 3 ? 0x7F : 0));
+    ImageFileTest::WriteFile(path, jpeg);
+    QzXDiskFile file(path.c_str());
+    std::unique_ptr<QzXJPEGImageDocFile> doc(
+        static_cast<QzXJPEGImageDocFile*>(QzXJPEGImageDocFile::CreateQzXJPEGImageDocFile()));
+    doc->AttachFile(&file);
+    ASSERT_EQ(doc->Open(nullptr), QzDoc::kOk);
+    EXPECT_EQ(doc->GetWidth(), 32);
+    EXPECT_FALSE(doc->HasExif());
+    EXPECT_EQ(doc->GetExifMainSet(), nullptr);
+    EXPECT_EQ(doc->ReadThumbnail(), QzDoc::kFailed);
+    EXPECT_EQ(doc->GetErrorDetail(), QzDoc::kNoThumbnail);
 }
