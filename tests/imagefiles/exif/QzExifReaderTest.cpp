@@ -182,3 +182,17 @@ TEST(QzExifReader, BlockWithoutIfd1HasNoThumbnail) {
     EXPECT_EQ(reader.GetThumbnailSet(), nullptr);
     EXPECT_EQ(reader.GetThumbnailOffset(), 0u);
 }
+
+// The maker note's tag 0x0100 gives the thumbnail's place only in the Exif
+// header of a TIFF file; inside a JPEG it is ignored.
+TEST(QzExifReader, MakerNoteThumbnailTagCountsOnlyOutsideJpeg) {
+    exiftest::BlockBuilder b = ExifSample(false);
+    b.Patch32(kMakeValue - 4, 0);  // no IFD1
+    for (bool inJpeg : {true, false}) {
+        SCOPED_TRACE(inJpeg ? "JPEG" : "TIFF");
+        QzExifReader reader;
+        ASSERT_EQ(reader.Read(b.Data().data(), b.Size(), 0, inJpeg), 0) << reader.LastError();
+        EXPECT_EQ(reader.GetThumbnailOffset(), inJpeg ? 0u : 1234u);
+        EXPECT_EQ(reader.GetMainSet()->Find(0x160100), nullptr);
+    }
+}
