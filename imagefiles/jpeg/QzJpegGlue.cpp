@@ -22,12 +22,30 @@ void OutputMessage(j_common_ptr cinfo) {
     std::snprintf(err->message, sizeof err->message, "%s", text);
 }
 
+// The library's codes that mean memory (or the backing store standing in for
+// it) ran out. Everything else it reports is a stream it cannot decode: a user
+// opening a damaged file must hear that, not be told to free memory.
+bool IsMemoryFailure(int code) {
+    switch (code) {
+    case JERR_OUT_OF_MEMORY:
+    case JERR_BAD_ALLOC_CHUNK:
+    case JERR_NO_BACKING_STORE:
+    case JERR_TFILE_CREATE:
+    case JERR_TFILE_READ:
+    case JERR_TFILE_SEEK:
+    case JERR_TFILE_WRITE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 [[noreturn]] void ErrorExit(j_common_ptr cinfo) {
     ErrorManager* err = ErrorOf(cinfo);
     OutputMessage(cinfo);
-    // Every error the library reports is "out of memory" to our callers, unless
-    // our own managers named the failure first.
-    if (err->detail == 0) err->detail = QzDoc::kNoMemory;
+    // A code our own managers raised first wins.
+    if (err->detail == 0)
+        err->detail = IsMemoryFailure(cinfo->err->msg_code) ? QzDoc::kNoMemory : QzDoc::kBadData;
     std::longjmp(err->jump, 1);
 }
 

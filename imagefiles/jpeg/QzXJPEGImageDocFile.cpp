@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "core/base/QzAllocator.h"
 #include "core/image/QzProgress.h"
@@ -14,6 +15,8 @@
 #include "core/views/QzXThumbnailImage.h"
 #include "imagefiles/docfiles/QzImageFileConstants.h"
 #include "imagefiles/docfiles/QzXImageFilePropertySet.h"
+#include "imagefiles/exif/QzExifConstants.h"
+#include "imagefiles/exif/QzExifReader.h"
 #include "imagefiles/files/QzXFile.h"
 #include "imagefiles/jpeg/QzJpegGlue.h"
 
@@ -138,9 +141,25 @@ QzXJPEGImageDocFile::QzXJPEGImageDocFile(const QzXJPEGImageDocFile& other)
       m_templateCoding(other.m_templateCoding) {
     if (other.m_pictureInfo)
         m_pictureInfo = new (std::nothrow) QzXImageFilePropertySet(*other.m_pictureInfo);
+    if (other.m_exifMain)
+        m_exifMain = new (std::nothrow) QzXImageFilePropertySet(*other.m_exifMain);
+    if (other.m_exifThumbnail)
+        m_exifThumbnail = new (std::nothrow) QzXImageFilePropertySet(*other.m_exifThumbnail);
+    m_exifThumbnailPosition = other.m_exifThumbnailPosition;
 }
 
-QzXJPEGImageDocFile::~QzXJPEGImageDocFile() { delete m_pictureInfo; }
+QzXJPEGImageDocFile::~QzXJPEGImageDocFile() {
+    delete m_pictureInfo;
+    ClearExif();
+}
+
+void QzXJPEGImageDocFile::ClearExif() {
+    delete m_exifMain;
+    delete m_exifThumbnail;
+    m_exifMain = nullptr;
+    m_exifThumbnail = nullptr;
+    m_exifThumbnailPosition = 0;
+}
 
 QzXDocumentFile* QzXJPEGImageDocFile::Clone() const {
     return new (std::nothrow) QzXJPEGImageDocFile(*this);
@@ -180,12 +199,25 @@ void QzXJPEGImageDocFile::SetMetadataSet(QzXImageFilePropertySet* set) {
 void QzXJPEGImageDocFile::SetThumbnailMetadataSet(QzXImageFilePropertySet* set) { delete set; }
 
 bool QzXJPEGImageDocFile::ReadExifBlock(int64_t tiffOffset, uint32_t length) {
-    (void)tiffOffset;
-    (void)length;
-    return false;
+    ClearExif();
+    // The length comes from the segment's 16-bit field, so the block is small;
+    // the reader checks every offset inside it against this length.
+    if (tiffOffset < 0 || length > QzExif::kMaxApp1Block) return false;
+    std::vector<uint8_t> block(length);
+    if (length && GetFile()->Read(block.data(), length) != static_cast<int64_t>(length))
+        return false;
+    QzExifReader reader;
+    // A malformed block is left out: the picture itself still opens.
+    if (reader.Read(block.data(), block.size(), static_cast<uint64_t>(tiffOffset), true) != 0)
+        return false;
+    m_exifMain = reader.TakeMainSet();
+    m_exifThumbnail = reader.TakeThumbnailSet();
+    if (reader.GetThumbnailOffset() != 0)
+        m_exifThumbnailPosition = tiffOffset + static_cast<int64_t>(reader.GetThumbnailOffset());
+    return true;
 }
 
-int64_t QzXJPEGImageDocFile::GetExifThumbnailPosition() { return 0; }
+int64_t QzXJPEGImageDocFile::GetExifThumbnailPosition() { return m_exifThumbnailPosition; }
 
 void QzXJPEGImageDocFile::ReadPictureInfoSegment(const uint8_t* data, size_t length,
                                                  int64_t streamOffset) {
@@ -273,6 +305,7 @@ int QzXJPEGImageDocFile::ReadHeader(QzProgress* progress) {
         if (!GetFile() || !GetFile()->Open(QzFile::kModeRead)) return SetError(QzDoc::kCannotOpen);
         SetKind(QzDoc::kKindJpeg);
         m_metadataKind = kMetaNone;
+        ClearExif();
     }
     int detail = ReadHeaderDetail(ownOpen);
     if (ownOpen) GetFile()->Close(0);

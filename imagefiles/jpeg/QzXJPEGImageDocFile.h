@@ -66,6 +66,10 @@ public:
     virtual void SetMetadataKind(int kind) { m_metadataKind = kind; }
 
     int GetQuality() const { return m_quality; }
+    // The raw tags of the Exif block last read (IFD0, Exif, interoperability
+    // and maker note; IFD1); null when the file had none or it was malformed.
+    const QzXImageFilePropertySet* GetExifMainSet() const { return m_exifMain; }
+    const QzXImageFilePropertySet* GetExifThumbnailSet() const { return m_exifThumbnail; }
     int GetMetadataKind() const { return m_metadataKind; }
 
     // The quality of objects made from now on (95 at start).
@@ -124,7 +128,11 @@ private:
 
     bool m_readingThumbnail = false;  // the header reader neither opens nor closes the file
     int m_metadataKind = kMetaNone;
-    QzXImageFilePropertySet* m_pictureInfo = nullptr;  // origin 1 keys of APP12; owned
+    QzXImageFilePropertySet* m_pictureInfo = nullptr;    // origin 1 keys of APP12; owned
+    QzXImageFilePropertySet* m_exifMain = nullptr;       // raw Exif tags read; owned
+    QzXImageFilePropertySet* m_exifThumbnail = nullptr;  // raw IFD1 tags read; owned
+    int64_t m_exifThumbnailPosition = 0;  // file offset of the Exif thumbnail, 0 when none
+    void ClearExif();
     int m_quality;
     bool m_writeJfif = true;
     bool m_tablesEarly = false;

@@ -179,9 +179,12 @@ TEST(JpegDocFile, BadInputIsRefusedWithoutCrashing) {
         int result, detail;
     };
     const Case cases[] = {
-        {"empty file", "", QzDoc::kNoMemory, QzDoc::kNoMemory},  // every library error reads as 2
-        {"not a JPEG", "II*\0\x08\0\0\0garbage", QzDoc::kNoMemory, QzDoc::kNoMemory},
-        {"only the start marker", good.substr(0, 2), QzDoc::kNoMemory, QzDoc::kNoMemory},
+        // A stream the library cannot decode is bad data, never "out of memory".
+        {"empty file", "", QzDoc::kFailed, QzDoc::kBadData},
+        {"not a JPEG", "II*\0\x08\0\0\0garbage", QzDoc::kFailed, QzDoc::kBadData},
+        {"only the start marker", good.substr(0, 2), QzDoc::kFailed, QzDoc::kBadData},
+        {"scan cut after the frame header", good.substr(0, good.find("\xFF\xDA") + 2),
+         QzDoc::kFailed, QzDoc::kBadData},
         {"frame wider than 32767", wide, QzDoc::kFailed, QzDoc::kBadData},
     };
     for (const Case& c : cases) {
@@ -511,7 +514,7 @@ TEST(JpegDocFile, EmbeddedThumbnailsOutOfBoundsAreRefused) {
         {"CMYK thumbnail", std::string("JFXX\0\x10", 6) + EncodeJpeg(cmyk),
          QzDoc::kBadColourLayout},
         {"broken thumbnail stream", std::string("JFXX\0\x10\xFF\xD8\xFF\xC0\x00\x03", 12),
-         QzDoc::kNoMemory},
+         QzDoc::kBadData},
         {"small thumbnail", std::string("JFXX\0\x10", 6) + EncodeJpeg(small), QzDoc::kOk},
     };
     for (const Case& c : cases) {
