@@ -664,7 +664,9 @@ int QzXJPEGImageDocFile::EncodeBody(EncodeSession* s, QzXImage* source, QzProgre
     if (GetKind() == QzDoc::kKindExifJpeg && metadata != kMetaExif) metadata = kMetaNone;
     if (GetKind() == QzDoc::kKindJpeg && metadata != kMetaPictureInfo && metadata != kMetaTemplate)
         metadata = kMetaNone;
-    if (metadata == kMetaExif) m_writeJfif = false;
+    // No Exif block is written yet: an Exif picture is saved with its JFIF
+    // header rather than with neither header.
+    if (metadata == kMetaExif) metadata = kMetaNone;
 
     jpeg_set_quality(&c, m_quality, TRUE);
     c.write_JFIF_header = m_writeJfif ? TRUE : FALSE;
