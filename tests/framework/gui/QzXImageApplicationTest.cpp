@@ -10,6 +10,7 @@
 
 #include "framework/QzMessageBox.h"
 #include "framework/QzXFilterRegistry.h"
+#include "imagefiles/docfiles/QzXFileManagerList.h"
 #include "resources/QzStringIds.h"
 #include "tests/framework/gui/ImageAppTestSupport.h"
 #include "tests/platform/ui/gui/UiTestSupport.h"
