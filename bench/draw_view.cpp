@@ -14,8 +14,8 @@
 #include "core/image/QzXMemoryImage.h"
 #include "core/tiled/QzTmm.h"
 #include "core/tiled/QzXTmmImage.h"
-#include "framework/QzXScreenDC.h"
-#include "framework/QzXScreenXDC.h"
+#include "framework/drawing/QzXScreenDC.h"
+#include "framework/drawing/QzXScreenXDC.h"
 #include "platform/ui/QzDC.h"
 
 namespace {

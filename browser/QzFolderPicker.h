@@ -5,7 +5,7 @@
 // through its handler.
 #pragma once
 
-#include "framework/QzCFolderPickerDialog.h"
+#include "framework/controls/QzCFolderPickerDialog.h"
 
 class QzString;
 

@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "browser/QzBrowserText.h"
-#include "framework/QzMessageBox.h"
+#include "framework/controls/QzMessageBox.h"
 #include "resources/QzStringIds.h"
 
 bool QzMessageBoxPrompter::Ask(Question question, const std::string& path) {

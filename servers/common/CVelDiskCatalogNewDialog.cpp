@@ -1,6 +1,6 @@
 #include "servers/common/CVelDiskCatalogNewDialog.h"
 
-#include "framework/QzCFolderPickerDialog.h"
+#include "framework/controls/QzCFolderPickerDialog.h"
 #include "resources/QzStringIds.h"
 
 namespace {

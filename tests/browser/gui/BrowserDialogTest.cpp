@@ -13,8 +13,8 @@
 #include "browser/QzFolderPicker.h"
 #include "browser/QzMessageBoxPrompter.h"
 #include "browser/QzXDuplicateFileDlg.h"
-#include "framework/QzCFolderPickerDialog.h"
-#include "framework/QzMessageBox.h"
+#include "framework/controls/QzCFolderPickerDialog.h"
+#include "framework/controls/QzMessageBox.h"
 #include "resources/QzResourceModule.h"
 #include "tests/support/TestTempDir.h"
 

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <memory>
 
-#include "framework/QzCFolderPickerDialog.h"
+#include "framework/controls/QzCFolderPickerDialog.h"
 #include "resources/QzResourceModule.h"
 #include "tests/support/TestTempDir.h"
 

@@ -1,0 +1,189 @@
+#include "framework/windows/QzXFrameWindows.h"
+
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <cstdio>
+
+#include "framework/app/QzXApplication.h"
+#include "framework/app/QzXProfile.h"
+#include "framework/windows/QzXView.h"
+#include "platform/ui/QzDocument.h"
+
+bool QzXAppFrameWindow::Create(unsigned resourceId) {
+    if (!LoadFrame(resourceId)) return false;
+    return CreateToolBar() != -1 && CreateStatusBar() != -1;
+}
+
+int QzXAppFrameWindow::CreateToolBar() {
+    QToolBar* bar = addToolBar(QStringLiteral("Standard"));
+    bar->setObjectName(QStringLiteral("ToolBar"));
+    return 0;
+}
+
+int QzXAppFrameWindow::CreateStatusBar() {
+    statusBar()->showMessage(QString());
+    return 0;
+}
+
+void QzXAppFrameWindow::SetStatusText(int pane, const QString& text) {
+    if (pane == 0) statusBar()->showMessage(text);
+}
+
+QString QzXAppFrameWindow::WindowPosText() const {
+    QzXApplication* app = QzXApplication::Get();
+    const QSize screen = app ? app->ScreenSize() : QSize(0, 0);
+    const unsigned show = isMaximized() ? 3u : isMinimized() ? 2u : 1u;
+    const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+    char text[120];
+    std::snprintf(text, sizeof text, kWindowPosFormat, static_cast<unsigned>(screen.width()),
+                  static_cast<unsigned>(screen.height()), 0u, show, -1, -1, -1, -1, normal.left(),
+                  normal.top(), normal.right() + 1, normal.bottom() + 1);
+    return QString::fromLatin1(text);
+}
+
+void QzXAppFrameWindow::SaveWindowPlacement() {
+    QzXApplication* app = QzXApplication::Get();
+    if (!app) return;
+    QzXProfile profile("Software", app->GetRegistryKeyName().toUtf8().constData(),
+                       QCoreApplication::applicationName().toUtf8().constData(), "Settings",
+                       nullptr);
+    profile.WriteString("WindowPos", WindowPosText().toLatin1().constData());
+}
+
+void QzXAppFrameWindow::OnClose() {
+    // Start-up may still be opening windows and files; closing waits until
+    // it has finished (whether or not the window was ever painted).
+    QzXApplication* app = QzXApplication::Get();
+    if (app && !app->IsStartupFinished()) return;
+    SaveWindowPlacement();
+    QzMainFrame::OnClose();
+}
+
+QRect QzXDocFrameWindow::Deflated(const QRect& rect) const {
+    QRect inner = rect.adjusted(kEdge, kEdge, -kEdge, -kEdge);
+    if (isMaximized()) inner.adjust(0, 3, 0, -3);
+    return inner;
+}
+
+QRect QzXDocFrameWindow::Inflated(const QRect& rect) {
+    return rect.adjusted(-kEdge, -kEdge, kEdge, kEdge);
+}
+
+void QzXDocFrameWindow::RecalcLayout(bool notify) {
+    QWidget* client = GetClientArea();
+    QzView* view = GetActiveView();
+    if (!view) {
+        QzChildFrame::RecalcLayout(notify);
+        return;
+    }
+    if (inLayout_) return;
+    inLayout_ = true;
+    const QRect inner = Deflated(client->rect());
+    const QRect content = CalcContentRect(inner);
+    QRect placed(inner.left() + (inner.width() - content.width()) / 2,
+                 inner.top() + (inner.height() - content.height()) / 2, content.width(),
+                 content.height());
+    view->setGeometry(placed);
+    view->update();
+    inLayout_ = false;
+    if (NeedsFit() && !isMinimized()) FitToDocument();
+}
+
+void QzXDocFrameWindow::ActivateFrame(int showCommand) {
+    QzChildFrame::ActivateFrame(showCommand);
+    if (!isMaximized() && !isMinimized()) RecalcLayout(true);
+}
+
+int QzXDocFrameWindow::GetIdealRect(const QRect& source, const QRect&, QRect* out) {
+    *out = source;
+    return 1;
+}
+
+void QzXDocFrameWindow::FitToDocument() {
+    QWidget* client = GetClientArea();
+    QzMainFrame* main = GetMDIFrame();
+    if (!client || !main) return;
+    const QRect source = Deflated(client->rect());
+    QMdiArea* area = main->GetMDIClient();
+    const QPoint areaCorner = client->mapFromGlobal(
+        area->viewport()->mapToGlobal(area->viewport()->rect().bottomRight()));
+    const QRect limit = Deflated(QRect(QPoint(0, 0), areaCorner));
+    QRect out;
+    fitted_ = GetIdealRect(source, limit, &out) != 0;
+    if (!fitted_) return;
+    for (QzChildFrame* frame : main->GetChildFrames())
+        if (frame->isMaximized()) return;
+    if (isMaximized()) return;
+    // The frame's size for that client rectangle: the edge, then what the
+    // frame draws around its client area.
+    const QRect wanted = Inflated(out);
+    // The sub-window keeps its title bar and border as its contents margins;
+    // read them there, since a frame not shown yet has not sized its client.
+    const QMargins margins = contentsMargins();
+    const QSize chrome(margins.left() + margins.right(), margins.top() + margins.bottom());
+    QSize size = wanted.size() + chrome;
+    const QSize room = area->viewport()->size() - QSize(pos().x(), pos().y());
+    size = size.boundedTo(QSize(std::max(room.width(), 1), std::max(room.height(), 1)));
+    resize(size);
+    SetFittedRect(QRect(pos(), size));
+    RecalcLayout(true);
+}
+
+QzXView* QzXImageFrameWindow::ActiveXView() const {
+    return dynamic_cast<QzXView*>(GetActiveView());
+}
+
+QString QzXImageFrameWindow::GetTitleSuffix(QzXView* view) const {
+    if (!view) return QString();
+    int num = 1, den = 1;
+    view->GetZoom(&num, &den);
+    if (num == den || den == 0) return QString();
+    return QStringLiteral(" (%1%)").arg(num * 100 / den);
+}
+
+int QzXImageFrameWindow::GetIdealRect(const QRect& source, const QRect& limit, QRect* out) {
+    QzXView* view = ActiveXView();
+    if (!view || !view->GetDocument()) return 0;
+    const QSize picture = view->GetPictureSize();
+    if (picture.isEmpty() || limit.width() <= 0 || limit.height() <= 0) return 0;
+    int divisor = 1;
+    if (picture.width() > limit.width() || picture.height() > limit.height()) {
+        const int across = (picture.width() + limit.width() - 1) / limit.width();
+        const int down = (picture.height() + limit.height() - 1) / limit.height();
+        divisor = std::min(std::max(across, down), kMaxZoomDivisor);
+    }
+    view->SetZoom(1, divisor);
+    const QzRect& doc = view->GetDocRect();
+    const int right = std::min(source.left() + doc.Width(), limit.right() + 1);
+    const int bottom = std::min(source.top() + doc.Height(), limit.bottom() + 1);
+    *out = QRect(QPoint(source.left(), source.top()), QPoint(right - 1, bottom - 1));
+    OnUpdateFrameTitle(true);
+    return 1;
+}
+
+QRect QzXImageFrameWindow::CalcContentRect(const QRect& rect) {
+    QzXView* view = ActiveXView();
+    if (!view || !view->GetDocument() || view->GetPictureSize().isEmpty()) return rect;
+    const int availableWidth = rect.width() - (isMaximized() ? 2 : 0);
+    const int availableHeight = rect.height();
+    view->RecalcSizes();
+    int width = view->GetDocRect().Width();
+    int height = view->GetDocRect().Height();
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (availableWidth < view->GetDocRect().Width()) height += 2 + scrollBar;
+    if (availableHeight < view->GetDocRect().Height()) width += 2 + scrollBar;
+    return QRect(0, 0, std::min(availableWidth, width), std::min(availableHeight, height));
+}
+
+void QzXImageFrameWindow::OnUpdateFrameTitle(bool addToTitle) {
+    if (QzMainFrame* main = GetMDIFrame()) main->OnUpdateFrameTitle(addToTitle);
+    QzDocument* document = GetActiveDocument();
+    if (!addToTitle || !document) return;
+    QString title = document->GetTitle();
+    if (GetWindowNumber() > 0) title += QStringLiteral(":%1").arg(GetWindowNumber());
+    title += GetTitleSuffix(ActiveXView());
+    if (windowTitle() != title) setWindowTitle(title);
+}

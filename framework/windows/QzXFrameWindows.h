@@ -1,0 +1,92 @@
+// The framework's frames. QzXAppFrameWindow is the main frame: its bars
+// come from hooks, it cannot be closed until start-up has finished, and it
+// keeps its place in "Settings"/"WindowPos" when it closes.
+// QzXDocFrameWindow is a document window that keeps its view centred inside
+// a sunken edge and sizes itself once to its document. QzXImageFrameWindow
+// is the picture window: it chooses a zoom at which the picture fits and
+// shows the zoom in its title.
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+#include "framework/app/QzMIdleEventHandler.h"
+#include "platform/ui/QzChildFrame.h"
+#include "platform/ui/QzMainFrame.h"
+
+class QzXView;
+
+class QzXAppFrameWindow : public QzMainFrame
+{
+public:
+    // The format of "WindowPos": screen width and height, flags, show
+    // command, minimised and maximised positions, normal rectangle.
+    static constexpr const char* kWindowPosFormat = "%u %u %u %u %d %d %d %d %d %d %d %d";
+
+    QzXAppFrameWindow() = default;
+
+    // LoadFrame, then the tool bar and the status bar; false when any fails.
+    virtual bool Create(unsigned resourceId);
+    // 0, or -1 when the bar cannot be made.
+    virtual int CreateToolBar();
+    virtual int CreateStatusBar();
+
+    // Ignored until start-up has finished; then the placement is saved and
+    // every document asked.
+    void OnClose() override;
+    // The "WindowPos" text of the window's current placement.
+    QString WindowPosText() const;
+    void SaveWindowPlacement();
+
+    void SetStatusText(int pane, const QString& text);
+};
+
+class QzXDocFrameWindow : public QzChildFrame, public QzMIdleEventHandler
+{
+public:
+    // The sunken edge around the view.
+    static constexpr int kEdge = 2;
+
+    QzXDocFrameWindow() = default;
+
+    // The content's rectangle inside rect. [rect]
+    virtual QRect CalcContentRect(const QRect& rect) { return rect; }
+    virtual QRect GetMinTrackRect() const { return QRect(0, 0, 128, 128); }
+    virtual void FitToDocument();
+    // The ideal client rectangle for the document within limit. [source; 1]
+    virtual int GetIdealRect(const QRect& source, const QRect& limit, QRect* out);
+    virtual int NeedsFit() const { return fitted_ ? 0 : 1; }
+    virtual void SetFittedRect(const QRect& rect) { fittedRect_ = rect; }
+    const QRect& GetFittedRect() const { return fittedRect_; }
+    bool IsFitted() const { return fitted_; }
+
+    // The view centred in the client area; the first layout fits the frame.
+    void RecalcLayout(bool notify = true) override;
+    // Shown: laid out again, fitted when it was not yet.
+    void ActivateFrame(int showCommand = kQzShowDefault) override;
+    void OnIdleEvent() override {}
+
+protected:
+    QRect Deflated(const QRect& rect) const;
+    static QRect Inflated(const QRect& rect);
+
+private:
+    bool fitted_ = false;
+    QRect fittedRect_;
+    bool inLayout_ = false;
+};
+
+class QzXImageFrameWindow : public QzXDocFrameWindow
+{
+public:
+    static constexpr int kMaxZoomDivisor = 8;
+
+    // " (25%)" for a zoom of 1/4; empty at 1/1.
+    virtual QString GetTitleSuffix(QzXView* view) const;
+    QRect CalcContentRect(const QRect& rect) override;
+    int GetIdealRect(const QRect& source, const QRect& limit, QRect* out) override;
+    void OnUpdateFrameTitle(bool addToTitle) override;
+
+private:
+    QzXView* ActiveXView() const;
+};
