@@ -229,15 +229,14 @@ int QzXImageDocFile::AdoptReducedImage(QzXThumbnailImage* reduced) {
     return QzDoc::kOk;
 }
 
-int QzXImageDocFile::LoadImage(QzProgress* progress) {
+int QzXImageDocFile::LoadReducedImage(QzProgress* progress, int box) {
     int result = Open(progress);
     if (result != QzDoc::kOk) return result;
     const int type = m_pixelMode == QzDoc::kModeGray || m_pixelMode == QzDoc::kModeBilevel
                          ? kQzPixGray
                          : kQzPixRGB;
     std::unique_ptr<QzXThumbnailImage> reduced(new QzXThumbnailImage);
-    if (!reduced ||
-        reduced->Setup(type, m_width, m_height, 0, QzDoc::kReducedBox, QzDoc::kReducedBox) != kQzOk)
+    if (!reduced || reduced->Setup(type, m_width, m_height, 0, box, box) != kQzOk)
         return SetError(QzDoc::kNoMemory);
     // The reader writes pixels in the file's own mode; a view turns them into
     // the reduction's grey or RGB.

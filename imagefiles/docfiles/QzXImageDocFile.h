@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "imagefiles/docfiles/QzImageFileConstants.h"
 #include "imagefiles/docfiles/QzXDocumentFile.h"
 
 class QzPalette;
@@ -41,7 +42,9 @@ public:
 
     // Makes the document's image a reduced copy of the whole picture, at most
     // 96 x 96 and never enlarged.
-    virtual int LoadImage(QzProgress* progress);
+    int LoadImage(QzProgress* progress) { return LoadReducedImage(progress, QzDoc::kReducedBox); }
+    // The same, fitted into box x box (the catalogs' thumbnails are 160).
+    virtual int LoadReducedImage(QzProgress* progress, int box);
     // Reads every pixel into target, which the caller has created with the
     // document's size and pixel mode.
     virtual int ReadImage(QzXImage* target, QzProgress* progress) = 0;

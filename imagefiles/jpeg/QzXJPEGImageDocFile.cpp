@@ -442,7 +442,7 @@ int QzXJPEGImageDocFile::DecodeBody(DecodeSession* s, QzXImage* target, QzProgre
     return QzDoc::kOk;
 }
 
-int QzXJPEGImageDocFile::LoadImage(QzProgress* progress) {
+int QzXJPEGImageDocFile::LoadReducedImage(QzProgress* progress, int box) {
     int result = Open(progress);
     if (result != QzDoc::kOk) return result;
     bool ownOpen = !IsFileBorrowed();
@@ -450,7 +450,7 @@ int QzXJPEGImageDocFile::LoadImage(QzProgress* progress) {
         return SetError(QzDoc::kCannotOpen);
     int detail;
     try {
-        detail = LoadReducedDetail(progress);
+        detail = LoadReducedDetail(progress, box);
     } catch (EImageError e) {
         detail = static_cast<int>(e);
     } catch (...) {
@@ -460,12 +460,11 @@ int QzXJPEGImageDocFile::LoadImage(QzProgress* progress) {
     return SetError(detail);
 }
 
-int QzXJPEGImageDocFile::LoadReducedDetail(QzProgress* progress) {
+int QzXJPEGImageDocFile::LoadReducedDetail(QzProgress* progress, int box) {
     const int width = GetWidth(), height = GetHeight();
     const int type = GetPixelMode() == QzDoc::kModeRgb ? kQzPixRGB : kQzPixGray;
     std::unique_ptr<QzXThumbnailImage> reduced(new QzXThumbnailImage);
-    if (!reduced ||
-        reduced->Setup(type, width, height, 0, QzDoc::kReducedBox, QzDoc::kReducedBox) != kQzOk)
+    if (!reduced || reduced->Setup(type, width, height, 0, box, box) != kQzOk)
         return QzDoc::kNoMemory;
     const int reducedWidth = reduced->GetReducedWidth(),
               reducedHeight = reduced->GetReducedHeight();
@@ -488,8 +487,7 @@ int QzXJPEGImageDocFile::LoadReducedDetail(QzProgress* progress) {
             break;
         }
     }
-    if (scaleDenom > 1 && reduced->Setup(type, scaledWidth, scaledHeight, 0, QzDoc::kReducedBox,
-                                         QzDoc::kReducedBox) != kQzOk)
+    if (scaleDenom > 1 && reduced->Setup(type, scaledWidth, scaledHeight, 0, box, box) != kQzOk)
         return QzDoc::kNoMemory;
     int detail = DecodeDetail(reduced.get(), progress, scaleDenom);
     if (detail != QzDoc::kOk) return detail;

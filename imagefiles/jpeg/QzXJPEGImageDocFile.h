@@ -36,7 +36,7 @@ public:
     // 1024 bytes; 7 with detail 8 when the file has none.
     int ReadThumbnail() override;
     // The reduced picture, decoded at a reduced scale where the library can.
-    int LoadImage(QzProgress* progress) override;
+    int LoadReducedImage(QzProgress* progress, int box) override;
     int ReadImage(QzXImage* target, QzProgress* progress) override;
     // Writes through a temporary file that replaces the old one only when the
     // whole picture was written.
@@ -112,7 +112,7 @@ private:
     int ReadHeaderDetail(bool ownOpen);
     int DecodeDetail(QzXImage* target, QzProgress* progress, int scaleDenom = 1);
     int EncodeDetail(QzXImage* source, QzProgress* progress);
-    int LoadReducedDetail(QzProgress* progress);
+    int LoadReducedDetail(QzProgress* progress, int box);
     // What runs between the library's setjmp and its end. A longjmp out of the
     // library skips these frames, so they hold nothing with a destructor.
     int HeaderBody(DecodeSession* s, bool withMarkers);

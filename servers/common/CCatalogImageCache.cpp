@@ -32,11 +32,17 @@ CCatalogImageCache::CCatalogImageCache(int catalogId, const QzString& location,
     : m_keys(new int32_t[kKeyGrowth]()),
       m_manager(manager),
       m_catalogId(catalogId),
+      m_firstSerial(manager ? manager->FirstSerialFor(catalogId) % kMaxPictures : 0),
       m_location(location) {
     CCatalogEvents::Get();  // the events exist from the first catalog on
 }
 
 CCatalogImageCache::~CCatalogImageCache() { StopThumbnailThread(); }
+
+uint32_t CCatalogImageCache::NextSerial() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return (m_firstSerial + m_nextSerial) % kMaxPictures;
+}
 
 bool CCatalogImageCache::RunEventIsSet() { return CCatalogEvents::Get().thumbnailRun->IsSet(); }
 
@@ -79,7 +85,8 @@ int32_t CCatalogImageCache::AddImage(QzXDocumentFile* document) {
         m_keys.reset(grown);
         m_keyCapacity += kKeyGrowth;
     }
-    auto key = static_cast<int32_t>((static_cast<uint32_t>(m_catalogId) << 16) | m_nextSerial);
+    const uint32_t serial = (m_firstSerial + m_nextSerial) % kMaxPictures;
+    auto key = static_cast<int32_t>((static_cast<uint32_t>(m_catalogId) << 16) | serial);
     auto* entry = new (std::nothrow) CCachedImageData(key, document);
     if (!entry) return -1;
     m_entries.emplace_back(entry);

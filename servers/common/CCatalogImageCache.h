@@ -65,7 +65,9 @@ public:
     // Keys carry the catalog id in the high 16 bits and a serial in the low
     // 16 bits. Serial 0xFFFF is never given: with catalog id 0xFFFF it would
     // make the key -1, which means "no key"; a catalog therefore holds at most
-    // 65,535 pictures.
+    // 65,535 pictures. A rebuilt catalog goes on numbering where the one it
+    // replaces stopped (wrapping below 0xFFFF), so a key kept from before the
+    // rebuild names no picture of the new catalog.
     static constexpr uint32_t kMaxPictures = 0xFFFF;
     static constexpr int kKeyGrowth = 64;
 
@@ -125,6 +127,8 @@ public:
     int KeyCount() const;
     int KeyCapacity() const;
     int CatalogId() const { return m_catalogId; }
+    // The serial the next picture gets.
+    uint32_t NextSerial() const;
     const QzString& Location() const { return m_location; }
     bool SubFolders() const { return m_subFolders; }
     void SetSubFolders(bool subFolders) { m_subFolders = subFolders; }
@@ -149,6 +153,8 @@ protected:
     void StopThumbnailThread();
     // The shared stop signal of every catalog's thumbnail loop.
     static bool RunEventIsSet();
+    // The entries, for the servers' own rules. Mutex held.
+    std::vector<std::unique_ptr<CCachedImageData>>& EntriesLocked() { return m_entries; }
 
     mutable std::mutex m_mutex;
 
@@ -169,7 +175,8 @@ private:
     int m_catalogId;
     int m_keyCount = 0;
     int m_keyCapacity = kKeyGrowth;
-    uint32_t m_nextSerial = 0;
+    uint32_t m_nextSerial = 0;   // serials given so far
+    uint32_t m_firstSerial = 0;  // the first one's value
     bool m_full = false;
     bool m_restart = false;
     bool m_stopping = false;  // StopThumbnailThread is ending the thread  // new work came while

@@ -36,6 +36,10 @@ int CCatalogManager::CreateCatalogFromList(QzList*, int) { return kCatalogFailed
 
 void CCatalogManager::AddCatalog(CCatalogImageCache* catalog) { m_catalogs.emplace_back(catalog); }
 
+uint32_t CCatalogManager::FirstSerialFor(int catalogId) const {
+    return catalogId == m_rebuildId ? m_rebuildSerial : 0;
+}
+
 CCatalogImageCache* CCatalogManager::FindCatalog(int catalogId) {
     for (auto& catalog : m_catalogs)
         if (catalog->CatalogId() == catalogId) return catalog.get();
@@ -122,11 +126,16 @@ int CCatalogManager::RefreshCatalog(int catalogId) {
         location = catalog->Location();
         subFolders = catalog->SubFolders() ? 1 : 0;
         if (::strcasecmp(location.GetText(), "") == 0) return kCatalogOk;
+        m_rebuildSerial = catalog->NextSerial();
+        m_rebuildId = catalogId;
         DoneWithCatalog(catalogId);
         // The rebuilt catalog takes the old one's place in the count.
         ++m_catalogCount;
     }
-    return BuildCatalog(location, catalogId, subFolders);
+    int result = BuildCatalog(location, catalogId, subFolders);
+    m_rebuildId = -1;
+    m_rebuildSerial = 0;
+    return result;
 }
 
 void CCatalogManager::ConnectionToDataLost() {

@@ -82,6 +82,10 @@ public:
     int CatalogSleep(int catalogId);
     int CatalogWakeUp(int catalogId);
 
+    // The first serial of a new catalog with that id: during its rebuild,
+    // where the old catalog's serials stopped; else 0.
+    uint32_t FirstSerialFor(int catalogId) const;
+
 protected:
     // Takes catalog (owned from now on) into the list.
     void AddCatalog(CCatalogImageCache* catalog);
@@ -93,6 +97,8 @@ protected:
 
 private:
     std::vector<std::unique_ptr<CCatalogImageCache>> m_catalogs;
+    int m_rebuildId = -1;          // the catalog RefreshCatalog is rebuilding
+    uint32_t m_rebuildSerial = 0;  // where its old serials stopped
     CCatalogModifiedCallback m_modified = nullptr;
     CCatalogDeletedCallback m_deleted = nullptr;
     CCatalogAddedCallback m_added = nullptr;

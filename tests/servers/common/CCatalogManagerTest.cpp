@@ -37,7 +37,9 @@ TEST(CatalogManager, CatalogsByIdAndDoneTwice) {
     EXPECT_EQ(manager.FindCatalog(2), nullptr);
 }
 
-TEST(CatalogManager, RefreshKeepsLocationAndSubFoldersAndNumbersAgain) {
+// The rebuilt catalog numbers on after the old one's last serial (3 built,
+// one added: serials 0 to 3), so a key kept from before names nothing.
+TEST(CatalogManager, RefreshKeepsLocationAndSubFoldersAndNumbersOn) {
     TestCatalogManager manager;
     QzString location("/pictures");
     ASSERT_EQ(manager.CreateCatalogOnLocation(&location, 5, 1), kCatalogOk);
@@ -51,7 +53,9 @@ TEST(CatalogManager, RefreshKeepsLocationAndSubFoldersAndNumbersAgain) {
     EXPECT_STREQ(after->Location().GetText(), "/pictures");
     EXPECT_TRUE(after->SubFolders());
     ASSERT_EQ(manager.NumberOfImages(5), 3);
-    EXPECT_EQ(manager.ImageKeys(5)[0], 0x50000);
+    EXPECT_EQ(manager.ImageKeys(5)[0], 0x50004);
+    EXPECT_EQ(manager.ImageKeys(5)[2], 0x50006);
+    EXPECT_EQ(manager.ImageDocFile(0x50000), nullptr);
     EXPECT_EQ(manager.CatalogCount(), 1);
 }
 

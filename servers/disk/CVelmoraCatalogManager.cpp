@@ -1,0 +1,397 @@
+#include "servers/disk/CVelmoraCatalogManager.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/base/QzList.h"
+#include "core/base/QzPathName.h"
+#include "framework/controls/QzMessageBox.h"
+#include "imagefiles/docfiles/QzImageFileConstants.h"
+#include "imagefiles/docfiles/QzXFileManagerList.h"
+#include "imagefiles/docfiles/QzXImageDocFile.h"
+#include "imagefiles/files/QzXDiskFile.h"
+#include "platform/shell/QzFileOperations.h"
+#include "platform/shell/QzShellPrompter.h"
+#include "resources/QzStringIds.h"
+#include "servers/QzCatalogServerInterface.h"
+#include "servers/common/CVelDiskCatalogNewDialog.h"
+#include "servers/disk/CVelDiskPictureFacts.h"
+#include "servers/disk/CVelmoraDiskCatalogImageCache.h"
+
+namespace {
+
+// The folder server's texts that take a file's name where "%1" stands.
+QString TextWithName(unsigned id, const char* name) {
+    QzString format;
+    format.LoadResourceString(id);
+    QString text = QString::fromUtf8(format.GetText());
+    // By hand rather than through a format: a name may hold '%'.
+    const int at = text.indexOf(QStringLiteral("%1"));
+    if (at >= 0) text.replace(at, 2, QString::fromUtf8(name));
+    return text;
+}
+
+QWidget* MainWindow() {
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::activeWindow()
+                                                                     : nullptr;
+}
+
+// The main window's title up to its first '-': the program's name.
+QString MessageTitle(QWidget* owner) {
+    if (!owner) return QString();
+    const QString title = owner->window()->windowTitle();
+    const int dash = title.indexOf(QLatin1Char('-'));
+    return (dash < 0 ? title : title.left(dash)).trimmed();
+}
+
+// Asks whether the read-only file may be deleted all the same.
+bool MayDeleteReadOnly(const QzPathName& path) {
+    QzMessageBoxRequest request;
+    request.owner = MainWindow();
+    request.title = MessageTitle(request.owner);
+    request.text = TextWithName(kIdsDeleteReadOnly, path.GetFileName().GetText());
+    request.icon = QMessageBox::Question;
+    request.buttons = QMessageBox::Yes | QMessageBox::No;
+    return QzMessageBox(request) == QMessageBox::Yes;
+}
+
+// The question of the trash that cannot take a file, in a message box.
+class CVelDiskPrompter : public QzShellPrompter
+{
+public:
+    bool Ask(Question question, const std::string& path) override {
+        if (question != Question::DeleteForGood) return false;
+        QzMessageBoxRequest request;
+        request.owner = MainWindow();
+        request.title = MessageTitle(request.owner);
+        request.text = TextWithName(kIdsDeleteForGood, path.c_str());
+        request.icon = QMessageBox::Warning;
+        request.buttons = QMessageBox::Yes | QMessageBox::No;
+        return QzMessageBox(request) == QMessageBox::Yes;
+    }
+};
+
+// The names of a folder's entries that do not begin with '.', sorted so a
+// catalog lists a folder the same way every time; false when the folder
+// cannot be listed.
+bool ListFolder(const std::string& folder, std::vector<std::string>* names) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return false;
+    while (const dirent* entry = ::readdir(dir))
+        if (entry->d_name[0] != '.') names->emplace_back(entry->d_name);
+    ::closedir(dir);
+    std::sort(names->begin(), names->end());
+    return true;
+}
+
+std::string Joined(const std::string& folder, const std::string& name) {
+    return folder.size() > 1 && folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+QzXFile* FileOf(QzXDocumentFile* document) { return document ? document->GetFile() : nullptr; }
+
+const QzPathName* PathOf(QzXDocumentFile* document) {
+    QzXFile* file = FileOf(document);
+    return file ? file->GetPathName() : nullptr;
+}
+
+}  // namespace
+
+CVelmoraCatalogManager::CVelmoraCatalogManager(const QzXFileManagerList& kinds) : m_kinds(kinds) {
+    m_identificationId = kIdsFolderServerType;
+}
+
+CVelmoraCatalogManager::~CVelmoraCatalogManager() = default;
+
+CVelmoraDiskCatalogImageCache* CVelmoraCatalogManager::DiskCatalog(int catalogId) {
+    return static_cast<CVelmoraDiskCatalogImageCache*>(FindCatalog(catalogId));
+}
+
+QzXDocumentFile* CVelmoraCatalogManager::OpenPictureOrMovie(const char* path) const {
+    QzXDiskFile file(path);
+    QzXDocumentFile* document = m_kinds.OpenDocumentFile(&file, QzDoc::kMaskPictures, 1, 1);
+    if (!document) document = m_kinds.OpenDocumentFile(&file, QzDoc::kMaskMovies, 1, 1);
+    return document;
+}
+
+int CVelmoraCatalogManager::CreateCatalog(int flags, int catalogId) {
+    CVelDiskCatalogNewDialog picker(flags);
+    QzString folder;
+    if (picker.RunAndGetFolder(&folder) != 1) return kCatalogFailed;
+    int result = BuildCatalog(folder, catalogId, 0);
+    if (result == kCatalogOk) ++m_catalogCount;
+    return result;
+}
+
+int CVelmoraCatalogManager::CreateCatalogOnLocation(QzString* location, int catalogId,
+                                                    int subFolders) {
+    if (!location) return kCatalogFailed;
+    int result = BuildCatalog(*location, catalogId, subFolders);
+    if (result == kCatalogOk) ++m_catalogCount;
+    return result;
+}
+
+bool CVelmoraCatalogManager::AddToCatalog(CVelmoraDiskCatalogImageCache* catalog,
+                                          QzXDocumentFile* document) {
+    if (catalog->AddImage(document) != -1) return true;
+    delete document;
+    if (catalog->IsFull()) {
+        QzString text;
+        text.LoadResourceString(kIdsCatalogFull);
+        QzMessageBoxRequest request;
+        request.owner = MainWindow();
+        request.title = MessageTitle(request.owner);
+        request.text =
+            QString::fromUtf8(text.GetText())
+                .replace(QStringLiteral("%d"), QString::number(CCatalogImageCache::kMaxPictures));
+        request.icon = QMessageBox::Information;
+        QzMessageBox(request);
+    }
+    return false;
+}
+
+bool CVelmoraCatalogManager::ScanFolder(const std::string& folder, bool recurse,
+                                        CVelmoraDiskCatalogImageCache* catalog) {
+    std::vector<std::string> names;
+    if (!ListFolder(folder, &names)) return true;
+    int32_t files = 0;
+    for (const std::string& name : names) {
+        const std::string path = Joined(folder, name);
+        struct stat st;
+        if (::stat(path.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (recurse && !ScanFolder(path, true, catalog)) return false;
+            continue;
+        }
+        // Pipes, sockets and devices are no pictures, and opening one could
+        // wait for ever.
+        if (!S_ISREG(st.st_mode)) continue;
+        ++files;
+        QzXDocumentFile* document = OpenPictureOrMovie(path.c_str());
+        if (!document) {
+            catalog->AddNonImage(QzString(path.c_str()), st.st_mtime);
+            continue;
+        }
+        if (!AddToCatalog(catalog, document)) return false;
+    }
+    catalog->SetExpectedFileCount(files);
+    return true;
+}
+
+int CVelmoraCatalogManager::BuildCatalog(QzString location, int catalogId, int subFolders) {
+    ConnectionLost() = 0;
+    const std::string folder = location.GetText();
+    // A folder that cannot be read gives no catalog, not an empty one that
+    // would look like a folder without pictures.
+    DIR* dir = folder.empty() ? nullptr : ::opendir(folder.c_str());
+    if (!dir) return kCatalogFailed;
+    ::closedir(dir);
+    auto* catalog = new (std::nothrow) CVelmoraDiskCatalogImageCache(catalogId, location, this);
+    if (!catalog) return kCatalogFailed;
+    catalog->SetSubFolders(subFolders != 0);
+    AddCatalog(catalog);
+    ScanFolder(folder, subFolders != 0, catalog);
+    return kCatalogOk;
+}
+
+int CVelmoraCatalogManager::CreateCatalogFromList(QzList* paths, int catalogId) {
+    if (!paths) return kCatalogOk;
+    CVelmoraDiskCatalogImageCache* catalog = nullptr;
+    for (int i = 0; i < paths->GetCount(); ++i) {
+        auto* path = static_cast<QzString*>(paths->GetAt(i));
+        if (!path) continue;
+        struct stat st;
+        if (::stat(path->GetText(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        QzXDocumentFile* document = OpenPictureOrMovie(path->GetText());
+        if (!document) continue;
+        if (!catalog) {
+            catalog =
+                new (std::nothrow) CVelmoraDiskCatalogImageCache(catalogId, QzString(""), this);
+            if (!catalog) {
+                delete document;
+                break;
+            }
+            AddCatalog(catalog);
+        }
+        if (!AddToCatalog(catalog, document)) break;
+    }
+    return kCatalogOk;
+}
+
+int CVelmoraCatalogManager::CatalogIdentificationString(int catalogId, QzString* out) {
+    CCatalogImageCache* catalog = FindCatalog(catalogId);
+    if (!catalog) return kCatalogFailed;
+    *out = catalog->Location();
+    return out->IsEmpty() ? kCatalogFailed : kCatalogOk;
+}
+
+int CVelmoraCatalogManager::GenerateThumbnails(int catalogId, int background) {
+    CVelmoraDiskCatalogImageCache* catalog = DiskCatalog(catalogId);
+    if (!catalog) return kCatalogFailed;
+    if (background)
+        catalog->StartThumbnailThread();
+    else
+        catalog->MakeMissingThumbnails();
+    return kCatalogOk;
+}
+
+int CVelmoraCatalogManager::ImageCreationTime(int32_t key, int32_t* time) {
+    QzXDocumentFile* document = ImageDocFile(key);
+    if (!FileOf(document) || !time) return kCatalogFailed;
+    *time = static_cast<int32_t>(document->GetFileCreationTime());
+    return kCatalogOk;
+}
+
+int CVelmoraCatalogManager::ImageFileSize(int32_t key, int* out) {
+    QzXDocumentFile* document = ImageDocFile(key);
+    if (!FileOf(document)) return kCatalogFailed;
+    const uint64_t size = document->GetFileSize();
+    *out = size > INT32_MAX ? INT32_MAX : static_cast<int>(size);
+    return kCatalogOk;
+}
+
+int CVelmoraCatalogManager::ImageIsProtected(int32_t key, uint8_t* out) {
+    QzXFile* file = FileOf(ImageDocFile(key));
+    if (!file || !out) return kCatalogFailed;
+    *out = file->IsReadOnly() ? 1 : 0;
+    return kCatalogOk;
+}
+
+int CVelmoraCatalogManager::ImageProtect(int32_t key, int protect) {
+    QzXFile* file = FileOf(ImageDocFile(key));
+    if (!file) return kCatalogFailed;
+    const int done = protect ? file->SetReadOnly() : file->ClearReadOnly();
+    return done ? kCatalogOk : kCatalogFailed;
+}
+
+int CVelmoraCatalogManager::ImageChanged(int32_t key, QzString* newPath) {
+    (void)key;
+    (void)newPath;
+    // The program reports a changed file, but a catalog shows a file as it
+    // was when the catalog was made, until it is refreshed.
+    return kCatalogOk;
+}
+
+int CVelmoraCatalogManager::ImageProperty(int32_t key, int property, QzString* out,
+                                          QzString* format) {
+    if (property == 10) return ImageFileName(key, out);
+    CVelmoraDiskCatalogImageCache* catalog = DiskCatalog(QzCSCatalogOfKey(key));
+    QzXDocumentFile* document = catalog ? catalog->GetDocFile(key) : nullptr;
+    if (!document) {
+        *out = QzString("");
+        return kCatalogFailed;
+    }
+    std::lock_guard<std::mutex> lock(catalog->DocumentMutex());
+    return CVelDiskFacts::PropertyText(document, property, out, format);
+}
+
+int CVelmoraCatalogManager::ImageModeInfo(int32_t key, uint8_t* flash, uint8_t* macro,
+                                          uint16_t* quality) {
+    CVelmoraDiskCatalogImageCache* catalog = DiskCatalog(QzCSCatalogOfKey(key));
+    QzXDocumentFile* document = catalog ? catalog->GetDocFile(key) : nullptr;
+    if (!document || document->IsMovie()) return kCatalogFailed;
+    std::lock_guard<std::mutex> lock(catalog->DocumentMutex());
+    int result = kCatalogFailed;
+    double v;
+    if (const QzXImageFileProperty* p = CVelDiskFacts::Find(document, CVelDiskFacts::kFlash)) {
+        result = CVelDiskFacts::ValueAt(p, 0, &v) ? kCatalogOk : kCatalogFailed;
+        *flash = result == kCatalogOk && v == 1 ? 1 : 0;
+    }
+    if (const QzXImageFileProperty* p = CVelDiskFacts::Find(document, CVelDiskFacts::kMakerMacro)) {
+        result = CVelDiskFacts::ValueAt(p, 0, &v) ? kCatalogOk : kCatalogFailed;
+        *macro = result == kCatalogOk && v == 1 ? 1 : 0;
+    }
+    if (const QzXImageFileProperty* p = CVelDiskFacts::Find(document, QzProp::kMakerQuality)) {
+        result = CVelDiskFacts::ValueAt(p, 0, &v) ? kCatalogOk : kCatalogFailed;
+        if (result == kCatalogOk) *quality = static_cast<uint16_t>(v);
+    }
+    return result;
+}
+
+int CVelmoraCatalogManager::ImagePanoramaInfo(int32_t key, int* position, int* direction) {
+    CVelmoraDiskCatalogImageCache* catalog = DiskCatalog(QzCSCatalogOfKey(key));
+    QzXDocumentFile* document = catalog ? catalog->GetDocFile(key) : nullptr;
+    if (!document) return kCatalogFailed;
+    std::lock_guard<std::mutex> lock(catalog->DocumentMutex());
+    uint32_t mode[3];
+    if (!CVelDiskFacts::PictureMode(document, mode) || mode[0] != CVelDiskFacts::kModePanorama)
+        return kCatalogFailed;
+    *position = static_cast<int>(mode[1]);
+    *direction = static_cast<int>(mode[2]);
+    return kCatalogOk;
+}
+
+int CVelmoraCatalogManager::ImageSequenceInfo(int32_t key, int* number) {
+    CVelmoraDiskCatalogImageCache* catalog = DiskCatalog(QzCSCatalogOfKey(key));
+    QzXDocumentFile* document = catalog ? catalog->GetDocFile(key) : nullptr;
+    if (!document) return kCatalogFailed;
+    std::lock_guard<std::mutex> lock(catalog->DocumentMutex());
+    uint32_t mode[3];
+    if (!CVelDiskFacts::PictureMode(document, mode) ||
+        (mode[0] != CVelDiskFacts::kModeSequence && mode[0] != CVelDiskFacts::kModeSequence2))
+        return kCatalogFailed;
+    *number = static_cast<int>(mode[1]);
+    return kCatalogOk;
+}
+
+int CVelmoraCatalogManager::DeleteOne(int32_t key, bool withSound) {
+    CCatalogImageCache* catalog = FindCatalog(QzCSCatalogOfKey(key));
+    QzXDocumentFile* document = catalog ? catalog->GetDocFile(key) : nullptr;
+    const QzPathName* pathName = PathOf(document);
+    if (!pathName) return kCatalogFailed;
+    const std::string path = pathName->GetText();
+    QzXFile* file = FileOf(document);
+    bool madeWritable = false;
+    if (file->IsReadOnly()) {
+        if (!MayDeleteReadOnly(*pathName)) return kCatalogFailed;
+        if (!file->ClearReadOnly()) return kCatalogFailed;
+        madeWritable = true;
+    }
+    std::string sound;
+    if (withSound && document->HasSound()) {
+        QzString name;
+        document->GetSoundFileName(&name);
+        sound = name.GetText();
+    }
+    CVelDiskPrompter prompter;
+    QzFileOperations operations(&prompter);
+    if (operations.Trash(path) != QzFileOperations::kOk) {
+        // Nothing was deleted: the file is as protected as it was.
+        if (madeWritable) file->SetReadOnly();
+        return kCatalogFailed;
+    }
+    // The clip goes with its picture; a clip that stays is no reason to keep
+    // the picture in the catalog, whose file is gone.
+    if (!sound.empty()) operations.Trash(sound);
+    catalog->RemoveImage(document);
+    return kCatalogOk;
+}
+
+int CVelmoraCatalogManager::ImageDelete(int32_t key) {
+    const int catalogId = QzCSCatalogOfKey(key);
+    CatalogSleep(catalogId);
+    const int result = DeleteOne(key, true);
+    CatalogWakeUp(catalogId);
+    return result;
+}
+
+int CVelmoraCatalogManager::ImageDeleteMultiple(int32_t* keys, int count) {
+    const auto many = static_cast<int16_t>(count);
+    if (!keys || many < 1) return kCatalogOk;
+    const int catalogId = QzCSCatalogOfKey(keys[0]);
+    CatalogSleep(catalogId);
+    int result = kCatalogOk;
+    // A picture that is not deleted stays in the catalog; the others go on.
+    for (int i = 0; i < many; ++i)
+        if (DeleteOne(keys[i], true) != kCatalogOk) result = kCatalogFailed;
+    CatalogWakeUp(catalogId);
+    return result;
+}

@@ -1,0 +1,54 @@
+// One catalog of the folder server: the shared catalog cache whose thumbnail
+// thread gives every picture a thumbnail of 160 pixels on its longer side.
+// A picture whose file holds such a thumbnail keeps it as it is; the others
+// are decoded, a JPEG at a reduced scale, and fitted into 160 x 160. Decoding
+// is done one picture at a time for the whole server, on the catalogs'
+// idle-priority threads.
+//
+// The folder-watch loop that could report changed files through the change
+// callbacks is not built: nothing in the program starts it, and a folder
+// catalog changes only when it is refreshed.
+#pragma once
+
+#include <mutex>
+
+#include "servers/common/CCatalogImageCache.h"
+
+class CVelmoraCatalogManager;
+
+class CVelmoraDiskCatalogImageCache : public CCatalogImageCache
+{
+public:
+    // A thumbnail whose width or height has this many pixels is full size.
+    static constexpr int kThumbnailSide = 160;
+
+    CVelmoraDiskCatalogImageCache(int catalogId, const QzString& location,
+                                  CVelmoraCatalogManager* manager);
+    ~CVelmoraDiskCatalogImageCache() override;
+
+    void ThumbnailLoop() override;
+    // The entry whose document's file has that path, in any letter case.
+    QzXDocumentFile* FindByName(const QzString& path) override;
+    // Makes every missing thumbnail at once, in the caller's thread.
+    void MakeMissingThumbnails();
+
+    // Held while a thumbnail is made from a document; the manager holds it
+    // while it reads a document of this catalog, so the two never read one
+    // document at once.
+    std::mutex& DocumentMutex() { return m_documentMutex; }
+
+protected:
+    // Pictures without a thumbnail, and those whose thumbnail is small and
+    // came from the file.
+    void FillToDoLocked() override;
+
+private:
+    // Gives document its thumbnail: the file's own when full size, else one
+    // made from the picture. Document mutex held.
+    void MakeThumbnail(QzXDocumentFile* document);
+    // Records that document's thumbnail is final. Cache mutex not held.
+    void MarkMade(QzXDocumentFile* document);
+
+    CVelmoraCatalogManager* m_diskManager;
+    std::mutex m_documentMutex;
+};
