@@ -895,3 +895,50 @@ int QzXVelmoraCamera::CountPictures(int& count) {
 
 #undef QZ_CAMERA_OPERATION_START
 #undef QZ_CAMERA_NEEDS_CLASS
+
+int QzXVelmoraCamera::ReadPictureInfoIn(const char* folder, int index, CamPictureInfo& out) {
+    if (!m_connected) return Answer(Result::Own(qzcam::kNotConnected));
+    if (m_modelClass < qzcam::kClassFileNames) return Answer(Result::Own(qzcam::kNotForThisModel));
+    Guard guard(m_busy);
+    if (!guard.Held()) return Answer(Result::Own(qzcam::kBusy));
+    const Result r = SelectIfGiven(folder);
+    if (r.code != qzcam::kOk) return Answer(r);
+    const int rc = RetryWhileBusy(qzcam::kTriesLong, false,
+                                  [&] { return Cam_get_picture_info(index + 1, &out); });
+    return Answer(Filter(Result::Lib(rc)));
+}
+
+int QzXVelmoraCamera::ReadPictureInfoTagIn(const char* folder, int index, CamPictureInfoTag& out) {
+    if (!m_connected) return Answer(Result::Own(qzcam::kNotConnected));
+    if (m_modelClass < qzcam::kClassFileNames) return Answer(Result::Own(qzcam::kNotForThisModel));
+    Guard guard(m_busy);
+    if (!guard.Held()) return Answer(Result::Own(qzcam::kBusy));
+    const Result r = SelectIfGiven(folder);
+    if (r.code != qzcam::kOk) return Answer(r);
+    const int rc = RetryWhileBusy(qzcam::kTriesLong, false,
+                                  [&] { return Cam_get_picture_info_tag(index + 1, &out); });
+    return Answer(Filter(Result::Lib(rc)));
+}
+
+int QzXVelmoraCamera::GetMakerText(std::string& out) {
+    if (!m_connected) return Answer(Result::Own(qzcam::kNotConnected));
+    Guard guard(m_busy);
+    if (!guard.Held()) return Answer(Result::Own(qzcam::kBusy));
+    char maker[CAM_TEXT_BUFFER] = {};
+    const int rc = RetryWhileBusy(0, false, [&] { return Cam_get_maker(maker); });
+    if (rc == qzcam::kOk) out = TrimmedName(maker);
+    return Answer(Filter(Result::Lib(rc)));
+}
+
+int QzXVelmoraCamera::WaitUntilReady(int timeoutMs) {
+    if (!m_connected) return Answer(Result::Own(qzcam::kNotConnected));
+    Guard guard(m_busy);
+    if (!guard.Held()) return Answer(Result::Own(qzcam::kBusy));
+    for (int waited = 0;; waited += qzcam::kWaitAfterFailedCall) {
+        if (Cam_ready()) return Answer(Result::Own(qzcam::kOk));
+        const int rc = Cam_error();
+        if (rc != qzcam::kOk) return Answer(Filter(Result::Lib(rc)));
+        if (waited >= timeoutMs) return Answer(Result::Own(qzcam::kBusy));
+        m_host.SleepMs(qzcam::kWaitAfterFailedCall);
+    }
+}

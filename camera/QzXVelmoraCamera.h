@@ -33,6 +33,7 @@
 #include "camera/QzCameraHost.h"
 #include "camera/QzCameraMessages.h"
 #include "camera/QzPhotoCamera.h"
+#include "camlib/Dravlink.h"
 
 // The camera's two power-down times, named by the camera registers that hold
 // them (seconds, 0..3600).
@@ -102,6 +103,17 @@ public:
     // name (cameras that give names); else kPictureChanged and nothing erased.
     int ErasePictureIn(const char* folder, int index, const char* expectedName);
     int ProtectPictureIn(const char* folder, int index, int protect);
+    // The picture's 32-byte information record (size, quality, protection,
+    // time, position, type) and its 76-byte information tag; 4 for cameras
+    // below class 3, which have none.
+    int ReadPictureInfoIn(const char* folder, int index, CamPictureInfo& out);
+    int ReadPictureInfoTagIn(const char* folder, int index, CamPictureInfoTag& out);
+    // The maker's text the camera reports.
+    int GetMakerText(std::string& out);
+    // Waits until the camera has finished its current action (an erase, a
+    // protection change), polling every 100 ms for at most timeoutMs; 254
+    // when it is still busy then.
+    int WaitUntilReady(int timeoutMs);
     int GetPictureFileName(int index, std::string& out) {
         return GetPictureFileNameIn(nullptr, index, out);
     }

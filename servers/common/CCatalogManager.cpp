@@ -36,6 +36,12 @@ int CCatalogManager::CreateCatalogFromList(QzList*, int) { return kCatalogFailed
 
 void CCatalogManager::AddCatalog(CCatalogImageCache* catalog) { m_catalogs.emplace_back(catalog); }
 
+std::vector<CCatalogImageCache*> CCatalogManager::Catalogs() const {
+    std::vector<CCatalogImageCache*> all;
+    for (const auto& catalog : m_catalogs) all.push_back(catalog.get());
+    return all;
+}
+
 uint32_t CCatalogManager::FirstSerialFor(int catalogId) const {
     return catalogId == m_rebuildId ? m_rebuildSerial : 0;
 }

@@ -89,6 +89,8 @@ public:
 protected:
     // Takes catalog (owned from now on) into the list.
     void AddCatalog(CCatalogImageCache* catalog);
+    // Every catalog of the server, in the order they were made.
+    std::vector<CCatalogImageCache*> Catalogs() const;
     // The server's connection-lost flag: one per server module.
     static int& ConnectionLost();
 

@@ -21,6 +21,7 @@
 #include "imagefiles/movie/QzXQuickTimeDocFile.h"
 #include "resources/QzStringIds.h"
 #include "servers/QzCatalogServerInterface.h"
+#include "servers/common/QzCatalogFormat.h"
 
 namespace CVelDiskFacts {
 
@@ -74,13 +75,13 @@ QzString DateAndTime(time_t t, bool withTime) {
 
 QzString Formatted(const QzString* format, int a) {
     QzString out;
-    if (format && FormatTakesIntegers(format->GetText(), 1)) out.FormatFromString(*format, a);
+    if (format && QzFormatTakesIntegers(format->GetText(), 1)) out.FormatFromString(*format, a);
     return out;
 }
 
 QzString Formatted(const QzString* format, int a, int b) {
     QzString out;
-    if (format && FormatTakesIntegers(format->GetText(), 2)) out.FormatFromString(*format, a, b);
+    if (format && QzFormatTakesIntegers(format->GetText(), 2)) out.FormatFromString(*format, a, b);
     return out;
 }
 
@@ -424,25 +425,6 @@ bool DisplayText(const QzXImageFileProperty* property, QzString* out) {
     }
     *out = text;
     return true;
-}
-
-bool FormatTakesIntegers(const char* format, int count) {
-    if (!format) return false;
-    int found = 0;
-    for (const char* p = format; *p; ++p) {
-        if (*p != '%') continue;
-        ++p;
-        if (*p == '%') continue;
-        while (*p && std::strchr("-+ #0", *p)) ++p;
-        while (*p >= '0' && *p <= '9') ++p;
-        if (*p == '.') {
-            ++p;
-            while (*p >= '0' && *p <= '9') ++p;
-        }
-        if (!*p || !std::strchr("diuxX", *p)) return false;
-        ++found;
-    }
-    return found == count;
 }
 
 int PropertyText(QzXDocumentFile* document, int property, QzString* out, const QzString* format) {

@@ -43,7 +43,4 @@ bool DisplayText(const QzXImageFileProperty* property, QzString* out);
 // format is the caller's printf-style format for the numeric rows.
 int PropertyText(QzXDocumentFile* document, int property, QzString* out, const QzString* format);
 
-// True when format takes exactly count integer arguments and nothing else.
-bool FormatTakesIntegers(const char* format, int count);
-
 }  // namespace CVelDiskFacts
