@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/image/QzXMemoryImage.h"
 #include "framework/controls/QzMessageBox.h"
-#include "imagefiles/docfiles/QzXDocumentFile.h"
+#include "imagefiles/docfiles/QzImageFileConstants.h"
+#include "imagefiles/docfiles/QzXImageDocFile.h"
 #include "platform/broker/QzXCatalogServer.h"
 #include "platform/os/QzTempFolder.h"
 #include "resources/QzStringIds.h"
@@ -277,4 +279,64 @@ TEST_F(CameraServerTest, SoundClipsGetPrivateFilesOfTheirOwnThatEndWithTheirDocu
     EXPECT_TRUE(std::filesystem::exists(clonePath.GetText()));
     clone.reset();
     EXPECT_FALSE(std::filesystem::exists(clonePath.GetText()));
+}
+
+TEST_F(CameraServerTest, ProtectionThatCannotBeReadRefusesTheErase) {
+    const int a = Open("A");
+    const std::vector<int32_t> keys = Keys(a);
+    const std::vector<std::string> before = NamesIn("A");
+    // Every picture-information record the camera sends is lost on the way.
+    sim_->Inject(camsim::Fault::Drop(camsim::kFrameBlock)
+                     .OnSubcommand(0x04)
+                     .OnRegister(47)
+                     .Times(camsim::kForever));
+    EXPECT_EQ(broker.ImageDelete(keys[0]), kQzCSNoCamera);
+    sim_->ClearFaults();
+    EXPECT_EQ(NamesIn("A"), before);
+}
+
+TEST_F(CameraServerTest, CameraDocumentDownloadsOnceReadsAndIsReadAgainOnlyAfterItsHeader) {
+    auto& cam = sim_->Camera();
+    camsim::Folder& j = cam.AddFolder(cam.Root(), "J");
+    camsim::Picture p = camsim::MakePicture(700, 100, 10);
+    ImageFileTest::JpegSpec big, small;
+    big.width = 64;
+    big.height = 48;
+    small.width = 16;
+    small.height = 12;
+    const std::string picture = ImageFileTest::EncodeJpeg(big),
+                      thumbnail = ImageFileTest::EncodeJpeg(small);
+    p.data.assign(picture.begin(), picture.end());
+    p.thumbnail.assign(thumbnail.begin(), thumbnail.end());
+    cam.AddPicture(j, p);
+    const int catalog = Open("J");
+    ASSERT_GT(catalog, 0);
+    const int32_t key = Keys(catalog).at(0);
+    auto* document = dynamic_cast<QzXImageDocFile*>(broker.ImageDocFile(key));
+    ASSERT_NE(document, nullptr);
+    ASSERT_EQ(document->Open(nullptr), 0);
+    EXPECT_EQ(document->GetWidth(), 64);
+    EXPECT_EQ(document->GetHeight(), 48);
+    EXPECT_EQ(document->GetKind(), QzDoc::kKindJpeg);
+    EXPECT_EQ(document->GetFileSize(), picture.size());
+
+    // A clone of the read header holds its own download.
+    std::unique_ptr<QzXImageDocFile> clone(static_cast<QzXImageDocFile*>(document->Clone()));
+    QzXMemoryImage target, again;
+    ASSERT_EQ(target.Create(kQzPixRGB, 64, 48, nullptr), kQzOk);
+    ASSERT_EQ(again.Create(kQzPixRGB, 64, 48, nullptr), kQzOk);
+    EXPECT_EQ(document->ReadImage(&target, nullptr), 0);
+    EXPECT_EQ(clone->ReadImage(&again, nullptr), 0);
+    // The picture read, its bytes are gone: a second read needs the header again.
+    EXPECT_EQ(document->ReadImage(&target, nullptr), 7);
+    EXPECT_EQ(document->GetErrorDetail(), 3);
+    ASSERT_EQ(document->Open(nullptr), 0);
+    EXPECT_EQ(document->ReadImage(&target, nullptr), 0);
+    EXPECT_EQ(document->WriteImage(&target, nullptr), 7);
+    EXPECT_EQ(document->GetErrorDetail(), 5);
+
+    QzXImage* thumb = broker.ThumbnailImage(key, 1);
+    ASSERT_NE(thumb, nullptr);
+    EXPECT_EQ(thumb->GetWidth(), 16);
+    EXPECT_EQ(thumb->GetHeight(), 12);
 }
