@@ -340,3 +340,17 @@ TEST_F(CameraServerTest, CameraDocumentDownloadsOnceReadsAndIsReadAgainOnlyAfter
     EXPECT_EQ(thumb->GetWidth(), 16);
     EXPECT_EQ(thumb->GetHeight(), 12);
 }
+
+// Both servers in one process: each keeps its own connection-lost flag and
+// its own kinds, though both are built from the same shared catalog code.
+TEST_F(CameraServerTest, EachServerModuleKeepsItsOwnState) {
+    QzXCatalogServer both({"VelmoraDiskServer.so", "VelmoraCameraServer.so"});
+    ASSERT_EQ(both.ServerCount(), 2);
+    QzString folders;
+    folders.LoadResourceString(kIdsFolderServerType);
+    both.SetPhotoDevice(camera_.get(), &type);
+    both.ConnectionToDataLost(&type);
+    EXPECT_EQ(both.IsConnectionToDataLost(&type), 0);
+    EXPECT_NE(both.IsConnectionToDataLost(&folders), 0);
+    both.SetPhotoDevice(nullptr, &type);
+}
