@@ -103,3 +103,8 @@ constexpr unsigned kIdsColumnMaker = 33542;
 constexpr unsigned kIdsColumnProtection = 33543;
 constexpr unsigned kIdsColumnComment = 33544;
 constexpr unsigned kIdsColumnThumbnail = 61461;
+
+// Mail
+constexpr unsigned kIdsMailUnavailable = 15020;       // no mail program can be started
+constexpr unsigned kIdsMailAttachmentFailed = 15021;  // an attachment cannot be read
+constexpr unsigned kIdsMailFailed = 15024;            // any other failure

@@ -100,6 +100,12 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsColumnComment, "Comment"},
     {kIdsColumnThumbnail, "Thumbnail"},
 
+    {kIdsMailUnavailable,
+     "No mail program can be started. Install one, and the desktop's xdg-utils, to send "
+     "pictures by mail."},
+    {kIdsMailAttachmentFailed, "A picture or sound file to be attached cannot be read."},
+    {kIdsMailFailed, "The pictures could not be sent by mail."},
+
     {kIdsAccessDeniedHint, "The file may be read-only, or you may not be allowed to change it."},
 };
 

@@ -1,12 +1,22 @@
 // Helpers shared by the application shell's tests.
 #pragma once
 
+#include <QCoreApplication>
 #include <memory>
 #include <string>
 
 #include "resources/QzResourceModule.h"
 
 namespace app_test {
+
+// The tests of one program share one application, whoever makes it first.
+inline void EnsureCoreApplication() {
+    if (QCoreApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "app_test";
+    static char* argv[] = {name, nullptr};
+    new QCoreApplication(argc, argv);  // lives as long as the test program
+}
 
 // The program's resource module as the current one while the object lives.
 class ProgramStrings
