@@ -25,9 +25,6 @@ struct QzXVelmoraConfig::ColumnList {
 
     // The id of a name, -1 when the table has none; case is ignored.
     int IdOf(const QString& name) const;
-    // The name of a column id as the program writes it; empty for ids the
-    // table does not have.
-    QString NameOf(int columnId) const;
 };
 
 namespace {
@@ -70,17 +67,6 @@ int QzXVelmoraConfig::ColumnList::IdOf(const QString& name) const {
             return names[i].columnId;
     }
     return -1;
-}
-
-// One table serves both ways, so every column a list can hold can also be
-// taken out of it again.
-QString QzXVelmoraConfig::ColumnList::NameOf(int columnId) const {
-    for (int i = 0; i < nameCount; ++i)
-        if (names[i].columnId == columnId) {
-            const char* known = QzFindResourceString(names[i].nameId);
-            return known ? QString::fromUtf8(known) : QString();
-        }
-    return QString();
 }
 
 const QzXVelmoraConfig::ColumnList& QzXVelmoraConfig::DiskList() {
@@ -242,10 +228,12 @@ void QzXVelmoraConfig::SetColumns(const ColumnList& list, const QzString& text) 
 }
 
 void QzXVelmoraConfig::RemoveColumn(const ColumnList& list, int columnId) {
-    const QString removed = list.NameOf(columnId);
+    // A name goes when it stands for the column, however its letters are
+    // cased: the list is read ignoring case, so a name left in another case
+    // would keep the column.
     QString kept;
     ForEachConfigColumnName(this->*list.text, [&](const QString& name) {
-        if (name != removed) kept += name + u'@';
+        if (list.IdOf(name) != columnId) kept += name + u'@';
     });
     SetColumns(list, ConfigText(kept));
 }

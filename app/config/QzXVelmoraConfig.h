@@ -67,9 +67,9 @@ public:
     int GetCameraColumnCount() const { return m_cameraColumnCount; }
     const int* GetDiskColumns() const { return m_diskColumns; }
     const int* GetCameraColumns() const { return m_cameraColumns; }
-    // Takes every name of the column out of its list text (the others keep
-    // their order, each followed by '@') and stores the text again. An id
-    // without a name in the table leaves every name in place.
+    // Takes every name of the column (in any case) out of its list text (the
+    // others keep their order, each followed by '@') and stores the text
+    // again. An id the table does not have leaves every name in place.
     void RemoveDiskDetailsColumn(int columnId);
     void RemoveCameraDetailsColumn(int columnId);
 

@@ -358,7 +358,7 @@ TEST_F(QzXVelmoraConfigTest, RemovingAColumnRewritesItsListWithoutIt) {
         {kDisk, "Name@@Size", 6, "Name@Size@", {10, 3}},   // id 6 has no name
         {kDisk, "Name@Size@", 17, "Name@Size@", {10, 3}},  // not a folder column
         {kDisk, "Bogus@Name@", 10, "Bogus@", {}},          // unknown names stay
-        {kDisk, "name@Size@", 10, "name@Size@", {10, 3}},  // names match exactly
+        {kDisk, "name@Size@NAME@", 10, "Size@", {3}},      // names match in any case
         {kDisk, "Thumbnail@Name@", 18, "Name@", {10}},
         {kCamera, "Name@Protected@Size@", 17, "Name@Size@", {10, 3}},
         {kCamera, "Thumbnail@Name@", 18, "Name@", {10}},
