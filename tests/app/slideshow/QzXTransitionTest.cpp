@@ -1,6 +1,7 @@
 // Slide transitions: every kind on every size ends and paints the whole area
-// (each pixel once, but for the boxes, whose rings may paint a band twice
-// where they meet the area's edge); the sequences of the wipes, blinds,
+// (each pixel once, but for the boxes: the shrinking box starts with a single
+// pixel it paints again, and rings meeting the area's edge or each other
+// overlap); the sequences of the wipes, blinds,
 // checkerboards and dissolve worked out by hand; the dissolve's register; the
 // random choice.
 #include "app/slideshow/QzXTransition.h"
