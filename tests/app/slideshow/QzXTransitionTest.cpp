@@ -1,9 +1,8 @@
 // Slide transitions: every kind on every size ends and paints the whole area
 // (each pixel once, but for the boxes: the shrinking box starts with a single
 // pixel it paints again, and rings meeting the area's edge or each other
-// overlap); the sequences of the wipes, blinds,
-// checkerboards and dissolve worked out by hand; the dissolve's register; the
-// random choice.
+// overlap); the sequences of the wipes, blinds, checkerboards and dissolve
+// worked out by hand; the dissolve's register; the random choice.
 #include "app/slideshow/QzXTransition.h"
 
 #include <gtest/gtest.h>
