@@ -46,7 +46,7 @@ constexpr unsigned kIdsPickFolderTitle = 33557;        // title of the destinati
 constexpr unsigned kIdsPickFolderKindTitle = 61469;    // title of the convert picker
 constexpr unsigned kIdsPickFolderKindCaption = 61470;  // its window caption
 constexpr unsigned kIdsPickFolderKindLabel = 61471;    // label of its list of kinds
-constexpr unsigned kIdsPickFolderFilesLabel = 61472;   // label of the list of file types
+constexpr unsigned kIdsPickFolderFilesLabel = 61478;   // label of the list of file types
 
 // File types of the new-catalog folder picker
 constexpr unsigned kIdsFilterTif = 8016;
@@ -111,3 +111,35 @@ constexpr unsigned kIdsPropColourBilevel = 8061;
 constexpr unsigned kIdsPropColourHigh = 8062;
 constexpr unsigned kIdsPropNone = 8069;
 constexpr unsigned kIdsPropTypeMovie = 8070;
+
+// The folder tree's root: the location shown when the root is selected. A
+// stored last folder of this text means "no folder".
+constexpr unsigned kIdsRootLocation = 61472;
+
+// Index table columns: the default column lists ('@' after each name) and the
+// name of each column as the lists and the options pages spell it.
+constexpr unsigned kIdsDiskDetailsDefault = 714;
+constexpr unsigned kIdsCameraDetailsDefault = 715;
+constexpr unsigned kIdsColumnFileName = 33528;
+constexpr unsigned kIdsColumnFileType = 33529;
+constexpr unsigned kIdsColumnColours = 33530;
+constexpr unsigned kIdsColumnPixelSize = 33531;
+constexpr unsigned kIdsColumnFolder = 33532;
+constexpr unsigned kIdsColumnSize = 33533;
+constexpr unsigned kIdsColumnModified = 33534;
+constexpr unsigned kIdsColumnShotDate = 33535;
+constexpr unsigned kIdsColumnQuality = 33536;
+constexpr unsigned kIdsColumnFlash = 33537;
+constexpr unsigned kIdsColumnMacro = 33538;
+constexpr unsigned kIdsColumnPanorama = 33539;
+constexpr unsigned kIdsColumnSequence = 33540;
+constexpr unsigned kIdsColumnCameraId = 33541;
+constexpr unsigned kIdsColumnMaker = 33542;
+constexpr unsigned kIdsColumnProtection = 33543;
+constexpr unsigned kIdsColumnComment = 33544;
+constexpr unsigned kIdsColumnThumbnail = 61461;
+
+// Mail
+constexpr unsigned kIdsMailUnavailable = 15020;       // no mail program can be started
+constexpr unsigned kIdsMailAttachmentFailed = 15021;  // an attachment cannot be read
+constexpr unsigned kIdsMailFailed = 15024;            // any other failure

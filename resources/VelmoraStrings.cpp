@@ -77,6 +77,35 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsDuplicateSkip, "&Skip"},
     {kIdsDuplicateStop, "S&top"},
 
+    {kIdsRootLocation, "Computer"},
+
+    {kIdsDiskDetailsDefault, "Name@Size@Type@Modified@Dimensions@"},
+    {kIdsCameraDetailsDefault, "Name@Size@Date Taken@Quality@Protected@"},
+    {kIdsColumnFileName, "Name"},
+    {kIdsColumnFileType, "Type"},
+    {kIdsColumnColours, "Colours"},
+    {kIdsColumnPixelSize, "Dimensions"},
+    {kIdsColumnFolder, "Folder"},
+    {kIdsColumnSize, "Size"},
+    {kIdsColumnModified, "Modified"},
+    {kIdsColumnShotDate, "Date Taken"},
+    {kIdsColumnQuality, "Quality"},
+    {kIdsColumnFlash, "Flash"},
+    {kIdsColumnMacro, "Macro"},
+    {kIdsColumnPanorama, "Panorama"},
+    {kIdsColumnSequence, "Sequence"},
+    {kIdsColumnCameraId, "Camera ID"},
+    {kIdsColumnMaker, "Maker"},
+    {kIdsColumnProtection, "Protected"},
+    {kIdsColumnComment, "Comment"},
+    {kIdsColumnThumbnail, "Thumbnail"},
+
+    {kIdsMailUnavailable,
+     "No mail program can be started. Install one, and the desktop's xdg-utils, to send "
+     "pictures by mail."},
+    {kIdsMailAttachmentFailed, "A picture or sound file to be attached cannot be read."},
+    {kIdsMailFailed, "The pictures could not be sent by mail."},
+
     {kIdsAccessDeniedHint, "The file may be read-only, or you may not be allowed to change it."},
 
     {kIdsFolderServerType, "Folders"},
