@@ -22,7 +22,7 @@ class PictureSizeView : public QzXView
 public:
     explicit PictureSizeView(QSize picture) : picture_(picture) {}
     void OnInitialDocument() override {}
-    void Draw(QzDC*, const QRect&) override {}
+    void Draw(QzXDisplayContext*, const QzRect&) override {}
     void RecalcSizes() override {
         SetDocRect(QzRect(0, 0, int16_t(picture_.width() * num_ / den_),
                           int16_t(picture_.height() * num_ / den_)));
