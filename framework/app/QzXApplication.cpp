@@ -218,7 +218,11 @@ QzDocument* QzXApplication::OpenPath(const QString& path) {
     QzXDiskFile file(bytes.constData());
     QzXDocumentFile* documentFile = fileKinds_->OpenDocumentFile(&file, kQzKindFamilyMask, 1, 1);
     if (!documentFile) return nullptr;
-    return OpenDocFile(documentFile, documentFile->GetKind() & kQzKindFamilyMask);
+    // Finding the kind opened the file already: OpenDocFile takes it as it is.
+    openedFile_ = documentFile;
+    QzDocument* document = OpenDocFile(documentFile, documentFile->GetKind() & kQzKindFamilyMask);
+    openedFile_ = nullptr;
+    return document;
 }
 
 QzDocument* QzXApplication::OpenDocFile(QzXDocumentFile* file, uint32_t kind) {
@@ -229,7 +233,9 @@ QzDocument* QzXApplication::OpenDocFile(QzXDocumentFile* file, uint32_t kind) {
     QzXProgress progress(QzXUIContext::GetDefault());
     progress.SetRange(0, 2);
     CloseSplash(1);
-    if (file->Open(&progress) != 0) return nullptr;
+    const bool opened = file == openedFile_;
+    openedFile_ = nullptr;
+    if (!opened && file->Open(&progress) != 0) return nullptr;
     QzString fileName;
     file->GetFileName(&fileName);
     const QString path = QString::fromUtf8(fileName.GetText());

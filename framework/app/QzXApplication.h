@@ -204,5 +204,7 @@ private:
     QzCommandLineInfo commandLine_;
     std::unique_ptr<QzXFileManagerList> fileKinds_;
     QLocalServer* instanceServer_ = nullptr;
+    // The document file OpenPath found its kind by opening: not opened again.
+    const QzXDocumentFile* openedFile_ = nullptr;
     bool startupFinished_ = false;
 };

@@ -28,11 +28,19 @@ public:
     TestDocFile(const TestDocFile& other) = default;
     ~TestDocFile() override { ++Deleted(); }
     QzXDocumentFile* Clone() const override { return new TestDocFile(*this); }
-    int Open(QzProgress*) override { return OpenCode(); }
+    int Open(QzProgress*) override {
+        ++Opens();
+        return OpenCode();
+    }
 
     static int& OpenCode() {
         static int code = 0;
         return code;
+    }
+    // How many times any test document file was opened.
+    static int& Opens() {
+        static int count = 0;
+        return count;
     }
     static int& Deleted() {
         static int count = 0;

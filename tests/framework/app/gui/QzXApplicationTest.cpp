@@ -195,6 +195,19 @@ TEST_F(QzXApplicationTest, OpeningTheSameFileAgainActivatesItsDocument) {
     EXPECT_EQ(app.GetDocTemplates().front()->GetDocuments().size(), 2u);
 }
 
+TEST_F(QzXApplicationTest, APathIsOpenedOnceOnItsWayToADocument) {
+    HookApp app;
+    ASSERT_TRUE(app.InitInstance());
+    const QString path = QString::fromStdString(WriteFile("once.tst"));
+    TestDocFile::Opens() = 0;
+    ASSERT_NE(app.OpenDocumentFile(path), nullptr);
+    EXPECT_EQ(TestDocFile::Opens(), 1) << "finding the kind opened it; the document uses that";
+    // A document file that was not opened before is opened by OpenDocFile.
+    TestDocFile::Opens() = 0;
+    ASSERT_NE(app.OpenDocFile(new TestDocFile, app_test::kTestKind), nullptr);
+    EXPECT_EQ(TestDocFile::Opens(), 1);
+}
+
 TEST_F(QzXApplicationTest, ShellPathsThatCannotOpenShowTheMessageOrNothing) {
     HookApp app;
     ASSERT_TRUE(app.InitInstance());
