@@ -14,6 +14,7 @@ constexpr unsigned kIdsCannotOpenFile = 1184;  // %s: a file the shell named can
 constexpr unsigned kIdsDiskFullDetail = 1185;  // follows the save failure when the disk is full
 constexpr unsigned kIdsAppTitle = 57344;       // the application's window title
 constexpr unsigned kIdsSaveFailed = 61493;     // a document could not be saved
+constexpr unsigned kIdsSavingFile = 910;       // %1: the path being written
 constexpr unsigned kIdsAskToSave = 61699;      // %1: the document's title
 
 // Error messages (QzShowErrorMessage)

@@ -16,6 +16,7 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsAppTitle, "Velmora Pixenta"},
     {kIdsSaveFailed, "The file could not be saved."},
     {kIdsAskToSave, "Save changes to %1?"},
+    {kIdsSavingFile, "Saving %1"},
 
     {kIdsAbbreviationMark, "\u2026"},
 
