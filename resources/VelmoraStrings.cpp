@@ -17,6 +17,7 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsSaveFailed, "The file could not be saved."},
     {kIdsAskToSave, "Save changes to %1?"},
     {kIdsSavingFile, "Saving %1"},
+    {kIdsFileDialogTitle, "Select File"},
 
     {kIdsAbbreviationMark, "\u2026"},
 

@@ -665,4 +665,6 @@ int QzXImageDocument::SaveToFile(QzXDocumentFile* documentFile) {
     return code;
 }
 
-QzXSaveAsDialog* QzXImageDocument::CreateSaveAsDialog() { return nullptr; }
+QzXSaveAsDialog* QzXImageDocument::CreateSaveAsDialog() {
+    return new (std::nothrow) QzXSaveAsDialog(kQzKindPictures, 1);
+}
