@@ -16,6 +16,7 @@
 #include "framework/controls/QzXProgress.h"
 #include "framework/documents/QzXDisplayList.h"
 #include "framework/services/QzXFilterRegistry.h"
+#include "framework/services/QzXSelection.h"
 #include "framework/services/QzXToolManager.h"
 #include "framework/windows/QzXView.h"
 #include "imagefiles/docfiles/QzImageFileConstants.h"
@@ -35,18 +36,6 @@ QzXImageDisplayItem* AsPictureItem(QzXDisplayListItem* item) {
     return item && item->GetType() == QzXDisplayListItem::kPicture
                ? static_cast<QzXImageDisplayItem*>(item)
                : nullptr;
-}
-
-// The selection mask filled with 255 and the picture marked as having none:
-// tools and masked writes then work on the whole picture again.
-void DeselectMask(QzXImage* picture) {
-    picture->FillValue(255, picture->GetBounds(), kQzChanMask, 0);
-    picture->SetHasMask(0);
-}
-
-void SelectWholeMask(QzXImage* picture) {
-    picture->FillValue(255, picture->GetBounds(), kQzChanMask, 0);
-    picture->SetHasMask(1);
 }
 
 // The rectangle (0, 0, width, height) of picture centred on around; its
@@ -254,7 +243,7 @@ int QzXImageDocument::FloatSelection(int cutOut) {
     if (!top) return 0;
     std::unique_ptr<QzXTmmImage> lifted(new QzXTmmImage);
     if (!lifted) return 0;
-    if (!top->HasMask()) SelectWholeMask(top);
+    if (!top->HasMask()) QzSelectAll(top);
     QzRect selection;
     top->GetSelectionRect(selection);
     QzXFramedImage framed;
@@ -270,7 +259,7 @@ int QzXImageDocument::FloatSelection(int cutOut) {
         const int colours = top->GetChannelMask() & kQzChanColorBits;
         top->FillColor(background ? background : kWhite, selection, colours, 1);
     }
-    DeselectMask(top);
+    QzDeselect(top);
     if (QzXImageDisplayItem* topItem = FindImageItem(top)) topItem->ResetFeedback();
     picture->SetHasMask(1);
     item->SetRect(selection);
@@ -378,7 +367,7 @@ int QzXImageDocument::ApplyFilter(unsigned id, const void* parameters, int recor
             sourceCopy.reset(target->Clone());
             source = sourceCopy.get();
         } else if (target->HasMask()) {
-            DeselectMask(target);
+            QzDeselect(target);
             if (QzXImageDisplayItem* item = FindImageItem(target)) item->ResetFeedback();
         }
     }

@@ -86,7 +86,7 @@ public:
 
     void SetClient(int16_t width, int16_t height) { SetClientRect(QzRect(0, 0, width, height)); }
     void OnInitialDocument() override {}
-    void Draw(QzDC*, const QRect&) override {}
+    void Draw(QzXDisplayContext*, const QzRect&) override {}
     void RecalcSizes() override {}
     uint32_t GetDocumentKind() override { return 0x10000; }
     void DocumentSizeChanged() override { ++sizeChanged; }
