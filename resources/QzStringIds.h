@@ -16,7 +16,12 @@ constexpr unsigned kIdsAppTitle = 57344;        // the application's window titl
 constexpr unsigned kIdsSaveFailed = 61493;      // a document could not be saved
 constexpr unsigned kIdsSavingFile = 910;        // %1: the path being written
 constexpr unsigned kIdsFileDialogTitle = 9101;  // the open and save dialogs' title
-constexpr unsigned kIdsAskToSave = 61699;       // %1: the document's title
+
+// Image views
+constexpr unsigned kIdsDeleteReadOnlySound = 8038;  // %1: the clip's path
+constexpr unsigned kIdsPrintingPicture = 34022;     // %1: the document's title
+constexpr unsigned kIdsPrintingDone = 33556;
+constexpr unsigned kIdsAskToSave = 61699;  // %1: the document's title
 
 // Error messages (QzShowErrorMessage)
 constexpr unsigned kIdsDiskFullOrUnwritable = 266;

@@ -103,6 +103,14 @@ public:
     }
 };
 
+// The image application with a clock the test steps.
+class ClockedApp : public image_app_test::FakeMachineApp
+{
+public:
+    uint32_t tick = 0;
+    uint32_t TickCount() const override { return tick; }
+};
+
 // The application of the document tests, with the tiled memory started in
 // a private cache folder and an empty filter registry.
 class ImageDocWorld
@@ -122,7 +130,7 @@ public:
         app_.StopTiledMemory();
     }
     bool Started() const { return started_; }
-    image_app_test::FakeMachineApp& App() { return app_; }
+    ClockedApp& App() { return app_; }
     // The registry deletes the filter when the world ends.
     ScriptedFilter* AddFilter(unsigned command, int nameId, uint16_t flags1, uint16_t flags2) {
         auto* filter = new ScriptedFilter;
@@ -134,7 +142,7 @@ public:
 
 private:
     TestTempDir cache_;
-    image_app_test::FakeMachineApp app_;
+    ClockedApp app_;
     QzXFilterRegistry* registry_ = nullptr;  // owned by the application
     bool started_ = false;
 };
