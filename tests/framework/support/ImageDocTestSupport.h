@@ -103,12 +103,15 @@ public:
     }
 };
 
-// The image application with a clock the test steps.
+// The image application with a clock the test steps and a default printer
+// the test decides.
 class ClockedApp : public image_app_test::FakeMachineApp
 {
 public:
     uint32_t tick = 0;
+    bool hasPrinter = false;
     uint32_t TickCount() const override { return tick; }
+    bool ProbeDefaultPrinter() const override { return hasPrinter; }
 };
 
 // The application of the document tests, with the tiled memory started in
