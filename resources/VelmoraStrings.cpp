@@ -16,6 +16,11 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsAppTitle, "Velmora Pixenta"},
     {kIdsSaveFailed, "The file could not be saved."},
     {kIdsAskToSave, "Save changes to %1?"},
+    {kIdsSavingFile, "Saving %1"},
+    {kIdsFileDialogTitle, "Select File"},
+    {kIdsDeleteReadOnlySound, "The sound file %1 is read-only. Delete it anyway?"},
+    {kIdsPrintingPicture, "Printing %1"},
+    {kIdsPrintingDone, "Finishing the print job"},
 
     {kIdsAbbreviationMark, "\u2026"},
 

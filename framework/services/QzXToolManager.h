@@ -4,6 +4,7 @@
 // manager exists the document and view do nothing tool-related.
 #pragma once
 
+#include <QPoint>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,29 @@ public:
     virtual void OnViewActivated(QzView* view) { (void)view; }
     virtual void OnViewDeactivated(QzView* view) { (void)view; }
     virtual void OnViewDestroyed(QzView* view) { (void)view; }
+    // The mouse over view at point (client coordinates) with the modifier
+    // codes. Non-zero from OnSetCursor: the tool set the cursor; from
+    // OnButtonDown: the view holds the mouse until the button goes up.
+    virtual int OnSetCursor(QzView* view, QPoint point, int modifiers) {
+        (void)view, (void)point, (void)modifiers;
+        return 0;
+    }
+    virtual int OnButtonDown(QzView* view, QPoint point, int modifiers) {
+        (void)view, (void)point, (void)modifiers;
+        return 0;
+    }
+    virtual void OnButtonUp(QzView* view, QPoint point, int modifiers) {
+        (void)view, (void)point, (void)modifiers;
+    }
+    virtual void OnDoubleClick(QzView* view, QPoint point, int modifiers) {
+        (void)view, (void)point, (void)modifiers;
+    }
+    virtual void OnMouseMove(QzView* view, QPoint point, int modifiers) {
+        (void)view, (void)point, (void)modifiers;
+    }
+    // Draws or removes the tool's rubber band: two calls leave the screen as
+    // it was.
+    virtual void DrawFeedback() {}
 };
 
 class QzXToolManager

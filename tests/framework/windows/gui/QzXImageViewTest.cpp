@@ -1,0 +1,355 @@
+// The image view: zoom and coordinate maths, what the surface shows after
+// scrolling, zooming and partial repaints, zoom steps that keep the centre,
+// the tile fallback of a failed pass, the mouse handed to the active tool,
+// the selection outline redrawn at most every 100 ms, the status pane, and
+// where printing puts the picture.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "framework/drawing/QzXMemoryDC.h"
+#include "framework/services/QzXMaskOutline.h"
+#include "framework/windows/QzXImageView.h"
+#include "platform/ui/QzCmdUI.h"
+#include "tests/framework/support/DrawingTestSupport.h"
+#include "tests/framework/support/ImageDocTestSupport.h"
+
+namespace image_view_test {
+
+// An RGB tiled picture whose pixels name their coordinates (as
+// drawing_test::CoordinatePicture).
+inline QzXTmmImage* CoordinateTmmPicture(int width, int height) {
+    auto* picture = new QzXTmmImage;
+    picture->Create(kQzPixRGB, width, height, nullptr);
+    std::vector<uint8_t> row(size_t(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            row[size_t(x) * 3] = uint8_t(x % 256);
+            row[size_t(x) * 3 + 1] = uint8_t(y % 256);
+            row[size_t(x) * 3 + 2] = uint8_t((x / 256) << 4 | y / 256);
+        }
+        picture->PutPixels(row.data(), row.size(),
+                           QzRect(0, int16_t(y), int16_t(width), int16_t(y + 1)), kQzChanThree, 1,
+                           0);
+    }
+    return picture;
+}
+
+class OpenImageView : public QzXImageView
+{
+public:
+    using QzXImageView::SetVisibleRect;
+};
+
+// A tool that logs the mouse it is handed.
+class MouseTool : public QzXImageTool
+{
+public:
+    std::vector<std::string> log;
+    int cursorAnswer = 0;
+    int downAnswer = 1;
+    uint32_t GetKind() const override { return 0x10009; }
+    uint32_t GetKindFamily() const override { return 0x10000; }
+    unsigned GetCommandId() const override { return 41009; }
+    int OnSetCursor(QzView*, QPoint p, int) override {
+        log.push_back("cursor " + std::to_string(p.x()));
+        return cursorAnswer;
+    }
+    int OnButtonDown(QzView*, QPoint p, int m) override {
+        log.push_back("down " + std::to_string(p.x()) + "," + std::to_string(p.y()) + " " +
+                      std::to_string(m));
+        return downAnswer;
+    }
+    void OnButtonUp(QzView*, QPoint, int) override { log.push_back("up"); }
+    void OnDoubleClick(QzView*, QPoint, int) override { log.push_back("double"); }
+    void OnMouseMove(QzView*, QPoint p, int) override {
+        log.push_back("move " + std::to_string(p.x()));
+    }
+    void DrawFeedback() override { log.push_back("feedback"); }
+};
+
+// Counts the outlines drawn.
+struct OutlineCount {
+    int draws = 0;
+};
+inline OutlineCount& Outlines() {
+    static OutlineCount count;
+    return count;
+}
+class CountingOutline : public QzXMaskOutline
+{
+public:
+    int Draw(QzView*, QzXImage*, int16_t, int16_t, int) override {
+        ++Outlines().draws;
+        return 0;
+    }
+    void Erase(QzView*, QzXImage*, int16_t, int16_t) override {}
+    void FreeBitmaps() override {}
+};
+
+// A context that cannot begin a drawing wider or higher than a tile.
+class TileOnlyContext : public QzXMemoryDC
+{
+public:
+    std::vector<QzRect> begun;
+    int BeginDraw(const QzRect& rect) override {
+        begun.push_back(rect);
+        if (rect.Width() > 256 || rect.Height() > 256) return kQzOutOfMemory;
+        return QzXMemoryDC::BeginDraw(rect);
+    }
+};
+
+}  // namespace image_view_test
+
+using image_view_test::CoordinateTmmPicture;
+using image_view_test::MouseTool;
+using image_view_test::OpenImageView;
+
+class QzXImageViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(world_.Started());
+        ASSERT_TRUE(world_.App().InitZoomSteps());
+    }
+    void TearDown() override {
+        view_.reset();
+        document_.reset();
+        QzXMaskOutline::SetFactory({});
+    }
+
+    // A view of w x h over a document of the picture, shown and drawn.
+    void Open(QzXImage* picture, int w, int h) {
+        document_ = image_doc_test::DocumentOf(picture);
+        view_ = std::make_unique<OpenImageView>();
+        document_->AddView(view_.get());
+        view_->resize(w, h);
+        view_->show();
+        // Painting starts once the window is exposed.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
+        view_->OnInitialUpdate();
+        view_->DocumentSizeChanged();
+        view_->UpdateWindow();
+    }
+
+    // Every 7th pixel of the client area shows the picture pixel the
+    // coordinate maths names.
+    void ExpectShowsPicture(const char* when) {
+        SCOPED_TRACE(when);
+        view_->UpdateWindow();
+        const QImage& shown = view_->GetSurface().GetImage();
+        const QzRect client = view_->GetClientRect();
+        int wrong = 0;
+        for (int y = client.top; y < client.bottom; y += 7)
+            for (int x = client.left; x < client.right; x += 7) {
+                const QzPoint p = view_->ClientToImagePoint({int16_t(x), int16_t(y)}, false);
+                const drawing_test::Coord c = drawing_test::Decode(shown.pixel(x, y));
+                if (c.x != p.x || c.y != p.y) {
+                    if (wrong < 3)
+                        ADD_FAILURE()
+                            << "client " << x << "," << y << " shows " << c.x << "," << c.y
+                            << " for " << p.x << "," << p.y << "; visible "
+                            << view_->GetVisibleRect().left << "," << view_->GetVisibleRect().top
+                            << " client " << client.right << "," << client.bottom;
+                    ++wrong;
+                }
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+
+    image_doc_test::ImageDocWorld world_;
+    std::unique_ptr<QzXImageDocument> document_;
+    std::unique_ptr<OpenImageView> view_;
+};
+
+TEST_F(QzXImageViewTest, ZoomAndCoordinateMaths) {
+    Open(image_doc_test::MakeTmmPicture(100, 80, 1, 1, 1), 50, 40);
+    struct Case {
+        int num, den;
+        int16_t visibleLeft;
+        QzPoint client, image;    // client -> image, rounding down
+        QzPoint fromImage, back;  // image -> client, rounding down
+    };
+    const Case cases[] = {
+        {1, 3, 0, {10, 0}, {30, 0}, {30, 0}, {10, 0}},
+        {3, 1, 0, {30, 6}, {10, 2}, {10, 0}, {30, 0}},
+        {3, 1, 12, {3, 0}, {5, 0}, {10, 0}, {18, 0}},  // (12 + 3) / 3; 30 - 12
+        {2, 3, 0, {5, 0}, {7, 0}, {7, 0}, {4, 0}},     // 5 x 3 / 2; 7 x 2 / 3
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.num) + "/" + std::to_string(c.den));
+        view_->SetZoom(c.num, c.den);
+        view_->SetVisibleRect(QzRect(c.visibleLeft, 0, int16_t(c.visibleLeft + 10), 10));
+        const QzPoint image = view_->ClientToImagePoint(c.client, false);
+        EXPECT_EQ(image.x, c.image.x);
+        EXPECT_EQ(image.y, c.image.y);
+        const QzPoint client = view_->ImageToClientPoint(c.fromImage, false);
+        EXPECT_EQ(client.x, c.back.x);
+    }
+    // The bottom-right corner rounds up: (0, 0, 10, 10) at 3/1 is (0, 0, 4, 4).
+    view_->SetZoom(3, 1);
+    view_->SetVisibleRect(QzRect(0, 0, 10, 10));
+    EXPECT_TRUE(
+        QzRect::IsEqual(view_->ClientToImageRect(QzRect(0, 0, 10, 10)), QzRect(0, 0, 4, 4)));
+    EXPECT_TRUE(QzRect::IsEqual(view_->ImageToClientRect(QzRect(1, 1, 2, 2)), QzRect(3, 3, 6, 6)));
+    // 100 x 80 at 1/3: trunc(33.3), trunc(26.7).
+    view_->SetZoom(1, 3);
+    EXPECT_TRUE(QzRect::IsEqual(view_->GetDocRect(), QzRect(0, 0, 33, 26)));
+    // The client area shrinks to the zoomed picture and the visible part
+    // stays inside the document.
+    EXPECT_LE(view_->GetClientRect().Width(), 33);
+    EXPECT_LE(view_->GetVisibleRect().right, 33);
+}
+
+TEST_F(QzXImageViewTest, TheSurfaceShowsThePictureAfterScrollingZoomingAndPartialRepaints) {
+    Open(CoordinateTmmPicture(1000, 700), 300, 200);
+    ExpectShowsPicture("opened");
+    view_->OnScroll(Qt::Horizontal, QzXView::kThumbPosition, 250);
+    view_->OnScroll(Qt::Vertical, QzXView::kThumbPosition, 130);
+    EXPECT_EQ(view_->GetVisibleRect().left, 250);
+    EXPECT_EQ(view_->GetVisibleRect().top, 130);
+    ExpectShowsPicture("scrolled");
+    view_->OnScroll(Qt::Vertical, QzXView::kLineDown, 0);
+    view_->OnScroll(Qt::Horizontal, QzXView::kLineUp, 0);
+    ExpectShowsPicture("scrolled by lines");
+    view_->ZoomIn();  // 2/1
+    int num = 0, den = 0;
+    view_->GetZoom(&num, &den);
+    EXPECT_EQ(num * 1, den * 2);
+    ExpectShowsPicture("zoomed in");
+    view_->Invalidate(QRect(20, 30, 40, 25));
+    ExpectShowsPicture("partly repainted");
+    view_->ZoomOut();
+    view_->ZoomOut();  // 1/2
+    view_->GetZoom(&num, &den);
+    EXPECT_EQ(num * 2, den * 1);
+    ExpectShowsPicture("zoomed out");
+}
+
+TEST_F(QzXImageViewTest, ZoomingInKeepsThePictureAtTheCentre) {
+    Open(image_doc_test::MakeTmmPicture(1000, 700, 1, 1, 1), 300, 200);
+    view_->OnScroll(Qt::Horizontal, QzXView::kThumbPosition, 350);
+    view_->OnScroll(Qt::Vertical, QzXView::kThumbPosition, 250);
+    const QzRect client = view_->GetClientRect();
+    const QzPoint middle{int16_t((client.left + client.right) / 2),
+                         int16_t((client.top + client.bottom) / 2)};
+    const QzPoint before = view_->ClientToImagePoint(middle, false);
+    view_->ZoomIn();
+    int num = 0, den = 0;
+    view_->GetZoom(&num, &den);
+    EXPECT_EQ(num, 2);
+    EXPECT_EQ(den, 1);
+    const QzPoint after = view_->ClientToImagePoint(middle, false);
+    EXPECT_NEAR(after.x, before.x, 1);
+    EXPECT_NEAR(after.y, before.y, 1);
+    // Near the document's edges the view stops at the edges instead.
+    view_->ZoomAroundPoint({0, 0}, 2, 1);
+    EXPECT_EQ(view_->GetVisibleRect().left, 0);
+    EXPECT_EQ(view_->GetVisibleRect().top, 0);
+    view_->ZoomAroundPoint({999, 699}, 2, 1);
+    EXPECT_EQ(view_->GetVisibleRect().right, 2000);
+    EXPECT_EQ(view_->GetVisibleRect().bottom, 1400);
+    // The status pane shows the picture's size.
+    QzCmdUI pane(QzXImageView::kIdStatusPictureSize);
+    QAction action;
+    QzCmdUI withAction(QzXImageView::kIdStatusPictureSize, &action);
+    view_->OnCmdMsg(QzXImageView::kIdStatusPictureSize, QzCmdCode::kUpdateCommandUI, &withAction);
+    EXPECT_EQ(action.text(), QStringLiteral("1000 x 700"));
+}
+
+TEST_F(QzXImageViewTest, AFailedPassIsDrawnAgainInTiles) {
+    Open(image_doc_test::MakeTmmPicture(800, 600, 1, 1, 1), 700, 400);
+    QImage target(700, 400, QImage::Format_RGB32);
+    QzDC dc(&target);
+    image_view_test::TileOnlyContext context;
+    context.Attach(&dc);
+    view_->Draw(&context, QzRect(0, 0, 600, 300));
+    context.Detach();
+    // The area grows by 1 all round within the window: (0, 0, 601, 301),
+    // then 3 x 2 tiles in steps of 256, the last ones cut to the area.
+    ASSERT_EQ(context.begun.size(), 7u);
+    EXPECT_TRUE(QzRect::IsEqual(context.begun[0], QzRect(0, 0, 601, 301)));
+    EXPECT_TRUE(QzRect::IsEqual(context.begun[1], QzRect(0, 0, 256, 256)));
+    EXPECT_TRUE(QzRect::IsEqual(context.begun[3], QzRect(512, 0, 601, 256)));
+    EXPECT_TRUE(QzRect::IsEqual(context.begun[6], QzRect(512, 256, 601, 301)));
+}
+
+TEST_F(QzXImageViewTest, TheMouseGoesToTheActiveTool) {
+    Open(image_doc_test::MakeTmmPicture(100, 100, 1, 1, 1), 80, 80);
+    // Without a tool manager nothing is forwarded and nothing holds the mouse.
+    EXPECT_EQ(view_->OnButtonDown(QPoint(1, 1), kQzLButtonDown, 0), 0);
+    QzXToolManager tools;
+    auto* tool = new MouseTool;
+    tools.RegisterTool(tool);
+    tools.SelectTool(tool);
+    EXPECT_EQ(view_->OnButtonDown(QPoint(5, 6), kQzLButtonDown, kQzModShift), 1);
+    view_->OnMouseMove(QPoint(7, 6), 0);
+    view_->OnButtonUp(QPoint(7, 6), 0);
+    view_->OnDoubleClick(QPoint(7, 6), kQzLButtonDblClk, 0);
+    EXPECT_EQ(view_->OnSetCursor(QPoint(9, 9), 0), 1);  // the default cursor when the tool set none
+    tool->cursorAnswer = 5;
+    EXPECT_EQ(view_->OnSetCursor(QPoint(9, 9), 0), 5);
+    EXPECT_EQ(tool->log, (std::vector<std::string>{"down 5,6 1024", "move 7", "cursor 7", "up",
+                                                   "double", "cursor 9", "cursor 9"}));
+    // Drawing asks the tool to take its feedback away and put it back.
+    tool->log.clear();
+    QImage target(80, 80, QImage::Format_RGB32);
+    QzDC dc(&target);
+    QzXMemoryDC context;
+    context.Attach(&dc);
+    view_->Draw(&context, QzRect(0, 0, 10, 10));
+    context.Detach();
+    EXPECT_EQ(tool->log, (std::vector<std::string>{"feedback", "feedback"}));
+}
+
+TEST_F(QzXImageViewTest, TheSelectionOutlineIsRedrawnAtMostEvery100Ms) {
+    QzXMaskOutline::SetFactory([] { return new image_view_test::CountingOutline; });
+    world_.App().tick = 1000;
+    QzXTmmImage* picture = image_doc_test::MakeTmmPicture(50, 50, 1, 1, 1);
+    image_doc_test::SelectRect(picture, QzRect(5, 5, 20, 20));
+    Open(picture, 60, 60);
+    image_view_test::Outlines().draws = 0;
+    struct Step {
+        uint32_t tick;
+        int draws;
+    };
+    // The view was opened at 1000.
+    const Step steps[] = {{1050, 0}, {1099, 0}, {1100, 1}, {1150, 1},
+                          {1199, 1}, {1200, 2}, {5000, 3}, {5001, 3}};
+    for (const Step& s : steps) {
+        world_.App().tick = s.tick;
+        view_->OnIdleEvent();
+        EXPECT_EQ(image_view_test::Outlines().draws, s.draws) << s.tick;
+    }
+}
+
+TEST(QzXImageViewPrint, ThePictureIsCentredAndShrunkToThePage) {
+    struct Case {
+        int dpi;
+        double wide, high;
+        int pageWidth, pageHeight;
+        int title, second, date;
+        QzRect expected;
+    };
+    // Caption line at 200 dpi: trunc(200 / 72 x 9.6 + 0.5) = 27, gap 13.
+    const Case cases[] = {
+        // 2000 x 1500 at 200 dpi: 10 x 7.5 inches, 2000 x 1500 dots, shrunk
+        // by 1500 / 2000 to 1500 x 1125, top (2000 - 1125) / 2 = 437.
+        {200, 10, 7.5, 1500, 2000, 0, 0, 0, QzRect(0, 437, 1500, 1562)},
+        // Fits: centred as it is.
+        {200, 2, 1, 1500, 2000, 0, 0, 0, QzRect(550, 900, 950, 1100)},
+        // The title line takes 40 dots above: (1960 - 200) / 2 + 40.
+        {200, 2, 1, 1500, 2000, 1, 0, 0, QzRect(550, 920, 950, 1120)},
+        // Three lines: 1880 left, top (1880 - 200) / 2 + 40.
+        {200, 2, 1, 1500, 2000, 1, 1, 1, QzRect(550, 880, 950, 1080)},
+    };
+    for (const Case& c : cases) {
+        const QzRect at = QzXImageView::PicturePlacement(c.dpi, c.wide, c.high, c.pageWidth,
+                                                         c.pageHeight, c.title, c.second, c.date);
+        EXPECT_TRUE(QzRect::IsEqual(at, c.expected))
+            << at.left << "," << at.top << "," << at.right << "," << at.bottom;
+    }
+}
