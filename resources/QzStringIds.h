@@ -76,3 +76,23 @@ constexpr unsigned kIdsDuplicateOverwriteAll = 1139;
 constexpr unsigned kIdsDuplicateOtherFolder = 1875;
 constexpr unsigned kIdsDuplicateSkip = 1878;
 constexpr unsigned kIdsDuplicateStop = 1879;
+
+// Picture property texts (FormatPropertyText)
+constexpr unsigned kIdsPropUnknown = 7256;      // a value the program has no wording for
+constexpr unsigned kIdsCompressionNone = 7101;  // Compression 1 .. 6 are 7101 .. 7106
+constexpr unsigned kIdsCompressionPackBits = 7107;
+constexpr unsigned kIdsOrientationTopLeft = 7112;   // Orientation 1 .. 8 are 7112 .. 7119
+constexpr unsigned kIdsResolutionUnitNone = 7123;   // ResolutionUnit 1 .. 3 are 7123 .. 7125
+constexpr unsigned kIdsPictureModeNormal = 7301;    // maker-note picture mode 0 .. 3: 7301 .. 7304
+constexpr unsigned kIdsMakerQualityEconomy = 7306;  // maker-note quality 1 .. 3: 7306 .. 7308
+constexpr unsigned kIdsMakerMacroOff = 7310;        // maker-note macro 0, 1: 7310, 7311
+constexpr unsigned kIdsMakerColourModeColour = 7313;  // maker-note 0x0203 0, 1: 7313, 7314
+constexpr unsigned kIdsMeteringUnknown = 7218;        // MeteringMode 0 .. 6: 7218 .. 7224
+constexpr unsigned kIdsLightUnknown = 7228;           // LightSource 0 .. 3: 7228 .. 7231
+constexpr unsigned kIdsLightStandardA = 7232;         // LightSource 17 .. 22: 7232 .. 7237
+constexpr unsigned kIdsFlashNotFired = 7241;          // Flash 0, 1: 7241, 7242
+constexpr unsigned kIdsColorSpaceSrgb = 7248;
+constexpr unsigned kIdsColorSpaceUncalibrated = 7249;
+constexpr unsigned kIdsFileSourceCamera = 7255;
+constexpr unsigned kIdsFNumberFormat = 61515;          // one double: the f-number
+constexpr unsigned kIdsFocalLength35mmFormat = 61516;  // one double: millimetres in 35 mm terms
