@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <iterator>
 #include <new>
 
@@ -175,6 +177,16 @@ constexpr uint32_t kIdMakerLast = 0x160209;
 constexpr uint32_t kResolutionDpi = 72;
 
 }  // namespace
+
+std::string QzExifWriter::LocalDateNow() {
+    const time_t now = time(nullptr);
+    struct tm parts;
+    char text[32] = "0000:00:00 00:00:00";
+    if (localtime_r(&now, &parts))
+        std::snprintf(text, sizeof text, "%04d:%02d:%02d %02d:%02d:%02d", parts.tm_year + 1900,
+                      parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
+    return text;
+}
 
 int QzExifWriter::BuildJpegBlock(const Input& in, std::vector<uint8_t>* block) {
     return Build(in, false, block, nullptr);

@@ -53,6 +53,9 @@ public:
     int BuildJpegBlock(const Input& in, std::vector<uint8_t>* block);
     int BuildTiffHeader(const Input& in, std::vector<uint8_t>* block, StripLayout* strips);
 
+    // The local time now as Exif writes dates: "YYYY:MM:DD HH:MM:SS".
+    static std::string LocalDateNow();
+
     // The IFD1 tags of the last JPEG block (null when it had no thumbnail).
     QzXImageFilePropertySet* TakeThumbnailSet() { return m_thumbnailSet.release(); }
     // Offset of the thumbnail from the header; its length; 0 when none.

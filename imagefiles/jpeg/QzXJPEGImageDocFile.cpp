@@ -316,17 +316,6 @@ int QzXJPEGImageDocFile::EncodeThumbnailStream(QzXImage* image, int quality,
     return QzDoc::kOk;
 }
 
-// The local time now as Exif writes dates.
-static std::string ExifDateNow() {
-    const time_t now = time(nullptr);
-    struct tm parts;
-    char text[32] = "0000:00:00 00:00:00";
-    if (localtime_r(&now, &parts))
-        std::snprintf(text, sizeof text, "%04d:%02d:%02d %02d:%02d:%02d", parts.tm_year + 1900,
-                      parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
-    return text;
-}
-
 int QzXJPEGImageDocFile::WriteExifSegment(QzXImage* picture, jpeg_compress_struct* cinfo) {
     // The marker and an empty length go out through the library; the block is
     // written straight to the file behind them.
@@ -353,7 +342,7 @@ int QzXJPEGImageDocFile::WriteExifSegment(QzXImage* picture, jpeg_compress_struc
     in.height = picture->GetHeight();
     in.pixelMode = picture->GetPixelType() == kQzPixRGB ? QzDoc::kModeRgb : QzDoc::kModeGray;
     in.headerPosition = static_cast<uint64_t>(lengthAt + 2) + QzExif::kExifIdentifierBytes;
-    in.dateTime = ExifDateNow();
+    in.dateTime = QzExifWriter::LocalDateNow();
     const char* title = QzFindResourceString(kIdsAppTitle);
     in.software = title ? title : "";
     if (QzXImage* thumbnail = GetImage())
