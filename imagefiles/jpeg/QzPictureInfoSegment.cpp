@@ -115,6 +115,32 @@ private:
     std::string m_text;
 };
 
+// "YYYY:MM:DD HH:MM:SS" of seconds since 1970-01-01 00:00:00 UTC, from the
+// days' civil date (proleptic Gregorian calendar); answers the characters
+// written.
+int FormatUtcDate(int64_t seconds, char* out, size_t size) {
+    int64_t days = seconds / 86400, rest = seconds % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    // Days from 0000-03-01 in 400-year eras of 146097 days.
+    const int64_t z = days + 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t dayOfEra = z - era * 146097;
+    const int64_t yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int64_t mp = (5 * dayOfYear + 2) / 153;
+    const int64_t day = dayOfYear - (153 * mp + 2) / 5 + 1;
+    const int64_t month = mp < 10 ? mp + 3 : mp - 9;
+    const int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    return std::snprintf(out, size, "%04lld:%02lld:%02lld %02lld:%02lld:%02lld",
+                         static_cast<long long>(year), static_cast<long long>(month),
+                         static_cast<long long>(day), static_cast<long long>(rest / 3600),
+                         static_cast<long long>(rest / 60 % 60), static_cast<long long>(rest % 60));
+}
+
 // Numbers are read the way the cameras' own readers did: a decimal prefix,
 // 0 when there is none.
 long LongOf(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
@@ -158,15 +184,11 @@ bool ReadSegment(const uint8_t* payload, size_t length, int64_t streamOffset, Re
         if (seconds != -1) {
             SetLongValue(info.get(), kInfoTimeDate, static_cast<uint32_t>(seconds));
             SetLongValue(document.get(), kInfoTimeDate, static_cast<uint32_t>(seconds));
-            const time_t t = seconds;
-            struct tm parts;
-            if (gmtime_r(&t, &parts)) {
-                char date[32];
-                const int n = std::snprintf(date, sizeof date, "%04d:%02d:%02d %02d:%02d:%02d",
-                                            parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
-                                            parts.tm_hour, parts.tm_min, parts.tm_sec);
-                if (n == 19) SetAsciiText(document.get(), QzProp::kDateTimeOriginal, date);
-            }
+            // Seconds since 1 January 1970 as a calendar date, with no time
+            // zone applied.
+            char date[32];
+            const int n = FormatUtcDate(seconds, date, sizeof date);
+            if (n == 19) SetAsciiText(document.get(), QzProp::kDateTimeOriginal, date);
         }
     }
     if (value("Shutter=", 0, &v)) {

@@ -191,6 +191,21 @@ TEST(PictureInfoSegment, ReadingEdgeCases) {
     };
     const EdgeCase cases[] = {
         {"epoch", base, UserArea(0xFF, "Hi   ", 0, 0), "1970:01:01 00:00:00", "Hi", {}, true},
+        // 951782400 s = 11016 days: 30 years with 7 leap days, then 59 days.
+        {"leap day",
+         "[picture info]\r\nTimeDate=951782400\r\n",
+         UserArea(0, "", 0, 0),
+         "2000:02:29 00:00:00",
+         "<none>",
+         {},
+         false},
+        {"before the epoch",
+         "[picture info]\r\nTimeDate=-86399\r\n",
+         UserArea(0, "", 0, 0),
+         "1969:12:31 00:00:01",
+         "<none>",
+         {},
+         false},
         {"no date",
          "[picture info]\r\nTimeDate=-1\r\n",
          UserArea(0xFF, "x", 0, 0),
