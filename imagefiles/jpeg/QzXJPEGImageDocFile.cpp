@@ -73,6 +73,21 @@ inline uint8_t TemplateDecode(uint8_t b) {
 }
 inline uint8_t TemplateEncode(uint8_t v) { return v ? static_cast<uint8_t>((v >> 1) | 0x80) : 0; }
 
+// Whether a comment field in the file still holds the comment we read from
+// it: the field's bytes as the property keeps them, or (as readers keep it)
+// the text after the character code, trimmed, with spaces or NULs after it.
+bool FieldHoldsComment(const uint8_t* field, size_t length, const std::vector<uint8_t>& old,
+                       size_t textAt) {
+    if (old.size() >= length && std::memcmp(field, old.data(), length) == 0) return true;
+    size_t n = 0;
+    while (n < old.size() && old[n] != 0) ++n;
+    while (n > 0 && old[n - 1] == ' ') --n;
+    if (textAt + n > length || std::memcmp(field + textAt, old.data(), n) != 0) return false;
+    for (size_t i = textAt + n; i < length; ++i)
+        if (field[i] != ' ' && field[i] != 0) return false;
+    return true;
+}
+
 }  // namespace
 
 // ---- library sessions ----
@@ -1052,13 +1067,17 @@ int QzXJPEGImageDocFile::RewriteCommentInPlace(const QzXImageFileProperty& old, 
         at = 8;
     }
     size_t n = std::min<size_t>(dataBytes, length - at);
+    // A comment cut to the field loses a character it cannot hold whole.
+    const auto* text = static_cast<const uint8_t*>(data);
+    if (data && n < dataBytes)
+        while (n > 0 && (text[n] & 0xC0) == 0x80) --n;
     if (data && n) std::memcpy(field + at, data, n);
 
     // The field is written over only when the file still holds the old value
     // there: a file changed behind our back is left alone.
     int detail = QzDoc::kOk;
-    const uint8_t* oldBytes = nullptr;
-    bool oldKnown = old.GetData(&oldBytes) == QzProp::kOk && old.GetByteSize() >= length;
+    std::vector<uint8_t> oldBytes;
+    const bool oldKnown = old.CopyValueBytes(&oldBytes);
     QzXFile* file = GetFile();
     if (!file->Open(QzFile::kModeUpdateInPlace)) {
         detail = QzDoc::kCannotOpen;
@@ -1066,7 +1085,7 @@ int QzXJPEGImageDocFile::RewriteCommentInPlace(const QzXImageFileProperty& old, 
         int64_t pos = static_cast<int64_t>(offset);
         if (file->Seek(0, pos) != pos ||
             file->Read(found, length) != static_cast<int64_t>(length) || !oldKnown ||
-            std::memcmp(found, oldBytes, length) != 0)
+            !FieldHoldsComment(found, length, oldBytes, at))
             detail = QzDoc::kBadStructure;
         else if (file->Seek(0, pos) != pos ||
                  file->Write(field, length) != static_cast<int64_t>(length))

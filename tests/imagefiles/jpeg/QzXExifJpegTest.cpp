@@ -264,3 +264,52 @@ TEST(ExifJpeg, PictureInformationWrittenAndReadThroughTheDocument) {
     EXPECT_EQ(TextProperty(reader->GetPropertySet(), 0x160207), "PV-1");
     EXPECT_EQ(TextProperty(reader->GetMetadataSet(), 0xC0020), "PV-1");
 }
+
+// The comment of a saved picture is rewritten in its field, in place: in the
+// Exif block after its character code, in the camera segment at the start of
+// the user area. A text longer than the field is cut at a character boundary.
+TEST(ExifJpeg, CommentIsRewrittenInItsField) {
+    ImageFileTest::TempDir dir;
+    struct CommentCase {
+        const char* what;
+        bool exif;
+        std::string text;
+        std::string expected;
+    };
+    // The Exif field holds 117 bytes of text, the camera segment's 118: a
+    // two-byte character at the end of either does not fit.
+    const std::string e = "\xC3\xA9";
+    const CommentCase cases[] = {
+        {"exif", true, "A new comment", "A new comment"},
+        {"exif, cut", true, std::string(116, 'a') + e + "tail", std::string(116, 'a')},
+        {"camera segment", false, "A new comment", "A new comment"},
+        {"camera segment, cut", false, std::string(117, 'a') + e + "tail", std::string(117, 'a')},
+        {"camera segment, fits", false, std::string(116, 'a') + e, std::string(116, 'a') + e},
+    };
+    for (const CommentCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.Path("comment.jpg");
+        auto writer = ExifJpegOn(path, c.exif);
+        if (!c.exif) {
+            auto* props = new QzXImageFilePropertySet;
+            props->SetOriginTag(QzProp::kOriginPictureInfo);
+            props->SetValue(QzProp::kMake, QzProp::kAscii, 4, "ABC");
+            writer->SetPropertySet(props);
+        }
+        writer->SetProperty(QzProp::kUserComment, QzProp::kAscii, 6, "Hello");
+        auto picture = ExifTestPicture(64, 48);
+        ASSERT_EQ(writer->WriteImage(picture.get(), nullptr), 0) << writer->GetErrorDetail();
+        const size_t size = ImageFileTest::ReadFile(path).size();
+
+        auto doc = ExifJpegOn(path, false);
+        ASSERT_EQ(doc->ReadHeader(nullptr), 0);
+        ASSERT_EQ(TextProperty(doc->GetPropertySet(), QzProp::kUserComment), "Hello");
+        EXPECT_EQ(doc->SetProperty(QzProp::kUserComment, QzProp::kAscii,
+                                   static_cast<uint32_t>(c.text.size()), c.text.data()),
+                  0);
+        EXPECT_EQ(ImageFileTest::ReadFile(path).size(), size);
+        auto again = ExifJpegOn(path, false);
+        ASSERT_EQ(again->ReadHeader(nullptr), 0);
+        EXPECT_EQ(TextProperty(again->GetPropertySet(), QzProp::kUserComment), c.expected);
+    }
+}
