@@ -20,10 +20,10 @@ namespace {
 constexpr uint64_t kBlockAt = 12;  // SOI, APP1 marker and length, "Exif" NUL NUL
 
 // Camera properties a new block carries as they were read.
-constexpr uint32_t kKeptAsRead[] = {0x16829A, 0x16829D, 0x168822, 0x168827, 0x169204, 0x169205,
-                                    0x169207, 0x169208, 0x169209, 0x16920A, 0x160200, 0x160201,
-                                    0x160202, 0x160203, 0x160204, 0x160205, 0x160206, 0x160207,
-                                    0x160209, 0x16A301};
+constexpr uint32_t kKeptAsRead[] = {0x16829A, 0x16829D, 0x168822, 0x168827, 0x169204,
+                                    0x169205, 0x169207, 0x169208, 0x169209, 0x16920A,
+                                    0x160200, 0x160201, 0x160202, 0x160203, 0x160204,
+                                    0x160205, 0x160206, 0x160207, 0x160209, 0x16A301};
 
 bool SameProperty(const QzXImageFileProperty* a, const QzXImageFileProperty* b) {
     std::vector<uint8_t> x, y;
@@ -46,8 +46,8 @@ void Rewrite(const QzXImageFilePropertySet& document, bool tiff) {
     };
     std::vector<uint8_t> block;
     QzExifWriter::StripLayout strips;
-    const int built = tiff ? writer.BuildTiffHeader(in, &block, &strips)
-                           : writer.BuildJpegBlock(in, &block);
+    const int built =
+        tiff ? writer.BuildTiffHeader(in, &block, &strips) : writer.BuildJpegBlock(in, &block);
     FUZZ_CHECK(built == 0);
     QzExifReader reader;
     FUZZ_CHECK(reader.Read(block.data(), block.size(), in.headerPosition, !tiff) == 0);
