@@ -17,6 +17,7 @@
 #include "imagefiles/files/QzXDiskFile.h"
 #include "imagefiles/jpeg/QzPictureInfoSegment.h"
 #include "imagefiles/jpeg/QzXExifJPEGImageDocFile.h"
+#include "imagefiles/jpeg/QzXJFIFTemplateImageDocFile.h"
 #include "imagefiles/jpeg/QzXJPEGImageDocFile.h"
 #include "tests/imagefiles/ImageFileTestSupport.h"
 #include "tests/imagefiles/exif/ExifTestSupport.h"
@@ -312,4 +313,34 @@ TEST(ExifJpeg, CommentIsRewrittenInItsField) {
         ASSERT_EQ(again->ReadHeader(nullptr), 0);
         EXPECT_EQ(TextProperty(again->GetPropertySet(), QzProp::kUserComment), c.expected);
     }
+}
+
+// A template picture is known by its camera segment: a plain JPEG document
+// reading one takes the template kind back from the segment's Type line.
+TEST(ExifJpeg, TemplateKindComesBackFromTheCameraSegment) {
+    ImageFileTest::TempDir dir;
+    const std::string path = dir.Path("template.jpg");
+    std::unique_ptr<QzXJPEGImageDocFile> writer(static_cast<QzXJPEGImageDocFile*>(
+        QzXJFIFTemplateImageDocFile::CreateQzXJFIFTemplateImageDocFile()));
+    QzXDiskFile file(path.c_str());
+    writer->AttachFile(&file);
+    auto picture = ExifTestPicture(640, 480);
+    ASSERT_EQ(writer->WriteImage(picture.get(), nullptr), 0) << writer->GetErrorDetail();
+    const std::string bytes = ImageFileTest::ReadFile(path);
+    EXPECT_NE(bytes.find("TimeDate=-1\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("Protect=1\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("Type=TMPL\r\n"), std::string::npos);
+
+    auto reader = ExifJpegOn(path, false);
+    ASSERT_EQ(reader->ReadHeader(nullptr), 0);
+    EXPECT_EQ(reader->GetKind(), QzDoc::kKindJfifTemplate);
+    EXPECT_EQ(reader->GetMetadataKind(), QzXJPEGImageDocFile::kMetaTemplate);
+    // Read again as a plain picture file, the kind starts over.
+    const std::string plain = dir.Path("plain.jpg");
+    ImageFileTest::WriteFile(plain, ImageFileTest::EncodeJpeg(ImageFileTest::JpegSpec()));
+    QzXDiskFile other(plain.c_str());
+    reader->AttachFile(&other);
+    ASSERT_EQ(reader->ReadHeader(nullptr), 0);
+    EXPECT_EQ(reader->GetKind(), QzDoc::kKindJpeg);
+    EXPECT_EQ(reader->GetMetadataSet(), nullptr);
 }

@@ -125,3 +125,66 @@ TEST(ExifTiffPeer, ToolsReadOurExifTiff) {
               "[minor] Month+Day out of range for EXIF:CreateDate\n"
               "[minor] Unrecognized MakerNotes\n");
 }
+
+// Exif data that exiftool adds to TIFF files of either byte order reads to
+// the same camera properties.
+TEST(ExifTiffPeer, ExiftoolExifInBothByteOrders) {
+    ImageFileTest::TempDir dir;
+    auto source = PictureTest::MakeImage(
+        QzDoc::kModeRgb, 40, 30, [](size_t i, int y) { return static_cast<uint8_t>(i + y); });
+    ASSERT_TRUE(source);
+    const std::string plain = dir.Path("plain.tif");
+    {
+        std::unique_ptr<QzXTiffImageDocFile> doc(
+            static_cast<QzXTiffImageDocFile*>(QzXTiffImageDocFile::CreateQzXTiffImageDocFile()));
+        QzXDiskFile file(plain.c_str());
+        doc->AttachFile(&file);
+        doc->TakeImageInfo(source.get());
+        ASSERT_EQ(doc->WriteImage(source.get(), nullptr), 0) << doc->GetRefusalText();
+    }
+    for (const char* order : {"-L", "-B"}) {
+        SCOPED_TRACE(order);
+        const std::string path = dir.Path(std::string("exif") + order + ".tif");
+        int status = -1;
+        exiftest::RunPeer(std::string("tiffcp ") + order + " '" + plain + "' '" + path + "'",
+                          &status);
+        ASSERT_EQ(status, 0);
+        exiftest::RunPeer(
+            "exiftool -q -overwrite_original -FNumber=2.8 -ExposureTime=1/250 "
+            "-ISO=200 -DateTimeOriginal='2003:04:05 06:07:08' -ExifIFD:Flash#=1 '" +
+                path + "'",
+            &status);
+        ASSERT_EQ(status, 0);
+        std::unique_ptr<QzXTiffImageDocFile> doc(
+            static_cast<QzXTiffImageDocFile*>(QzXTiffImageDocFile::CreateQzXTiffImageDocFile()));
+        QzXDiskFile file(path.c_str());
+        doc->AttachFile(&file);
+        PictureTest::Picture p = PictureTest::ReadPicture(doc.get());
+        ASSERT_EQ(p.result, 0) << doc->GetRefusalText();
+        EXPECT_EQ(p.raw, PictureTest::RawOf(source.get()));
+        EXPECT_EQ(doc->GetKind(), QzDoc::kKindExifTiff);
+        const QzXImageFilePropertySet* set = doc->GetPropertySet();
+        ASSERT_NE(set, nullptr);
+        std::vector<uint8_t> v;
+        ASSERT_NE(set->Find(0x16829D), nullptr);
+        set->Find(0x16829D)->CopyValueBytes(&v);
+        uint32_t f[2];
+        std::memcpy(f, v.data(), 8);
+        EXPECT_NEAR(double(f[0]) / f[1], 2.8, 1e-9);
+        ASSERT_NE(set->Find(0x16829A), nullptr);
+        set->Find(0x16829A)->CopyValueBytes(&v);
+        std::memcpy(f, v.data(), 8);
+        EXPECT_NEAR(double(f[0]) / f[1], 1.0 / 250, 1e-12);
+        uint32_t iso = 0, flash = 0;
+        ASSERT_NE(set->Find(0x168827), nullptr);
+        ASSERT_NE(set->Find(0x169209), nullptr);
+        set->Find(0x168827)->GetInteger(&iso);
+        set->Find(0x169209)->GetInteger(&flash);
+        EXPECT_EQ(iso, 200u);
+        EXPECT_EQ(flash, 1u);
+        const uint8_t* date = nullptr;
+        ASSERT_NE(set->Find(QzProp::kDateTimeOriginal), nullptr);
+        ASSERT_EQ(set->Find(QzProp::kDateTimeOriginal)->GetData(&date), 0);
+        EXPECT_STREQ(reinterpret_cast<const char*>(date), "2003:04:05 06:07:08");
+    }
+}
