@@ -223,3 +223,27 @@ void QzXImageFileProperty::SetFileLocation(uint64_t offset, uint32_t length) {
     m_fileOffset = offset;
     m_fileLength = length;
 }
+
+bool QzXImageFileProperty::CopyValueBytes(std::vector<uint8_t>* out) const {
+    out->clear();
+    if (!m_hasValue) return false;
+    switch (m_storage) {
+    case QzProp::kStorageByte:
+        out->push_back(m_byte);
+        return true;
+    case QzProp::kStorageShort:
+        out->resize(sizeof m_short);
+        std::memcpy(out->data(), &m_short, sizeof m_short);
+        return true;
+    case QzProp::kStorageLong:
+        out->resize(sizeof m_long);
+        std::memcpy(out->data(), &m_long, sizeof m_long);
+        return true;
+    case QzProp::kStorageBuffer:
+        if (!m_data) return false;
+        out->assign(m_data, m_data + GetByteSize());
+        return true;
+    default:
+        return false;
+    }
+}

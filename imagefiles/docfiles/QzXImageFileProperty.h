@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class QzXImageFilePropertySet;
 
@@ -46,6 +47,9 @@ public:
     virtual int GetData(const uint8_t** out) const;
     // A set single inline value widened without sign; else 11.
     virtual int GetInteger(uint32_t* out) const;
+    // Every byte of the value in host order, inline values too; false when
+    // the property has no value.
+    bool CopyValueBytes(std::vector<uint8_t>* out) const;
 
     // Appends the property to the end of set (leaving any set it was in first).
     virtual void LinkInto(QzXImageFilePropertySet* set);

@@ -41,4 +41,39 @@ inline constexpr uint16_t kTagMakerThumbnail = 0x0100;
 // IFD0, IFD1, Exif, interoperability and a maker note, with room to spare.
 inline constexpr int kMaxIfdsPerBlock = 16;
 
+// Writing. An APP1 segment's length field counts itself and at most 65533
+// further bytes: "Exif" NUL NUL and the block.
+inline constexpr uint64_t kMaxApp1Payload = 65533;
+inline constexpr uint64_t kExifIdentifierBytes = 6;
+
+// The embedded thumbnail starts at this file position or later, at an even
+// one; inside a JPEG it is coded at kJpegThumbnailQuality.
+inline constexpr uint64_t kThumbnailPosition = 2024;
+inline constexpr int kJpegThumbnailQuality = 67;
+
+// The fixed places of an Exif TIFF's header block (file positions; a value
+// already past one moves everything behind it): the strip offsets, DateTime,
+// the user comment, the maker note and three of its values, the thumbnail,
+// and the pixel data, which also start at a multiple of 8.
+inline constexpr uint64_t kTiffStripOffsetsAt = 318;
+inline constexpr uint64_t kTiffDateTimeAt = 846;
+inline constexpr uint64_t kTiffUserCommentAt = 1156;
+inline constexpr uint64_t kTiffMakerNoteAt = 1282;
+inline constexpr uint64_t kTiffMakerValue0207At = 1480;
+inline constexpr uint64_t kTiffMakerValue0208At = 1488;
+inline constexpr uint64_t kTiffMakerValue0209At = 1548;
+inline constexpr uint64_t kTiffPixelDataAt = 6072;
+inline constexpr uint64_t kTiffPixelDataAlign = 8;
+// The Exif TIFF's thumbnail is coded again at each lower quality while it
+// takes kTiffThumbnailLimit bytes or more; the last try stands.
+inline constexpr int kTiffThumbnailQualities[] = {75, 65, 55, 45, 35, 25, 15, 5, 1};
+inline constexpr uint64_t kTiffThumbnailLimit = 4048;
+// Rows per strip are chosen so a strip holds about this many bytes.
+inline constexpr uint32_t kTiffExifStripBytes = 61440;
+
+// The user comment field: an 8-byte character code and 117 bytes of text.
+inline constexpr uint32_t kUserCommentFieldBytes = 125;
+inline constexpr uint32_t kUserCommentCodeBytes = 8;
+inline constexpr uint32_t kUserCommentTextBytes = 117;
+
 }  // namespace QzExif

@@ -94,8 +94,9 @@ int QzExifReader::Read(const uint8_t* block, size_t size, uint64_t filePosition,
     std::memcpy(copy, block, size);
     auto file = std::make_unique<QzXMemoryFile>(copy, size);
     file->Open(QzFile::kModeRead);
-    m_file = std::move(file);
-    m_tiff = std::make_unique<QzTiff::QzTiffFile>(m_file.get());
+    m_ownedFile = std::move(file);
+    m_file = m_ownedFile.get();
+    m_tiff = std::make_unique<QzTiff::QzTiffFile>(m_file);
 
     QzTiff::Header header;
     if (!m_tiff->ReadHeader(&header))
@@ -122,6 +123,30 @@ int QzExifReader::Read(const uint8_t* block, size_t size, uint64_t filePosition,
     m_thumbnail = std::move(thumbnail);
     m_thumbnailOffset = offset;
     return 0;
+}
+
+int QzExifReader::ReadTiffExifIfd(QzXFile* file, uint64_t size, uint32_t offset) {
+    m_main.reset();
+    m_thumbnail.reset();
+    m_visited.clear();
+    m_thumbnailOffset = 0;
+    m_error.clear();
+    m_filePosition = 0;
+    m_inJpeg = false;
+    m_size = size;
+    m_tiff.reset();
+    m_ownedFile.reset();
+    m_file = file;
+    if (!file || size < 8) return Fail(QzDoc::kBadStructure, "the TIFF header is cut short");
+    m_tiff = std::make_unique<QzTiff::QzTiffFile>(m_file);
+    QzTiff::Header header;
+    if (m_file->Seek(QzFile::kSeekSet, 0) != 0 || !m_tiff->ReadHeader(&header))
+        return Fail(QzDoc::kBadStructure, "the TIFF header has no magic number");
+    m_big = header.bigEndian;
+    auto main = std::make_unique<QzXImageFilePropertySet>();
+    main->SetOriginTag(QzProp::kOriginExifTiff);
+    m_main = std::move(main);
+    return ReadIfd(QzExif::kIfdExif, offset, nullptr, m_main.get());
 }
 
 int QzExifReader::ReadIfd(int kind, uint64_t offset, uint32_t* next, QzXImageFilePropertySet* set) {

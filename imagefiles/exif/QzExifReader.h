@@ -42,6 +42,12 @@ public:
     // type no property can keep. On failure no set survives.
     int Read(const uint8_t* block, size_t size, uint64_t filePosition, bool inJpeg);
 
+    // Reads the bare Exif IFD of a TIFF file (its tag 34665 gives offset),
+    // with the maker note and its thumbnail tag; file is the whole TIFF file,
+    // size bytes long, positioned anywhere. Every offset counts from the
+    // file's start and is checked against size. 0 or a detail code as Read.
+    int ReadTiffExifIfd(QzXFile* file, uint64_t size, uint32_t offset);
+
     // The sets read (null when none); the reader keeps them until taken.
     QzXImageFilePropertySet* GetMainSet() const { return m_main.get(); }
     QzXImageFilePropertySet* GetThumbnailSet() const { return m_thumbnail.get(); }
@@ -63,7 +69,8 @@ private:
     int ReadInteropIfd(uint32_t offset, QzXImageFilePropertySet* set);
     bool Accepts(int kind, uint16_t tag) const;
 
-    std::unique_ptr<QzXFile> m_file;             // memory copy of the block
+    std::unique_ptr<QzXFile> m_ownedFile;        // memory copy of a block
+    QzXFile* m_file = nullptr;                   // what is read: the copy or a lent file
     std::unique_ptr<QzTiff::QzTiffFile> m_tiff;  // decodes header and entries
     std::unique_ptr<QzXImageFilePropertySet> m_main;
     std::unique_ptr<QzXImageFilePropertySet> m_thumbnail;

@@ -16,9 +16,15 @@
 #include "imagefiles/docfiles/QzImageFileConstants.h"
 #include "imagefiles/docfiles/QzXImageFilePropertySet.h"
 #include "imagefiles/exif/QzExifConstants.h"
+#include "imagefiles/exif/QzExifDocumentProperties.h"
 #include "imagefiles/exif/QzExifReader.h"
+#include "imagefiles/exif/QzExifWriter.h"
 #include "imagefiles/files/QzXFile.h"
+#include "imagefiles/files/QzXMemoryFile.h"
 #include "imagefiles/jpeg/QzJpegGlue.h"
+#include "imagefiles/jpeg/QzPictureInfoSegment.h"
+#include "resources/QzResourceModule.h"
+#include "resources/QzStringIds.h"
 
 namespace {
 
@@ -66,6 +72,21 @@ inline uint8_t TemplateDecode(uint8_t b) {
     return (b & 0x80) ? static_cast<uint8_t>((b << 1) | 1) : 0;
 }
 inline uint8_t TemplateEncode(uint8_t v) { return v ? static_cast<uint8_t>((v >> 1) | 0x80) : 0; }
+
+// Whether a comment field in the file still holds the comment we read from
+// it: the field's bytes as the property keeps them, or (as readers keep it)
+// the text after the character code, trimmed, with spaces or NULs after it.
+bool FieldHoldsComment(const uint8_t* field, size_t length, const std::vector<uint8_t>& old,
+                       size_t textAt) {
+    if (old.size() >= length && std::memcmp(field, old.data(), length) == 0) return true;
+    size_t n = 0;
+    while (n < old.size() && old[n] != 0) ++n;
+    while (n > 0 && old[n - 1] == ' ') --n;
+    if (textAt + n > length || std::memcmp(field + textAt, old.data(), n) != 0) return false;
+    for (size_t i = textAt + n; i < length; ++i)
+        if (field[i] != ' ' && field[i] != 0) return false;
+    return true;
+}
 
 }  // namespace
 
@@ -179,24 +200,59 @@ void QzXJPEGImageDocFile::SetQualityAnyValue(int quality) {
 
 // ---- metadata ----
 
-QzXImageFilePropertySet* QzXJPEGImageDocFile::GetMetadataSet() { return m_pictureInfo; }
+QzXImageFilePropertySet* QzXJPEGImageDocFile::GetMetadataSet() {
+    return m_pictureInfo ? m_pictureInfo : m_exifMain;
+}
 
-QzXImageFilePropertySet* QzXJPEGImageDocFile::GetThumbnailMetadataSet() { return nullptr; }
+QzXImageFilePropertySet* QzXJPEGImageDocFile::GetThumbnailMetadataSet() { return m_exifThumbnail; }
 
 void QzXJPEGImageDocFile::SetMetadataSet(QzXImageFilePropertySet* set) {
     delete m_pictureInfo;
     m_pictureInfo = nullptr;
+    ClearExif();
     if (!set) return;
-    if (set->GetOriginTag() == QzProp::kOriginPictureInfo) {
+    switch (set->GetOriginTag()) {
+    case QzProp::kOriginPictureInfo:
         m_pictureInfo = set;
         m_metadataKind = kMetaPictureInfo;
         return;
+    case QzProp::kOriginExifJpeg:
+    case QzProp::kOriginExifMakerNote:
+        // The raw tags of an Exif block: the next save writes Exif, taking its
+        // values from the picture's properties (made from these tags when the
+        // picture has none of its own).
+        m_exifMain = set;
+        m_metadataKind = kMetaExif;
+        SetKind(QzDoc::kKindExifJpeg);
+        return;
+    default:
+        delete set;
+        return;
     }
-    // Exif sets are taken by the Exif document once it is embedded here.
-    delete set;
 }
 
-void QzXJPEGImageDocFile::SetThumbnailMetadataSet(QzXImageFilePropertySet* set) { delete set; }
+void QzXJPEGImageDocFile::SetThumbnailMetadataSet(QzXImageFilePropertySet* set) {
+    if (!m_exifMain) {
+        delete set;
+        return;
+    }
+    delete m_exifThumbnail;
+    m_exifThumbnail = set;
+}
+
+namespace {
+
+// Adds to into the properties of from whose ids it lacks: a picture that
+// carries both an Exif block and a picture-information segment shows what
+// either knows, the Exif value first.
+void AddMissingProperties(const QzXImageFilePropertySet& from, QzXImageFilePropertySet* into) {
+    for (const QzXImageFileProperty* p = from.GetFirst(); p; p = from.GetNext(p)) {
+        if (into->Find(p->GetId())) continue;
+        if (auto* copy = new (std::nothrow) QzXImageFileProperty(*p)) into->Add(copy);
+    }
+}
+
+}  // namespace
 
 bool QzXJPEGImageDocFile::ReadExifBlock(int64_t tiffOffset, uint32_t length) {
     ClearExif();
@@ -214,6 +270,18 @@ bool QzXJPEGImageDocFile::ReadExifBlock(int64_t tiffOffset, uint32_t length) {
     m_exifThumbnail = reader.TakeThumbnailSet();
     if (reader.GetThumbnailOffset() != 0)
         m_exifThumbnailPosition = tiffOffset + static_cast<int64_t>(reader.GetThumbnailOffset());
+    // The picture's own properties: the tags it shows, copied in file order.
+    auto* document = new (std::nothrow) QzXImageFilePropertySet;
+    if (document) {
+        document->SetOriginTag(QzProp::kOriginExifJpeg);
+        QzExifDocument::CopySetToDocument(*m_exifMain, document);
+        // A picture-information segment read before this block keeps what
+        // the Exif block does not say.
+        if (m_pictureInfo && GetPropertySet() &&
+            GetPropertySet()->GetOriginTag() == QzProp::kOriginPictureInfo)
+            AddMissingProperties(*GetPropertySet(), document);
+        SetPropertySet(document);
+    }
     return true;
 }
 
@@ -221,20 +289,135 @@ int64_t QzXJPEGImageDocFile::GetExifThumbnailPosition() { return m_exifThumbnail
 
 void QzXJPEGImageDocFile::ReadPictureInfoSegment(const uint8_t* data, size_t length,
                                                  int64_t streamOffset) {
-    (void)data;
-    (void)length;
-    (void)streamOffset;
+    QzPictureInfo::ReadResult read;
+    if (!QzPictureInfo::ReadSegment(data, length, streamOffset, &read)) return;
+    delete m_pictureInfo;
+    m_pictureInfo = read.info.release();
+    if (m_metadataKind == kMetaExif && GetPropertySet()) {
+        // The picture also has an Exif block: it stays an Exif picture (so a
+        // save keeps the block), and the segment adds what the block lacks.
+        AddMissingProperties(*read.document, GetPropertySet());
+        return;
+    }
+    if (read.isTemplate) {
+        SetKind(QzDoc::kKindJfifTemplate);
+        m_metadataKind = kMetaTemplate;
+    } else {
+        SetKind(QzDoc::kKindJpeg);
+        m_metadataKind = kMetaPictureInfo;
+    }
+    SetPropertySet(read.document.release());
+}
+
+int QzXJPEGImageDocFile::EncodeThumbnailStream(QzXImage* image, int quality,
+                                               std::vector<uint8_t>* out) {
+    out->clear();
+    QzXMemoryFile memory;
+    if (!memory.Open(QzFile::kModeFillMemory)) return QzDoc::kNoMemory;
+    QzXJPEGImageDocFile coder;
+    coder.SetKind(QzDoc::kKindJpeg);
+    coder.BorrowFile(&memory);
+    coder.SetQualityAnyValue(quality);
+    coder.SetWriteJfifHeader(0);
+    coder.SetWriteTablesEarly(1);
+    const bool ok = coder.EncodeImage(image, nullptr) == QzDoc::kOk;
+    const int detail = coder.GetErrorDetail();
+    coder.ReturnBorrowedFile();
+    if (!ok) return detail != QzDoc::kOk ? detail : QzDoc::kBadData;
+    const int64_t size = memory.Seek(QzFile::kSeekEnd, 0);
+    if (size < 0 || memory.Seek(QzFile::kSeekSet, 0) != 0) return QzDoc::kBadData;
+    out->resize(static_cast<size_t>(size));
+    if (size > 0 && memory.Read(out->data(), out->size()) != size) return QzDoc::kBadData;
+    return QzDoc::kOk;
 }
 
 int QzXJPEGImageDocFile::WriteExifSegment(QzXImage* picture, jpeg_compress_struct* cinfo) {
-    (void)picture;
-    (void)cinfo;
-    return 0;
+    // The marker and an empty length go out through the library; the block is
+    // written straight to the file behind them.
+    jpeg_write_marker(cinfo, JPEG_APP0 + 1, nullptr, 0);
+    QzJpeg::FlushDestination(cinfo);
+    QzXFile* file = GetFile();
+    const int64_t lengthAt = file->Seek(QzFile::kSeekCur, 0) - 2;
+    if (lengthAt < 2) Fail(QzDoc::kWriteFailed);
+
+    // A picture whose properties were never made from its Exif tags (its
+    // metadata set was handed over) takes them from those tags now.
+    std::unique_ptr<QzXImageFilePropertySet> derived;
+    const QzXImageFilePropertySet* properties = GetPropertySet();
+    if (!properties && m_exifMain) {
+        derived.reset(new (std::nothrow) QzXImageFilePropertySet);
+        if (!derived) Fail(QzDoc::kNoMemory);
+        QzExifDocument::CopySetToDocument(*m_exifMain, derived.get());
+        properties = derived.get();
+    }
+    QzExifWriter writer;
+    QzExifWriter::Input in;
+    in.properties = properties;
+    in.width = picture->GetWidth();
+    in.height = picture->GetHeight();
+    in.pixelMode = picture->GetPixelType() == kQzPixRGB ? QzDoc::kModeRgb : QzDoc::kModeGray;
+    in.headerPosition = static_cast<uint64_t>(lengthAt + 2) + QzExif::kExifIdentifierBytes;
+    in.dateTime = QzExifWriter::LocalDateNow();
+    const char* title = QzFindResourceString(kIdsAppTitle);
+    in.software = title ? title : "";
+    if (QzXImage* thumbnail = GetImage())
+        in.thumbnail = [thumbnail](int quality, std::vector<uint8_t>* jpeg) {
+            return EncodeThumbnailStream(thumbnail, quality, jpeg);
+        };
+    std::vector<uint8_t> block;
+    const int built = writer.BuildJpegBlock(in, &block);
+    if (built != QzDoc::kOk) Fail(built);
+    // The block must fit the segment's 16-bit length: a picture whose
+    // properties cannot be written is not saved, rather than saved corrupt
+    // or without them.
+    if (QzExif::kExifIdentifierBytes + block.size() > QzExif::kMaxApp1Payload)
+        Fail(QzDoc::kBadData);
+    static const uint8_t kIdentifier[6] = {'E', 'x', 'i', 'f', 0, 0};
+    if (file->Write(kIdentifier, sizeof kIdentifier) != int64_t(sizeof kIdentifier) ||
+        file->Write(block.data(), block.size()) != static_cast<int64_t>(block.size()))
+        Fail(QzDoc::kWriteFailed);
+    const int64_t end = file->Seek(QzFile::kSeekCur, 0);
+    if (end < 0 || file->Seek(QzFile::kSeekSet, lengthAt) != lengthAt) Fail(QzDoc::kWriteFailed);
+    WriteBigEndianWord(static_cast<uint16_t>(end - lengthAt));
+    if (file->Seek(QzFile::kSeekSet, end) != end) Fail(QzDoc::kWriteFailed);
+    delete m_exifThumbnail;
+    m_exifThumbnail = writer.TakeThumbnailSet();
+    m_exifThumbnailPosition = writer.GetThumbnailOffset()
+                                  ? static_cast<int64_t>(in.headerPosition) +
+                                        static_cast<int64_t>(writer.GetThumbnailOffset())
+                                  : 0;
+    return 1;
 }
 
 int QzXJPEGImageDocFile::WritePictureInfoSegment(jpeg_compress_struct* cinfo) {
-    (void)cinfo;
-    return 0;
+    if (!GetPropertySet()) return 0;
+    QzPictureInfo::WriteInput in;
+    in.document = GetPropertySet();
+    in.info = m_pictureInfo;
+    // The header fields of the picture being written; the getters would
+    // read the file's header.
+    in.width = CachedWidth();
+    in.height = CachedHeight();
+    in.rgb = CachedPixelMode() == QzDoc::kModeRgb;
+    in.isTemplate = GetKind() == QzDoc::kKindJfifTemplate;
+    std::vector<uint8_t> payload;
+    size_t picLenAt = 0;
+    if (!QzPictureInfo::BuildSegment(in, &payload, &picLenAt)) return 0;
+    if (payload.size() + 2 > static_cast<size_t>(kMaxSegmentLength)) return 0;
+    jpeg_write_marker(cinfo, JPEG_APP0 + 12, nullptr, 0);
+    QzJpeg::FlushDestination(cinfo);
+    QzXFile* file = GetFile();
+    const int64_t p = file->Seek(QzFile::kSeekCur, 0);
+    if (p < 2) Fail(QzDoc::kWriteFailed);
+    if (file->Write(payload.data(), payload.size()) != static_cast<int64_t>(payload.size()))
+        Fail(QzDoc::kWriteFailed);
+    const int64_t after = file->Seek(QzFile::kSeekCur, 0);
+    if (after < 0 || file->Seek(QzFile::kSeekSet, p - 2) != p - 2) Fail(QzDoc::kWriteFailed);
+    WriteBigEndianWord(static_cast<uint16_t>(payload.size() + 2));
+    if (file->Seek(QzFile::kSeekSet, after) != after) Fail(QzDoc::kWriteFailed);
+    m_picLenOffset = p + static_cast<int64_t>(picLenAt);
+    m_afterPictureInfo = after;
+    return 1;
 }
 
 // Marker processors run inside the library: they must neither throw nor leave
@@ -306,6 +489,8 @@ int QzXJPEGImageDocFile::ReadHeader(QzProgress* progress) {
         SetKind(QzDoc::kKindJpeg);
         m_metadataKind = kMetaNone;
         ClearExif();
+        delete m_pictureInfo;
+        m_pictureInfo = nullptr;
     }
     int detail = ReadHeaderDetail(ownOpen);
     if (ownOpen) GetFile()->Close(0);
@@ -662,9 +847,8 @@ int QzXJPEGImageDocFile::EncodeBody(EncodeSession* s, QzXImage* source, QzProgre
     if (GetKind() == QzDoc::kKindExifJpeg && metadata != kMetaExif) metadata = kMetaNone;
     if (GetKind() == QzDoc::kKindJpeg && metadata != kMetaPictureInfo && metadata != kMetaTemplate)
         metadata = kMetaNone;
-    // No Exif block is written yet: an Exif picture is saved with its JFIF
-    // header rather than with neither header.
-    if (metadata == kMetaExif) metadata = kMetaNone;
+    // Exif takes the place of the JFIF header.
+    if (metadata == kMetaExif) m_writeJfif = false;
 
     jpeg_set_quality(&c, m_quality, TRUE);
     c.write_JFIF_header = m_writeJfif ? TRUE : FALSE;
@@ -676,6 +860,9 @@ int QzXJPEGImageDocFile::EncodeBody(EncodeSession* s, QzXImage* source, QzProgre
         wrotePictureInfo = WritePictureInfoSegment(&c) != 0;
     } else if (metadata == kMetaExif) {
         WriteExifSegment(source, &c);
+        // A picture that also came with the camera's segment keeps it, after
+        // the Exif block.
+        if (m_pictureInfo) wrotePictureInfo = WritePictureInfoSegment(&c) != 0;
         m_tablesEarly = true;
     }
     if (m_tablesEarly) WriteEarlyTables(&c);
@@ -878,13 +1065,17 @@ int QzXJPEGImageDocFile::RewriteCommentInPlace(const QzXImageFileProperty& old, 
         at = 8;
     }
     size_t n = std::min<size_t>(dataBytes, length - at);
+    // A comment cut to the field loses a character it cannot hold whole.
+    const auto* text = static_cast<const uint8_t*>(data);
+    if (data && n < dataBytes)
+        while (n > 0 && (text[n] & 0xC0) == 0x80) --n;
     if (data && n) std::memcpy(field + at, data, n);
 
     // The field is written over only when the file still holds the old value
     // there: a file changed behind our back is left alone.
     int detail = QzDoc::kOk;
-    const uint8_t* oldBytes = nullptr;
-    bool oldKnown = old.GetData(&oldBytes) == QzProp::kOk && old.GetByteSize() >= length;
+    std::vector<uint8_t> oldBytes;
+    const bool oldKnown = old.CopyValueBytes(&oldBytes);
     QzXFile* file = GetFile();
     if (!file->Open(QzFile::kModeUpdateInPlace)) {
         detail = QzDoc::kCannotOpen;
@@ -892,7 +1083,7 @@ int QzXJPEGImageDocFile::RewriteCommentInPlace(const QzXImageFileProperty& old, 
         int64_t pos = static_cast<int64_t>(offset);
         if (file->Seek(0, pos) != pos ||
             file->Read(found, length) != static_cast<int64_t>(length) || !oldKnown ||
-            std::memcmp(found, oldBytes, length) != 0)
+            !FieldHoldsComment(found, length, oldBytes, at))
             detail = QzDoc::kBadStructure;
         else if (file->Seek(0, pos) != pos ||
                  file->Write(field, length) != static_cast<int64_t>(length))

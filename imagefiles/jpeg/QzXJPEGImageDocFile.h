@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "imagefiles/docfiles/QzXImageDocFile.h"
 
@@ -71,6 +72,10 @@ public:
     const QzXImageFilePropertySet* GetExifMainSet() const { return m_exifMain; }
     const QzXImageFilePropertySet* GetExifThumbnailSet() const { return m_exifThumbnail; }
     int GetMetadataKind() const { return m_metadataKind; }
+
+    // Codes image as a bare JPEG stream (no JFIF header, tables first), the
+    // form thumbnails take inside Exif blocks; 0 or a detail code.
+    static int EncodeThumbnailStream(QzXImage* image, int quality, std::vector<uint8_t>* out);
 
     // The quality of objects made from now on (95 at start).
     static void SetDefaultQuality(int quality);

@@ -4,10 +4,19 @@
 #include <cstring>
 #include <new>
 
+#include "core/image/QzXMemoryImage.h"
 #include "imagefiles/docfiles/QzImageFileConstants.h"
 #include "imagefiles/docfiles/QzXImageFileProperty.h"
+#include "imagefiles/docfiles/QzXImageFilePropertySet.h"
+#include "imagefiles/exif/QzExifConstants.h"
+#include "imagefiles/exif/QzExifDocumentProperties.h"
+#include "imagefiles/exif/QzExifReader.h"
+#include "imagefiles/exif/QzExifWriter.h"
 #include "imagefiles/files/QzXFile.h"
+#include "imagefiles/jpeg/QzXJPEGImageDocFile.h"
 #include "imagefiles/tiff/QzTiffFile.h"
+#include "resources/QzResourceModule.h"
+#include "resources/QzStringIds.h"
 
 using Desc = QzXOldImageDescriptor;
 using namespace QzTiff;
@@ -68,7 +77,10 @@ QzXDocumentFile* QzXTiffImageDocFile::CreateQzXTiffImageDocFile() {
 QzXTiffImageDocFile::QzXTiffImageDocFile() = default;
 
 QzXTiffImageDocFile::QzXTiffImageDocFile(const QzXTiffImageDocFile& other)
-    : QzXOldImageDocFile(other), m_exif(other.m_exif), m_options(other.m_options) {}
+    : QzXOldImageDocFile(other),
+      m_exif(other.m_exif),
+      m_exifThumbnailPosition(other.m_exifThumbnailPosition),
+      m_options(other.m_options) {}
 
 QzXTiffImageDocFile::~QzXTiffImageDocFile() = default;
 
@@ -259,6 +271,19 @@ int QzXTiffImageDocFile::BeginRead(Desc* d) {
     if (t.GetBytes(kind, kTagDateTime, &text, index) && !text.empty())
         SetProperty(kPropDateTime, QzProp::kAscii, static_cast<uint32_t>(text.size()), text.data());
 
+    // An Exif pointer makes the file an Exif TIFF; an Exif IFD that cannot be
+    // read is left out and the picture still reads.
+    uint32_t exifOffset = 0;
+    m_exif = false;
+    m_exifThumbnailPosition = 0;
+    if (t.GetValue(kind, QzExif::kTagExifPointer, &exifOffset, index) &&
+        ReadExifIfd(d->file, exifOffset) == 0) {
+        m_exif = true;
+        SetKind(QzDoc::kKindExifTiff);
+    } else {
+        SetKind(QzDoc::kKindTiff);
+    }
+
     uint32_t rw = 0, rh = 0;
     if (t.GetValue(kSubfileReduced, kTagImageWidth, &rw, 1) &&
         t.GetValue(kSubfileReduced, kTagImageLength, &rh, 1)) {
@@ -267,6 +292,61 @@ int QzXTiffImageDocFile::BeginRead(Desc* d) {
         m_reducedHeight = static_cast<int>(rh);
     }
     return 0;
+}
+
+int QzXTiffImageDocFile::ReadExifIfd(QzXFile* file, uint32_t offset) {
+    if (!file) return QzDoc::kBadStructure;
+    const int64_t size = file->Seek(QzFile::kSeekEnd, 0);
+    if (size <= 0) return QzDoc::kBadStructure;
+    QzExifReader reader;
+    const int r = reader.ReadTiffExifIfd(file, static_cast<uint64_t>(size), offset);
+    if (r != 0) return r;
+    // The camera's properties join those of the file's main directory.
+    if (!GetPropertySet()) {
+        auto* set = new (std::nothrow) QzXImageFilePropertySet;
+        if (!set) return QzDoc::kNoMemory;
+        SetPropertySet(set);
+    }
+    QzXImageFilePropertySet* set = GetPropertySet();
+    set->SetOriginTag(QzProp::kOriginExifTiff);
+    // Each header read brings the same properties: they replace, never
+    // repeat, those of an earlier read.
+    QzXImageFilePropertySet camera;
+    QzExifDocument::CopySetToDocument(*reader.GetMainSet(), &camera);
+    while (QzXImageFileProperty* p = camera.GetFirst()) {
+        camera.Remove(p);
+        if (QzXImageFileProperty* old = set->Find(p->GetId())) {
+            set->Remove(old);
+            delete old;
+        }
+        set->Add(p);
+    }
+    m_exifThumbnailPosition = reader.GetThumbnailOffset();
+    return 0;
+}
+
+int QzXTiffImageDocFile::ReadExifThumbnail() {
+    QzXFile* file = GetFile();
+    if (!file || m_exifThumbnailPosition <= 0) return 0;
+    QzXJPEGImageDocFile coder;
+    coder.SetKind(QzDoc::kKindJpeg);
+    coder.BorrowFile(file);
+    int ok = 0;
+    if (file->Seek(QzFile::kSeekSet, m_exifThumbnailPosition) == m_exifThumbnailPosition &&
+        coder.ReadHeader(nullptr) == QzDoc::kOk) {
+        const int mode = coder.GetPixelMode();
+        auto image = std::make_unique<QzXMemoryImage>();
+        if ((mode == QzDoc::kModeGray || mode == QzDoc::kModeRgb) &&
+            image->Create(mode == QzDoc::kModeRgb ? kQzPixRGB : kQzPixGray, coder.GetWidth(),
+                          coder.GetHeight(), nullptr) == kQzOk &&
+            file->Seek(QzFile::kSeekSet, m_exifThumbnailPosition) == m_exifThumbnailPosition &&
+            coder.DecodeImage(image.get(), nullptr) == QzDoc::kOk) {
+            SetImage(image.release());
+            ok = 1;
+        }
+    }
+    coder.ReturnBorrowedFile();
+    return ok;
 }
 
 int QzXTiffImageDocFile::BeginReadPlane(Desc* d) {
@@ -408,7 +488,48 @@ int QzXTiffImageDocFile::BeginWrite(Desc* d) {
     return 0;
 }
 
+int QzXTiffImageDocFile::BeginExifWritePlane(Desc* d) {
+    if (!d->file) return Refuse("no file is being written", kHookTagWrite);
+    if (d->bitsPerPixel != 8 && d->bitsPerPixel != 24)
+        return Refuse("an Exif TIFF holds grey or RGB pictures only", kHookTagWrite);
+    QzExifWriter writer;
+    QzExifWriter::Input in;
+    in.properties = GetPropertySet();
+    in.width = d->width;
+    in.height = d->height;
+    in.pixelMode = d->bitsPerPixel == 24 ? QzDoc::kModeRgb : QzDoc::kModeGray;
+    in.dateTime = QzExifWriter::LocalDateNow();
+    const char* title = QzFindResourceString(kIdsAppTitle);
+    in.software = title ? title : "";
+    if (QzXImage* thumbnail = GetImage())
+        in.thumbnail = [thumbnail](int quality, std::vector<uint8_t>* jpeg) {
+            return QzXJPEGImageDocFile::EncodeThumbnailStream(thumbnail, quality, jpeg);
+        };
+    std::vector<uint8_t> block;
+    QzExifWriter::StripLayout strips;
+    if (writer.BuildTiffHeader(in, &block, &strips) != QzDoc::kOk)
+        return Refuse("the Exif header cannot be made", kHookTagWrite);
+    if (d->file->Seek(QzFile::kSeekSet, 0) != 0 ||
+        d->file->Write(block.data(), block.size()) != static_cast<int64_t>(block.size()))
+        return Refuse("the Exif header cannot be written", kHookTagWrite);
+    m_exifFile = d->file;
+    m_writeRowBytes = strips.rowBytes;
+    m_rowsPerStrip = static_cast<int>(strips.rowsPerStrip);
+    try {
+        m_strip.assign(size_t(m_rowsPerStrip) * m_writeRowBytes, 0);
+    } catch (const std::bad_alloc&) {
+        return Refuse("out of memory", kHookNoStripBuffer);
+    }
+    m_stripRows = 0;
+    m_stripFirst = 0;
+    return 0;
+}
+
 int QzXTiffImageDocFile::BeginWritePlane(Desc* d) {
+    // An Exif TIFF's whole header block comes from the Exif writer; its strips
+    // follow it in order.
+    m_exifFile = nullptr;
+    if (m_exif) return BeginExifWritePlane(d);
     if (!m_tiff) return Refuse("no file is being written", kHookTagWrite);
     QzTiffFile& t = *m_tiff;
     const int kind = kSubfileMain, index = 1;
@@ -479,6 +600,14 @@ int QzXTiffImageDocFile::BeginWritePlane(Desc* d) {
 
 int QzXTiffImageDocFile::FlushStrip() {
     if (m_stripRows == 0) return 0;
+    if (m_exifFile) {
+        const size_t bytes = size_t(m_stripRows) * m_writeRowBytes;
+        if (m_exifFile->Write(m_strip.data(), bytes) != static_cast<int64_t>(bytes))
+            return Refuse("a strip cannot be written", kHookTagWrite);
+        m_stripFirst += m_stripRows;
+        m_stripRows = 0;
+        return 0;
+    }
     if (m_tiff->WriteRows(kSubfileMain, m_stripFirst, m_stripRows, m_strip.data(), 1) !=
         m_stripRows)
         return Refuse(m_tiff->LastError(), kHookTagWrite);
@@ -488,7 +617,8 @@ int QzXTiffImageDocFile::FlushStrip() {
 }
 
 int QzXTiffImageDocFile::WriteRows(Desc* d) {
-    if (!m_tiff || m_strip.empty()) return Refuse("no file is being written", kHookTagWrite);
+    if ((!m_tiff && !m_exifFile) || m_strip.empty())
+        return Refuse("no file is being written", kHookTagWrite);
     for (int k = 0; k < d->rows; ++k) {
         if (m_stripRows == m_rowsPerStrip && FlushStrip() < 0) return kHookTagWrite;
         std::memcpy(m_strip.data() + size_t(m_stripRows) * m_writeRowBytes,
@@ -500,10 +630,14 @@ int QzXTiffImageDocFile::WriteRows(Desc* d) {
 
 int QzXTiffImageDocFile::EndWritePlane(Desc* d) {
     (void)d;
-    if (!m_tiff) return Refuse("no file is being written", kHookTagWrite);
+    if (!m_tiff && !m_exifFile) return Refuse("no file is being written", kHookTagWrite);
     int result = m_strip.empty() ? kHookTagWrite : FlushStrip();
     m_strip.clear();
     m_strip.shrink_to_fit();
+    if (m_exifFile) {
+        m_exifFile = nullptr;
+        return result;
+    }
     if (result < 0) {
         m_tiff->FreeWrite();
         return result;
@@ -515,5 +649,6 @@ int QzXTiffImageDocFile::EndWritePlane(Desc* d) {
 int QzXTiffImageDocFile::EndWrite(Desc* d) {
     (void)d;
     m_tiff.reset();
+    m_exifFile = nullptr;
     return 0;
 }

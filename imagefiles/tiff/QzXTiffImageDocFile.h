@@ -63,6 +63,10 @@ public:
     int ReadThumbnailInfo(QzXFile* file, QzXOldImageDescriptor* d,
                           std::vector<uint8_t>* pixels) override;
 
+    // 1 when the Exif thumbnail the maker note names could be decoded into
+    // the document's image.
+    int ReadExifThumbnail() override;
+
     virtual void SetExifTiff() { m_exif = true; }
     bool IsExifTiff() const { return m_exif; }
     int GetOptions() const { return m_options; }
@@ -72,8 +76,12 @@ public:
 private:
     int Refuse(const std::string& why, int code = kHookRead);
     int FlushStrip();
+    int BeginExifWritePlane(QzXOldImageDescriptor* d);
+    int ReadExifIfd(QzXFile* file, uint32_t offset);
 
     bool m_exif = false;
+    int64_t m_exifThumbnailPosition = 0;  // file position of the Exif thumbnail, 0 when none
+    QzXFile* m_exifFile = nullptr;        // the file an Exif TIFF's strips go to while written
     int m_options = 0;
     std::string m_refusal;
     std::unique_ptr<QzTiff::QzTiffFile> m_tiff;  // the file structure of one read or write

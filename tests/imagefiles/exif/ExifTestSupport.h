@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,23 @@ inline bool FindExifPayload(const std::string& jpeg, std::string* payload, size_
         at += 2 + length;
     }
     return false;
+}
+
+// exiftool's own numeric reading of every tag of the file, by tag name.
+inline std::map<std::string, std::string> ExiftoolValues(const std::string& path) {
+    std::map<std::string, std::string> values;
+    std::istringstream in(RunPeer("exiftool -n -s -a -G1 '" + path + "'"));
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t colon = line.find(" : ");
+        if (colon == std::string::npos) continue;
+        std::istringstream head(line.substr(0, colon));
+        std::string group, name;
+        head >> group >> name;  // the group comes in brackets: "[IFD0]"
+        if (group.size() > 2) group = group.substr(1, group.size() - 2);
+        values[group + ":" + name] = line.substr(colon + 3);
+    }
+    return values;
 }
 
 }  // namespace exiftest

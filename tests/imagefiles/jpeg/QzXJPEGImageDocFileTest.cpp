@@ -764,7 +764,7 @@ TEST(JpegDocFile, PictureInformationSetDecidesWhatIsWritten) {
     writer->SetPropertySet(properties);
     auto source = MakeImage(kQzPixRGB, 160, 120);
     ASSERT_EQ(writer->MakeThumbnail(source.get()), 0);
-    ASSERT_EQ(writer->WriteImage(source.get(), nullptr), 0);
+    ASSERT_EQ(writer->WriteImage(source.get(), nullptr), 0) << writer->GetErrorDetail();
     std::string bytes = ReadFile(path);
     EXPECT_EQ(bytes.substr(24, 4), "JFXX");
 }

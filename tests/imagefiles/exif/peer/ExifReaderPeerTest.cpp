@@ -20,23 +20,6 @@
 
 namespace {
 
-// exiftool's own numeric reading of every tag of the file, by tag name.
-std::map<std::string, std::string> ExiftoolValues(const std::string& path) {
-    std::map<std::string, std::string> values;
-    std::istringstream in(exiftest::RunPeer("exiftool -n -s -a -G1 '" + path + "'"));
-    std::string line;
-    while (std::getline(in, line)) {
-        const size_t colon = line.find(" : ");
-        if (colon == std::string::npos) continue;
-        std::istringstream head(line.substr(0, colon));
-        std::string group, name;
-        head >> group >> name;  // the group comes in brackets: "[IFD0]"
-        if (group.size() > 2) group = group.substr(1, group.size() - 2);
-        values[group + ":" + name] = line.substr(colon + 3);
-    }
-    return values;
-}
-
 std::string PropertyText(const QzXImageFileProperty* p) {
     const uint8_t* d = nullptr;
     if (!p || p->GetData(&d) != 0) return "<none>";
@@ -92,7 +75,7 @@ TEST(QzExifReaderPeer, ExiftoolBlocksReadInBothByteOrders) {
             " -InteropIndex=R98 '-ThumbnailImage<=" +
             thumb + "' '" + path + "'";
         ASSERT_EQ(std::system(command.c_str()), 0);
-        const std::map<std::string, std::string> peer = ExiftoolValues(path);
+        const std::map<std::string, std::string> peer = exiftest::ExiftoolValues(path);
 
         const std::string jpeg = ImageFileTest::ReadFile(path);
         std::string payload;
