@@ -76,3 +76,11 @@ constexpr unsigned kIdsDuplicateOverwriteAll = 1139;
 constexpr unsigned kIdsDuplicateOtherFolder = 1875;
 constexpr unsigned kIdsDuplicateSkip = 1878;
 constexpr unsigned kIdsDuplicateStop = 1879;
+
+// Movies and sound
+constexpr unsigned kIdsWaveWriteFailed = 47;         // a WAVE file could not be written
+constexpr unsigned kIdsMovieCreateFailed = 48;       // a movie could not be made
+constexpr unsigned kIdsNoWaveInput = 49;             // no sound input device
+constexpr unsigned kIdsMakingMovie = 83;             // progress text of a movie from pictures
+constexpr unsigned kIdsMakingVRMovie = 87;           // progress text of a VR movie's tiles
+constexpr unsigned kIdsReplaceReadOnlyWave = 34029;  // %s: a read-only WAVE file to replace

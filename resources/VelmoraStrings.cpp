@@ -78,6 +78,13 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsDuplicateStop, "S&top"},
 
     {kIdsAccessDeniedHint, "The file may be read-only, or you may not be allowed to change it."},
+
+    {kIdsWaveWriteFailed, "The sound file could not be written. The disk may be full."},
+    {kIdsMovieCreateFailed, "The movie could not be made."},
+    {kIdsNoWaveInput, "No sound input device was found."},
+    {kIdsMakingMovie, "Making the movie..."},
+    {kIdsMakingVRMovie, "Making the VR movie..."},
+    {kIdsReplaceReadOnlyWave, "The file %s is read-only. Do you want to replace it?"},
 };
 
 constexpr QzResourceTable kTable = {kQzResourceTableVersion, sizeof(kStrings) / sizeof(kStrings[0]),

@@ -59,3 +59,84 @@ inline std::string RunTool(const std::string& command, bool* ok = nullptr) {
 }
 
 }  // namespace MediaTest
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "core/base/QzRect.h"
+#include "core/image/QzImageTypes.h"
+#include "core/image/QzXMemoryImage.h"
+#include "framework/app/QzXUIContext.h"
+
+namespace MediaTest {
+
+// An RGB picture whose pixels come from a function of (x, y) -> {R, G, B}.
+template <typename Pixel>
+std::unique_ptr<QzXMemoryImage> RgbPicture(int width, int height, Pixel pixel) {
+    auto picture = std::make_unique<QzXMemoryImage>();
+    if (picture->Create(kQzPixRGB, width, height, nullptr) != kQzOk) return nullptr;
+    std::vector<uint8_t> rows(size_t(width) * 3 * size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const auto rgb = pixel(x, y);
+            for (int c = 0; c < 3; ++c)
+                rows[(size_t(y) * width + size_t(x)) * 3 + size_t(c)] = rgb[c];
+        }
+    picture->PutPixels(rows.data(), size_t(width) * 3,
+                       QzRect(0, 0, int16_t(width), int16_t(height)), kQzChanThree, 1, 0);
+    return picture;
+}
+
+// The picture's RGB bytes, rows packed.
+inline std::string RgbBytesOf(QzXImage& picture) {
+    const int w = picture.GetWidth(), h = picture.GetHeight();
+    std::string rows(size_t(w) * 3 * size_t(h), '\0');
+    picture.GetPixels(reinterpret_cast<uint8_t*>(rows.data()), size_t(w) * 3,
+                      QzRect(0, 0, int16_t(w), int16_t(h)), kQzChanThree, 1);
+    return rows;
+}
+
+// Peak signal-to-noise ratio of two equal-sized byte strings, in dB
+// (10 log10(255^2 / mean squared error)); 0 when the sizes differ, 99 when
+// they are equal.
+inline double Psnr(const std::string& a, const std::string& b) {
+    if (a.size() != b.size() || a.empty()) return 0;
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const double d = double(uint8_t(a[i])) - double(uint8_t(b[i]));
+        sum += d * d;
+    }
+    if (sum == 0) return 99;
+    return 10 * std::log10(255.0 * 255.0 / (sum / double(a.size())));
+}
+
+// A UI context whose cancel request comes on the given query (1-based) and
+// stays; 0 never cancels. It shows nothing.
+class CancellingContext : public QzXUIContext
+{
+public:
+    explicit CancellingContext(int cancelAt) : cancelAt_(cancelAt) {}
+    void Begin() override {}
+    int IsCancelled() override { return cancelAt_ > 0 && ++queries_ >= cancelAt_ ? 1 : 0; }
+    int Queries() const { return queries_; }
+
+private:
+    int cancelAt_;
+    int queries_ = 0;
+};
+
+// Lines of a tool's output.
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace MediaTest

@@ -1,0 +1,62 @@
+// The writing side of the movie wrapper: movies made from pictures (one
+// 'jpeg' frame a picture, with a sound track repeated or cut to the
+// pictures' length), VR panorama movies, and sound recordings saved as WAVE
+// files.
+//
+// Every movie is written by our own movie writer (platform/movies) into the
+// program's private temporary folder, made there with O_EXCL|O_NOFOLLOW, and
+// reaches the user's folder by a replacing write.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "media/movie/CBaseQuickTime.h"
+
+class QzMovieWriter;
+class QzXImage;
+
+class CQuickTime : public CBaseQuickTime
+{
+public:
+    // The temporary movies' names in the temporary folder.
+    static constexpr const char* kTempMovieName = "QzTempFl.mov";
+
+    // Sample time scale and frame quality of movies from pictures.
+    static constexpr uint32_t kVideoTimeScale = 600;
+    static constexpr int kFrameQuality = 512;
+
+    CQuickTime();
+    // Deletes the temporary file its path names.
+    ~CQuickTime() override;
+
+    // A new empty movie in "QzTempFl.mov" of the temporary folder, replacing
+    // one left there; 1 / 0.
+    int CreateTempMovie();
+    // One video track of width x height with a frame a picture, each shown
+    // 600 / rate units of 1/600 s; 1 / 0. A cancel through the progress
+    // keeps the frames made so far.
+    int CreateMovieFromImages(int16_t width, int16_t height, float rate, QzXImage** pictures,
+                              int count);
+    // One frame: the picture resized to width x height, compressed as
+    // 'jpeg'; 1 / 0.
+    int AddFrame(int16_t width, int16_t height, int track, QzXImage* picture, uint32_t duration);
+    // A sound track from a sound or movie file, repeated to the movie's
+    // length when shorter, cut when longer; 1 / 0.
+    int AddSoundTrack(const char* path);
+    // Finishes the movie and puts the self-contained result in the "2"
+    // file beside it; 1 / 0.
+    int FlattenTempMovie();
+    // Copies the result to target, replacing it; on failure the system's
+    // text of the error is shown and the answer is 0.
+    int CopyResultTo(const char* target);
+
+    const std::string& GetTempPath() const { return m_tempPath; }
+
+protected:
+    std::string m_tempPath;
+    int m_movieFileRef = -1;  // 1 while the temporary movie is open for writing
+    std::unique_ptr<QzMovieWriter> m_writer;
+    int m_videoTrack = 0;
+};
