@@ -15,6 +15,7 @@
 #include "media/movie/CBaseQuickTime.h"
 
 class QzMovieWriter;
+class QzQTAtomContainer;
 class QzXImage;
 
 class CQuickTime : public CBaseQuickTime
@@ -54,9 +55,51 @@ public:
 
     const std::string& GetTempPath() const { return m_tempPath; }
 
+    // ---- VR panoramas ----
+    // Time scale of the VR tracks, and the span of their one sample.
+    static constexpr uint32_t kVRTimeScale = 3600;
+    static constexpr uint32_t kVRSampleDuration = 7200;
+    static constexpr int kTileQuality = 768;
+
+    // A QuickTime VR panorama movie of one panoramic node at target, from
+    // the panorama turned a quarter to the left; false for a picture taller
+    // than wide or any failed step. The intermediate movies are made in the
+    // temporary folder and removed in every case.
+    bool CreateVRMovie(QzXImage* turned, const char* target);
+    // The largest number from 33 down to 2 that divides height, else 1.
+    static int TileCountFor(int height);
+    // The movie of the tiles: one 'cvid' frame of duration 300 a strip, top
+    // down; a status (kQzMovie...).
+    int WritePanoramaImageMovie(const std::string& path, QzXImage* picture, uint32_t codec,
+                                int quality, int depth);
+    // The VR movie around the tiles of imagePath; a status.
+    int WriteVRMovieFile(const std::string& path, const std::string& imagePath, int width,
+                         int height);
+    // The VR world and node information containers.
+    static int BuildVRAtoms(QzQTAtomContainer* world, QzQTAtomContainer* node, uint32_t nodeType);
+    // The image track, the track references and the panorama sample.
+    int AddPanoramaSample(QzMovieWriter* movie, const std::string& imagePath, int vrTrack,
+                          int panoTrack);
+    // Copies the first video track of the movie at sourcePath into movie,
+    // disabled and scaled to duration; its size goes to width and height.
+    static int CopyImageTrack(const std::string& sourcePath, QzMovieWriter* movie,
+                              uint32_t duration, int* width, int* height, int* newTrack);
+    static int SetControllerType(QzMovieWriter* movie, uint32_t type);
+    // The 84 bytes of the 'pdat' atom for tiles of width x height, tiles of
+    // them.
+    static std::string PanoramaData(uint32_t imageTrackIndex, int width, int height, int tiles);
+    // Threads that compress tiles side by side; 0: one a processor.
+    void SetTileThreads(int threads) { m_tileThreads = threads; }
+    int GetTileCount() const { return m_tileCount; }
+
+    // 1 when path is a movie with a QuickTime VR track.
+    int IsVRMovieFile(const char* path);
+
 protected:
     std::string m_tempPath;
     int m_movieFileRef = -1;  // 1 while the temporary movie is open for writing
     std::unique_ptr<QzMovieWriter> m_writer;
     int m_videoTrack = 0;
+    int m_tileCount = 1;
+    int m_tileThreads = 0;
 };

@@ -1,5 +1,6 @@
 // Compression of movie frames: 'jpeg' frames by libjpeg for movies made from
-// pictures. Frames are top-down rows of R, G, B bytes.
+// pictures, 'cvid' frames by FFmpeg's Cinepak encoder for the tiles of VR
+// panoramas. Frames are top-down rows of R, G, B bytes.
 #pragma once
 
 #include <cstddef>
@@ -14,3 +15,10 @@ int QzJpegQualityFromCodecQuality(int quality);
 // memory) or the size is outside 1..32767.
 bool QzCompressJpegFrame(const uint8_t* rgb, size_t rowBytes, int width, int height,
                          int codecQuality, std::string* out);
+
+// One Cinepak key frame of the frame. Cinepak codes 4 x 4 blocks, so the
+// frame is padded to multiples of 4 by copying its last column and row; the
+// coded size goes to codedWidth and codedHeight. Every call has an encoder of
+// its own, so calls may run on several threads at once.
+bool QzCompressCinepakFrame(const uint8_t* rgb, size_t rowBytes, int width, int height,
+                            std::string* out, int* codedWidth, int* codedHeight);
