@@ -29,6 +29,7 @@
 CQuickTime::CQuickTime() = default;
 
 CQuickTime::~CQuickTime() {
+    if (m_grabber) StopRecording();
     m_writer.reset();
     if (!m_tempPath.empty()) ::unlink(m_tempPath.c_str());
 }

@@ -29,7 +29,7 @@ public:
     static constexpr int kFrameQuality = 512;
 
     CQuickTime();
-    // Deletes the temporary file its path names.
+    // Stops a recording and deletes the temporary file its path names.
     ~CQuickTime() override;
 
     // A new empty movie in "QzTempFl.mov" of the temporary folder, replacing
@@ -95,6 +95,33 @@ public:
     // 1 when path is a movie with a QuickTime VR track.
     int IsVRMovieFile(const char* path);
 
+    // ---- Sound recording ----
+    static constexpr const char* kRecordMovieName = "QzTempRec.mov";
+    // The configuration values of the recording format and their defaults.
+    static constexpr const char* kRecordRateValue = "Record SampleRate";
+    static constexpr const char* kRecordSizeValue = "Record SampleSize";
+    static constexpr const char* kRecordChannelsValue = "Record Channels";
+
+    // Sets up the capture device and the output movie "QzTempRec.mov" in the
+    // format the configuration names; without a sound input device message
+    // 49 is shown; 1 / 0.
+    int PrepareRecording();
+    int StartRecording();
+    // 1 while the recording goes on; a failed capture stops it (0).
+    int RecordIdle();
+    // Stops, closes the device and finishes the movie; 1 when nothing
+    // failed (and when nothing was recording).
+    int StopRecording();
+    int IsRecording() const { return m_recording; }
+    // Opens the recording as the movie when none is open.
+    int OpenRecordedMovie();
+    // The movie's sound as a PCM WAVE file at path; an existing file is
+    // refused with refuseExisting, else replaced (a read-only one after
+    // asking). Any failed write shows message 47. 1 / 0.
+    int SaveAsWave(const char* path, int refuseExisting);
+    // Frames captured so far.
+    uint64_t GetRecordedFrames() const;
+
 protected:
     std::string m_tempPath;
     int m_movieFileRef = -1;  // 1 while the temporary movie is open for writing
@@ -102,4 +129,9 @@ protected:
     int m_videoTrack = 0;
     int m_tileCount = 1;
     int m_tileThreads = 0;
+
+    struct Recorder;
+    std::unique_ptr<Recorder> m_grabber;
+    int m_prepared = 0;
+    int m_recording = 0;
 };

@@ -140,3 +140,48 @@ inline std::vector<std::string> Lines(const std::string& text) {
 }
 
 }  // namespace MediaTest
+
+#include <stdlib.h>
+
+#include <filesystem>
+
+namespace MediaTest {
+
+// Sound devices for tests, without a sound card: ALSA's configuration in a
+// private HOME makes the "default" device an asymmetric pair of "file"
+// plugins over "null": what is played lands in Played(), what is captured
+// comes from Captured(). Set up once a process, before ALSA is first used.
+struct AlsaTestFiles {
+    std::string folder, played, captured;
+    ~AlsaTestFiles() {
+        std::error_code ignored;
+        if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+inline const AlsaTestFiles& UseAlsaTestDevices() {
+    static const AlsaTestFiles files = [] {
+        AlsaTestFiles f;
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/vp-alsa-XXXXXX";
+        f.folder = ::mkdtemp(pattern.data()) ? pattern : std::string();
+        f.played = f.folder + "/played.raw";
+        f.captured = f.folder + "/captured.raw";
+        WriteWhole(f.captured, "");
+        WriteWhole(f.folder + "/.asoundrc",
+                   "pcm.!default {\n"
+                   "  type asym\n"
+                   "  playback.pcm { type file slave.pcm \"null\" file \"" +
+                       f.played +
+                       "\" format \"raw\" }\n"
+                       "  capture.pcm { type file slave.pcm \"null\" file \"/dev/null\" infile \"" +
+                       f.captured +
+                       "\" format \"raw\" }\n"
+                       "}\n");
+        ::setenv("HOME", f.folder.c_str(), 1);
+        return f;
+    }();
+    return files;
+}
+
+}  // namespace MediaTest

@@ -15,9 +15,14 @@ TEST(CQuickTimeVRTest, StripsAreTheLargestDivisorFrom33Down) {
     const struct {
         int height, tiles, tileHeight;
     } cases[] = {
-        {1000, 25, 40}, {990, 33, 30}, {997, 1, 997},  // a prime: no divisor from 33 to 2, one
-                                                       // strip
-        {64, 32, 2},    {35, 7, 5},    {2, 2, 1},     {1, 1, 1},
+        {1000, 25, 40},
+        {990, 33, 30},
+        {997, 1, 997},  // a prime: no divisor from 33 to 2, one
+                        // strip
+        {64, 32, 2},
+        {35, 7, 5},
+        {2, 2, 1},
+        {1, 1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.height);
