@@ -2,6 +2,7 @@
 
 #include <alsa/asoundlib.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -57,8 +58,13 @@ bool QzSoundCapture::Open(const QzPcmFormat& format) {
         snd_pcm_close(pcm);
         return false;
     }
+    // Reads go a period at a time: some devices (ALSA's file plugin among
+    // them) fail a read larger than their buffer.
+    snd_pcm_uframes_t buffer = 0, period = 0;
+    if (snd_pcm_get_params(pcm, &buffer, &period) < 0 || period == 0) period = 256;
     m_pcm = pcm;
     m_format = format;
+    m_readFrames = size_t(period);
     return true;
 }
 
@@ -66,7 +72,8 @@ long QzSoundCapture::Read(uint8_t* frames, size_t count) {
     if (!m_pcm || !frames) return -1;
     auto* pcm = static_cast<snd_pcm_t*>(m_pcm);
     for (int attempt = 0; attempt < 3; ++attempt) {
-        snd_pcm_sframes_t n = snd_pcm_readi(pcm, frames, snd_pcm_uframes_t(count));
+        snd_pcm_sframes_t n =
+            snd_pcm_readi(pcm, frames, snd_pcm_uframes_t(std::min(count, m_readFrames)));
         if (n >= 0) return long(n);
         // An overrun loses what the device dropped; the recording goes on.
         if (snd_pcm_recover(pcm, int(n), 1) < 0) return -1;

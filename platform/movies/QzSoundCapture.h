@@ -26,8 +26,9 @@ public:
 
     // Opens the device in exactly the format; false when it cannot.
     bool Open(const QzPcmFormat& format);
-    // Reads up to count frames, waiting for at least one; the frames read,
-    // -1 on an error the device does not recover from.
+    // Reads up to count frames (at most a period of the device), waiting
+    // for at least one; the frames read, -1 on an error the device does not
+    // recover from.
     long Read(uint8_t* frames, size_t count);
     void Close();
     const QzPcmFormat& GetFormat() const { return m_format; }
@@ -35,4 +36,5 @@ public:
 private:
     void* m_pcm = nullptr;  // snd_pcm_t
     QzPcmFormat m_format;
+    size_t m_readFrames = 0;  // the most one read asks for: a period
 };
