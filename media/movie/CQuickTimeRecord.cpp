@@ -161,6 +161,7 @@ int CQuickTime::SaveAsWave(const char* path, int refuseExisting) {
     if (!m_movie) OpenRecordedMovie();
     if (!m_movie || !path || !*path) return 0;
     QzXDiskFile file(path);
+    bool madeWritable = false;
     if (file.Exists()) {
         if (refuseExisting) return 0;
         if (file.IsReadOnly()) {
@@ -170,9 +171,10 @@ int CQuickTime::SaveAsWave(const char* path, int refuseExisting) {
             ask.icon = QMessageBox::Question;
             ask.buttons = QMessageBox::Yes | QMessageBox::No;
             if (QzMessageBox(ask) != QMessageBox::Yes) return 0;
-            file.ClearReadOnly();
+            madeWritable = file.ClearReadOnly() != 0;
         }
-        file.Delete();
+        // The old file is not deleted first: the WAVE writer replaces it
+        // only once the new one is whole, so a failed save keeps it.
     }
     // The movie's sound in its own format, 8-bit unsigned or 16-bit signed
     // little-endian as WAVE files hold them.
@@ -198,6 +200,7 @@ int CQuickTime::SaveAsWave(const char* path, int refuseExisting) {
     }
     if (!ok) {
         wave.Abandon();
+        if (madeWritable) file.SetReadOnly();
         // Else the dialog closes as if the clip were saved: every failure,
         // a full disk among them, is reported.
         QzShowMessage(RecordString(kIdsWaveWriteFailed));

@@ -196,6 +196,7 @@ TEST_F(CQuickTimeRecordPeerTest, AFailedWaveWriteShowsMessage47) {
     EXPECT_EQ(answer, 0);
     EXPECT_EQ(messages_.size(), 2u);
     EXPECT_EQ(messages_.back(), Text(kIdsWaveWriteFailed));
+    EXPECT_EQ(MediaTest::ReadWhole(wav), "old clip");
 }
 
 }  // namespace
