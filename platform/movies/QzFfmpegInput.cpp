@@ -41,7 +41,7 @@ void QzFfmpegInput::Close() {
     m_gate = nullptr;
 }
 
-bool QzFfmpegInput::Open(const char* path, const char* formats) {
+bool QzFfmpegInput::Open(const char* path, const char* formats, bool readStreamInfo) {
     Close();
     if (!path || !*path || !formats) return false;
     QuietLogs();
@@ -83,7 +83,7 @@ bool QzFfmpegInput::Open(const char* path, const char* formats) {
         Close();
         return false;
     }
-    if (avformat_find_stream_info(m_format, nullptr) < 0) {
+    if (readStreamInfo && avformat_find_stream_info(m_format, nullptr) < 0) {
         Close();
         return false;
     }

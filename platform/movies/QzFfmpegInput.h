@@ -17,9 +17,11 @@ public:
     QzFfmpegInput& operator=(const QzFfmpegInput&) = delete;
 
     // Opens path with one of the demuxers in formats (a comma list: "mov",
-    // "mov,wav,mp3"); a single name is used without probing. false when the
-    // file is not a regular file or no demuxer takes it.
-    bool Open(const char* path, const char* formats);
+    // "mov,wav,mp3"); a single name is used without probing. With
+    // readStreamInfo the first packets are read to complete the streams'
+    // parameters (an MP3's). false when the file is not a regular file or no
+    // demuxer takes it.
+    bool Open(const char* path, const char* formats, bool readStreamInfo = true);
     void Close();
     AVFormatContext* Get() const { return m_format; }
 
