@@ -104,7 +104,9 @@ void CBaseQuickTime::Close() {
 
 int CBaseQuickTime::HandleWindowMessage(void*, unsigned, uintptr_t, intptr_t) {
     if (m_controller) return 0;
-    return m_movie && !m_movie->IsDone() ? 1 : 0;
+    // A movie that is loaded and not at its end keeps the answer "handled";
+    // the player thread gives it its time.
+    return m_movie && m_movie->GetTime() < m_movie->GetDuration() ? 1 : 0;
 }
 
 void CBaseQuickTime::AttachWindow(QzMovieHost* window) {

@@ -57,8 +57,8 @@ public:
     // Releases callback, controller and movie; clears the path; updates the
     // title.
     void Close();
-    // 1 while a movie without a controller is loaded and playing, else 0;
-    // the player thread does the work.
+    // 0 with a controller; 1 while a movie without one is loaded and not at
+    // its end; else 0. The player thread does the work.
     int HandleWindowMessage(void* window, unsigned message, uintptr_t wParam, intptr_t lParam);
     void AttachWindow(QzMovieHost* window);
     void DetachWindow();
