@@ -473,7 +473,6 @@ int QzMovieWriter::Finish() {
         const std::string moov = MovieAtom();
         WriteData(moov.data(), moov.size());
     }
-    if (!m_error && ::fsync(m_fd) != 0) m_error = errno;
     if (::close(m_fd) != 0 && !m_error) m_error = errno;
     m_fd = -1;
     return m_error;

@@ -72,7 +72,9 @@ public:
 
     // Writes the movie atom and closes the file; 0, or the errno of the
     // first failure of any step. The file stays either way; on failure the
-    // caller removes it.
+    // caller removes it. Movies are written in the temporary folder and
+    // reach the user's folder by a replacing write, which makes them
+    // durable, so nothing is synced here.
     int Finish();
     int GetError() const { return m_error; }
 

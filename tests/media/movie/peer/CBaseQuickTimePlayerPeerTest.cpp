@@ -131,6 +131,22 @@ TEST_F(CBaseQuickTimePlayerPeerTest, TheDeviceReceivesWhatFfmpegDecodes) {
     EXPECT_NE(played.find_first_not_of('\0'), std::string::npos) << "the note is heard";
 }
 
+TEST_F(CBaseQuickTimePlayerPeerTest, OnlyMovieWaveAndMp3FilesAreRead) {
+    // FFmpeg could read these, but the program takes sound only from
+    // QuickTime movies, WAVE and MP3 files.
+    for (const char* kind : {"flac", "ogg", "au"}) {
+        SCOPED_TRACE(kind);
+        const std::string path = dir_.Path(std::string("sound.") + kind);
+        bool ok = false;
+        RunTool(
+            "ffmpeg -nostdin -v error -y -f lavfi -i sine=duration=0.1:sample_rate=8000 " + path,
+            &ok);
+        ASSERT_TRUE(ok);
+        CBaseQuickTime player;
+        EXPECT_EQ(player.LoadMovieFile(path.c_str()), 0);
+    }
+}
+
 int g_endCalls = 0;
 Qt::HANDLE g_endThread = nullptr;
 void CountEnd(void* reference) {
