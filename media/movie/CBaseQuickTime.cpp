@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <cmath>
+#include <exception>
 
 #include "media/movie/QzMovieHost.h"
 
@@ -14,8 +15,16 @@ int CBaseQuickTime::LoadMovieFile(const char* path) {
     if (!path || !*path) return 0;
     Close();
     m_path = path;
-    auto movie = std::make_unique<QzMoviePlayer>();
-    if (!movie->Load(path)) {
+    std::unique_ptr<QzMoviePlayer> movie;
+    bool loaded = false;
+    try {
+        movie = std::make_unique<QzMoviePlayer>();
+        loaded = movie->Load(path);
+    } catch (const std::exception&) {
+        // Out of memory inside the decoder's tables: not a movie we can show.
+        loaded = false;
+    }
+    if (!loaded) {
         UpdateTitle();
         return 0;
     }

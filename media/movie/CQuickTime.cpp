@@ -6,6 +6,7 @@
 #include <QString>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "core/base/QzRect.h"
@@ -80,6 +81,16 @@ int CQuickTime::CreateMovieFromImages(int16_t width, int16_t height, float rate,
 
 int CQuickTime::AddFrame(int16_t width, int16_t height, int track, QzXImage* picture,
                          uint32_t duration) {
+    try {
+        return AddFrameOf(width, height, track, picture, duration);
+    } catch (const std::bad_alloc&) {
+        // The frame's buffers are released on the way out.
+        return 0;
+    }
+}
+
+int CQuickTime::AddFrameOf(int16_t width, int16_t height, int track, QzXImage* picture,
+                           uint32_t duration) {
     if (!picture || !m_writer || width < 1 || height < 1) return 0;
     // Any picture type is seen as RGB, then at the frame's size.
     QzXModeChangedImage asRgb;
@@ -91,13 +102,8 @@ int CQuickTime::AddFrame(int16_t width, int16_t height, int track, QzXImage* pic
     QzXResizedImage resized;
     if (resized.Attach(source, width, height, 1) != kQzOk) return 0;
     const size_t rowBytes = size_t(width) * 3;
-    std::vector<uint8_t> rgb;
+    std::vector<uint8_t> rgb(rowBytes * size_t(height));
     std::string jpeg;
-    try {
-        rgb.resize(rowBytes * size_t(height));
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
     if (resized.GetPixels(rgb.data(), rowBytes, QzRect(0, 0, width, height), kQzChanThree, 1) !=
         kQzOk)
         return 0;

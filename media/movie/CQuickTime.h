@@ -123,6 +123,8 @@ public:
     uint64_t GetRecordedFrames() const;
 
 protected:
+    int AddFrameOf(int16_t width, int16_t height, int track, QzXImage* picture, uint32_t duration);
+
     std::string m_tempPath;
     int m_movieFileRef = -1;  // 1 while the temporary movie is open for writing
     std::unique_ptr<QzMovieWriter> m_writer;
