@@ -19,6 +19,7 @@
 #include "framework/controls/QzXProgress.h"
 #include "imagefiles/docfiles/QzImageFileConstants.h"
 #include "imagefiles/files/QzXDiskFile.h"
+#include "media/movie/CQuickTimeRecorder.h"
 #include "media/movie/QzMediaFiles.h"
 #include "platform/movies/QzAtomWriter.h"
 #include "platform/movies/QzFrameCompressor.h"

@@ -13,6 +13,7 @@
 #include "framework/controls/QzMessageBox.h"
 #include "imagefiles/files/QzXDiskFile.h"
 #include "media/movie/CQuickTime.h"
+#include "media/movie/CQuickTimeRecorder.h"
 #include "media/sound/QzWaveWriter.h"
 #include "platform/movies/QzAtomWriter.h"
 #include "platform/movies/QzMovieWriter.h"
@@ -28,7 +29,6 @@ namespace {
 constexpr int kDefaultRecordRate = 8000;
 constexpr int kDefaultRecordBits = 8;
 constexpr int kDefaultRecordChannels = 1;
-constexpr size_t kCaptureBlockFrames = 2048;
 constexpr const char* kApplicationKey = "Velmora Pixenta";
 
 QString RecordString(unsigned id) {
@@ -36,45 +36,7 @@ QString RecordString(unsigned id) {
     return QzLoadString(id, text, sizeof text) > 0 ? QString::fromUtf8(text) : QString();
 }
 
-// 16-bit samples as 'twos' holds them: big-endian.
-void RecordToBigEndian(uint8_t* bytes, size_t count) {
-    if constexpr (std::endian::native == std::endian::little)
-        for (size_t i = 0; i + 1 < count; i += 2) std::swap(bytes[i], bytes[i + 1]);
-}
-
 }  // namespace
-
-// The capture device, the movie it fills and the thread between them.
-struct CQuickTime::Recorder {
-    QzSoundCapture capture;
-    QzPcmFormat format;
-    std::unique_ptr<QzMovieWriter> movie;
-    int track = 0;
-    std::string description;
-    std::thread thread;
-    std::atomic<bool> stop{false};
-    std::atomic<bool> failed{false};
-    std::atomic<uint64_t> frames{0};
-
-    void Run() {
-        const size_t bpf = format.BytesPerFrame();
-        std::vector<uint8_t> block(kCaptureBlockFrames * bpf);
-        while (!stop) {
-            const long n = capture.Read(block.data(), kCaptureBlockFrames);
-            if (n < 0) {
-                failed = true;
-                return;
-            }
-            if (n == 0) continue;
-            if (format.bits == 16) RecordToBigEndian(block.data(), size_t(n) * bpf);
-            if (!movie->AddSoundChunk(track, block.data(), size_t(n), bpf, description)) {
-                failed = true;
-                return;
-            }
-            frames += uint64_t(n);
-        }
-    }
-};
 
 uint64_t CQuickTime::GetRecordedFrames() const { return m_grabber ? m_grabber->frames.load() : 0; }
 
