@@ -147,6 +147,37 @@ TEST_F(CBaseQuickTimePlayerPeerTest, OnlyMovieWaveAndMp3FilesAreRead) {
     }
 }
 
+TEST_F(CBaseQuickTimePlayerPeerTest, ALoopingSoundGoesRoundUntilStopped) {
+    const std::string wav = dir_.Path("loop.wav");
+    std::string ramp(800, '\0');
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = char(i * 5 + 1);
+    {
+        QzWaveWriter writer;
+        ASSERT_TRUE(writer.Begin(wav.c_str(), QzWaveFormat{1, 8000, 8}));
+        ASSERT_TRUE(writer.Write(ramp.data(), ramp.size()));
+        ASSERT_TRUE(writer.Finish());
+    }
+    CBaseQuickTime player;
+    ASSERT_EQ(player.LoadMovieFile(wav.c_str()), 1);
+    ASSERT_EQ(player.Play(1), 1);
+    // The device takes sound as fast as it comes: wait for three rounds.
+    QElapsedTimer timer;
+    timer.start();
+    while (MediaTest::ReadWhole(devices_->played).size() < 3 * ramp.size() &&
+           timer.elapsed() < 10000)
+        QThread::msleep(2);
+    EXPECT_EQ(player.IsDone(), 0) << "a loop has no end";
+    player.Stop();
+    EXPECT_EQ(player.IsDone(), 1);
+    const std::string played = MediaTest::ReadWhole(devices_->played);
+    ASSERT_GE(played.size(), 3 * ramp.size());
+    for (size_t i = 0; i < played.size(); ++i)
+        if (played[i] != ramp[i % ramp.size()]) {
+            ADD_FAILURE() << "round " << i / ramp.size() << " differs at " << i % ramp.size();
+            break;
+        }
+}
+
 int g_endCalls = 0;
 Qt::HANDLE g_endThread = nullptr;
 void CountEnd(void* reference) {
