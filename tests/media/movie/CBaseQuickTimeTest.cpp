@@ -10,7 +10,10 @@
 #include "media/movie/CQuickTime.h"
 #include "media/movie/QzMovieHost.h"
 #include "media/movie/QzMovieSoundPlayer.h"
+#include "platform/movies/QzAtomWriter.h"
+#include "platform/movies/QzFrameCompressor.h"
 #include "platform/movies/QzMovieFile.h"
+#include "platform/movies/QzMovieWriter.h"
 #include "tests/media/MediaTestSupport.h"
 #include "tests/support/TestTempDir.h"
 
@@ -103,6 +106,28 @@ TEST(CBaseQuickTimeTest, TheTitleIsTheFileNameOfTheMovieLoaded) {
     const size_t titles = host.titles.size();
     ASSERT_EQ(movie.LoadMovieFile(first.c_str()), 1);
     EXPECT_EQ(host.titles.size(), titles) << "a detached window hears nothing";
+}
+
+TEST(CBaseQuickTimeTest, AMovieOfTimeScaleZeroHasNoSeconds) {
+    TestTempDir dir;
+    const std::string path = dir.Path("scale0.mov");
+    {
+        QzMovieWriter writer(0);
+        ASSERT_EQ(writer.Create(path.c_str()), 0);
+        const int track = writer.AddTrack(QzFourCc("vide"), 600, 8, 8, 0);
+        std::string jpeg;
+        const std::vector<uint8_t> grey(8 * 8 * 3, 128);
+        ASSERT_TRUE(QzCompressJpegFrame(grey.data(), 24, 8, 8, 512, &jpeg));
+        ASSERT_TRUE(
+            writer.AddSample(track, jpeg.data(), jpeg.size(), 600,
+                             QzVideoDescription(QzFourCc("jpeg"), 8, 8, "Photo - JPEG", 512)));
+        ASSERT_EQ(writer.Finish(), 0);
+    }
+    CBaseQuickTime movie;
+    if (movie.OpenMovie(path.c_str(), 1) == 0) GTEST_SKIP() << "the demuxer refuses the movie";
+    movie.SetCurrentSeconds(0.5f);
+    EXPECT_EQ(movie.GetCurrentSeconds(), 0.0);
+    EXPECT_EQ(movie.GetDurationSeconds(), 0.0);
 }
 
 TEST(CBaseQuickTimeTest, TheSoundPlayerFactoryGivesMoviePlayers) {
