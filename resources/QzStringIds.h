@@ -169,3 +169,10 @@ constexpr unsigned kIdsColorSpaceUncalibrated = 7249;
 constexpr unsigned kIdsFileSourceCamera = 7255;
 constexpr unsigned kIdsFNumberFormat = 61515;          // one double: the f-number
 constexpr unsigned kIdsFocalLength35mmFormat = 61516;  // one double: millimetres in 35 mm terms
+// Movies and sound
+constexpr unsigned kIdsWaveWriteFailed = 47;         // a WAVE file could not be written
+constexpr unsigned kIdsMovieCreateFailed = 48;       // a movie could not be made
+constexpr unsigned kIdsNoWaveInput = 49;             // no sound input device
+constexpr unsigned kIdsMakingMovie = 83;             // progress text of a movie from pictures
+constexpr unsigned kIdsMakingVRMovie = 87;           // progress text of a VR movie's tiles
+constexpr unsigned kIdsReplaceReadOnlyWave = 34029;  // %s: a read-only WAVE file to replace

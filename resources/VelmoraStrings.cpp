@@ -200,6 +200,12 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsFileSourceCamera, "Digital still camera"},
     {kIdsFNumberFormat, "F%.1f"},
     {kIdsFocalLength35mmFormat, "%.0f mm (35 mm equivalent)"},
+    {kIdsWaveWriteFailed, "The sound file could not be written. The disk may be full."},
+    {kIdsMovieCreateFailed, "The movie could not be made."},
+    {kIdsNoWaveInput, "No sound input device was found."},
+    {kIdsMakingMovie, "Making the movie..."},
+    {kIdsMakingVRMovie, "Making the VR movie..."},
+    {kIdsReplaceReadOnlyWave, "The file %s is read-only. Do you want to replace it?"},
 };
 
 constexpr QzResourceTable kTable = {kQzResourceTableVersion, sizeof(kStrings) / sizeof(kStrings[0]),

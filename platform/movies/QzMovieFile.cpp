@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <new>
 
+#include "platform/movies/QzFfmpegInput.h"
 #include "platform/movies/QzMovieHeader.h"
 
 extern "C" {
@@ -27,13 +27,6 @@ constexpr int kMaxSide = 32767;
 // even a long group of pictures that an edit list starts late in is far
 // shorter.
 constexpr int kMaxPacketsBeforePicture = 4096;
-
-// FFmpeg's messages about files that are not movies would fill the program's
-// error output while a folder is catalogued.
-void QuietFfmpegOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
-}
 
 struct PacketDeleter {
     void operator()(AVPacket* p) const { av_packet_free(&p); }
@@ -85,31 +78,9 @@ void TurnFrame(QzMovieFrame* frame, int turns) {
 
 }  // namespace
 
-// Outside the anonymous namespace: the demuxer record holds one.
-namespace qzmovieopen {
-
-// What the demuxer's opener lets through: the movie's own URL, once.
-struct OpenGate {
-    std::string url;
-    bool used = false;
-    int (*next)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) = nullptr;
-};
-
-int GatedOpen(AVFormatContext* s, AVIOContext** pb, const char* url, int flags,
-              AVDictionary** options) {
-    auto* gate = static_cast<OpenGate*>(s->opaque);
-    if (!gate || gate->used || !gate->next || !url || gate->url != url) return AVERROR(EPERM);
-    gate->used = true;
-    return gate->next(s, pb, url, flags, options);
-}
-
-}  // namespace qzmovieopen
-
 struct QzMovieFile::Demuxer {
-    AVFormatContext* format = nullptr;
-    qzmovieopen::OpenGate gate;
+    QzFfmpegInput input;
     bool read = false;  // packets have been taken
-    ~Demuxer() { avformat_close_input(&format); }
 };
 
 QzMovieFile::QzMovieFile() = default;
@@ -137,7 +108,7 @@ void QzMovieFile::Close() {
 bool QzMovieFile::Load(const char* path) {
     Close();
     if (!path || !*path) return false;
-    QuietFfmpegOnce();
+    QzFfmpegInput::QuietLogs();
 
     // Our own look at the file first: a regular file (a pipe or a device
     // wearing a movie's name must not block us) with a movie header.
@@ -155,32 +126,10 @@ bool QzMovieFile::Load(const char* path) {
         if (!ok) return false;
     }
 
-    const AVInputFormat* mov = av_find_input_format("mov");
-    if (!mov) return false;
     auto* demuxer = new (std::nothrow) Demuxer;
     if (!demuxer) return false;
-    demuxer->format = avformat_alloc_context();
-    if (!demuxer->format) {
-        delete demuxer;
-        return false;
-    }
-    // "file:" in front, so that a name with a colon is never read as another
-    // protocol's URL.
-    demuxer->gate.url = std::string("file:") + path;
-    demuxer->gate.next = demuxer->format->io_open;
-    demuxer->format->opaque = &demuxer->gate;
-    demuxer->format->io_open = qzmovieopen::GatedOpen;
-
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    av_dict_set(&options, "format_whitelist", "mov", 0);
-    av_dict_set(&options, "enable_drefs", "0", 0);
-    av_dict_set(&options, "use_absolute_path", "0", 0);
-    // On failure avformat_open_input frees the context itself.
-    const int rc = avformat_open_input(&demuxer->format, demuxer->gate.url.c_str(), mov, &options);
-    av_dict_free(&options);
-    if (rc < 0) {
-        demuxer->format = nullptr;
+    // Only the mov demuxer, the file protocol, no references to other files.
+    if (!demuxer->input.Open(path, "mov", false)) {
         delete demuxer;
         return false;
     }
@@ -199,7 +148,7 @@ int QzMovieFile::GetFirstPicture(QzMovieFrame* out) {
         if (!Load(path.c_str())) return kNotLoaded;
     }
     m_demuxer->read = true;
-    AVFormatContext* format = m_demuxer->format;
+    AVFormatContext* format = m_demuxer->input.Get();
 
     // The first video track, not a cover picture.
     int index = -1;

@@ -1,0 +1,40 @@
+// Sound from the wave input: ALSA's capture device ("default"),
+// interleaved 8-bit unsigned or 16-bit signed samples in the machine's
+// order. Tests give ALSA a configuration whose capture device reads a file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/movies/QzSoundDecoder.h"
+
+class QzSoundCapture
+{
+public:
+    QzSoundCapture();
+    ~QzSoundCapture();
+    QzSoundCapture(const QzSoundCapture&) = delete;
+    QzSoundCapture& operator=(const QzSoundCapture&) = delete;
+
+    // Whether a capture device can be opened at all.
+    static bool HasDevice();
+    // The device every capture opens; "default" unless a test names
+    // another.
+    static void SetDeviceName(const std::string& name);
+    static std::string GetDeviceName();
+
+    // Opens the device in exactly the format; false when it cannot.
+    bool Open(const QzPcmFormat& format);
+    // Reads up to count frames (at most a period of the device), waiting
+    // for at least one; the frames read, -1 on an error the device does not
+    // recover from.
+    long Read(uint8_t* frames, size_t count);
+    void Close();
+    const QzPcmFormat& GetFormat() const { return m_format; }
+
+private:
+    void* m_pcm = nullptr;  // snd_pcm_t
+    QzPcmFormat m_format;
+    size_t m_readFrames = 0;  // the most one read asks for: a period
+};
