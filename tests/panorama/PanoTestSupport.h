@@ -51,6 +51,32 @@ inline int PanoTextureValue(double x, double y, int c) {
     return std::max(0, std::min(255, static_cast<int>(v)));
 }
 
+// Fine detail over the smooth texture: value noise on a lattice of 5 pixels
+// (smoothly interpolated, so that a sub-pixel shift is well defined). Small
+// windows of it have a clear peak of covariance at their own place, which
+// the smooth texture alone (nearly a ramp over 17 pixels) does not.
+inline double PanoLatticeValue(int i, int j, int c) {
+    unsigned v = static_cast<unsigned>(i) * 73856093u ^ static_cast<unsigned>(j) * 19349663u ^
+                 static_cast<unsigned>(c) * 83492791u;
+    v ^= v >> 13;
+    v *= 0x5bd1e995u;
+    v ^= v >> 15;
+    return static_cast<double>(v % 1000) / 999.0;
+}
+
+inline int PanoDetailedTextureValue(double x, double y, int c) {
+    const double gx = x / 5, gy = y / 5;
+    const int i = static_cast<int>(std::floor(gx)), j = static_cast<int>(std::floor(gy));
+    auto smooth = [](double t) { return t * t * (3 - 2 * t); };
+    const double fx = smooth(gx - i), fy = smooth(gy - j);
+    const double top = PanoLatticeValue(i, j, c) +
+                       (PanoLatticeValue(i + 1, j, c) - PanoLatticeValue(i, j, c)) * fx;
+    const double bottom = PanoLatticeValue(i, j + 1, c) +
+                          (PanoLatticeValue(i + 1, j + 1, c) - PanoLatticeValue(i, j + 1, c)) * fx;
+    const double v = 0.5 * PanoTextureValue(x, y, c) + 150 * (top + (bottom - top) * fy);
+    return std::max(0, std::min(255, static_cast<int>(v)));
+}
+
 // Copies the w x h region at (x, y) of source into a new picture.
 inline void PanoCrop(const PanoBuffer& source, int x, int y, int w, int h, PanoBuffer* out) {
     PanoBufferCreate(out, w, h);
