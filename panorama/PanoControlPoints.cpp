@@ -37,21 +37,29 @@ PanoTemplateShape ShapeOf(const PanoBuffer& templ, const StitchParams& p) {
     return s;
 }
 
-// The covariance of B's window centred on (x, y) with the template: both
-// means are integer means, as are the products.
-long long TemplateScore(const PanoBuffer& b, const PanoBuffer& templ, const PanoTemplateShape& s,
-                        long long meanT, int x, int y) {
+// The covariance of B's window centred on (x, y) with the template (integer
+// means, integer products), divided by the spread of the window. Without the
+// division a window of more contrast beside the true place outscores it: on
+// photographs the raw covariance put points half a pixel off, on small bright
+// features several pixels. The template's own spread is the same for every
+// window and is left out. A flat window scores 0.
+double TemplateScore(const PanoBuffer& b, const PanoBuffer& templ, const PanoTemplateShape& s,
+                     long long meanT, int x, int y) {
     long long sum = 0;
     for (int j = 0; j < s.rows; ++j)
         for (int i = 0; i < s.columns; ++i)
             sum += PanoChannelAt(b, x - s.hw + i * s.sx, y - s.hh + j * s.sy, 1);
     const long long meanW = sum / s.n;
-    long long score = 0;
+    long long covariance = 0, spread = 0;
     for (int j = 0; j < s.rows; ++j)
-        for (int i = 0; i < s.columns; ++i)
-            score += (PanoChannelAt(b, x - s.hw + i * s.sx, y - s.hh + j * s.sy, 1) - meanW) *
-                     (PanoChannelAt(templ, i * s.sx, j * s.sy, 1) - meanT);
-    return score;
+        for (int i = 0; i < s.columns; ++i) {
+            const long long d =
+                PanoChannelAt(b, x - s.hw + i * s.sx, y - s.hh + j * s.sy, 1) - meanW;
+            covariance += d * (PanoChannelAt(templ, i * s.sx, j * s.sy, 1) - meanT);
+            spread += d * d;
+        }
+    if (spread == 0) return 0.0;
+    return static_cast<double>(covariance) / std::sqrt(static_cast<double>(spread));
 }
 
 // One feature cell's best place and score.
@@ -171,12 +179,12 @@ int MatchTemplate(const PanoBuffer& b, const PanoBuffer& templ, const StitchPara
 
     const int firstX = x0 + s.right, firstY = y0 + s.hh;
     int lastX = firstX, lastY = firstY;
-    long long best = 0;
+    double best = 0;
     for (int y = firstY; y < y1 - s.down; y += step) {
         lastY = y;
         for (int x = firstX; x < x1 - s.right; x += step) {
             lastX = x;
-            const long long score = TemplateScore(b, templ, s, meanT, x, y);
+            const double score = TemplateScore(b, templ, s, meanT, x, y);
             if (score > best) {
                 best = score;
                 *bestX = x;
@@ -209,18 +217,12 @@ int MatchTemplate(const PanoBuffer& b, const PanoBuffer& templ, const StitchPara
     // The best place's own score: the start at the window's centre was only
     // a floor of 0, not a measured score.
     best = TemplateScore(b, templ, s, meanT, *bestX, *bestY);
-    const long long left = TemplateScore(b, templ, s, meanT, *bestX - 1, *bestY);
-    const long long right = TemplateScore(b, templ, s, meanT, *bestX + 1, *bestY);
-    const long long up = TemplateScore(b, templ, s, meanT, *bestX, *bestY - 1);
-    const long long downScore = TemplateScore(b, templ, s, meanT, *bestX, *bestY + 1);
-    *subX = left == best && right == best
-                ? *bestX
-                : ParabolaVertex(*bestX, static_cast<double>(best), static_cast<double>(left),
-                                 static_cast<double>(right), 1.0);
-    *subY = up == best && downScore == best
-                ? *bestY
-                : ParabolaVertex(*bestY, static_cast<double>(best), static_cast<double>(up),
-                                 static_cast<double>(downScore), 1.0);
+    const double left = TemplateScore(b, templ, s, meanT, *bestX - 1, *bestY);
+    const double right = TemplateScore(b, templ, s, meanT, *bestX + 1, *bestY);
+    const double up = TemplateScore(b, templ, s, meanT, *bestX, *bestY - 1);
+    const double down = TemplateScore(b, templ, s, meanT, *bestX, *bestY + 1);
+    *subX = left == best && right == best ? *bestX : ParabolaVertex(*bestX, best, left, right, 1.0);
+    *subY = up == best && down == best ? *bestY : ParabolaVertex(*bestY, best, up, down, 1.0);
     return kPanoOk;
 }
 

@@ -20,7 +20,8 @@ int StitchPairByPoints(PanoBuffer* out, const PanoBuffer* a, const PanoBuffer* b
                        PanoPointPair* pairs, const StitchParams& params, int mode,
                        int rotationSplit, int verticalMode, int toneMode, int toneChannel);
 
-// Finds the template (channel 1) in B: candidate centres x from x0 plus the
+// Finds the template (channel 1) in B by its covariance with each window over
+// the window's spread: candidate centres x from x0 plus the
 // template's right extent while below x1 minus it, y likewise, every step.
 // 0 with a sub-pixel place in *subX, *subY; kPanoTemplateOnBorder when the
 // best lies on the first or last candidate column or row (that coordinate is

@@ -95,9 +95,17 @@ inline bool PanoWritePpm(const std::string& path, const PanoBuffer& b) {
 
 inline bool PanoReadPpm(const std::string& path, PanoBuffer* b) {
     std::ifstream f(path, std::ios::binary);
-    std::string magic;
-    int w = 0, h = 0, max = 0;
-    f >> magic >> w >> h >> max;
+    // Header fields, skipping the comment lines some writers put between them.
+    auto field = [&f](std::string* word) {
+        while (f >> *word && (*word)[0] == '#') {
+            std::string rest;
+            std::getline(f, rest);
+        }
+        return static_cast<bool>(f);
+    };
+    std::string magic, ws, hs, maxs;
+    if (!field(&magic) || !field(&ws) || !field(&hs) || !field(&maxs)) return false;
+    const int w = std::atoi(ws.c_str()), h = std::atoi(hs.c_str()), max = std::atoi(maxs.c_str());
     if (!f || magic != "P6" || max != 255) return false;
     f.get();
     if (!PanoBufferCreate(b, w, h)) return false;
@@ -149,4 +157,21 @@ inline std::string PanoFindPhotograph() {
         }
     }
     return best;
+}
+
+// The photograph scaled to the given width as a picture (the height follows
+// its aspect ratio); false when there is none or ImageMagick is missing.
+inline bool PanoLoadPhotograph(const std::string& folder, int width, PanoBuffer* out) {
+    const std::string photo = PanoFindPhotograph();
+    if (photo.empty() || !PanoHaveTool("convert")) return false;
+    const std::string ppm = folder + "/photo.ppm";
+    if (!PanoRun("convert '" + photo + "' -resize " + std::to_string(width) + "x -strip " + ppm))
+        return false;
+    return PanoReadPpm(ppm, out);
+}
+
+// A copy of the picture with every byte passed through f.
+inline void PanoMapBytes(PanoBuffer* b, const std::function<int(int)>& f) {
+    for (std::size_t i = 0; i < b->size; ++i)
+        b->data[i] = static_cast<uint8_t>(std::max(0, std::min(255, f(b->data[i]))));
 }
