@@ -89,8 +89,10 @@ hyperfine --style none --runs 3 --export-json "$work/nona.json" \
 # Scores against the photograph's region: ours keeps the rows every crop
 # shares, from the lowest top; the peers' canvas starts at the highest top.
 ours_psnr=$("$bin/panorama_bench" --psnr "$work/ours.ppm" "$work/source.ppm" 40 260)
-vips crop "$work/peer.ppm" "$work/peer_common.ppm" 0 260 \
-  "$(vips header -f width "$work/ours.ppm")" "$(vips header -f height "$work/ours.ppm")" || true
+pw=$(vipsheader -f width "$work/peer.ppm")
+ow=$(vipsheader -f width "$work/ours.ppm")
+vips crop "$work/peer.ppm" "$work/peer_common.ppm" 0 260 "$(( pw < ow ? pw : ow ))" \
+  "$(vipsheader -f height "$work/ours.ppm")" || true
 peer_psnr=$("$bin/panorama_bench" --psnr "$work/peer_common.ppm" "$work/source.ppm" 40 260 || echo "n/a")
 
 python3 - "$work/ours.json" "$work/nona.json" "$peer_time" "$ours_psnr" "$peer_psnr" <<'PY'
