@@ -5,7 +5,8 @@
 # their median offsets place the crops (a pure shift, as they were cut),
 # nona remaps and enblend blends. Prints each side's time, our offset error
 # and the PSNR of both panoramas against the photograph's own region. Then
-# the cylindrical projection of one crop beside nona.
+# the cylindrical projection of one crop beside nona. Also: the longest time
+# an automatic join of two crops goes without pumping the dialog's events.
 set -euo pipefail
 bin="${VP_BENCH_BIN:?set VP_BENCH_BIN to the folder of the benchmark binaries}"
 work="$(mktemp -d)"
@@ -105,6 +106,9 @@ print(f"4 x 12 MP join   ours {s['real_time'] / 1000:7.2f} s  offset error {s['o
       f"  PSNR {ours_psnr} dB")
 print(f"                 cpfind+nona+enblend {peer_time:7.2f} s  PSNR {peer_psnr} dB"
       f"  ratio {peer_time / (s['real_time'] / 1000):5.2f}")
+g = ours["BM_JoinEventGap"]
+print(f"join of 2 x 12 MP {g['real_time'] / 1000:6.2f} s, longest stretch without handling events"
+      f" {g['longest_gap_ms']:.0f} ms")
 p = ours["BM_ProjectCylinder"]["real_time"] / 1000
 print(f"projection 4000 x 3000   ours {p:6.2f} s   nona {nona:6.2f} s   ratio {nona / p:5.2f}")
 PY

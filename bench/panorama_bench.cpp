@@ -18,6 +18,7 @@
 
 #include "panorama/PanoPrepare.h"
 #include "panorama/PanoRegister.h"
+#include "panorama/PanoramaLibrary.h"
 
 namespace {
 
@@ -120,6 +121,43 @@ void BM_StitchFourCrops(benchmark::State& state) {
     state.counters["offset_error_px"] = worst;
 }
 
+// During an automatic join of two 12-megapixel pictures the dialog handles
+// its events only when the engine pumps them: the longest stretch without a
+// pump (from the start, between pumps, to the end) is how long Stop or a
+// repaint can wait.
+using PanoBenchClock = std::chrono::steady_clock;
+PanoBenchClock::time_point g_lastPump;
+double g_longestGapMs = 0;
+
+void RecordPump(bool) {
+    const auto now = PanoBenchClock::now();
+    g_longestGapMs = std::max(g_longestGapMs,
+                              std::chrono::duration<double, std::milli>(now - g_lastPump).count());
+    g_lastPump = now;
+}
+
+void BM_JoinEventGap(benchmark::State& state) {
+    const Crops& c = Inputs();
+    if (!c.ok) {
+        state.SkipWithError("set VP_BENCH_DIR to the crops panorama.sh makes");
+        return;
+    }
+    PanoSetPumpHook(RecordPump);
+    double longest = 0;
+    for (auto _ : state) {
+        g_longestGapMs = 0;
+        g_lastPump = PanoBenchClock::now();
+        PanoPointPair pairs[2];
+        PanoBuffer joined;
+        StitchPair(&joined, &c.picture[0], &c.picture[1], pairs, StitchParams{}, 0, 2, 0, 4);
+        RecordPump(false);
+        longest = std::max(longest, g_longestGapMs);
+        PanoBufferFree(&joined);
+    }
+    PanoSetPumpHook(nullptr);
+    state.counters["longest_gap_ms"] = longest;
+}
+
 // The projection of one 4000 x 3000 crop for the 5.55 mm lens on a 6.64 mm
 // sensor.
 void BM_ProjectCylinder(benchmark::State& state) {
@@ -140,6 +178,7 @@ void BM_ProjectCylinder(benchmark::State& state) {
 }
 
 BENCHMARK(BM_StitchFourCrops)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_JoinEventGap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ProjectCylinder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 int Psnr(const char* a, const char* b, int x0, int y0) {

@@ -151,6 +151,7 @@ CPanoramaDlg::CPanoramaDlg(QzXImage** images, int count, QzXImage* result, int d
 CPanoramaDlg::~CPanoramaDlg() {
     PanoBufferFree(&resultBuffer_);
     PanoSetPumpBlocked(false);
+    PanoSetPumpHook(nullptr);
 }
 
 void CPanoramaDlg::showEvent(QShowEvent* event) {

@@ -159,6 +159,15 @@ inline std::string PanoFindPhotograph() {
     return best;
 }
 
+// Four crops of 400 x 300 of the photograph scaled to 1000 wide: overlaps of
+// 40, 55 and 25 percent, rows within 10 percent of each other.
+struct PanoPhotoCrop {
+    int x, y;
+};
+inline constexpr PanoPhotoCrop kPanoPhotoCrops[] = {{20, 100}, {260, 127}, {440, 108}, {740, 96}};
+inline constexpr int kPanoPhotoCropWidth = 400;
+inline constexpr int kPanoPhotoCropHeight = 300;
+
 // The photograph scaled to the given width as a picture (the height follows
 // its aspect ratio); false when there is none or ImageMagick is missing.
 inline bool PanoLoadPhotograph(const std::string& folder, int width, PanoBuffer* out) {

@@ -100,6 +100,15 @@ private:
     QTimer timer_;
 };
 
+// Saves a picture of the window into $VP_PANO_SCREENSHOTS, when set, to look
+// at the dialogs as a user sees them.
+inline void PanoScreenshot(QWidget* window, const char* name) {
+    const char* folder = std::getenv("VP_PANO_SCREENSHOTS");
+    if (folder == nullptr || *folder == '\0') return;
+    window->repaint();
+    window->grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
+}
+
 inline QAbstractButton* PanoButton(QWidget* dialog, const char* name) {
     return dialog->findChild<QAbstractButton*>(name);
 }

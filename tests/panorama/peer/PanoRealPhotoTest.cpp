@@ -11,15 +11,6 @@
 
 namespace {
 
-// Four crops of 400 x 300 of the photograph scaled to 1000 wide: overlaps of
-// 40, 55 and 25 percent, rows within 10 percent of each other.
-struct PanoPhotoCrop {
-    int x, y;
-};
-constexpr PanoPhotoCrop kPhotoCrops[] = {{20, 100}, {260, 127}, {440, 108}, {740, 96}};
-constexpr int kPhotoCropWidth = 400;
-constexpr int kPhotoCropHeight = 300;
-
 // Crops of one real photograph with known offsets are found exactly and the
 // joined picture is the photograph's region, byte for byte.
 TEST(PanoRealPhoto, CropsWithKnownOffsetsStitchBackToTheSource) {
@@ -31,37 +22,38 @@ TEST(PanoRealPhoto, CropsWithKnownOffsetsStitchBackToTheSource) {
     constexpr int n = 4;
     PanoTestPicture pictures[n];
     for (int i = 0; i < n; ++i)
-        PanoCrop(source.buffer, kPhotoCrops[i].x, kPhotoCrops[i].y, kPhotoCropWidth,
-                 kPhotoCropHeight, &pictures[i].buffer);
+        PanoCrop(source.buffer, kPanoPhotoCrops[i].x, kPanoPhotoCrops[i].y, kPanoPhotoCropWidth,
+                 kPanoPhotoCropHeight, &pictures[i].buffer);
 
     PanoBuffer panorama;
-    PanoCrop(pictures[0].buffer, 0, 0, kPhotoCropWidth, kPhotoCropHeight, &panorama);
-    int top = kPhotoCrops[0].y;  // the source row of the panorama's row 0
-    int bottom = kPhotoCrops[0].y + kPhotoCropHeight;
+    PanoCrop(pictures[0].buffer, 0, 0, kPanoPhotoCropWidth, kPanoPhotoCropHeight, &panorama);
+    int top = kPanoPhotoCrops[0].y;  // the source row of the panorama's row 0
+    int bottom = kPanoPhotoCrops[0].y + kPanoPhotoCropHeight;
     for (int i = 1; i < n; ++i) {
         PanoPointPair pairs[2];
         PanoBuffer joined;
         const int result =
             StitchPair(&joined, &panorama, &pictures[i].buffer, pairs, StitchParams{}, 0, 2, 0, 4);
         EXPECT_TRUE(result == kPanoOk || result == kPanoBorderMatch) << result;
-        EXPECT_EQ(pairs[0].ax - pairs[0].bx, kPhotoCrops[i].x - kPhotoCrops[0].x)
+        EXPECT_EQ(pairs[0].ax - pairs[0].bx, kPanoPhotoCrops[i].x - kPanoPhotoCrops[0].x)
             << "picture " << i;
-        EXPECT_EQ(pairs[0].ay - pairs[0].by, kPhotoCrops[i].y - top) << "picture " << i;
+        EXPECT_EQ(pairs[0].ay - pairs[0].by, kPanoPhotoCrops[i].y - top) << "picture " << i;
         if (joined.data == nullptr) break;
         PanoBufferFree(&panorama);
         panorama = joined;
-        top = std::max(top, kPhotoCrops[i].y);
-        bottom = std::min(bottom, kPhotoCrops[i].y + kPhotoCropHeight);
+        top = std::max(top, kPanoPhotoCrops[i].y);
+        bottom = std::min(bottom, kPanoPhotoCrops[i].y + kPanoPhotoCropHeight);
     }
     // Vertical mode 2 keeps the rows every picture shares.
-    ASSERT_EQ(panorama.width, kPhotoCrops[n - 1].x + kPhotoCropWidth - kPhotoCrops[0].x);
+    ASSERT_EQ(panorama.width,
+              kPanoPhotoCrops[n - 1].x + kPanoPhotoCropWidth - kPanoPhotoCrops[0].x);
     ASSERT_EQ(panorama.height, bottom - top);
     int wrong = 0;
     for (int y = 0; y < panorama.height; ++y)
         for (int x = 0; x < panorama.width; ++x)
             for (int c = 0; c < 3; ++c)
                 wrong += PanoPixel(panorama, x, y)[c] !=
-                         PanoPixel(source.buffer, kPhotoCrops[0].x + x, top + y)[c];
+                         PanoPixel(source.buffer, kPanoPhotoCrops[0].x + x, top + y)[c];
     EXPECT_EQ(wrong, 0);
     PanoBufferFree(&panorama);
 }
@@ -78,10 +70,10 @@ TEST(PanoRealPhoto, DegradedCropsAreFoundWithinAPixel) {
     for (Kind kind : {kJpeg75, kGainOffset, kNoise3}) {
         for (int i = 1; i < 4; ++i) {
             PanoTestPicture a, b;
-            PanoCrop(source.buffer, kPhotoCrops[i - 1].x, kPhotoCrops[i - 1].y, kPhotoCropWidth,
-                     kPhotoCropHeight, &a.buffer);
-            PanoCrop(source.buffer, kPhotoCrops[i].x, kPhotoCrops[i].y, kPhotoCropWidth,
-                     kPhotoCropHeight, &b.buffer);
+            PanoCrop(source.buffer, kPanoPhotoCrops[i - 1].x, kPanoPhotoCrops[i - 1].y,
+                     kPanoPhotoCropWidth, kPanoPhotoCropHeight, &a.buffer);
+            PanoCrop(source.buffer, kPanoPhotoCrops[i].x, kPanoPhotoCrops[i].y, kPanoPhotoCropWidth,
+                     kPanoPhotoCropHeight, &b.buffer);
             if (kind == kJpeg75) {
                 // Both pictures as a camera would store them.
                 for (PanoTestPicture* p : {&a, &b}) {
@@ -106,9 +98,11 @@ TEST(PanoRealPhoto, DegradedCropsAreFoundWithinAPixel) {
             const int result =
                 StitchPair(&out, &a.buffer, &b.buffer, pairs, StitchParams{}, 10, 2, 0, 4);
             EXPECT_TRUE(result == kPanoOk || result == kPanoBorderMatch) << result;
-            EXPECT_NEAR(pairs[0].ax - pairs[0].bx, kPhotoCrops[i].x - kPhotoCrops[i - 1].x, 1)
+            EXPECT_NEAR(pairs[0].ax - pairs[0].bx, kPanoPhotoCrops[i].x - kPanoPhotoCrops[i - 1].x,
+                        1)
                 << "kind " << kind << ", pair " << i;
-            EXPECT_NEAR(pairs[0].ay - pairs[0].by, kPhotoCrops[i].y - kPhotoCrops[i - 1].y, 1)
+            EXPECT_NEAR(pairs[0].ay - pairs[0].by, kPanoPhotoCrops[i].y - kPanoPhotoCrops[i - 1].y,
+                        1)
                 << "kind " << kind << ", pair " << i;
         }
     }
@@ -180,10 +174,10 @@ TEST(PanoRealPhoto, FeatureMatcherPeerAgreesOnTheOffsets) {
         GTEST_SKIP() << "no photograph or ImageMagick";
     for (int i = 1; i < 4; ++i) {
         PanoTestPicture a, b;
-        PanoCrop(source.buffer, kPhotoCrops[i - 1].x, kPhotoCrops[i - 1].y, kPhotoCropWidth,
-                 kPhotoCropHeight, &a.buffer);
-        PanoCrop(source.buffer, kPhotoCrops[i].x, kPhotoCrops[i].y, kPhotoCropWidth,
-                 kPhotoCropHeight, &b.buffer);
+        PanoCrop(source.buffer, kPanoPhotoCrops[i - 1].x, kPanoPhotoCrops[i - 1].y,
+                 kPanoPhotoCropWidth, kPanoPhotoCropHeight, &a.buffer);
+        PanoCrop(source.buffer, kPanoPhotoCrops[i].x, kPanoPhotoCrops[i].y, kPanoPhotoCropWidth,
+                 kPanoPhotoCropHeight, &b.buffer);
         PanoPointPair pairs[2];
         PanoBuffer out;
         StitchPair(&out, &a.buffer, &b.buffer, pairs, StitchParams{}, 10, 2, 0, 4);

@@ -53,6 +53,7 @@ struct PanoFinishedRun {
             count = dialog->findChild<QLabel*>("countText")->text().toStdString();
             okEnabled = PanoButton(dialog, "ok")->isEnabled();
             rotateEnabled = PanoButton(dialog, "rotate180")->isEnabled();
+            PanoScreenshot(dialog, "panorama-dialog");
             PanoButton(dialog, okEnabled ? press : "cancel")->click();
             return true;
         });
