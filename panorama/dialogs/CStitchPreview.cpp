@@ -83,6 +83,9 @@ void CStitchPreview::PlaceScrollBar() {
 void CStitchPreview::resizeEvent(QResizeEvent*) {
     PlaceScrollBar();
     UpdateScrollBar();
+    // A preview laid out after its picture was set keeps showing the end its
+    // alignment asks for.
+    if (hBar_ != nullptr && alignment_ != kPanoAlignLeft) hBar_->setValue(hBar_->maximum());
 }
 
 void CStitchPreview::UpdateScrollBar() {
