@@ -29,18 +29,24 @@ void ClosureGeometry(float W, float H, float len, float drift, float n, float* t
     size[1] = height;
 }
 
-void EqualiseStripEnds(PanoBuffer* strip, int W, int H, float dyNeg, float dyPos, int blend,
-                       int step) {
+int EqualiseStripEnds(PanoBuffer* strip, int W, int H, float dyNeg, float dyPos, int blend,
+                      int step) {
     const int m = blend & ~1;
     const int L = strip->width - m / 2 - W / 2 - 1;
-    static uint8_t tables[3][256 * 256];
+    // The tables belong to this call: the strips of two closures never share them.
+    using PanoBlendTable = uint8_t[256 * 256];
+    auto* tables = static_cast<PanoBlendTable*>(PanoAllocate(sizeof(PanoBlendTable) * 3, false));
+    if (tables == nullptr) return kPanoNoMemory;
     for (int c = 0; c < 3; ++c) {
         PanoToneStats stats;
         MeasureTone(*strip, *strip, L, static_cast<int>(dyPos), W / 2 - m / 2,
                     static_cast<int>(dyNeg), m, H, step, 2, c, &stats);
         BuildBlendLut2D(tables[c], stats.gainA, stats.offsetA);
     }
-    if (L <= 0 || L >= strip->width) return;
+    if (L <= 0 || L >= strip->width) {
+        PanoRelease(tables);
+        return kPanoOk;
+    }
     for (int y = 0; y < strip->height; ++y) {
         uint8_t* row = strip->data + static_cast<std::size_t>(y) * strip->width * 3;
         for (int x = L; x < strip->width; ++x)
@@ -59,6 +65,8 @@ void EqualiseStripEnds(PanoBuffer* strip, int W, int H, float dyNeg, float dyPos
             }
         }
     }
+    PanoRelease(tables);
+    return kPanoOk;
 }
 
 namespace {
@@ -144,7 +152,10 @@ int Close360(PanoBuffer* strip, PanoBuffer* out, int W, int H, float len, float 
     PanoBuffer made;
     if (!PanoBufferCreate(&made, width, height)) return kPanoFailed;
     if (tiltDeg != nullptr) *tiltDeg = tilt * kPanoRadToDeg;
-    EqualiseStripEnds(strip, W, H, dyNeg, dyPos, blend, 10);
+    if (EqualiseStripEnds(strip, W, H, dyNeg, dyPos, blend, 10) != kPanoOk) {
+        PanoBufferFree(&made);
+        return kPanoFailed;
+    }
     const PanoPoint p1{W / 2, static_cast<int>(dyNeg) + H / 2};
     const PanoPoint p2{static_cast<int>(len) + W / 2, static_cast<int>(dyPos) + H / 2};
     if (ShearStrip(*strip, &made, p1, p2, blend) != kPanoOk) {

@@ -24,8 +24,11 @@ int Close360(PanoBuffer* strip, PanoBuffer* out, int W, int H, float len, float 
 // tilt in radians; size[0] the width, size[1] the height.
 void ClosureGeometry(float W, float H, float len, float drift, float n, float* tiltRad,
                      float size[2]);
-void EqualiseStripEnds(PanoBuffer* strip, int W, int H, float dyNeg, float dyPos, int blend,
-                       int step);
+// Evens out the tone of the band around the repeat towards the first picture,
+// fading the correction out towards the strip's left end. 0, or
+// kPanoNoMemory (the strip is then unchanged).
+int EqualiseStripEnds(PanoBuffer* strip, int W, int H, float dyNeg, float dyPos, int blend,
+                      int step);
 // Fills out (already sized) from the strip along the line p1 -> p2; 0 or
 // kPanoNoMemory.
 int ShearStrip(const PanoBuffer& strip, PanoBuffer* out, PanoPoint p1, PanoPoint p2, int blend);

@@ -10,12 +10,7 @@
 
 namespace {
 
-// Six tone tables: A's three channels, then B's.
-struct PanoToneTables {
-    uint8_t lut[6][256];
-};
-
-// Measures the overlap and fills the tables; per channel for toneChannel 3.
+// Measures the overlap of a translation merge and fills the tables.
 void MeasureMergeTone(const PanoBuffer& a, const PanoBuffer& b, int dy, int overlap, int toneMode,
                       int toneChannel, PanoToneTables* tables) {
     PanoPointPair pair;
@@ -30,20 +25,7 @@ void MeasureMergeTone(const PanoBuffer& a, const PanoBuffer& b, int dy, int over
     } else if (y1 > a.height) {
         y1 = a.height - 1;
     }
-    for (int c = 0; c < 3; ++c) {
-        if (toneChannel != 3 && c != toneChannel) continue;
-        PanoToneStats stats;
-        MeasureToneRotated(a, b, 0, pair, x0, y0, x1, y1, 10.0, toneMode, c, &stats);
-        BuildToneLut(tables->lut[c], stats.gainA, stats.offsetA);
-        BuildToneLut(tables->lut[3 + c], stats.gainB, stats.offsetB);
-    }
-    if (toneChannel != 3) {
-        for (int c = 0; c < 3; ++c) {
-            if (c == toneChannel) continue;
-            std::memcpy(tables->lut[c], tables->lut[toneChannel], 256);
-            std::memcpy(tables->lut[3 + c], tables->lut[3 + toneChannel], 256);
-        }
-    }
+    PanoBuildToneTables(a, b, 0, pair, x0, y0, x1, y1, toneMode, toneChannel, tables);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@ constexpr int kPanoFailed = -1;           // missing buffer or pixels, bad argum
 constexpr int kPanoNoMemory = -4;         // a working buffer could not be allocated
 constexpr int kPanoNoOverlap = -7;        // the pictures leave no usable overlap
 constexpr int kPanoEmptyCell = -5;        // a feature cell with no room
+constexpr int kPanoUnknownMeasure = -7;   // a feature measure that does not exist
 constexpr int kPanoBorderMatch = -101;    // best match on the border of its window (a warning)
 constexpr int kPanoNoReducedCopy = -102;  // a reduced copy could not be allocated
 constexpr int kPanoBadVerticalMode = -103;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -126,6 +127,25 @@ int MeasureToneRotated(const PanoBuffer& a, const PanoBuffer& b, int rotationSpl
     }
     if (toneMode >= 0 && toneMode <= 2) ToneFromSums(sums, toneMode, stats);
     return 0;
+}
+
+void PanoBuildToneTables(const PanoBuffer& a, const PanoBuffer& b, int rotationSplit,
+                         const PanoPointPair& pair, double x0, double y0, double x1, double y1,
+                         int toneMode, int toneChannel, PanoToneTables* tables) {
+    for (int c = 0; c < 3; ++c) {
+        if (toneChannel != 3 && c != toneChannel) continue;
+        PanoToneStats stats;
+        MeasureToneRotated(a, b, rotationSplit, pair, x0, y0, x1, y1, 10.0, toneMode, c, &stats);
+        BuildToneLut(tables->lut[c], stats.gainA, stats.offsetA);
+        BuildToneLut(tables->lut[3 + c], stats.gainB, stats.offsetB);
+    }
+    if (toneChannel != 3) {
+        for (int c = 0; c < 3; ++c) {
+            if (c == toneChannel) continue;
+            std::memcpy(tables->lut[c], tables->lut[toneChannel], 256);
+            std::memcpy(tables->lut[3 + c], tables->lut[3 + toneChannel], 256);
+        }
+    }
 }
 
 int MeasureTone(const PanoBuffer& a, const PanoBuffer& b, int ax, int ay, int bx, int by, int width,

@@ -35,6 +35,17 @@ int MeasureTone(const PanoBuffer& a, const PanoBuffer& b, int ax, int ay, int bx
 // 256 rows of 256: row 0 the full correction, row 255 the identity.
 void BuildBlendLut2D(uint8_t* table, double gain, double offset);
 
+// Six tone tables: A's three channels, then B's.
+struct PanoToneTables {
+    uint8_t lut[6][256];
+};
+// Measures the pair over the grid as MeasureToneRotated does and fills the
+// tables: for toneChannel 0-2 that channel's tables serve all three, for 3
+// each channel is measured by itself.
+void PanoBuildToneTables(const PanoBuffer& a, const PanoBuffer& b, int rotationSplit,
+                         const PanoPointPair& pair, double x0, double y0, double x1, double y1,
+                         int toneMode, int toneChannel, PanoToneTables* tables);
+
 // The angles of A and B for the pair's angle and the split (0: half each,
 // 1: B alone, 2: A alone), in radians.
 void PanoSplitAngle(double angleDeg, int rotationSplit, double* tA, double* tB);

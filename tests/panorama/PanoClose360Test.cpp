@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <latch>
+#include <thread>
+
 namespace {
 
 constexpr int kC = 960;  // circumference, a multiple of 96
@@ -119,6 +123,50 @@ TEST(PanoClose360, LargeDriftFailsInsteadOfMakingANanHeight) {
     EXPECT_EQ(Close360(&strip.buffer, &out, kW, kH, kC, 900, 100, 5, 96, &tiltDeg, 1.0),
               kPanoFailed);
     EXPECT_EQ(out.data, nullptr);
+}
+
+TEST(PanoClose360, StripEndsOfTwoStripsAreEqualisedAtOnce) {
+    // Two strips whose repeats are off in opposite directions, equalised on
+    // two threads at the same time: each must get its own tables, exactly
+    // what it gets alone.
+    struct Job {
+        PanoTestPicture strip, alone;
+        double gain;
+    } jobs[2];
+    jobs[0].gain = 1.3;
+    jobs[1].gain = 0.6;
+    for (Job& job : jobs) {
+        for (PanoBuffer* b : {&job.strip.buffer, &job.alone.buffer}) {
+            MakeStrip(b, 0);
+            // The repeat (from the turn's length on) brighter or darker.
+            PanoFill(b, [&](int x, int y, int c) {
+                const int v = PanoPixel(*b, x, y)[c];
+                return x >= kC ? std::min(255, static_cast<int>(v * job.gain)) : v;
+            });
+        }
+        ASSERT_EQ(EqualiseStripEnds(&job.alone.buffer, kW, kH, kMargin, kMargin, 96, 10), kPanoOk);
+    }
+    for (int round = 0; round < 4; ++round) {
+        PanoTestPicture copies[2];
+        for (int i = 0; i < 2; ++i) {
+            PanoBufferCreate(&copies[i].buffer, jobs[i].strip.buffer.width,
+                             jobs[i].strip.buffer.height);
+            std::memcpy(copies[i].buffer.data, jobs[i].strip.buffer.data, copies[i].buffer.size);
+        }
+        std::latch start(2);
+        auto run = [&](int i) {
+            start.arrive_and_wait();
+            EqualiseStripEnds(&copies[i].buffer, kW, kH, kMargin, kMargin, 96, 10);
+        };
+        std::thread first(run, 0), second(run, 1);
+        first.join();
+        second.join();
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(std::memcmp(copies[i].buffer.data, jobs[i].alone.buffer.data,
+                                  copies[i].buffer.size),
+                      0)
+                << "strip " << i << ", round " << round;
+    }
 }
 
 TEST(PanoClose360, EveryAllocationFailureIsReported) {

@@ -151,6 +151,54 @@ TEST(PanoRegister, EveryAllocationFailureIsReported) {
     }
 }
 
+TEST(PanoRegister, HardCasesEndInAWarningOrANamedWrongOffset) {
+    // Cases the search cannot get right. None may pass unnoticed: each must
+    // end in a warning or refusal, or in the wrong offset named here, so
+    // that a change in how they fail is seen.
+    enum Texture { kStripes16, kStripes16By7, kDetailed };
+    struct Case {
+        const char* what;
+        Texture texture;
+        int dx;
+        int result, foundDx, foundDy;
+    } cases[] = {
+        // Columns repeat every 16 pixels and every row is alike: the search
+        // ends on the border of its window (a warning), 3 periods and 28
+        // rows off.
+        {"stripes of 16 columns", kStripes16, 300, kPanoBorderMatch, 348, -28},
+        // Repeating rows as well: the right columns, 3 periods of rows off.
+        {"stripes of 16 columns and 7 rows", kStripes16By7, 300, kPanoOk, 300, -21},
+        // 8 percent overlap is below the 10 percent the search allows: the
+        // best inside the window is a near miss 16 columns off.
+        {"an overlap of 8 percent", kDetailed, 368, kPanoOk, 352, 5},
+    };
+    for (const Case& c : cases) {
+        const int w = 400, h = 240;
+        PanoTestPicture source(w + c.dx + 20, h + 20), a, b;
+        PanoFill(&source.buffer, [&](int x, int y, int ch) {
+            const double stripes = 128 + 90 * std::sin(2 * M_PI * x / 16.0) + ch;
+            switch (c.texture) {
+            case kStripes16:
+                return static_cast<int>(stripes);
+            case kStripes16By7:
+                return static_cast<int>(stripes + y % 7);
+            default:
+                return PanoDetailedTextureValue(x, y, ch);
+            }
+        });
+        PanoCrop(source.buffer, 0, 4, w, h, &a.buffer);
+        PanoCrop(source.buffer, c.dx, 4, w, h, &b.buffer);
+        PanoPointPair pairs[2];
+        PanoBuffer out;
+        EXPECT_EQ(StitchPair(&out, &a.buffer, &b.buffer, pairs, StitchParams{}, 0, 2, 0, 4),
+                  c.result)
+            << c.what;
+        EXPECT_EQ(pairs[0].ax - pairs[0].bx, c.foundDx) << c.what;
+        EXPECT_EQ(pairs[0].ay - pairs[0].by, c.foundDy) << c.what;
+        PanoBufferFree(&out);
+    }
+}
+
 TEST(PanoMatchers, TableAndBorderRules) {
     EXPECT_EQ(kPanoMatchers[0], nullptr);
     EXPECT_EQ(PanoMatcherFor(0), nullptr);

@@ -51,6 +51,32 @@ inline int PanoTextureValue(double x, double y, int c) {
     return std::max(0, std::min(255, static_cast<int>(v)));
 }
 
+// Fine detail over the smooth texture: value noise on a lattice of 5 pixels
+// (smoothly interpolated, so that a sub-pixel shift is well defined). Small
+// windows of it have a clear peak of covariance at their own place, which
+// the smooth texture alone (nearly a ramp over 17 pixels) does not.
+inline double PanoLatticeValue(int i, int j, int c) {
+    unsigned v = static_cast<unsigned>(i) * 73856093u ^ static_cast<unsigned>(j) * 19349663u ^
+                 static_cast<unsigned>(c) * 83492791u;
+    v ^= v >> 13;
+    v *= 0x5bd1e995u;
+    v ^= v >> 15;
+    return static_cast<double>(v % 1000) / 999.0;
+}
+
+inline int PanoDetailedTextureValue(double x, double y, int c) {
+    const double gx = x / 5, gy = y / 5;
+    const int i = static_cast<int>(std::floor(gx)), j = static_cast<int>(std::floor(gy));
+    auto smooth = [](double t) { return t * t * (3 - 2 * t); };
+    const double fx = smooth(gx - i), fy = smooth(gy - j);
+    const double top = PanoLatticeValue(i, j, c) +
+                       (PanoLatticeValue(i + 1, j, c) - PanoLatticeValue(i, j, c)) * fx;
+    const double bottom = PanoLatticeValue(i, j + 1, c) +
+                          (PanoLatticeValue(i + 1, j + 1, c) - PanoLatticeValue(i, j + 1, c)) * fx;
+    const double v = 0.5 * PanoTextureValue(x, y, c) + 150 * (top + (bottom - top) * fy);
+    return std::max(0, std::min(255, static_cast<int>(v)));
+}
+
 // Copies the w x h region at (x, y) of source into a new picture.
 inline void PanoCrop(const PanoBuffer& source, int x, int y, int w, int h, PanoBuffer* out) {
     PanoBufferCreate(out, w, h);
@@ -69,9 +95,17 @@ inline bool PanoWritePpm(const std::string& path, const PanoBuffer& b) {
 
 inline bool PanoReadPpm(const std::string& path, PanoBuffer* b) {
     std::ifstream f(path, std::ios::binary);
-    std::string magic;
-    int w = 0, h = 0, max = 0;
-    f >> magic >> w >> h >> max;
+    // Header fields, skipping the comment lines some writers put between them.
+    auto field = [&f](std::string* word) {
+        while (f >> *word && (*word)[0] == '#') {
+            std::string rest;
+            std::getline(f, rest);
+        }
+        return static_cast<bool>(f);
+    };
+    std::string magic, ws, hs, maxs;
+    if (!field(&magic) || !field(&ws) || !field(&hs) || !field(&maxs)) return false;
+    const int w = std::atoi(ws.c_str()), h = std::atoi(hs.c_str()), max = std::atoi(maxs.c_str());
     if (!f || magic != "P6" || max != 255) return false;
     f.get();
     if (!PanoBufferCreate(b, w, h)) return false;
@@ -123,4 +157,30 @@ inline std::string PanoFindPhotograph() {
         }
     }
     return best;
+}
+
+// Four crops of 400 x 300 of the photograph scaled to 1000 wide: overlaps of
+// 40, 55 and 25 percent, rows within 10 percent of each other.
+struct PanoPhotoCrop {
+    int x, y;
+};
+inline constexpr PanoPhotoCrop kPanoPhotoCrops[] = {{20, 100}, {260, 127}, {440, 108}, {740, 96}};
+inline constexpr int kPanoPhotoCropWidth = 400;
+inline constexpr int kPanoPhotoCropHeight = 300;
+
+// The photograph scaled to the given width as a picture (the height follows
+// its aspect ratio); false when there is none or ImageMagick is missing.
+inline bool PanoLoadPhotograph(const std::string& folder, int width, PanoBuffer* out) {
+    const std::string photo = PanoFindPhotograph();
+    if (photo.empty() || !PanoHaveTool("convert")) return false;
+    const std::string ppm = folder + "/photo.ppm";
+    if (!PanoRun("convert '" + photo + "' -resize " + std::to_string(width) + "x -strip " + ppm))
+        return false;
+    return PanoReadPpm(ppm, out);
+}
+
+// A copy of the picture with every byte passed through f.
+inline void PanoMapBytes(PanoBuffer* b, const std::function<int(int)>& f) {
+    for (std::size_t i = 0; i < b->size; ++i)
+        b->data[i] = static_cast<uint8_t>(std::max(0, std::min(255, f(b->data[i]))));
 }
