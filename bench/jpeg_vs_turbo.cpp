@@ -5,13 +5,15 @@
 // same settings (quality 90, colour sampled 2 x 1, JFIF header). Prints the
 // median of alternated runs of each side and ours / peer.
 //   jpeg_vs_turbo [runs]     (7 runs when not given)
-#include <jpeglib.h>
-
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include <jpeglib.h>
 
 #include "bench/BenchPeers.h"
 #include "bench/BenchPicture.h"
@@ -100,14 +102,15 @@ int main(int argc, char** argv) {
     std::memcpy(block, jpeg.data(), jpeg.size());
     QzXMemoryFile file(block, jpeg.size());
 
+    // Both sides decode into rows made once: the decoding is timed, not the
+    // first touches of 72 MB of fresh memory.
     std::vector<uint8_t> peerRows;
+    QzXMemoryImage decoded;
+    if (decoded.Create(kQzPixRGB, kWidth, kHeight, nullptr) != kQzOk) return 1;
     const PeerTiming decode = TimeAlternated(
         [&] {
             auto doc = DocOn(&file);
-            QzXMemoryImage out;
-            return doc->Open(nullptr) == 0 &&
-                   out.Create(kQzPixRGB, doc->GetWidth(), doc->GetHeight(), nullptr) == kQzOk &&
-                   doc->ReadImage(&out, nullptr) == 0;
+            return doc->Open(nullptr) == 0 && doc->ReadImage(&decoded, nullptr) == 0;
         },
         [&] { return TurboDecode(jpeg, peerRows); }, runs);
 
@@ -133,12 +136,26 @@ int main(int argc, char** argv) {
             if (p[i] == sos[0] && p[i + 1] == sos[1]) return i;
         return n;
     };
-    std::vector<uint8_t> ours(size_t(written.GetSize()));
-    written.Seek(QzFile::kSeekSet, 0);
-    written.Read(ours.data(), ours.size());
+    // The document writes through its own copy of the file it was given.
+    std::vector<uint8_t> ours;
+    {
+        auto doc = DocOn(&written);
+        doc->SetQuality(90);
+        QzXFile* out = doc->GetFile();
+        if (doc->WriteImage(&picture, nullptr) == 0 && out->Open(QzFile::kModeRead)) {
+            ours.resize(size_t(out->GetSize()));
+            out->Read(ours.data(), ours.size());
+        }
+    }
     const size_t a = at(ours.data(), ours.size()), b = at(peerBytes.data(), peerBytes.size());
     const bool same = ours.size() - a == peerBytes.size() - b &&
                       std::memcmp(ours.data() + a, peerBytes.data() + b, ours.size() - a) == 0;
     std::printf("encoded scan data %s the peer's\n", same ? "equals" : "DIFFERS from");
+    if (const char* dump = std::getenv("VP_BENCH_DUMP")) {
+        FILE* f = std::fopen((std::string(dump) + "/ours.jpg").c_str(), "wb");
+        if (f) std::fwrite(ours.data(), 1, ours.size(), f), std::fclose(f);
+        f = std::fopen((std::string(dump) + "/peer.jpg").c_str(), "wb");
+        if (f) std::fwrite(peerBytes.data(), 1, peerBytes.size(), f), std::fclose(f);
+    }
     return decode.ok && encode.ok ? 0 : 1;
 }
