@@ -1,5 +1,5 @@
-// Times the JPEG document file on real-sized inputs so bench/jpeg_files.sh can
-// set it beside djpeg, cjpeg and vipsthumbnail on the same files:
+// Times the JPEG document file on real-sized files (against libjpeg-turbo in
+// one process: bench/jpeg_vs_turbo.cpp):
 //   bench_jpeg_files codec <in.jpg> <out.jpg>   decode into a picture, encode it back
 //   bench_jpeg_files reduce <file.jpg>...       reduced pictures (no embedded thumbnail)
 //   bench_jpeg_files thumbs <file.jpg>...       embedded thumbnails

@@ -3,9 +3,9 @@
 // diffusion), each the way the program does it: a mode-changed view copied
 // block by block into a new memory picture.
 //
-// The picture is read from the binary PPM named by VP_BENCH_INPUT, so the
-// peer tools in convert.sh work on the very same pixels; without it a
-// picture is made here. "--write-ppm PATH" writes that picture and exits.
+// The picture is read from the binary PPM named by VP_BENCH_INPUT; without it
+// a picture is made here (grey against libvips: bench/core_vs_vips.cpp). "--write-ppm PATH" writes
+// that picture and exits.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -1,17 +1,23 @@
 // Drawing a 1920 x 1080 view of a 24-megapixel picture at zoom 1/4 into a
-// window surface, per frame: through the screen context from a memory
-// picture, through the double-buffered context from a tiled document picture
-// (as the image view draws), and, as the floor, one QPainter::drawImage of the
-// same picture already reduced to 1500 x 1000.
-#include <benchmark/benchmark.h>
-
+// window surface, per frame, against Qt's own scaled drawImage of the same
+// picture into the same 1500 x 1000 visible area (the floor: one call, no
+// smoothing, as our screen drawing replicates pixels). Ours draws through the
+// screen context from a memory picture, and through the double-buffered
+// context from a tiled document picture as the image view does.
+//
+// Prints the median of alternated runs of each side and ours / Qt, with our
+// worker pool at one thread and at the machine's count (Qt's drawImage runs
+// on one thread either way).
+//   draw_view [runs]     (9 runs when not given)
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <memory>
+#include <cstdlib>
 #include <vector>
 
+#include "bench/BenchPeers.h"
 #include "core/image/QzXMemoryImage.h"
+#include "core/threads/QzThreadPool.h"
 #include "core/tiled/QzTmm.h"
 #include "core/tiled/QzXTmmImage.h"
 #include "framework/drawing/QzXScreenDC.h"
@@ -28,7 +34,7 @@ constexpr int kViewHeight = 1080;
 const QzRect kDst(210, 40, 210 + kWidth / 4, 40 + kHeight / 4);
 
 // Smooth gradients with some texture, so nothing is uniform.
-void FillRows(QzXImage& picture) {
+void FillRows(QzXImage& picture, QImage* copy) {
     std::vector<uint8_t> row(size_t(kWidth) * 3);
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
@@ -38,17 +44,12 @@ void FillRows(QzXImage& picture) {
         }
         picture.PutPixels(row.data(), row.size(), QzRect(0, int16_t(y), kWidth, int16_t(y + 1)),
                           kQzChanThree, 1, 0);
+        if (copy) {
+            auto* out = reinterpret_cast<QRgb*>(copy->scanLine(y));
+            for (int x = 0; x < kWidth; ++x)
+                out[x] = qRgb(row[x * 3], row[x * 3 + 1], row[x * 3 + 2]);
+        }
     }
-}
-
-QzXMemoryImage& MemoryPicture() {
-    static QzXMemoryImage* picture = [] {
-        auto* p = new QzXMemoryImage;
-        p->Create(kQzPixRGB, kWidth, kHeight, nullptr);
-        FillRows(*p);
-        return p;
-    }();
-    return *picture;
 }
 
 QImage Surface() {
@@ -57,72 +58,61 @@ QImage Surface() {
     return surface;
 }
 
-void BM_FloorDrawImagePreScaled(benchmark::State& state) {
-    // The same picture, reduced once beforehand: all a frame then costs is
-    // one drawImage.
-    QImage reduced(kWidth / 4, kHeight / 4, QImage::Format_RGB32);
-    std::vector<uint8_t> row(size_t(kWidth) * 3);
-    QzXMemoryImage& picture = MemoryPicture();
-    for (int y = 0; y < reduced.height(); ++y) {
-        picture.GetPixels(row.data(), row.size(),
-                          QzRect(0, int16_t(y * 4), kWidth, int16_t(y * 4 + 1)), kQzChanThree, 1);
-        auto* out = reinterpret_cast<QRgb*>(reduced.scanLine(y));
-        for (int x = 0; x < reduced.width(); ++x)
-            out[x] = qRgb(row[x * 12], row[x * 12 + 1], row[x * 12 + 2]);
-    }
-    QImage surface = Surface();
-    for (auto _ : state) {
-        QPainter painter(&surface);
-        painter.drawImage(QPoint(kDst.left, kDst.top), reduced);
-        painter.end();
-        benchmark::DoNotOptimize(surface.constBits());
-    }
-}
-
-void BM_ScreenContextFromMemoryPicture(benchmark::State& state) {
-    QzXMemoryImage& picture = MemoryPicture();
-    QImage surface = Surface();
-    QzDC dc(&surface);
-    QzXScreenDC context;
-    context.Attach(&dc);
-    for (auto _ : state) {
-        if (context.DrawImage(kDst, &picture, nullptr) != kQzOk)
-            state.SkipWithError("drawing failed");
-        benchmark::DoNotOptimize(surface.constBits());
-    }
-}
-
-void BM_DoubleBufferedFromTiledPicture(benchmark::State& state) {
-    // Budget for the whole picture and the off-screen buffer: nothing spills.
-    TmmInitialize(0, uint64_t(512) << 20, 0, nullptr, nullptr);
-    {
-        QzXTmmImage picture;
-        picture.Create(kQzPixRGB, kWidth, kHeight, nullptr);
-        FillRows(picture);
-        QImage surface = Surface();
-        QzDC dc(&surface);
-        QzXScreenXDC context;
-        context.Attach(&dc);
-        for (auto _ : state) {
-            if (context.DrawImage(kDst, &picture, nullptr) != kQzOk)
-                state.SkipWithError("drawing failed");
-            benchmark::DoNotOptimize(surface.constBits());
-        }
-    }
-    TmmTerminate();
-}
-
 }  // namespace
-
-BENCHMARK(BM_FloorDrawImagePreScaled)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_ScreenContextFromMemoryPicture)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_DoubleBufferedFromTiledPicture)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+
+    QzXMemoryImage memory;
+    QImage qtPicture(kWidth, kHeight, QImage::Format_RGB32);
+    if (memory.Create(kQzPixRGB, kWidth, kHeight, nullptr) != kQzOk) return 1;
+    FillRows(memory, &qtPicture);
+    // Budget for the whole picture and the off-screen buffer: nothing spills.
+    if (TmmInitialize(0, uint64_t(512) << 20, 0, nullptr, nullptr) != 0) return 1;
+    int status = 0;
+    {
+        QzXTmmImage tiled;
+        if (tiled.Create(kQzPixRGB, kWidth, kHeight, nullptr) != kQzOk) return 1;
+        FillRows(tiled, nullptr);
+
+        QImage ourSurface = Surface(), qtSurface = Surface();
+        const QRect target(kDst.left, kDst.top, kDst.Width(), kDst.Height());
+        const auto qt = [&] {
+            QPainter painter(&qtSurface);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            painter.drawImage(target, qtPicture);
+            return true;
+        };
+        std::printf(
+            "%d x %d picture at 1/4 into a %d x %d surface, medians of %d alternated runs\n",
+            kWidth, kHeight, kViewWidth, kViewHeight, runs);
+        for (int threads : {1, 0}) {
+            QzThreadPool::Shared().SetThreadCount(threads);
+            const char* label = threads == 1 ? "1 thread" : "default";
+            QzDC dc(&ourSurface);
+            QzXScreenDC screen;
+            screen.Attach(&dc);
+            const PeerTiming a = TimeAlternated(
+                [&] { return screen.DrawImage(kDst, &memory, nullptr) == kQzOk; }, qt, runs);
+            PrintTiming("screen context, memory picture", label, a);
+            QzXScreenXDC buffered;
+            buffered.Attach(&dc);
+            const PeerTiming b = TimeAlternated(
+                [&] { return buffered.DrawImage(kDst, &tiled, nullptr) == kQzOk; }, qt, runs);
+            PrintTiming("double-buffered, tiled picture", label, b);
+            buffered.Detach();
+            screen.Detach();
+            status |= a.ok && b.ok ? 0 : 1;
+            // Both sides drew the same pixels.
+            QPainter(&ourSurface).end();
+            if (ourSurface.copy(target) != qtSurface.copy(target)) {
+                std::printf("the frames differ\n");
+                status = 1;
+            }
+        }
+    }
+    TmmTerminate();
+    return status;
 }

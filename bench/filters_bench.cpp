@@ -1,7 +1,7 @@
 // Pixel filters over a 24-megapixel RGB picture, read through the filtered
 // view block by block and written into a second picture, as the filter
-// commands apply them. bench/filters.sh runs vips and ImageMagick on the same
-// picture (written by --write-ppm=PATH) and prints the ratios.
+// commands apply them, on one thread (the filters against libvips in one
+// process: bench/core_vs_vips.cpp). --write-ppm=PATH writes the picture.
 #include "core/filters/QzImagePipe.h"
 #include "core/filters/QzMTF3x3.h"
 #include "core/filters/QzSharpFilter.h"

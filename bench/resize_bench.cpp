@@ -4,9 +4,9 @@
 // turned size. Resizes go to 1920 and to 160 pixels wide, nearest and
 // bilinear; the rotation is 30 degrees.
 //
-// The picture is read from the binary PPM named by VP_BENCH_INPUT, so the
-// peer tools in resize.sh work on the very same pixels; without it a picture
-// is made here. "--write-ppm PATH" writes that picture and exits.
+// The picture is read from the binary PPM named by VP_BENCH_INPUT; without it
+// a picture is made here (against libvips: bench/core_vs_vips.cpp). "--write-ppm PATH" writes that
+// picture and exits.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

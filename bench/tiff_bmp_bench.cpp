@@ -8,6 +8,7 @@
 //                                      DIR/big.bmp and DIR/big.ppm for the tools
 //   tiff_bmp_bench [benchmark flags]   runs the cases
 #include <benchmark/benchmark.h>
+#include <magick/MagickCore.h>
 #include <tiffio.h>
 
 #include <cstdio>
@@ -249,6 +250,60 @@ void EncodeBmp(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPictureBytes));
 }
 
+// The BMP file of the picture: the packed bitmap behind a 14-byte file header.
+std::vector<uint8_t> BmpFileBytes() {
+    std::vector<uint8_t> bmp = BmpBytes();
+    std::vector<uint8_t> file = {'B', 'M'};
+    const uint32_t size = static_cast<uint32_t>(bmp.size() + 14), offset = 14 + 40;
+    for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(size >> (8 * i)));
+    file.insert(file.end(), 4, 0);
+    for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(offset >> (8 * i)));
+    file.insert(file.end(), bmp.begin(), bmp.end());
+    return file;
+}
+
+// ImageMagick's library in this process, one thread: the BMP file read into
+// R, G, B rows in memory, and those rows written as a BMP file in memory.
+void DecodeBmpMagick(benchmark::State& state) {
+    const std::vector<uint8_t> file = BmpFileBytes();
+    std::vector<uint8_t> rgb(kPictureBytes);
+    for (auto _ : state) {
+        ExceptionInfo* exception = AcquireExceptionInfo();
+        ImageInfo* info = AcquireImageInfo();
+        std::strcpy(info->magick, "BMP");
+        Image* image = BlobToImage(info, file.data(), file.size(), exception);
+        if (!image || !ExportImagePixels(image, 0, 0, kWidth, kHeight, "RGB", CharPixel, rgb.data(),
+                                         exception))
+            state.SkipWithError("ImageMagick BMP read failed");
+        if (image) DestroyImage(image);
+        DestroyImageInfo(info);
+        DestroyExceptionInfo(exception);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPictureBytes));
+}
+
+void EncodeBmpMagick(benchmark::State& state) {
+    const std::vector<uint8_t> rgb = MakePixels();
+    for (auto _ : state) {
+        ExceptionInfo* exception = AcquireExceptionInfo();
+        ImageInfo* info = AcquireImageInfo();
+        Image* image = ConstituteImage(kWidth, kHeight, "RGB", CharPixel, rgb.data(), exception);
+        size_t length = 0;
+        void* blob = nullptr;
+        if (image) {
+            std::strcpy(image->magick, "BMP3");
+            std::strcpy(info->magick, "BMP3");
+            blob = ImageToBlob(info, image, &length, exception);
+        }
+        if (!blob) state.SkipWithError("ImageMagick BMP write failed");
+        RelinquishMagickMemory(blob);
+        if (image) DestroyImage(image);
+        DestroyImageInfo(info);
+        DestroyExceptionInfo(exception);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPictureBytes));
+}
+
 bool WriteFiles(const std::string& dir) {
     auto put = [](const std::string& path, const std::vector<uint8_t>& bytes) {
         FILE* f = std::fopen(path.c_str(), "wb");
@@ -256,14 +311,7 @@ bool WriteFiles(const std::string& dir) {
         const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
         return std::fclose(f) == 0 && ok;
     };
-    std::vector<uint8_t> bmp = BmpBytes();
-    // A disk BMP is the packed bitmap behind a 14-byte file header.
-    std::vector<uint8_t> file = {'B', 'M'};
-    const uint32_t size = static_cast<uint32_t>(bmp.size() + 14), offset = 14 + 40;
-    for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(size >> (8 * i)));
-    file.insert(file.end(), 4, 0);
-    for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(offset >> (8 * i)));
-    file.insert(file.end(), bmp.begin(), bmp.end());
+    const std::vector<uint8_t> file = BmpFileBytes();
     return put(dir + "/big.tif", Encoded(COMPRESSION_NONE)) &&
            put(dir + "/big-packbits.tif", Encoded(COMPRESSION_PACKBITS)) &&
            put(dir + "/big-lzw.tif", Encoded(COMPRESSION_LZW)) && put(dir + "/big.bmp", file) &&
@@ -305,11 +353,16 @@ BENCHMARK(EncodeLibtiff)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(DecodeBmp)->Name("bmp_read_ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(EncodeBmp)->Name("bmp_write_ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeBmpMagick)->Name("bmp_read_magick")->Unit(benchmark::kMillisecond);
+BENCHMARK(EncodeBmpMagick)->Name("bmp_write_magick")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--write-files") return WriteFiles(argv[2]) ? 0 : 1;
+    MagickCoreGenesis(argv[0], MagickFalse);
+    SetMagickResourceLimit(ThreadResource, 1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    MagickCoreTerminus();
     return 0;
 }

@@ -2,13 +2,17 @@
 
 #include "core/base/QzAllocator.h"
 
+#include <atomic>
 #include <cstring>
+#include <new>
 
 // The handle stays put while the bytes behind it are replaced on a resize.
+// The lock count is atomic: the workers of a parallel copy lock one
+// picture's block at the same time.
 struct QzMovableBlock {
     void* bytes;
     std::size_t size;
-    int locks;
+    std::atomic<int> locks;
 };
 
 void* CopyBytes(void* dest, const void* src, std::size_t len) {
@@ -37,20 +41,25 @@ QzMemHandle GlobalMemAlloc(std::size_t bytes, bool zeroFill) {
         return nullptr;
     }
     block->size = bytes;
-    block->locks = 0;
+    new (&block->locks) std::atomic<int>(0);
     if (zeroFill) FillBytes(block->bytes, 0, bytes);
     return block;
 }
 
 void* GlobalMemLock(QzMemHandle handle) {
     if (handle == nullptr) return nullptr;
-    ++handle->locks;
+    handle->locks.fetch_add(1, std::memory_order_relaxed);
     return handle->bytes;
 }
 
 int GlobalMemUnlock(QzMemHandle handle) {
-    if (handle == nullptr || handle->locks == 0) return 0;
-    return --handle->locks != 0;
+    if (handle == nullptr) return 0;
+    int locks = handle->locks.load(std::memory_order_relaxed);
+    while (locks != 0) {
+        if (handle->locks.compare_exchange_weak(locks, locks - 1, std::memory_order_relaxed))
+            return locks - 1 != 0;
+    }
+    return 0;
 }
 
 QzMemHandle GlobalMemFree(QzMemHandle handle) {

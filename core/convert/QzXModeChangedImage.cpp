@@ -1,6 +1,7 @@
 #include "core/convert/QzXModeChangedImage.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "core/base/QzAllocator.h"
 #include "core/base/QzScratchBlock.h"
@@ -227,4 +228,13 @@ int QzXModeChangedImage::DoPutPixels(const uint8_t* buffer, size_t rowBytes, con
         for (int x = 0; x < w; ++x, p += pixelBytes) m[x] = *p;
     }
     return PutMaskConverted(scratch.get(), size_t(w), rect, kQzChanMask, flag);
+}
+
+bool QzXModeChangedImage::AllowsConcurrentBlocks() {
+    // A converter that dithers or keeps a work buffer holds state between
+    // blocks; such a view is read from one thread.
+    for (const auto* changer :
+         {forward_.get(), backward_.get(), bilevelToGray_.get(), grayToBilevel_.get()})
+        if (changer && !changer->IsShareable()) return false;
+    return source_ && source_->AllowsConcurrentBlocks();
 }

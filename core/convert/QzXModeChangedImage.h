@@ -39,6 +39,7 @@ public:
 
     // Drops the converters, the palette copy and the source.
     void Release() override;
+    bool AllowsConcurrentBlocks() override;
 
     int DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
                     int flag) override;

@@ -330,6 +330,17 @@ QzXModeChanger::~QzXModeChanger() {
     QzRelease(m_work);
 }
 
+bool QzXModeChanger::IsShareable() const {
+    if (m_dither) return false;
+    for (Kernel staged :
+         {Kernel(&K::GrayToIndexed), Kernel(&K::HsvToIndexed), Kernel(&K::HsvToYcc),
+          Kernel(&K::IndexedToGray), Kernel(&K::IndexedToIndexed), Kernel(&K::RgbToBilevel),
+          Kernel(&K::GrayToBilevel), Kernel(&K::IndexedToBilevel), Kernel(&K::BilevelToRgb),
+          Kernel(&K::BilevelToIndexed)})
+        if (m_kernel == staged) return false;
+    return true;
+}
+
 QzXModeChanger::Kind QzXModeChanger::GetKind() const {
     if (m_kernel == kConvertsNothing) return Kind::Nothing;
     if (m_kernel == kCopy) return Kind::Copy;

@@ -53,6 +53,10 @@ public:
     // only when the held one is smaller. Null when memory runs out.
     uint8_t* GetWorkBuffer(int rows, size_t rowBytes);
 
+    // True when blocks may be converted from several threads at once: the
+    // pair neither dithers nor goes through the work buffer.
+    bool IsShareable() const;
+
     int FromType() const { return m_from; }
     int ToType() const { return m_to; }
     Kind GetKind() const;

@@ -12,6 +12,7 @@ class QzAdjustPipe : public QzImagePipe
 {
 public:
     int GetKernelSize() const override { return 1; }
+    bool IsShareable() const override { return true; }
     int ProcessRgb(uint8_t* dst, const uint8_t* src, int width, int height, size_t dstStride,
                    size_t srcStride) override;
     int ProcessGray(uint8_t* dst, const uint8_t* src, int width, int height, size_t dstStride,

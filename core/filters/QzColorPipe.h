@@ -10,6 +10,7 @@ class QzColorPipe : public QzImagePipe
 public:
     int GetKernelSize() const override { return 1; }
     // Copies width bytes of every row.
+    bool IsShareable() const override { return true; }
     int ProcessGray(uint8_t* dst, const uint8_t* src, int width, int height, size_t dstStride,
                     size_t srcStride) override;
 };

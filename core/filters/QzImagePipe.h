@@ -35,6 +35,11 @@ public:
     virtual int ProcessGray(uint8_t* dst, const uint8_t* src, int width, int height,
                             size_t dstStride, size_t srcStride) = 0;
 
+    // True when blocks may go through the pipe from several threads at once:
+    // its process reads its settings and tables and changes nothing of its
+    // own. A pipe that caches or counts says no (the default).
+    virtual bool IsShareable() const { return false; }
+
     // Owners (pipelines, filters) hold pipes by this base and delete them
     // through it, so every pipe is destroyed properly, tables and all.
     virtual ~QzImagePipe() = default;

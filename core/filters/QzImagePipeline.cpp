@@ -87,3 +87,9 @@ int QzImagePipeline::Process(bool rgb, uint8_t* dst, const uint8_t* src, int wid
     QzRelease(buffers);
     return result;
 }
+
+bool QzImagePipeline::IsShareable() const {
+    for (int i = 0; i < m_count; ++i)
+        if (!m_pipes[i]->IsShareable()) return false;
+    return true;
+}

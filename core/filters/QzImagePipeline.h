@@ -16,6 +16,8 @@ public:
     ~QzImagePipeline() override;
 
     int GetKernelSize() const override;
+    // Shareable when every pipe is; the intermediate blocks are per call.
+    bool IsShareable() const override;
     int ProcessRgb(uint8_t* dst, const uint8_t* src, int width, int height, size_t dstStride,
                    size_t srcStride) override;
     int ProcessGray(uint8_t* dst, const uint8_t* src, int width, int height, size_t dstStride,

@@ -25,6 +25,7 @@ public:
     QzMTF3x3() = default;  // the identity kernel: a plain copy of the centre area
 
     int GetKernelSize() const override { return 3; }
+    bool IsShareable() const override { return true; }
     int ProcessRgb(uint8_t* dst, const uint8_t* src, int width, int height, size_t dstStride,
                    size_t srcStride) override;
     int ProcessGray(uint8_t* dst, const uint8_t* src, int width, int height, size_t dstStride,

@@ -9,6 +9,7 @@ class QzSharpFilter : public QzImagePipe
 {
 public:
     int GetKernelSize() const override { return m_smooth->GetKernelSize(); }
+    bool IsShareable() const override { return true; }
     int ProcessRgb(uint8_t* dst, const uint8_t* src, int width, int height, size_t dstStride,
                    size_t srcStride) override;
     int ProcessGray(uint8_t* dst, const uint8_t* src, int width, int height, size_t dstStride,

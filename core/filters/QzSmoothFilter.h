@@ -20,6 +20,7 @@ public:
     static constexpr int kMaxTaps = 9;
 
     int GetKernelSize() const override { return m_taps; }
+    bool IsShareable() const override { return true; }
     int ProcessRgb(uint8_t* dst, const uint8_t* src, int width, int height, size_t dstStride,
                    size_t srcStride) override;
     int ProcessGray(uint8_t* dst, const uint8_t* src, int width, int height, size_t dstStride,

@@ -105,3 +105,9 @@ int QzXFilteredImage::Filter(uint8_t* buffer, size_t rowBytes, const QzRect& rec
     QzRelease(scratch);
     return result;
 }
+
+bool QzXFilteredImage::AllowsConcurrentBlocks() {
+    if (!pipe_ || !pipe_->IsShareable()) return false;
+    if (QzXImage* back = chain_.Back()) return back->AllowsConcurrentBlocks();
+    return source_ && source_->AllowsConcurrentBlocks();
+}

@@ -33,6 +33,7 @@ public:
 
     // Clears source and pipe and deletes the chain.
     void Release() override;
+    bool AllowsConcurrentBlocks() override;
 
     // Requests for exactly the view's data channels are filtered; any other
     // channel set (one that holds the mask, say) is read from the source as

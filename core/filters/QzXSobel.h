@@ -25,6 +25,7 @@ public:
     QzXSobel() = default;
     ~QzXSobel() override;
 
+    bool IsShareable() const override { return true; }
     int ProcessRgb(uint8_t* dst, const uint8_t* src, int width, int height, size_t dstStride,
                    size_t srcStride) override;
     int ProcessGray(uint8_t* dst, const uint8_t* src, int width, int height, size_t dstStride,

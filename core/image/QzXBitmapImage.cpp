@@ -348,3 +348,5 @@ int QzXBitmapImage::MoveRows(uint8_t* buffer, size_t rowBytes, const QzRect& rec
     GlobalMemUnlock(block_);
     return rc == 0 ? kQzOk : SetErrorCode(kQzSubUnavailable);
 }
+
+bool QzXBitmapImage::AllowsConcurrentBlocks() { return true; }

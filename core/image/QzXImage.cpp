@@ -85,6 +85,8 @@ int QzXImage::Create(int, int, int, const QzPalette*) { return SetErrorCode(kQzS
 
 void QzXImage::Release() {}
 
+bool QzXImage::AllowsConcurrentBlocks() { return false; }
+
 int QzXImage::GetBlockWidth() { return 128; }
 int QzXImage::GetBlockHeight() { return 128; }
 

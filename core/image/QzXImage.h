@@ -109,6 +109,12 @@ public:
     // Sets every byte of the channel set in rect to value, in 64 x 64 blocks.
     virtual int FillValue(int value, const QzRect& rect, int channels, int throughMask);
 
+    // True when disjoint blocks of the picture may be read, and written, from
+    // several threads at once: storage with no state but its pixels, and
+    // views that keep nothing between reads over such storage. Block copies
+    // spread over the core's worker threads only then. The base says no.
+    virtual bool AllowsConcurrentBlocks();
+
     // The block size copies use (128 x 128).
     virtual int GetBlockWidth();
     virtual int GetBlockHeight();

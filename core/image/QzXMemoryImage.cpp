@@ -113,3 +113,8 @@ int QzXMemoryImage::MoveRows(uint8_t* buffer, size_t rowBytes, const QzRect& rec
     GlobalMemUnlock(block_);
     return err == kQzOk ? kQzOk : SetErrorCode(kQzSubUnavailable);
 }
+
+bool QzXMemoryImage::AllowsConcurrentBlocks() {
+    // Blocks are rows of one block of bytes, locked per move.
+    return true;
+}

@@ -27,6 +27,7 @@ public:
     int Create(int pixelType, int width, int height, const QzPalette* palette) override;
     // Frees the block and the palette; the picture is empty again (0 x 0).
     void Release() override;
+    bool AllowsConcurrentBlocks() override;
     int DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
                     int flag) override;
     int DoPutPixels(const uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,

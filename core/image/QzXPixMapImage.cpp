@@ -91,3 +91,5 @@ int QzXPixMapImage::MoveRows(uint8_t* buffer, size_t rowBytes, const QzRect& rec
     return rows.Move(buffer, rowBytes, rect, channels, put) == 0 ? kQzOk
                                                                  : SetErrorCode(kQzSubUnavailable);
 }
+
+bool QzXPixMapImage::AllowsConcurrentBlocks() { return true; }

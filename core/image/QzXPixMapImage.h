@@ -26,6 +26,7 @@ public:
     // Resolution 75; colour bytes start as the background byte.
     int Create(int pixelType, int width, int height, const QzPalette* palette) override;
     void Release() override;
+    bool AllowsConcurrentBlocks() override;
     // Whole pixels or any subset of the colour channels (a single R, G or B of
     // an RGB picture keeps the other bytes).
     int DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,

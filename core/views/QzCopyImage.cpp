@@ -1,6 +1,11 @@
 #include "core/views/QzCopyImage.h"
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
 
 #include "core/base/QzScratchBlock.h"
 #include "core/convert/QzXModeChangedImage.h"
@@ -8,6 +13,7 @@
 #include "core/image/QzPixelRows.h"
 #include "core/image/QzProgress.h"
 #include "core/image/QzXImage.h"
+#include "core/threads/QzThreadPool.h"
 #include "core/views/QzXFramedImage.h"
 #include "core/views/QzXResizedImage.h"
 
@@ -34,6 +40,157 @@ int RunStep(QzProgress& progress, int& step, Copy copy) {
     progress.SetPos(step++);
     std::unique_ptr<QzProgress> child = progress.MakeChild();
     return copy(child.get());
+}
+
+// The blocks of one block copy, row by row. A unit of work is one block, or
+// one band of blocks when the blocks are not a whole number of bytes wide in
+// every storage (bit and nibble rows), so that no two threads ever write
+// into the same byte.
+struct CopyGrid {
+    int width, height, blockWidth, blockHeight;
+    int columns, bands;
+    bool wholeBands;
+
+    long Units() const { return wholeBands ? long(bands) : long(bands) * columns; }
+    int BandOf(long unit) const { return wholeBands ? int(unit) : int(unit / columns); }
+};
+
+struct CopyJob {
+    QzXImage* target;
+    int targetChannels;
+    QzXImage* source;
+    int sourceChannels;
+    int throughMask;
+    int pixelBytes;
+};
+
+// Copies the blocks of one unit through buffer (null: allocates its own).
+int CopyUnit(const CopyJob& job, const CopyGrid& grid, long unit, QzScratchBlock& buffer,
+             const std::atomic<bool>* stop) {
+    if (!buffer.get()) {
+        const size_t maxRow = (size_t(grid.blockWidth) * size_t(job.pixelBytes) + 3) & ~size_t(3);
+        if (!buffer.Allocate(maxRow, size_t(grid.blockHeight))) return kQzOutOfMemory;
+    }
+    const int band = grid.BandOf(unit);
+    const int top = band * grid.blockHeight;
+    const int bottom = std::min(top + grid.blockHeight, grid.height);
+    const int first = grid.wholeBands ? 0 : int(unit % grid.columns);
+    const int last = grid.wholeBands ? grid.columns : first + 1;
+    for (int column = first; column < last; ++column) {
+        if (column != first && stop && stop->load(std::memory_order_relaxed)) return kQzOk;
+        const int left = column * grid.blockWidth;
+        const int right = std::min(left + grid.blockWidth, grid.width);
+        const size_t rowBytes = (size_t(right - left) * size_t(job.pixelBytes) + 3) & ~size_t(3);
+        const QzRect block{int16_t(left), int16_t(top), int16_t(right), int16_t(bottom)};
+        // A source that reads nothing (a pair of types that converts nothing)
+        // leaves the rows alone: they copy as the background, never as
+        // another block's pixels or bytes the heap happened to hold.
+        job.source->FillBackgroundBytes(buffer.get(), rowBytes * size_t(bottom - top),
+                                        job.sourceChannels);
+        int err = job.source->GetPixels(buffer.get(), rowBytes, block, job.sourceChannels, 1);
+        if (err == kQzOk)
+            err = job.target->PutPixels(buffer.get(), rowBytes, block, job.targetChannels, 1,
+                                        job.throughMask);
+        if (err != kQzOk) return err;
+    }
+    return kQzOk;
+}
+
+// The storage under a chain of views.
+const QzXImage* Bottom(const QzXImage* picture) {
+    while (picture->GetSource()) picture = picture->GetSource();
+    return picture;
+}
+
+int CopyBlocksAlone(const CopyJob& job, const CopyGrid& grid, QzProgress& p) {
+    QzScratchBlock buffer;
+    for (long unit = 0; unit < grid.Units(); ++unit) {
+        if (grid.wholeBands || unit % grid.columns == 0)
+            p.SetPos(grid.BandOf(unit) * grid.blockHeight);
+        const int err = CopyUnit(job, grid, unit, buffer, nullptr);
+        if (err != kQzOk) return err;
+        if (p.IsCancelled()) return kQzCancelled;
+    }
+    p.Finish();
+    return kQzOk;
+}
+
+// The workers take units in order; this thread keeps the progress (which
+// may belong to a window) and asks it for a cancel each time a unit ends,
+// so every worker stops after the block it is on. An error answers the
+// error of the first unit that failed, as the copy on one thread would.
+int CopyBlocksShared(QzThreadPool::Lease& lease, const CopyJob& job, const CopyGrid& grid,
+                     QzProgress& p) {
+    const long units = grid.Units();
+    std::atomic<long> next{0};
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<uint8_t> done(size_t(units), 0);
+    long failedUnit = LONG_MAX;
+    int failure = kQzOk;
+    const int workers = int(std::min<long>(lease.GetThreadCount(), units));
+    int running = workers;
+    long ended = 0;  // units ended, in any order
+
+    lease.Start(workers, [&](int) {
+        QzScratchBlock buffer;
+        for (;;) {
+            if (stop.load(std::memory_order_relaxed)) break;
+            const long unit = next.fetch_add(1, std::memory_order_relaxed);
+            if (unit >= units) break;
+            const int err = CopyUnit(job, grid, unit, buffer, &stop);
+            std::lock_guard lock(mutex);
+            if (err != kQzOk) {
+                if (unit < failedUnit) {
+                    failedUnit = unit;
+                    failure = err;
+                }
+                stop.store(true, std::memory_order_relaxed);
+            } else {
+                done[size_t(unit)] = 1;
+            }
+            ++ended;
+            changed.notify_one();
+            if (err != kQzOk) break;
+        }
+        std::lock_guard lock(mutex);
+        --running;
+        changed.notify_one();
+    });
+
+    long finished = 0;  // units done in order from the first
+    long answered = 0;  // ended units the cancel question was asked for
+    int shownBand = -1;
+    bool cancelled = false;
+    std::unique_lock lock(mutex);
+    for (;;) {
+        while (finished < units && done[size_t(finished)]) ++finished;
+        const bool over = running == 0;
+        const long seen = ended;
+        lock.unlock();
+        // Every band's top in turn, as the copy on one thread reports them.
+        const int reached = finished < units ? grid.BandOf(finished) : grid.bands - 1;
+        while (shownBand < reached) p.SetPos(++shownBand * grid.blockHeight);
+        // One question for each block that ends, as on one thread, until
+        // the answer is yes.
+        while (!cancelled && answered < seen) {
+            ++answered;
+            if (p.IsCancelled()) {
+                cancelled = true;
+                stop.store(true, std::memory_order_relaxed);
+            }
+        }
+        lock.lock();
+        if (over) break;
+        changed.wait(lock, [&] { return running == 0 || ended != seen; });
+    }
+    lock.unlock();
+    lease.Wait();
+    if (failure != kQzOk) return failure;
+    if (cancelled) return kQzCancelled;
+    p.Finish();
+    return kQzOk;
 }
 
 }  // namespace
@@ -140,30 +297,30 @@ int CopyImageBlocks(QzXImage* target, int targetChannels, QzXImage* source, int 
     if (sourceChannels == 0) sourceChannels = source->GetChannelMask();
     if (targetChannels == 0) targetChannels = target->GetChannelMask();
     const int w = source->GetWidth(), h = source->GetHeight();
-    const int bw = std::clamp(source->GetBlockWidth(), 1, std::max(w, 1));
-    const int bh = std::clamp(source->GetBlockHeight(), 1, std::max(h, 1));
-    const int b = BytesPerPixel(sourceChannels);
-    const size_t maxRow = (size_t(bw) * size_t(b) + 3) & ~size_t(3);
-    QzScratchBlock buffer(maxRow, size_t(bh));
-    if (!buffer.get()) return kQzOutOfMemory;
+    CopyGrid grid{};
+    grid.width = w;
+    grid.height = h;
+    grid.blockWidth = std::clamp(source->GetBlockWidth(), 1, std::max(w, 1));
+    grid.blockHeight = std::clamp(source->GetBlockHeight(), 1, std::max(h, 1));
+    grid.columns = w <= 0 ? 0 : (w + grid.blockWidth - 1) / grid.blockWidth;
+    grid.bands = h <= 0 ? 0 : (h + grid.blockHeight - 1) / grid.blockHeight;
+    grid.wholeBands = grid.blockWidth % 8 != 0;
+    const CopyJob job{target,         targetChannels, source,
+                      sourceChannels, throughMask,    BytesPerPixel(sourceChannels)};
 
     QzProgress& p = QzProgressOrNull(progress);
     p.SetRange(0, h);
-    for (int top = 0; top < h; top += bh) {
-        p.SetPos(top);
-        const int bottom = std::min(top + bh, h);
-        for (int left = 0; left < w; left += bw) {
-            const int right = std::min(left + bw, w);
-            const size_t rowBytes = (size_t(right - left) * size_t(b) + 3) & ~size_t(3);
-            const QzRect block{int16_t(left), int16_t(top), int16_t(right), int16_t(bottom)};
-            int err = source->GetPixels(buffer.get(), rowBytes, block, sourceChannels, 1);
-            if (err == kQzOk)
-                err = target->PutPixels(buffer.get(), rowBytes, block, targetChannels, 1,
-                                        throughMask);
-            if (err != kQzOk) return err;
-            if (p.IsCancelled()) return kQzCancelled;
-        }
+    if (grid.Units() == 0) {
+        p.Finish();
+        return kQzOk;
     }
-    p.Finish();
-    return kQzOk;
+    // Threads only where every picture on the way keeps no state between
+    // blocks, and never when the copy reads the storage it writes: the order
+    // of the blocks would then show in the result.
+    if (grid.Units() > 1 && Bottom(target) != Bottom(source) && source->AllowsConcurrentBlocks() &&
+        target->AllowsConcurrentBlocks()) {
+        if (QzThreadPool::Lease lease = QzThreadPool::Shared().TryAcquire())
+            return CopyBlocksShared(lease, job, grid, p);
+    }
+    return CopyBlocksAlone(job, grid, p);
 }

@@ -87,3 +87,8 @@ int QzXCompositeImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRec
     QzRelease(scratch);
     return rc;
 }
+
+bool QzXCompositeImage::AllowsConcurrentBlocks() {
+    return source_ && overlay_ && source_->AllowsConcurrentBlocks() &&
+           overlay_->AllowsConcurrentBlocks();
+}

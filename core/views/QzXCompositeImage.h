@@ -19,6 +19,7 @@ public:
     // coordinates). 0, or the mode-changed view's code.
     virtual int Attach(QzXImage* base, QzXImage* overlay, QzPoint offset);
     void Release() override;
+    bool AllowsConcurrentBlocks() override;
     // The composite is read-only: kQzNotSupported with kQzSubUnavailable.
     int PutPixels(const uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
                   int flag, int throughMask) override;

@@ -66,3 +66,5 @@ int QzXFlipImage::DoPutPixels(const uint8_t* buffer, size_t rowBytes, const QzRe
                               int channels, int flag) {
     return PutPixels(buffer, rowBytes, rect, channels, flag, 0);
 }
+
+bool QzXFlipImage::AllowsConcurrentBlocks() { return source_ && source_->AllowsConcurrentBlocks(); }

@@ -21,6 +21,7 @@ public:
     // when the palette copy fails.
     virtual int Attach(QzXImage* source);
     void Release() override;
+    bool AllowsConcurrentBlocks() override;
 
     int GetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
                   int flag) override;

@@ -51,3 +51,7 @@ int QzXFramedImage::DoPutPixels(const uint8_t* buffer, size_t rowBytes, const Qz
     if (moved.IsEmpty()) return kQzOk;
     return source_->PutPixels(buffer, rowBytes, moved, channels ? channels : channelMask_, flag, 0);
 }
+
+bool QzXFramedImage::AllowsConcurrentBlocks() {
+    return source_ && source_->AllowsConcurrentBlocks();
+}

@@ -22,6 +22,7 @@ public:
     // palette copy fails.
     virtual int Attach(QzXImage* source, const QzRect& frame);
     void Release() override;
+    bool AllowsConcurrentBlocks() override;
 
     int GetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
                   int flag) override;

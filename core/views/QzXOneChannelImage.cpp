@@ -49,3 +49,7 @@ int QzXOneChannelImage::DoPutPixels(const uint8_t* buffer, size_t rowBytes, cons
     if (mapped == 0) return kQzOk;
     return source_->PutPixels(buffer, rowBytes, rect, mapped, flag, 0);
 }
+
+bool QzXOneChannelImage::AllowsConcurrentBlocks() {
+    return source_ && source_->AllowsConcurrentBlocks();
+}

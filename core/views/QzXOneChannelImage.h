@@ -20,6 +20,7 @@ public:
     // bit that is not a single colour channel of the source.
     virtual int Attach(QzXImage* source, int channelBit);
     void Release() override;
+    bool AllowsConcurrentBlocks() override;
 
     int DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
                     int flag) override;

@@ -123,3 +123,9 @@ int QzXResizedImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect&
 int QzXResizedImage::DoPutPixels(const uint8_t*, size_t, const QzRect&, int, int) {
     return SetErrorCode(kQzSubUnavailable);
 }
+
+bool QzXResizedImage::AllowsConcurrentBlocks() {
+    // The samplers' tables are only read once built.
+    if (QzXImage* back = chain_.Back()) return back->AllowsConcurrentBlocks();
+    return source_ && forward_ && source_->AllowsConcurrentBlocks();
+}

@@ -40,6 +40,7 @@ public:
     virtual int AttachWithSamplers(QzXImage* source, int width, int height, QzXBiResample* forward);
     // Deletes the samplers the view made, the chain, and forgets the source.
     void Release() override;
+    bool AllowsConcurrentBlocks() override;
 
     // Square blocks, as wide as the base's.
     int GetBlockHeight() override { return GetBlockWidth(); }

@@ -120,13 +120,17 @@ int QzXRotatedImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect&
                                            channels, flag);
         if (err != kQzOk) return err;
     }
-    forward_->SetFill(channels == kQzChanMask ? 0 : 255);
-    forward_->Rotate(buffer, rect.left, w, rect.top, h, rowBytes, block.get(), x0, y0, blockRow,
-                     channels);
-    forward_->SetFill(255);
+    forward_->RotateFilled(buffer, rect.left, w, rect.top, h, rowBytes, block.get(), x0, y0,
+                           blockRow, channels, channels == kQzChanMask ? 0 : 255);
     return kQzOk;
 }
 
 int QzXRotatedImage::DoPutPixels(const uint8_t*, size_t, const QzRect&, int, int) {
     return SetErrorCode(kQzSubUnavailable);
+}
+
+bool QzXRotatedImage::AllowsConcurrentBlocks() {
+    if (QzXImage* back = chain_.Back()) return back->AllowsConcurrentBlocks();
+    if (!forward_) return nested_ && nested_->AllowsConcurrentBlocks();
+    return source_ && source_->AllowsConcurrentBlocks();
 }

@@ -30,6 +30,7 @@ public:
     // Deletes the rotaters, the chain, the nested and half-turn views, and
     // forgets the source.
     void Release() override;
+    bool AllowsConcurrentBlocks() override;
 
     int DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
                     int flag) override;

@@ -103,8 +103,8 @@ int QzXRotater::SourceRect(int& x0, int& countX, int& y0, int& countY, int x, in
 
 template <int B>
 void QzXRotater::RotateRows(uint8_t* dst, int x, int width, int y, int height, size_t dstStride,
-                            const uint8_t* src, int srcX0, int srcY0, size_t srcStride,
-                            int b) const {
+                            const uint8_t* src, int srcX0, int srcY0, size_t srcStride, int b,
+                            uint8_t fill) const {
     const int n = B ? B : b;
     const int w = sourceWidth_, h = sourceHeight_;
     const int minX = -(w / 2), endX = w - w / 2, minY = -(h / 2), endY = h - h / 2;
@@ -122,7 +122,7 @@ void QzXRotater::RotateRows(uint8_t* dst, int x, int width, int y, int height, s
             const int ax = Cos(xt) - sinY, ay = cosY + Sin(xt);
             const int bx = ax >> 6, by = ay >> 6;
             if (bx < minX || by < minY || bx >= endX || by >= endY) {
-                std::memset(out, fill_, size_t(n));
+                std::memset(out, fill, size_t(n));
                 continue;
             }
             int sx = w / 2 + bx, sy = h / 2 + by;
@@ -145,22 +145,29 @@ void QzXRotater::RotateRows(uint8_t* dst, int x, int width, int y, int height, s
 void QzXRotater::Rotate(uint8_t* dst, int x, int width, int y, int height, size_t dstStride,
                         const uint8_t* src, int srcX0, int srcY0, size_t srcStride,
                         int channels) const {
+    RotateFilled(dst, x, width, y, height, dstStride, src, srcX0, srcY0, srcStride, channels,
+                 fill_);
+}
+
+void QzXRotater::RotateFilled(uint8_t* dst, int x, int width, int y, int height, size_t dstStride,
+                              const uint8_t* src, int srcX0, int srcY0, size_t srcStride,
+                              int channels, uint8_t fill) const {
     const int b = BytesPerPixel(channels);
     switch (b) {
     case 1:
-        RotateRows<1>(dst, x, width, y, height, dstStride, src, srcX0, srcY0, srcStride, b);
+        RotateRows<1>(dst, x, width, y, height, dstStride, src, srcX0, srcY0, srcStride, b, fill);
         return;
     case 2:
-        RotateRows<2>(dst, x, width, y, height, dstStride, src, srcX0, srcY0, srcStride, b);
+        RotateRows<2>(dst, x, width, y, height, dstStride, src, srcX0, srcY0, srcStride, b, fill);
         return;
     case 3:
-        RotateRows<3>(dst, x, width, y, height, dstStride, src, srcX0, srcY0, srcStride, b);
+        RotateRows<3>(dst, x, width, y, height, dstStride, src, srcX0, srcY0, srcStride, b, fill);
         return;
     case 4:
-        RotateRows<4>(dst, x, width, y, height, dstStride, src, srcX0, srcY0, srcStride, b);
+        RotateRows<4>(dst, x, width, y, height, dstStride, src, srcX0, srcY0, srcStride, b, fill);
         return;
     default:
-        RotateRows<0>(dst, x, width, y, height, dstStride, src, srcX0, srcY0, srcStride, b);
+        RotateRows<0>(dst, x, width, y, height, dstStride, src, srcX0, srcY0, srcStride, b, fill);
         return;
     }
 }

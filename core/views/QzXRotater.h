@@ -54,6 +54,11 @@ public:
     virtual void Rotate(uint8_t* dst, int x, int width, int y, int height, size_t dstStride,
                         const uint8_t* src, int srcX0, int srcY0, size_t srcStride,
                         int channels) const;
+    // Rotate with the fill byte given here rather than the one set: views
+    // that several threads read at once keep the rotater unchanged.
+    void RotateFilled(uint8_t* dst, int x, int width, int y, int height, size_t dstStride,
+                      const uint8_t* src, int srcX0, int srcY0, size_t srcStride, int channels,
+                      uint8_t fill) const;
 
     // The angle as the rotater uses it: modulo 1800, then into -900 .. 900.
     static int ReduceAngle(int angle);
@@ -69,7 +74,8 @@ private:
     static int Product(int i, double f);
     template <int B>
     void RotateRows(uint8_t* dst, int x, int width, int y, int height, size_t dstStride,
-                    const uint8_t* src, int srcX0, int srcY0, size_t srcStride, int b) const;
+                    const uint8_t* src, int srcX0, int srcY0, size_t srcStride, int b,
+                    uint8_t fill) const;
 
     double cos_ = 1;  // of the inverse angle
     double sin_ = 0;

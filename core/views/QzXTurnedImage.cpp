@@ -59,3 +59,8 @@ int QzXTurnedImage::DoPutPixels(const uint8_t* buffer, size_t rowBytes, const Qz
                                 int channels, int flag) {
     return PutPixels(buffer, rowBytes, rect, channels, flag, 0);
 }
+
+bool QzXTurnedImage::AllowsConcurrentBlocks() {
+    if (QzXImage* back = chain_.Back()) return back->AllowsConcurrentBlocks();
+    return source_ && source_->AllowsConcurrentBlocks();
+}

@@ -28,6 +28,7 @@ public:
     virtual int Attach(QzXImage* source);
     // Drops the chain and forgets the source.
     void Release() override;
+    bool AllowsConcurrentBlocks() override;
 
     int GetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
                   int flag) final;

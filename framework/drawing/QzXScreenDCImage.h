@@ -18,6 +18,7 @@ public:
     // may be or without a surface.
     int Attach(QzDC* dc, const QzRect& rect) override;
     void Detach() override;
+    bool IsAttached() const { return dc_ != nullptr; }
     // Draws the block at the sink's corner + rect. Rows may be any stride;
     // the caller's buffer is never changed.
     int DoPutPixels(const uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,

@@ -1,5 +1,6 @@
 #include "imagefiles/jpeg/QzJpegGlue.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <jerror.h>
@@ -58,6 +59,7 @@ SourceManager* SourceOf(j_decompress_ptr cinfo) {
 void InitSourceCallback(j_decompress_ptr cinfo) {
     SourceManager* src = SourceOf(cinfo);
     src->startOfFile = true;
+    src->atEnd = false;
     src->delivered = 0;
 }
 
@@ -71,6 +73,7 @@ boolean FillInputBuffer(j_decompress_ptr cinfo) {
         src->buffer[0] = 0xFF;
         src->buffer[1] = JPEG_EOI;
         n = 2;
+        src->atEnd = true;
     }
     src->pub.next_input_byte = src->buffer;
     src->pub.bytes_in_buffer = static_cast<size_t>(n);
@@ -87,6 +90,10 @@ void SkipInputData(j_decompress_ptr cinfo, long count) {
         left -= src->pub.bytes_in_buffer;
         src->pub.bytes_in_buffer = 0;
         FillInputBuffer(cinfo);
+        // A length that runs past the end of the file skips no further: the
+        // EOI put there ends the stream, rather than being skipped two bytes
+        // at a time, one read of the file each, for the whole length.
+        if (src->atEnd) return;
     }
     src->pub.next_input_byte += left;
     src->pub.bytes_in_buffer -= left;
@@ -185,6 +192,23 @@ void Raise(j_common_ptr cinfo, int detail) {
     ErrorManager* err = ErrorOf(cinfo);
     err->detail = detail;
     std::longjmp(err->jump, 1);
+}
+
+size_t ReadBytes(j_decompress_ptr cinfo, uint8_t* out, size_t count) {
+    SourceManager* src = SourceOf(cinfo);
+    size_t got = 0;
+    while (got < count) {
+        if (src->pub.bytes_in_buffer == 0) {
+            (*src->pub.fill_input_buffer)(cinfo);
+            if (src->atEnd) break;  // the EOI stays for the decoder
+        }
+        const size_t n = std::min(count - got, src->pub.bytes_in_buffer);
+        std::memcpy(out + got, src->pub.next_input_byte, n);
+        src->pub.next_input_byte += n;
+        src->pub.bytes_in_buffer -= n;
+        got += n;
+    }
+    return got;
 }
 
 int NextByte(j_decompress_ptr cinfo) {

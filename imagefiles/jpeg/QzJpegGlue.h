@@ -1,6 +1,6 @@
 // Our glue to the system JPEG library: an error manager whose error exit jumps
 // back to the operation that called the library, and source and destination
-// managers over a QzXFile with 4096-byte buffers.
+// managers over a QzXFile with 64 KB buffers.
 //
 // The library is C: a C++ exception must never cross its frames. Every
 // operation that calls it keeps its state in one heap-allocated session made
@@ -21,7 +21,10 @@ class QzXFile;
 
 namespace QzJpeg {
 
-inline constexpr size_t kBufferSize = 4096;
+// Large enough that the library's decoder and encoder stay in their fast
+// paths (they slow down near a buffer's end) and that a file is read and
+// written in few calls; 4 KB cost several per cent of a decode.
+inline constexpr size_t kBufferSize = 64 * 1024;
 inline constexpr size_t kMessageSize = 200;
 
 // The library's error manager with our exit: the library's text is kept in
@@ -39,6 +42,7 @@ struct SourceManager {
     QzXFile* file = nullptr;
     JOCTET* buffer = nullptr;  // kBufferSize bytes from QzAllocate
     bool startOfFile = true;
+    bool atEnd = false;       // the file has ended: the buffer holds the EOI put in its place
     int64_t streamStart = 0;  // file position where the stream began
     uint64_t delivered = 0;   // bytes handed to the library so far, skips included
 
@@ -58,7 +62,7 @@ struct DestinationManager {
 // Installs our error manager; answers the library's error manager pointer.
 jpeg_error_mgr* InitErrorManager(ErrorManager* err);
 
-// Allocate the 4096-byte buffer (false when out of memory) and hook the
+// Allocate the kBufferSize-byte buffer (false when out of memory) and hook the
 // manager into the library object; ReleaseBuffer frees it.
 bool InitSource(SourceManager* src, j_decompress_ptr cinfo, QzXFile* file);
 bool InitDestination(DestinationManager* dest, j_compress_ptr cinfo, QzXFile* file);
@@ -72,6 +76,10 @@ void FlushDestination(j_compress_ptr cinfo);
 
 // Raises an error through the library's error exit with our detailed code.
 [[noreturn]] void Raise(j_common_ptr cinfo, int detail);
+
+// Up to count stream bytes for a marker processor, fewer when the file ends
+// first (the end's EOI is left for the decoder); answers how many.
+size_t ReadBytes(j_decompress_ptr cinfo, uint8_t* out, size_t count);
 
 // The next stream byte for a marker processor (the library's own reader is
 // not exported); fills the buffer as needed.

@@ -467,8 +467,8 @@ int QzXJPEGImageDocFile::MarkerApp12(jpeg_decompress_struct* cinfo) {
     QzRelease(s->segment);
     s->segment = static_cast<uint8_t*>(QzAllocate(remaining));
     if (!s->segment) QzJpeg::Raise(reinterpret_cast<j_common_ptr>(cinfo), QzDoc::kNoMemory);
-    for (size_t i = 0; i < remaining; ++i)
-        s->segment[i] = static_cast<uint8_t>(QzJpeg::NextByte(cinfo));
+    // A segment cut short by the end of the file gives the bytes it has.
+    remaining = QzJpeg::ReadBytes(cinfo, s->segment, remaining);
     try {
         s->doc->ReadPictureInfoSegment(s->segment, remaining, offset);
     } catch (...) {

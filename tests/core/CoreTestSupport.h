@@ -11,6 +11,7 @@
 #include "core/base/QzRect.h"
 #include "core/image/QzPalette.h"
 #include "core/image/QzXImage.h"
+#include "core/threads/QzThreadPool.h"
 
 // A rectangle from plain ints; the tests' coordinates all fit 16 bits.
 inline QzRect R(int l, int t, int r, int b) {
@@ -33,3 +34,14 @@ inline std::unique_ptr<QzPalette> SixColours() {
     for (int i = 0; i < 6; ++i) p->SetColor(i, c[i][0], c[i][1], c[i][2]);
     return p;
 }
+
+// Gives the shared worker pool a thread count for one scope; the machine's
+// count again on leaving.
+class SharedPoolThreads
+{
+public:
+    explicit SharedPoolThreads(int threads) { QzThreadPool::Shared().SetThreadCount(threads); }
+    ~SharedPoolThreads() { QzThreadPool::Shared().SetThreadCount(0); }
+    SharedPoolThreads(const SharedPoolThreads&) = delete;
+    SharedPoolThreads& operator=(const SharedPoolThreads&) = delete;
+};

@@ -28,6 +28,8 @@ using namespace pipetest;
 class RecordingImage : public QzXMemoryImage
 {
 public:
+    // The record is kept in order, from one thread.
+    bool AllowsConcurrentBlocks() override { return false; }
     int DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
                     int flag) override {
         reads.push_back(rect);

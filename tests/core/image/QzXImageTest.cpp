@@ -52,6 +52,8 @@ private:
 class RecordingImage : public QzXMemoryImage
 {
 public:
+    // The record is kept in order, from one thread.
+    bool AllowsConcurrentBlocks() override { return false; }
     int DoPutPixels(const uint8_t* b, size_t rb, const QzRect& r, int ch, int f) override {
         puts.push_back(r);
         rowBytes.push_back(rb);

@@ -4,6 +4,7 @@
 #include "ViewTestSupport.h"
 
 #include "core/base/QzAllocator.h"
+#include "core/convert/QzXModeChangedImage.h"
 #include "core/image/QzPalette.h"
 #include "core/image/QzProgress.h"
 #include "core/views/QzCopyImage.h"
@@ -109,6 +110,9 @@ TEST(QzCopyImage, MaskAndColoursAreTwoStepsAcrossTypesAndSizes) {
 }
 
 TEST(QzCopyImage, CancellingAfterTheFirstBlockLeavesTheOtherBlocks) {
+    // On one thread the blocks go in order (several threads: see the
+    // parallel copy's tests).
+    const SharedPoolThreads alone(1);
     QzXMemoryImage src, dst;
     MakeCoordinatePicture(src, kQzPixRGB, 300, 300);
     ASSERT_EQ(dst.Create(kQzPixRGB, 300, 300, nullptr), kQzOk);
@@ -126,6 +130,21 @@ TEST(QzCopyImage, CancellingAfterTheFirstBlockLeavesTheOtherBlocks) {
                       want)
                 << x << "," << y;
         }
+}
+
+TEST(QzCopyImage, AViewThatReadsNothingCopiesAsItsBackground) {
+    // RGB shown as CMYK converts nothing: the view leaves the rows it is
+    // handed alone. Three blocks, so a stale block would show as well as
+    // bytes never written.
+    const SharedPoolThreads alone(1);
+    QzXMemoryImage rgb, dst;
+    MakeCoordinatePicture(rgb, kQzPixRGB, 300, 20);
+    QzXModeChangedImage cmyk;
+    ASSERT_EQ(cmyk.Attach(&rgb, kQzPixCMYK, nullptr, 0), kQzOk);
+    dst.SetBackground(0);
+    ASSERT_EQ(dst.Create(kQzPixCMYK, 300, 20, nullptr), kQzOk);
+    ASSERT_EQ(CopyImageBlocks(&dst, 0, &cmyk, 0, 0, nullptr), kQzOk);
+    EXPECT_TRUE(ReadAll(dst, 0) == Bytes(300 * 20 * 4, 255));
 }
 
 TEST(QzCopyImage, SingleChannelsCopyOneAtATime) {

@@ -390,6 +390,52 @@ TEST(JpegDocFile, RefusedPicturesLeaveTheOldFileAlone) {
 
 // A save that fails part-way leaves the old picture byte for byte, whether
 // the library's buffer or the thumbnail written beside it meets the failure.
+// A memory file that counts the reads of it and of its clones.
+class ReadCountingFile : public QzXMemoryFile
+{
+public:
+    ReadCountingFile(const std::string& bytes, std::shared_ptr<int> reads)
+        : QzXMemoryFile(Copy(bytes), bytes.size()), m_reads(std::move(reads)) {}
+    ReadCountingFile(const ReadCountingFile& other)
+        : QzXMemoryFile(other), m_reads(other.m_reads) {}
+    QzXFile* Clone() const override { return new ReadCountingFile(*this); }
+    int64_t Read(void* buffer, size_t count) override {
+        ++*m_reads;
+        return QzXMemoryFile::Read(buffer, count);
+    }
+
+private:
+    static void* Copy(const std::string& bytes) {
+        void* block = QzAllocate(bytes.size());
+        std::memcpy(block, bytes.data(), bytes.size());
+        return block;
+    }
+    std::shared_ptr<int> m_reads;
+};
+
+// An APP1 or APP12 segment whose length runs far past the end of the file
+// ends the reading there: the file is not read again two bytes at a time
+// for the rest of the claimed length.
+TEST(JpegDocFile, SegmentsThatRunPastTheEndStopAtTheEnd) {
+    const std::string soi("\xFF\xD8", 2);
+    const struct {
+        const char* name;
+        std::string segment;
+    } cases[] = {
+        {"APP1, not Exif", std::string("\xFF\xE1\xFF\xF0http:", 9)},
+        {"APP12", std::string("\xFF\xEC\xFF\xF0[picture info]", 18)},
+        {"APP2", std::string("\xFF\xE2\xFF\xF0ICC_PROFILE", 15)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto reads = std::make_shared<int>(0);
+        ReadCountingFile file(soi + c.segment, reads);
+        auto doc = NewDoc(&file);
+        EXPECT_EQ(doc->Open(nullptr), QzDoc::kFailed);
+        EXPECT_LT(*reads, 10);
+    }
+}
+
 TEST(JpegDocFile, FailedSaveKeepsTheOldFile) {
     const size_t failures[] = {0, 10, 600, 4096, 5000, 20000};
     for (size_t failAfter : failures) {

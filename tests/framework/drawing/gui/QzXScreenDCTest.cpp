@@ -247,4 +247,51 @@ TEST_F(QzXScreenDCTest, SinkTakesAnyStrideAndRefusesWhenDetached) {
     }
 }
 
+// A picture is written straight into the surface only where the painter
+// draws one to one; a clip on the painter is kept either way, and a surface
+// shared with a copy made before the drawing leaves that copy as it was.
+TEST_F(QzXScreenDCTest, APainterClipAndASharedSurfaceAreRespected) {
+    auto picture = CoordinatePicture(100, 80);
+    ASSERT_TRUE(picture);
+    QImage surface = Surface(120, 100);
+    const QImage before = surface;  // shares the rows until the drawing
+    QzDC dc(&surface);
+    dc.GetPainter()->setClipRect(QRect(10, 10, 30, 20));
+    QzXScreenDC context;
+    context.Attach(&dc);
+    ASSERT_EQ(context.BeginDraw(QzRect(0, 0, 120, 100)), kQzOk);
+    ASSERT_EQ(
+        context.DrawImagePart(QzRect(0, 0, 100, 80), picture.get(), QzRect(0, 0, 100, 80), nullptr),
+        kQzOk);
+    context.EndDraw();
+    context.Detach();
+    dc.EndPainting();
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 120; ++x) {
+            const bool inside = x >= 10 && x < 40 && y >= 10 && y < 30;
+            if (inside) {
+                const Coord got = Decode(surface.pixel(x, y));
+                ASSERT_EQ(got.x, x) << x << "," << y;
+                ASSERT_EQ(got.y, y) << x << "," << y;
+            } else {
+                ASSERT_EQ(surface.pixel(x, y), qRgb(1, 2, 250)) << x << "," << y;
+            }
+            ASSERT_EQ(before.pixel(x, y), qRgb(1, 2, 250)) << x << "," << y;
+        }
+
+    // Without the clip the copy is written directly, and the copy made
+    // before still keeps its own rows.
+    QImage open = Surface(120, 100);
+    const QImage openBefore = open;
+    QzDC openDc(&open);
+    QzXScreenDC direct;
+    direct.Attach(&openDc);
+    ASSERT_EQ(direct.DrawImage(QzRect(5, 5, 105, 85), picture.get(), nullptr), kQzOk);
+    direct.Detach();
+    openDc.EndPainting();
+    EXPECT_EQ(Decode(open.pixel(5, 5)).x, 0);
+    EXPECT_EQ(Decode(open.pixel(104, 84)).y, 79);
+    EXPECT_EQ(openBefore.pixel(50, 50), qRgb(1, 2, 250));
+}
+
 }  // namespace

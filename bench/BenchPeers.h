@@ -1,0 +1,54 @@
+// Timing ours against a peer library in one process: alternated runs (ours,
+// the peer's, ours, ...) so that a busy machine weighs on both alike, and the
+// median of each side.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+struct PeerTiming {
+    double ours = 0, peer = 0;  // median seconds
+    bool ok = true;
+};
+
+inline double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// One run of each first, not timed (first touches of memory, lazy tables).
+// A run answers false when it failed.
+inline PeerTiming TimeAlternated(const std::function<bool()>& ours,
+                                 const std::function<bool()>& peer, int runs) {
+    using Clock = std::chrono::steady_clock;
+    PeerTiming t;
+    if (!ours() || !peer()) {
+        t.ok = false;
+        return t;
+    }
+    std::vector<double> a, b;
+    for (int i = 0; i < runs; ++i) {
+        auto start = Clock::now();
+        t.ok = ours() && t.ok;
+        a.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        start = Clock::now();
+        t.ok = peer() && t.ok;
+        b.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    t.ours = Median(a);
+    t.peer = Median(b);
+    return t;
+}
+
+inline void PrintTiming(const char* name, const char* threads, const PeerTiming& t) {
+    if (!t.ok) {
+        std::printf("%-34s %-8s failed\n", name, threads);
+        return;
+    }
+    std::printf("%-34s %-8s ours %8.1f ms  peer %8.1f ms  ours/peer %5.2f\n", name, threads,
+                t.ours * 1e3, t.peer * 1e3, t.ours / t.peer);
+}

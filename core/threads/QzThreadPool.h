@@ -1,0 +1,83 @@
+// The core's worker threads: a small pool that block copies spread their
+// blocks over, so a filtered, resized, rotated or converted view of a large
+// picture uses every core of the machine.
+//
+// The pool serves one caller at a time. A caller that finds it busy (another
+// thread's copy, or a copy started from inside a worker) does its work on its
+// own thread instead of waiting, so the program's other threads never queue
+// behind it and a nested copy cannot deadlock. With a thread count of 1 the
+// pool starts no threads and every caller works alone.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class QzThreadPool
+{
+public:
+    // threads: how many workers at most; 0 for the machine's thread count.
+    explicit QzThreadPool(int threads = 0);
+    ~QzThreadPool();
+    QzThreadPool(const QzThreadPool&) = delete;
+    QzThreadPool& operator=(const QzThreadPool&) = delete;
+
+    // The pool of the process's image work, sized to the machine at first.
+    static QzThreadPool& Shared();
+
+    // The machine's hardware threads (at least 1).
+    static int MachineThreads();
+
+    // Workers a run may use (1 when the pool starts no threads).
+    int GetThreadCount() const;
+    // Resizes the pool: 0 for the machine's thread count, 1 for no threads at
+    // all. Waits for a run in progress; the old threads end before it returns.
+    void SetThreadCount(int threads);
+
+    // A claim on the pool for one run; empty when the pool was busy or has no
+    // threads, and then the caller works alone.
+    class Lease
+    {
+    public:
+        Lease() = default;
+        ~Lease();
+        Lease(Lease&& other) noexcept;
+        Lease& operator=(Lease&&) = delete;
+        Lease(const Lease&) = delete;
+        explicit operator bool() const { return pool_ != nullptr; }
+        // Workers this lease may start.
+        int GetThreadCount() const;
+        // Starts body(worker) on `count` workers (at most GetThreadCount()),
+        // worker 0 .. count - 1, and returns at once; Wait ends them.
+        void Start(int count, std::function<void(int worker)> body);
+        // Returns when every body started has returned.
+        void Wait();
+
+    private:
+        friend class QzThreadPool;
+        explicit Lease(QzThreadPool* pool) : pool_(pool) {}
+        QzThreadPool* pool_ = nullptr;
+    };
+    Lease TryAcquire();
+
+    // True on one of the pool's own threads.
+    static bool OnWorkerThread();
+
+private:
+    void StartThreads(int count);
+    void StopThreads();
+    void WorkerLoop();
+    void Release();
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;  // workers: a task is queued or the pool stops
+    std::condition_variable idle_;  // callers: tasks ended, or the lease was given back
+    std::vector<std::thread> threads_;
+    std::vector<std::function<void()>> queue_;
+    int running_ = 0;  // tasks taken but not finished
+    bool leased_ = false;
+    bool stopping_ = false;
+};

@@ -1,0 +1,90 @@
+// The worker pool and the block copies that use it, for the thread
+// sanitizer's build: several threads through the views at once, callers on
+// two threads, and a pool resized while copies run.
+#include "tests/core/views/ViewTestSupport.h"
+
+#include <thread>
+#include <vector>
+
+#include "core/convert/QzXModeChangedImage.h"
+#include "core/convert/QzXModeChanger.h"
+#include "core/filters/QzSharpFilter.h"
+#include "core/filters/QzSmoothFilter.h"
+#include "core/filters/QzXFilteredImage.h"
+#include "core/views/QzCopyImage.h"
+#include "core/views/QzX90RImage.h"
+#include "core/views/QzXResizedImage.h"
+#include "core/views/QzXRotatedImage.h"
+
+namespace {
+
+using viewtest::Bytes;
+
+// A chain of views over src (blur, rotate, quarter turn, resize, grey)
+// copied into a new picture; the bytes read back.
+Bytes ThroughViews(QzXMemoryImage& src) {
+    QzGaussianBlur2Pass7x7 blur;
+    QzXFilteredImage blurred;
+    QzXRotatedImage rotated;
+    QzX90RImage turned;
+    QzXResizedImage resized;
+    QzXModeChangedImage gray;
+    EXPECT_EQ(blurred.Attach(&src, &blur), kQzOk);
+    EXPECT_EQ(rotated.Attach(&blurred, 300), kQzOk);
+    EXPECT_EQ(turned.Attach(&rotated), kQzOk);
+    EXPECT_EQ(resized.Attach(&turned, 333, 251, 1), kQzOk);
+    EXPECT_EQ(gray.Attach(&resized, kQzPixGray, nullptr, kQzDitherMethodPattern), kQzOk);
+    EXPECT_TRUE(gray.AllowsConcurrentBlocks());
+    QzXMemoryImage target;
+    EXPECT_EQ(target.Create(kQzPixGray, 333, 251, nullptr), kQzOk);
+    EXPECT_EQ(CopyImage(&target, &gray, kQzChan0, 0, nullptr, 1), kQzOk);
+    return viewtest::ReadAll(target, 0);
+}
+
+TEST(QzThreadPoolRace, ViewsReadFromSeveralThreadsGiveOneThreadsBytes) {
+    QzXMemoryImage src;
+    viewtest::MakeCoordinatePicture(src, kQzPixRGB, 300, 220);
+    Bytes alone;
+    {
+        const SharedPoolThreads pool(1);
+        alone = ThroughViews(src);
+    }
+    const SharedPoolThreads pool(4);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(ThroughViews(src) == alone);
+}
+
+TEST(QzThreadPoolRace, CallersOnTwoThreadsShareOrWorkAlone) {
+    const SharedPoolThreads pool(3);
+    QzXMemoryImage a, b;
+    viewtest::MakeCoordinatePicture(a, kQzPixRGB, 260, 200);
+    viewtest::MakeCoordinatePicture(b, kQzPixRGB, 260, 200);
+    const Bytes wantA = ThroughViews(a), wantB = ThroughViews(b);
+    Bytes gotA, gotB;
+    std::thread other([&] {
+        for (int i = 0; i < 3; ++i) gotB = ThroughViews(b);
+    });
+    for (int i = 0; i < 3; ++i) gotA = ThroughViews(a);
+    other.join();
+    EXPECT_TRUE(gotA == wantA);
+    EXPECT_TRUE(gotB == wantB);
+}
+
+TEST(QzThreadPoolRace, ResizingThePoolWhileCopiesRun) {
+    QzXMemoryImage src;
+    viewtest::MakeCoordinatePicture(src, kQzPixRGB, 260, 200);
+    Bytes want;
+    {
+        const SharedPoolThreads pool(1);
+        want = ThroughViews(src);
+    }
+    const SharedPoolThreads pool(2);
+    Bytes got;
+    std::thread copier([&] {
+        for (int i = 0; i < 4; ++i) got = ThroughViews(src);
+    });
+    for (int n : {3, 1, 4, 2}) QzThreadPool::Shared().SetThreadCount(n);
+    copier.join();
+    EXPECT_TRUE(got == want);
+}
+
+}  // namespace
