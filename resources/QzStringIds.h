@@ -18,8 +18,7 @@ constexpr unsigned kIdsSavingFile = 910;        // %1: the path being written
 constexpr unsigned kIdsFileDialogTitle = 9101;  // the open and save dialogs' title
 
 // Image views
-constexpr unsigned kIdsDeleteReadOnlySound = 8038;  // %1: the clip's path
-constexpr unsigned kIdsPrintingPicture = 34022;     // %1: the document's title
+constexpr unsigned kIdsPrintingPicture = 34022;  // %1: the document's title
 constexpr unsigned kIdsPrintingDone = 33556;
 constexpr unsigned kIdsAskToSave = 61699;  // %1: the document's title
 
@@ -87,8 +86,9 @@ constexpr unsigned kIdsDuplicateStop = 1879;
 // Catalog servers
 constexpr unsigned kIdsFolderServerType = 609;  // the folder server's type text
 constexpr unsigned kIdsCameraServerType = 610;  // the camera server's type text
-constexpr unsigned kIdsDeleteReadOnly = 8038;   // %1: the file's name
-constexpr unsigned kIdsCatalogFull = 8090;      // %d: the most pictures a catalog holds
+constexpr unsigned kIdsDeleteReadOnly = 8038;   // %1: the file's name or the sound clip's path
+constexpr unsigned kIdsDeleteReadOnlySound = kIdsDeleteReadOnly;
+constexpr unsigned kIdsCatalogFull = 8090;  // %d: the most pictures a catalog holds
 // Texts of the catalogs' property table
 constexpr unsigned kIdsPropColourFull = 8001;
 constexpr unsigned kIdsPropFlashOn = 8002;

@@ -18,7 +18,6 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsAskToSave, "Save changes to %1?"},
     {kIdsSavingFile, "Saving %1"},
     {kIdsFileDialogTitle, "Select File"},
-    {kIdsDeleteReadOnlySound, "The sound file %1 is read-only. Delete it anyway?"},
     {kIdsPrintingPicture, "Printing %1"},
     {kIdsPrintingDone, "Finishing the print job"},
 

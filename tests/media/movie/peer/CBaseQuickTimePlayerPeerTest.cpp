@@ -27,6 +27,9 @@ protected:
         RunTool("ffmpeg -version", &ok);
         if (!ok) GTEST_SKIP() << "ffmpeg is not installed";
         devices_ = &MediaTest::UseAlsaTestDevices();
+        // What an earlier case played must not count for this one: the player
+        // opens the device on its own thread, after Play has returned.
+        MediaTest::WriteWhole(devices_->played, "");
         if (!QCoreApplication::instance()) app_ = std::make_unique<QCoreApplication>(argc_, argv_);
     }
 
