@@ -175,7 +175,9 @@ TEST_F(SerialPortOnPty, ReadTimeLimits) {
         long long atMostMs;
     };
     // t = 0 means 2 ms; t counts 10 ms units.
-    const std::vector<Case> cases = {{0, 0, 15}, {-3, 0, 15}, {5, 45, 100}, {50, 450, 550}};
+    // The upper bounds leave room for a loaded machine; they still tell a wrong
+    // unit (100 ms, or seconds) from the right one.
+    const std::vector<Case> cases = {{0, 0, 40}, {-3, 0, 40}, {5, 45, 200}, {50, 450, 800}};
     for (const Case& c : cases) {
         uint8_t buf[4];
         const auto start = Clock::now();
