@@ -444,3 +444,19 @@ TEST_F(QzXViewTest, ClosingAnotherViewEndsTheClipAndTheTimerOfThePlayingOne) {
     EXPECT_FALSE(playing->KillTimer(QzXView::kSoundTimer)) << "no player: the timer was killed";
     delete playing;
 }
+
+TEST_F(QzXViewTest, TheHoverTimerNoticesTheCursorLeaving) {
+    PatternView view(QzXView::kPlainView, QSize(100, 80));
+    ShowView(&view, QSize(200, 150));
+    QCursor::setPos(view.mapToGlobal(QPoint(30, 40)));
+    if (view.mapFromGlobal(QCursor::pos()) != QPoint(30, 40))
+        GTEST_SKIP() << "this platform does not move the cursor";
+    view.OnMouseMessage(kQzMouseMove, QPoint(30, 40), 0);
+    ASSERT_TRUE(view.IsMouseInside());
+    view.OnTimer(view.GetHoverTimerId());
+    EXPECT_TRUE(view.IsMouseInside()) << "still over the view";
+    QCursor::setPos(view.mapToGlobal(QPoint(300, 40)));
+    view.OnTimer(view.GetHoverTimerId());
+    EXPECT_FALSE(view.IsMouseInside());
+    EXPECT_FALSE(view.KillTimer(view.GetHoverTimerId())) << "the hover timer stopped with it";
+}
