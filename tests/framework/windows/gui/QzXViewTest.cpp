@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/drawing/QzCursor.h"
 #include "framework/drawing/QzXDisplayContext.h"
 
 #include "framework/services/QzXSoundPlayer.h"
@@ -459,4 +460,15 @@ TEST_F(QzXViewTest, TheHoverTimerNoticesTheCursorLeaving) {
     view.OnTimer(view.GetHoverTimerId());
     EXPECT_FALSE(view.IsMouseInside());
     EXPECT_FALSE(view.KillTimer(view.GetHoverTimerId())) << "the hover timer stopped with it";
+}
+
+TEST_F(QzXViewTest, AViewClosedUnderTheMouseGivesBackTheNormalCursor) {
+    for (int code : {7, kQzCursorBusy}) {
+        auto* view = new PatternView(QzXView::kPlainView, QSize(100, 80));
+        view->OnMouseMessage(kQzMouseMove, QPoint(10, 10), 0);
+        QzSetCursor(code);  // a tool's shape, or a long operation's
+        delete view;
+        EXPECT_EQ(QzGetCursorCode(), code == kQzCursorBusy ? kQzCursorBusy : kQzCursorNormal);
+        QzSetCursor(kQzCursorNormal);
+    }
 }
