@@ -72,7 +72,12 @@ QzXView::QzXView(Kind kind) : kind_(kind), hoverTimer_(g_nextHoverTimer++) {
 }
 
 QzXView::~QzXView() {
-    if (mouseInside_) KillTimer(hoverTimer_);
+    if (mouseInside_) {
+        KillTimer(hoverTimer_);
+        // A view closed under the mouse hears of no leaving: a shape it set
+        // would stay over every window.
+        if (QzGetCursorCode() != kQzCursorBusy) QzSetCursor(kQzCursorNormal);
+    }
     KillTimer(kSoundTimer);
     if (g_sharedPlayer) {
         if (!g_sharedPlayer->IsDone()) g_sharedPlayer->Stop();

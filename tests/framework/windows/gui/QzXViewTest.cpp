@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/drawing/QzCursor.h"
 #include "framework/drawing/QzXDisplayContext.h"
 
 #include "framework/services/QzXSoundPlayer.h"
@@ -443,4 +444,31 @@ TEST_F(QzXViewTest, ClosingAnotherViewEndsTheClipAndTheTimerOfThePlayingOne) {
     EXPECT_EQ(playing->log, std::vector<std::string>{"timer 19000"});
     EXPECT_FALSE(playing->KillTimer(QzXView::kSoundTimer)) << "no player: the timer was killed";
     delete playing;
+}
+
+TEST_F(QzXViewTest, TheHoverTimerNoticesTheCursorLeaving) {
+    PatternView view(QzXView::kPlainView, QSize(100, 80));
+    ShowView(&view, QSize(200, 150));
+    QCursor::setPos(view.mapToGlobal(QPoint(30, 40)));
+    if (view.mapFromGlobal(QCursor::pos()) != QPoint(30, 40))
+        GTEST_SKIP() << "this platform does not move the cursor";
+    view.OnMouseMessage(kQzMouseMove, QPoint(30, 40), 0);
+    ASSERT_TRUE(view.IsMouseInside());
+    view.OnTimer(view.GetHoverTimerId());
+    EXPECT_TRUE(view.IsMouseInside()) << "still over the view";
+    QCursor::setPos(view.mapToGlobal(QPoint(300, 40)));
+    view.OnTimer(view.GetHoverTimerId());
+    EXPECT_FALSE(view.IsMouseInside());
+    EXPECT_FALSE(view.KillTimer(view.GetHoverTimerId())) << "the hover timer stopped with it";
+}
+
+TEST_F(QzXViewTest, AViewClosedUnderTheMouseGivesBackTheNormalCursor) {
+    for (int code : {7, kQzCursorBusy}) {
+        auto* view = new PatternView(QzXView::kPlainView, QSize(100, 80));
+        view->OnMouseMessage(kQzMouseMove, QPoint(10, 10), 0);
+        QzSetCursor(code);  // a tool's shape, or a long operation's
+        delete view;
+        EXPECT_EQ(QzGetCursorCode(), code == kQzCursorBusy ? kQzCursorBusy : kQzCursorNormal);
+        QzSetCursor(kQzCursorNormal);
+    }
 }
