@@ -5,6 +5,7 @@
 // where printing puts the picture.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QTest>
 #include <string>
@@ -253,7 +254,6 @@ TEST_F(QzXImageViewTest, ZoomingInKeepsThePictureAtTheCentre) {
     EXPECT_EQ(view_->GetVisibleRect().right, 2000);
     EXPECT_EQ(view_->GetVisibleRect().bottom, 1400);
     // The status pane shows the picture's size.
-    QzCmdUI pane(QzXImageView::kIdStatusPictureSize);
     QAction action;
     QzCmdUI withAction(QzXImageView::kIdStatusPictureSize, &action);
     view_->OnCmdMsg(QzXImageView::kIdStatusPictureSize, QzCmdCode::kUpdateCommandUI, &withAction);
