@@ -30,8 +30,9 @@ void CheckSet(const QzXImageFilePropertySet* set, size_t size) {
     }
 }
 
-void ReadAs(const uint8_t* data, size_t size, bool inJpeg) {
+void ReadAs(const uint8_t* data, size_t size, bool inJpeg, bool tolerateOrder) {
     QzExifReader reader;
+    reader.SetTolerateTagOrder(tolerateOrder);
     const int r = reader.Read(data, size, kBlockAt, inJpeg);
     if (r != 0) {
         FUZZ_CHECK(r == QzDoc::kBadStructure || r == QzDoc::kNoMemory || r == QzDoc::kCannotStore);
@@ -52,8 +53,9 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const long long before = fuzzsupport::HeldBytes();
-    ReadAs(data, size, true);
-    ReadAs(data, size, false);
+    ReadAs(data, size, true, false);
+    ReadAs(data, size, false, false);
+    ReadAs(data, size, true, true);
     FUZZ_CHECK(fuzzsupport::HeldBytes() == before);
     return 0;
 }
