@@ -164,13 +164,14 @@ int QzExifReader::ReadIfd(int kind, uint64_t offset, uint32_t* next, QzXImageFil
     if (end > m_size) return Fail(QzDoc::kBadStructure, "a directory runs past the block's end");
 
     uint16_t lastTag = 0;
+    std::set<uint16_t> seen;
     uint64_t exifOffset = 0;
     bool haveExif = false;
     for (uint16_t i = 0; i < count; ++i) {
         const uint64_t at = offset + 2 + uint64_t(i) * kExifEntryBytes;
         if (m_file->Seek(QzFile::kSeekSet, int64_t(at)) != int64_t(at))
             return Fail(QzDoc::kBadStructure, "a directory entry cannot be reached");
-        if (int r = ReadIfdEntry(kind, &lastTag, set)) return r;
+        if (int r = ReadIfdEntry(kind, &lastTag, &seen, set)) return r;
         if (kind == QzExif::kIfdPrimary && lastTag == QzExif::kTagExifPointer) {
             const QzXImageFileProperty* p = set->GetLast();
             uint32_t value = 0;
@@ -193,10 +194,16 @@ int QzExifReader::ReadIfd(int kind, uint64_t offset, uint32_t* next, QzXImageFil
     return 0;
 }
 
-int QzExifReader::ReadIfdEntry(int kind, uint16_t* lastTag, QzXImageFilePropertySet* set) {
+int QzExifReader::ReadIfdEntry(int kind, uint16_t* lastTag, std::set<uint16_t>* seen,
+                               QzXImageFilePropertySet* set) {
     QzTiff::Entry e;
     if (!m_tiff->ReadEntry(&e)) return Fail(QzDoc::kBadStructure, "a directory entry is cut short");
-    if (e.tag <= *lastTag) return Fail(QzDoc::kBadStructure, "tags are not in ascending order");
+    if (!m_tolerateOrder && e.tag <= *lastTag)
+        return Fail(QzDoc::kBadStructure, "tags are not in ascending order");
+    // Some phones write their directories out of order; a tag that comes
+    // twice is still malformed.
+    if (m_tolerateOrder && (e.tag == 0 || !seen->insert(e.tag).second))
+        return Fail(QzDoc::kBadStructure, "a tag is 0 or comes twice in a directory");
     *lastTag = e.tag;
     if (!Accepts(kind, e.tag)) {
         // Outside a JPEG the maker's note carries the thumbnail's place here.
@@ -299,11 +306,12 @@ int QzExifReader::ReadMakerNote(const QzTiff::Entry& e, QzXImageFilePropertySet*
     if (uint64_t(QzExif::kMinMakerNoteBytes) + uint64_t(count) * kExifEntryBytes > e.count)
         return Fail(QzDoc::kBadStructure, "the maker note's entries run past its end");
     uint16_t lastTag = 0;
+    std::set<uint16_t> seen;
     for (uint16_t i = 0; i < count; ++i) {
         const uint64_t entryAt = at + QzExif::kMinMakerNoteBytes + uint64_t(i) * kExifEntryBytes;
         if (m_file->Seek(QzFile::kSeekSet, int64_t(entryAt)) != int64_t(entryAt))
             return Fail(QzDoc::kBadStructure, "a maker-note entry cannot be reached");
-        if (int r = ReadIfdEntry(kind, &lastTag, set)) return r;
+        if (int r = ReadIfdEntry(kind, &lastTag, &seen, set)) return r;
     }
     return 0;
 }

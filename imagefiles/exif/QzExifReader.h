@@ -48,6 +48,10 @@ public:
     // file's start and is checked against size. 0 or a detail code as Read.
     int ReadTiffExifIfd(QzXFile* file, uint64_t size, uint32_t offset);
 
+    // Takes directories whose tags are out of order (as some phones write
+    // them), refusing only a tag 0 or one that comes twice. Off by default.
+    void SetTolerateTagOrder(bool tolerate) { m_tolerateOrder = tolerate; }
+
     // The sets read (null when none); the reader keeps them until taken.
     QzXImageFilePropertySet* GetMainSet() const { return m_main.get(); }
     QzXImageFilePropertySet* GetThumbnailSet() const { return m_thumbnail.get(); }
@@ -63,7 +67,8 @@ private:
     int Fail(int detail, const char* why);
     bool ReadAt(uint64_t offset, void* buffer, size_t n);
     int ReadIfd(int kind, uint64_t offset, uint32_t* next, QzXImageFilePropertySet* set);
-    int ReadIfdEntry(int kind, uint16_t* lastTag, QzXImageFilePropertySet* set);
+    int ReadIfdEntry(int kind, uint16_t* lastTag, std::set<uint16_t>* seen,
+                     QzXImageFilePropertySet* set);
     int StoreEntry(int kind, const QzTiff::Entry& e, QzXImageFilePropertySet* set);
     int ReadMakerNote(const QzTiff::Entry& e, QzXImageFilePropertySet* set);
     int ReadInteropIfd(uint32_t offset, QzXImageFilePropertySet* set);
@@ -79,6 +84,7 @@ private:
     uint64_t m_filePosition = 0;   // the header's position in its file
     uint32_t m_thumbnailOffset = 0;
     bool m_inJpeg = true;
+    bool m_tolerateOrder = false;
     bool m_big = false;
     std::string m_error;
 };

@@ -263,6 +263,7 @@ bool QzXJPEGImageDocFile::ReadExifBlock(int64_t tiffOffset, uint32_t length) {
     if (length && GetFile()->Read(block.data(), length) != static_cast<int64_t>(length))
         return false;
     QzExifReader reader;
+    reader.SetTolerateTagOrder(true);
     // A malformed block is left out: the picture itself still opens.
     if (reader.Read(block.data(), block.size(), static_cast<uint64_t>(tiffOffset), true) != 0)
         return false;

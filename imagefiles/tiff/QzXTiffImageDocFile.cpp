@@ -299,6 +299,7 @@ int QzXTiffImageDocFile::ReadExifIfd(QzXFile* file, uint32_t offset) {
     const int64_t size = file->Seek(QzFile::kSeekEnd, 0);
     if (size <= 0) return QzDoc::kBadStructure;
     QzExifReader reader;
+    reader.SetTolerateTagOrder(true);
     const int r = reader.ReadTiffExifIfd(file, static_cast<uint64_t>(size), offset);
     if (r != 0) return r;
     // The camera's properties join those of the file's main directory.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -194,5 +195,38 @@ TEST(QzExifReader, MakerNoteThumbnailTagCountsOnlyOutsideJpeg) {
         ASSERT_EQ(reader.Read(b.Data().data(), b.Size(), 0, inJpeg), 0) << reader.LastError();
         EXPECT_EQ(reader.GetThumbnailOffset(), inJpeg ? 0u : 1234u);
         EXPECT_EQ(reader.GetMainSet()->Find(0x160100), nullptr);
+    }
+}
+
+// Some phones write their directories out of order: a reader that tolerates
+// it takes every tag, still refusing a tag 0 or one that comes twice.
+TEST(QzExifReader, ToleratesOutOfOrderTagsWhenAsked) {
+    for (bool big : {false, true}) {
+        SCOPED_TRACE(big ? "MM" : "II");
+        exiftest::BlockBuilder b = ExifSample(big);
+        // Exif pointer first, then Make.
+        std::vector<uint8_t>& d = b.Data();
+        std::swap_ranges(d.begin() + kMakeEntry, d.begin() + kMakeEntry + 12,
+                         d.begin() + kExifPointerEntry);
+        QzExifReader strict;
+        EXPECT_EQ(ReadBlock(d, &strict), QzDoc::kBadStructure);
+        QzExifReader tolerant;
+        tolerant.SetTolerateTagOrder(true);
+        ASSERT_EQ(ReadBlock(d, &tolerant), 0) << tolerant.LastError();
+        EXPECT_NE(tolerant.GetMainSet()->Find(QzProp::kMake), nullptr);
+        EXPECT_NE(tolerant.GetMainSet()->Find(0x16829A), nullptr);  // from the Exif IFD
+
+        struct Refused {
+            const char* what;
+            uint16_t tag;
+        };
+        for (Refused r : {Refused{"twice", 0x8769}, Refused{"tag 0", 0}}) {
+            SCOPED_TRACE(r.what);
+            exiftest::BlockBuilder twice = ExifSample(big);
+            twice.Patch16(kMakeEntry, r.tag);
+            QzExifReader reader;
+            reader.SetTolerateTagOrder(true);
+            EXPECT_EQ(ReadBlock(twice.Data(), &reader), QzDoc::kBadStructure);
+        }
     }
 }

@@ -64,11 +64,13 @@ int DecodeWhole(QzXJPEGImageDocFile* doc) {
 
 }  // namespace
 
+// The phone's picture (issue70.jpg) has its directories out of order; its
+// properties are read all the same.
 TEST(CameraSamplesPeer, CameraPicturesGiveTheirPropertiesAndThumbnail) {
-    if (!SamplesInstalled("bug143608-comment.jpg"))
+    if (!SamplesInstalled("bug143608-comment.jpg") || !SamplesInstalled("issue70.jpg"))
         GTEST_SKIP()
             << "the gdk-pixbuf-tests package is not installed (scripts/setup-deps installs it)";
-    for (const char* name : {"bug143608-comment.jpg", "bug725582-testrotate.jpg"}) {
+    for (const char* name : {"bug143608-comment.jpg", "bug725582-testrotate.jpg", "issue70.jpg"}) {
         SCOPED_TRACE(name);
         const std::string path = SamplePath(name);
         const std::map<std::string, std::string> peer = exiftest::ExiftoolValues(path);
@@ -91,6 +93,7 @@ TEST(CameraSamplesPeer, CameraPicturesGiveTheirPropertiesAndThumbnail) {
         size_t at = 0;
         ASSERT_TRUE(exiftest::FindExifPayload(bytes, &block, &at));
         QzExifReader reader;
+        reader.SetTolerateTagOrder(true);
         ASSERT_EQ(
             reader.Read(reinterpret_cast<const uint8_t*>(block.data()), block.size(), at, true), 0)
             << reader.LastError();
@@ -102,53 +105,48 @@ TEST(CameraSamplesPeer, CameraPicturesGiveTheirPropertiesAndThumbnail) {
     }
 }
 
-// A phone picture whose directories are out of order, and a camera picture
-// whose Exif block we break: the block is left out (the reader says why) and
-// the picture itself opens and decodes.
+// A camera picture whose Exif block we break: the block is left out (the
+// reader says why) and the picture itself opens and decodes. The phone's
+// picture is refused only by a reader that insists on ordered tags.
 TEST(CameraSamplesPeer, DamagedExifLeavesThePictureReadable) {
     if (!SamplesInstalled("issue70.jpg") || !SamplesInstalled("bug143608-comment.jpg"))
         GTEST_SKIP()
             << "the gdk-pixbuf-tests package is not installed (scripts/setup-deps installs it)";
-    ImageFileTest::TempDir dir;
-    // IFD0 of the camera picture claims 65535 entries: far past its block.
-    std::string broken = ImageFileTest::ReadFile(SamplePath("bug143608-comment.jpg"));
     {
-        std::string block;
-        size_t at = 0;
-        ASSERT_TRUE(exiftest::FindExifPayload(broken, &block, &at));
-        const size_t ifd0 = at + 8;  // IFD0 follows the little-endian header
-        broken[ifd0] = '\xFF';
-        broken[ifd0 + 1] = '\xFF';
-    }
-    const std::string brokenPath = dir.Path("broken-exif.jpg");
-    ImageFileTest::WriteFile(brokenPath, broken);
-
-    struct DamagedCase {
-        std::string path;
-        const char* why;  // what our reader reports about the block
-    };
-    for (const DamagedCase& c :
-         {DamagedCase{SamplePath("issue70.jpg"), "tags are not in ascending order"},
-          DamagedCase{brokenPath, "a directory runs past the block's end"}}) {
-        SCOPED_TRACE(c.path);
-        const std::string bytes = ImageFileTest::ReadFile(c.path);
+        const std::string bytes = ImageFileTest::ReadFile(SamplePath("issue70.jpg"));
         std::string block;
         size_t at = 0;
         ASSERT_TRUE(exiftest::FindExifPayload(bytes, &block, &at));
-        QzExifReader reader;
+        QzExifReader strict;
         EXPECT_EQ(
-            reader.Read(reinterpret_cast<const uint8_t*>(block.data()), block.size(), at, true),
+            strict.Read(reinterpret_cast<const uint8_t*>(block.data()), block.size(), at, true),
             QzDoc::kBadStructure);
-        EXPECT_EQ(reader.LastError(), c.why);
-        auto doc = SampleDoc(c.path);
-        ASSERT_EQ(doc->ReadHeader(nullptr), 0);
-        EXPECT_EQ(doc->GetKind(), QzDoc::kKindJpeg);
-        EXPECT_EQ(doc->HasExif(), 0);
-        const std::map<std::string, std::string> peer = exiftest::ExiftoolValues(c.path);
-        EXPECT_EQ(doc->GetWidth(), std::stoi(peer.at("File:ImageWidth")));
-        EXPECT_EQ(doc->GetHeight(), std::stoi(peer.at("File:ImageHeight")));
-        EXPECT_EQ(DecodeWhole(doc.get()), 0);
+        EXPECT_EQ(strict.LastError(), "tags are not in ascending order");
     }
+    ImageFileTest::TempDir dir;
+    // IFD0 of the camera picture claims 65535 entries: far past its block.
+    std::string broken = ImageFileTest::ReadFile(SamplePath("bug143608-comment.jpg"));
+    std::string block;
+    size_t at = 0;
+    ASSERT_TRUE(exiftest::FindExifPayload(broken, &block, &at));
+    broken[at + 8] = '\xFF';  // IFD0 follows the little-endian header
+    broken[at + 9] = '\xFF';
+    const std::string path = dir.Path("broken-exif.jpg");
+    ImageFileTest::WriteFile(path, broken);
+    ASSERT_TRUE(exiftest::FindExifPayload(broken, &block, &at));
+    QzExifReader reader;
+    reader.SetTolerateTagOrder(true);
+    EXPECT_EQ(reader.Read(reinterpret_cast<const uint8_t*>(block.data()), block.size(), at, true),
+              QzDoc::kBadStructure);
+    EXPECT_EQ(reader.LastError(), "a directory runs past the block's end");
+    auto doc = SampleDoc(path);
+    ASSERT_EQ(doc->ReadHeader(nullptr), 0);
+    EXPECT_EQ(doc->GetKind(), QzDoc::kKindJpeg);
+    EXPECT_EQ(doc->HasExif(), 0);
+    const std::map<std::string, std::string> peer = exiftest::ExiftoolValues(path);
+    EXPECT_EQ(doc->GetWidth(), std::stoi(peer.at("File:ImageWidth")));
+    EXPECT_EQ(doc->GetHeight(), std::stoi(peer.at("File:ImageHeight")));
+    EXPECT_EQ(DecodeWhole(doc.get()), 0);
 }
 
 // A fuzzed file whose stream cannot be decoded at all is refused as bad data,
