@@ -162,6 +162,9 @@ TEST_F(CBaseQuickTimePlayerPeerTest, ALoopingSoundGoesRoundUntilStopped) {
     }
     CBaseQuickTime player;
     ASSERT_EQ(player.LoadMovieFile(wav.c_str()), 1);
+    // The device empties its file when the player opens it, a moment after
+    // Play: what an earlier test played must not count as rounds of this one.
+    MediaTest::WriteWhole(devices_->played, "");
     ASSERT_EQ(player.Play(1), 1);
     // The device takes sound as fast as it comes: wait for three rounds.
     QElapsedTimer timer;
