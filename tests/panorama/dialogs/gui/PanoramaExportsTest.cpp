@@ -194,6 +194,44 @@ TEST(PanoramaExports, Panorama360ClosesTheTurnToAWidthOfNinetySixes) {
     }
 }
 
+TEST(PanoramaExports, AFailedClosureLeavesNothingToWriteAgain) {
+    PanoEnsureApplication();
+    PanoCallerPictures pictures;
+    for (int k = 0; k < 5; ++k) {
+        PanoTestPicture crop(320, 200);
+        PanoFill(&crop.buffer,
+                 [k](int x, int y, int c) { return PanoCylinderValue(x + 192 * k, y, c); });
+        pictures.Add(crop.buffer);
+    }
+    PanoRecordedBoxes boxes;
+    bool okAfter = true, rotateAfter = true;
+    int stage = 0;
+    PanoDialogDriver driver([&](QWidget* modal) {
+        auto* dialog = qobject_cast<CPanoramaDlg*>(modal);
+        if (dialog == nullptr || dialog->Running() || !PanoButton(dialog, "ok")->isEnabled())
+            return false;
+        {
+            // The closure's picture cannot be allocated.
+            QzAllocationFailure fail(1);
+            PanoButton(dialog, "ok")->click();
+        }
+        okAfter = PanoButton(dialog, "ok")->isEnabled();
+        rotateAfter = PanoButton(dialog, "rotate180")->isEnabled();
+        stage = 1;
+        PanoButton(dialog, "cancel")->click();
+        return true;
+    });
+    QzXMemoryImage result;
+    EXPECT_EQ(Panorama360(pictures.Array(), pictures.Count(), &result, 0, 0, 0, "", nullptr), 1);
+    EXPECT_EQ(stage, 1);
+    EXPECT_FALSE(okAfter);
+    EXPECT_FALSE(rotateAfter);
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].text.toStdString(),
+              "Cannot create the panorama 360 image.\nPlease press Start button to try again.");
+    EXPECT_EQ(result.GetWidth(), 0);
+}
+
 TEST(PanoramaExports, TheCallersStringsLoadAgainAfterwards) {
     PanoEnsureApplication();
     std::string why;
