@@ -70,6 +70,12 @@ int CopyUnit(const CopyJob& job, const CopyGrid& grid, long unit, QzScratchBlock
     if (!buffer.get()) {
         const size_t maxRow = (size_t(grid.blockWidth) * size_t(job.pixelBytes) + 3) & ~size_t(3);
         if (!buffer.Allocate(maxRow, size_t(grid.blockHeight))) return kQzOutOfMemory;
+        // A source that reads nothing (a pair of types that converts
+        // nothing) leaves the rows alone: they copy as the background, never
+        // as bytes the heap happened to hold. Every other source writes each
+        // byte of every block, so once is enough.
+        job.source->FillBackgroundBytes(buffer.get(), maxRow * size_t(grid.blockHeight),
+                                        job.sourceChannels);
     }
     const int band = grid.BandOf(unit);
     const int top = band * grid.blockHeight;
@@ -82,11 +88,6 @@ int CopyUnit(const CopyJob& job, const CopyGrid& grid, long unit, QzScratchBlock
         const int right = std::min(left + grid.blockWidth, grid.width);
         const size_t rowBytes = (size_t(right - left) * size_t(job.pixelBytes) + 3) & ~size_t(3);
         const QzRect block{int16_t(left), int16_t(top), int16_t(right), int16_t(bottom)};
-        // A source that reads nothing (a pair of types that converts nothing)
-        // leaves the rows alone: they copy as the background, never as
-        // another block's pixels or bytes the heap happened to hold.
-        job.source->FillBackgroundBytes(buffer.get(), rowBytes * size_t(bottom - top),
-                                        job.sourceChannels);
         int err = job.source->GetPixels(buffer.get(), rowBytes, block, job.sourceChannels, 1);
         if (err == kQzOk)
             err = job.target->PutPixels(buffer.get(), rowBytes, block, job.targetChannels, 1,

@@ -550,6 +550,40 @@ long PackBitsDecode(BufIo& io, uint8_t* dst, size_t rowBytes, size_t rows) {
     const size_t total = rowBytes * rows;
     size_t out = 0;
     while (out < total) {
+        // The runs that lie whole in the window, straight from it: a call
+        // and a bounds check a run would cost more than the copying does.
+        size_t avail = 0;
+        const uint8_t* p = io.Window(avail);
+        size_t used = 0;
+        while (out < total && used < avail) {
+            const int n = p[used];
+            if (n < 128) {
+                const size_t count = static_cast<size_t>(n) + 1;
+                if (count > avail - used - 1) break;
+                if (count > total - out) {
+                    io.Skip(used + 1);  // the run's count byte was taken
+                    return -1;
+                }
+                std::memcpy(dst + out, p + used + 1, count);
+                used += 1 + count;
+                out += count;
+            } else if (n > 128) {
+                const size_t count = 257 - static_cast<size_t>(n);
+                if (avail - used < 2) break;
+                if (count > total - out) {
+                    io.Skip(used + 1);
+                    return -1;
+                }
+                std::memset(dst + out, p[used + 1], count);
+                used += 2;
+                out += count;
+            } else {
+                ++used;  // 128: no operation
+            }
+        }
+        io.Skip(used);
+        if (out >= total) break;
+        // One run across the window's end (or an empty window) by the byte.
         int n = io.GetByte();
         if (n < 0) return -1;
         if (n < 128) {

@@ -38,6 +38,16 @@ public:
     }
     // Refills the window from the file's current position; the first byte or -1.
     int Fill();
+    // The window's bytes not yet taken, for a decoder that takes whole runs
+    // of them itself and then says how many with Skip (at most n).
+    const uint8_t* Window(size_t& n) const {
+        n = m_remaining;
+        return m_buffer + m_cursor;
+    }
+    void Skip(size_t n) {
+        m_cursor += n;
+        m_remaining -= n;
+    }
     // Copies n bytes; 0, or -1 when the file ran short.
     int Read(uint8_t* dst, size_t n);
     // Reads exactly n (at most kBufferSize) bytes into the window in one call,

@@ -178,6 +178,34 @@ TEST(TiffPackBits, RoundTripsRandomRowsAndRefusesOverruns) {
     }
 }
 
+// Runs and literals of every length, encoded to several buffer windows, so
+// that runs start, end and straddle at every place of a window.
+TEST(TiffPackBits, RoundTripsAcrossManyBufferWindows) {
+    std::mt19937 random(11);
+    std::vector<uint8_t> rows;
+    while (rows.size() < 97 * 300) {
+        const size_t length = 1 + random() % 200;
+        if (random() % 2) {
+            rows.insert(rows.end(), length, static_cast<uint8_t>(random()));
+        } else {
+            for (size_t i = 0; i < length; ++i) rows.push_back(static_cast<uint8_t>(random()));
+        }
+    }
+    rows.resize(97 * 300);
+    QzXMemoryFile file;
+    file.Open(0x1002);
+    {
+        BufIo io(&file);
+        ASSERT_GT(PackBitsEncode(io, rows.data(), 97, 300), long(3 * BufIo::kBufferSize));
+        io.Flush();
+    }
+    file.Rewind();
+    BufIo in(&file);
+    std::vector<uint8_t> back(rows.size());
+    EXPECT_EQ(PackBitsDecode(in, back.data(), 97, 300), static_cast<long>(rows.size()));
+    EXPECT_TRUE(back == rows);
+}
+
 TEST(TiffLzw, DecodesEarlyChangeClearAndKwKwK) {
     // "ABABABA": A, B, 258 (AB), 260 (ABA, the code being defined).
     std::vector<uint8_t> out;
