@@ -214,6 +214,17 @@ int CVelmoraCameraCatalogManager::FileName(int32_t key, std::string* out) {
     return result;
 }
 
+int CVelmoraCameraCatalogManager::RecordFacts(int32_t key, int64_t CCameraPictureFacts::*field,
+                                              int64_t unread, const CCameraPictureFacts** out) {
+    CVelmoraCameraCatalogImageCache* catalog;
+    int index;
+    if (!Locate(key, &catalog, &index)) return kCatalogFailed;
+    if (catalog->Facts(key).*field == unread)
+        if (int result = ReadPictureRecord(key)) return result;
+    *out = &catalog->Facts(key);
+    return kCatalogOk;
+}
+
 int CVelmoraCameraCatalogManager::ImageFileName(int32_t key, QzString* out) {
     std::string name;
     const int result = FileName(key, &name);
@@ -225,32 +236,23 @@ int CVelmoraCameraCatalogManager::ImageFileName(int32_t key, QzString* out) {
 }
 
 int CVelmoraCameraCatalogManager::ImageCreationTime(int32_t key, int32_t* time) {
-    CVelmoraCameraCatalogImageCache* catalog;
-    int index;
-    if (!Locate(key, &catalog, &index)) return kCatalogFailed;
-    if (catalog->Facts(key).time == -2)
-        if (int result = ReadPictureRecord(key)) return result;
-    *time = static_cast<int32_t>(catalog->Facts(key).time);
+    const CCameraPictureFacts* facts;
+    if (int result = RecordFacts(key, &CCameraPictureFacts::time, -2, &facts)) return result;
+    *time = static_cast<int32_t>(facts->time);
     return kCatalogOk;
 }
 
 int CVelmoraCameraCatalogManager::ImageFileSize(int32_t key, int* out) {
-    CVelmoraCameraCatalogImageCache* catalog;
-    int index;
-    if (!Locate(key, &catalog, &index)) return kCatalogFailed;
-    if (catalog->Facts(key).size == -1)
-        if (int result = ReadPictureRecord(key)) return result;
-    *out = static_cast<int>(catalog->Facts(key).size);
+    const CCameraPictureFacts* facts;
+    if (int result = RecordFacts(key, &CCameraPictureFacts::size, -1, &facts)) return result;
+    *out = static_cast<int>(facts->size);
     return kCatalogOk;
 }
 
 int CVelmoraCameraCatalogManager::ImageIsProtected(int32_t key, uint8_t* out) {
-    CVelmoraCameraCatalogImageCache* catalog;
-    int index;
-    if (!Locate(key, &catalog, &index)) return kCatalogFailed;
-    if (catalog->Facts(key).protection == -1)
-        if (int result = ReadPictureRecord(key)) return result;
-    *out = catalog->Facts(key).protection == 1 ? 1 : 0;
+    const CCameraPictureFacts* facts;
+    if (int result = RecordFacts(key, &CCameraPictureFacts::protection, -1, &facts)) return result;
+    *out = facts->protection == 1 ? 1 : 0;
     return kCatalogOk;
 }
 
@@ -332,28 +334,20 @@ int CVelmoraCameraCatalogManager::ImageDeleteMultiple(int32_t* keys, int count) 
 }
 
 int CVelmoraCameraCatalogManager::ImageSequenceInfo(int32_t key, int* number) {
-    CVelmoraCameraCatalogImageCache* catalog;
-    int index;
-    if (!Locate(key, &catalog, &index)) return kCatalogFailed;
-    if (catalog->Facts(key).type == -1)
-        if (int result = ReadPictureRecord(key)) return result;
-    const CCameraPictureFacts& facts = catalog->Facts(key);
-    if (facts.type != kTypeSequence) return kCatalogFailed;
-    if (facts.position < 0) return kQzCSNothingKnown;
-    *number = static_cast<int>(facts.position);
+    const CCameraPictureFacts* facts;
+    if (int result = RecordFacts(key, &CCameraPictureFacts::type, -1, &facts)) return result;
+    if (facts->type != kTypeSequence) return kCatalogFailed;
+    if (facts->position < 0) return kQzCSNothingKnown;
+    *number = static_cast<int>(facts->position);
     return kCatalogOk;
 }
 
 int CVelmoraCameraCatalogManager::ImagePanoramaInfo(int32_t key, int* position, int* direction) {
-    CVelmoraCameraCatalogImageCache* catalog;
-    int index;
-    if (!Locate(key, &catalog, &index)) return kCatalogFailed;
-    if (catalog->Facts(key).type == -1)
-        if (int result = ReadPictureRecord(key)) return result;
-    const CCameraPictureFacts& facts = catalog->Facts(key);
-    if (!IsPanorama(facts.type)) return kCatalogFailed;
-    *position = static_cast<int>(facts.position);
-    *direction = static_cast<int>(facts.direction);
+    const CCameraPictureFacts* facts;
+    if (int result = RecordFacts(key, &CCameraPictureFacts::type, -1, &facts)) return result;
+    if (!IsPanorama(facts->type)) return kCatalogFailed;
+    *position = static_cast<int>(facts->position);
+    *direction = static_cast<int>(facts->direction);
     return kCatalogOk;
 }
 

@@ -58,6 +58,10 @@ private:
     bool Locate(int32_t key, CVelmoraCameraCatalogImageCache** catalog, int* index);
     // Reads the picture's information record into its facts.
     int ReadPictureRecord(int32_t key);
+    // The key's facts, its information record read first while the wanted
+    // field still holds its unread value.
+    int RecordFacts(int32_t key, int64_t CCameraPictureFacts::*field, int64_t unread,
+                    const CCameraPictureFacts** out);
     int ReadInfoTagRecord(int32_t key);
     // The picture's file name as the camera gives it, else its number.
     int FileName(int32_t key, std::string* out);
