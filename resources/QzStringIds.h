@@ -10,11 +10,13 @@ constexpr unsigned kIdsResourceModuleFile = 3;  // also the program's own string
 constexpr unsigned kIdsAbbreviationMark = 144;  // ends a text shortened to fit
 
 // Application and documents
-constexpr unsigned kIdsCannotOpenFile = 1184;  // %s: a file the shell named cannot be read
-constexpr unsigned kIdsDiskFullDetail = 1185;  // follows the save failure when the disk is full
-constexpr unsigned kIdsAppTitle = 57344;       // the application's window title
-constexpr unsigned kIdsSaveFailed = 61493;     // a document could not be saved
-constexpr unsigned kIdsAskToSave = 61699;      // %1: the document's title
+constexpr unsigned kIdsCannotOpenFile = 1184;   // %s: a file the shell named cannot be read
+constexpr unsigned kIdsDiskFullDetail = 1185;   // follows the save failure when the disk is full
+constexpr unsigned kIdsAppTitle = 57344;        // the application's window title
+constexpr unsigned kIdsSaveFailed = 61493;      // a document could not be saved
+constexpr unsigned kIdsSavingFile = 910;        // %1: the path being written
+constexpr unsigned kIdsFileDialogTitle = 9101;  // the open and save dialogs' title
+constexpr unsigned kIdsAskToSave = 61699;       // %1: the document's title
 
 // Error messages (QzShowErrorMessage)
 constexpr unsigned kIdsDiskFullOrUnwritable = 266;

@@ -16,6 +16,8 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsAppTitle, "Velmora Pixenta"},
     {kIdsSaveFailed, "The file could not be saved."},
     {kIdsAskToSave, "Save changes to %1?"},
+    {kIdsSavingFile, "Saving %1"},
+    {kIdsFileDialogTitle, "Select File"},
 
     {kIdsAbbreviationMark, "\u2026"},
 

@@ -7,20 +7,11 @@
 
 #include <QString>
 
+#include "framework/dialogs/QzXSaveAsDialog.h"
 #include "platform/ui/QzDocument.h"
 
 class QzXDocument;
 class QzXDocumentFile;
-
-// The Save As dialog as a document sees it.
-class QzXSaveAsDialog
-{
-public:
-    virtual ~QzXSaveAsDialog() = default;
-    // A new document file (the caller's) for the chosen name and kind, or
-    // null when the user cancelled.
-    virtual QzXDocumentFile* Run(QzXDocument* document) = 0;
-};
 
 class QzXDocument : public QzDocument
 {

@@ -110,6 +110,24 @@ int QzXDisplayContext::DrawImage(const QzRect& rect, QzXImage* picture, QzXProgr
     return result;
 }
 
+int QzXDisplayContext::DrawImage(QzXImage* picture, const QzRect& source,
+                                 const QzRect& destination) {
+    if (!picture) return kQzNotSupported;
+    const int err = BeginDraw(destination);
+    if (err != kQzOk) return err;
+    const int result = DrawImagePart(destination, picture, source, nullptr);
+    EndDraw();
+    return result;
+}
+
+void QzXDisplayContext::DrawLine(int x0, int y0, int x1, int y1) {
+    QPainter* painter = dc_ ? dc_->GetPainter() : nullptr;
+    if (!painter) return;
+    painter->drawLine(x0, y0, x1, y1);
+    dc_->MarkDrawn(QRect(QPoint(std::min(x0, x1), std::min(y0, y1)),
+                         QPoint(std::max(x0, x1), std::max(y0, y1))));
+}
+
 int QzXDisplayContext::DrawImagePart(const QzRect& dst, QzXImage* picture, const QzRect& src,
                                      QzXProgress* progress) {
     if (!picture) return kQzNotSupported;

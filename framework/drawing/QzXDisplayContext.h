@@ -23,6 +23,7 @@
 
 #include "core/base/QzRect.h"
 #include "core/base/QzString.h"
+#include "imagefiles/docfiles/QzDocFileDrawTarget.h"
 
 class QFont;
 class QzDC;
@@ -31,11 +32,13 @@ class QzXFontInfo;
 class QzXImage;
 class QzXProgress;
 
-class QzXDisplayContext
+// A document file draws its thumbnail or its no-picture mark into any
+// display context (file dialogs, the browser, printing).
+class QzXDisplayContext : public QzDocFileDrawTarget
 {
 public:
     QzXDisplayContext() = default;
-    virtual ~QzXDisplayContext() = default;
+    ~QzXDisplayContext() override = default;
     QzXDisplayContext(const QzXDisplayContext&) = delete;
     QzXDisplayContext& operator=(const QzXDisplayContext&) = delete;
 
@@ -67,6 +70,10 @@ public:
     virtual int EndDraw();
     // The whole picture into rect.
     virtual int DrawImage(const QzRect& rect, QzXImage* picture, QzXProgress* progress);
+    // QzDocFileDrawTarget: source of picture scaled into destination, as one
+    // drawing of its own; and a line in the surface's current pen.
+    int DrawImage(QzXImage* picture, const QzRect& source, const QzRect& destination) override;
+    void DrawLine(int x0, int y0, int x1, int y1) override;
     // src of picture into dst; only the part of dst inside the drawing's
     // rectangle is drawn, with the pixels a full drawing of dst would have.
     virtual int DrawImagePart(const QzRect& dst, QzXImage* picture, const QzRect& src,

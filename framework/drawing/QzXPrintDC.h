@@ -35,6 +35,7 @@ public:
     // the printer, not the program, scales it to printer dots. The context
     // and its sink are back at the printer's resolution afterwards.
     int DrawImage(const QzRect& rect, QzXImage* picture, QzXProgress* progress) override;
+    using QzXDisplayContext::DrawImage;
     // Word-wrapped text in rect at pointSize points, horizontal
     // kQzAlignCenter / kQzAlignRight (left otherwise), vertical
     // kQzCaptionMiddle / kQzCaptionBottom (top otherwise), clipped to rect.

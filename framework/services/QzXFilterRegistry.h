@@ -15,13 +15,17 @@ class QzXImageFilter
 public:
     // First flag word.
     static constexpr uint16_t kDialogOn = 0x0040;
+    static constexpr uint16_t kNoRecording = 0x0100;
+    static constexpr uint16_t kRecording = 0x0200;  // recorded unless kNoRecording is set too
     static constexpr uint16_t kWholePicture = 0x0400;
     static constexpr uint16_t kFloatingExists = 0x0800;
     static constexpr uint16_t kSnapshot = 0x1000;
     static constexpr uint16_t kLiftedSelection = 0x2000;
+    static constexpr uint16_t kResetFeedback = 0xC000;  // both bits: the outline is rebuilt
     // Second flag word.
     static constexpr uint16_t kNewPicture = 0x0001;
     static constexpr uint16_t kAddAsFloating = 0x0002;
+    static constexpr uint16_t kRemoveTarget = 0x000C;  // both bits: the target's item goes
     static constexpr uint16_t kSizeMayChange = 0x0010;
 
     virtual ~QzXImageFilter() = default;

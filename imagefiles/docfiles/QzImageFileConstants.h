@@ -87,6 +87,7 @@ inline constexpr uint32_t kUserComment = 0x169286;
 inline constexpr uint32_t kShotDate = 0x170001;  // answered with kDateTimeOriginal
 inline constexpr uint32_t kMakerQuality = 0x160201;
 inline constexpr uint32_t kMakerTemplateTag = 0x160207;
+inline constexpr uint32_t kMakerNote = 0x160200;  // the maker note's raw block
 inline constexpr uint32_t kInfoTemplateKey = 0xC0021;
 
 // Origin tag of a property set: which reader filled it.
