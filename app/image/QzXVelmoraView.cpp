@@ -4,6 +4,7 @@
 
 #include "core/image/QzXImage.h"
 #include "framework/documents/QzXImageDocument.h"
+#include "framework/drawing/QzXDisplayContext.h"
 
 namespace {
 
@@ -77,12 +78,33 @@ QzRect QzXVelmoraView::ClientToImageRect(const QzRect& client) const {
                   up(client.right, visible.left), up(client.bottom, visible.top));
 }
 
-void QzXVelmoraView::Draw(QzXDisplayContext* dc, const QzRect& rect) {
+int QzXVelmoraView::DrawPass(QzXDisplayContext* dc, const QzRect& rect) {
     QzXImageDocument* document = GetImageDocument();
     QzXDisplayList* list = document ? document->GetDisplayList() : nullptr;
-    if (!list) return;
-    for (int i = 0; i < list->GetCount(); ++i)
-        if (QzXDisplayListItem* item = list->GetItem(i)) item->Draw(this, *this, dc, rect);
+    if (!list) return 0;
+    int status = dc->BeginDraw(rect);
+    for (int i = 0; status == 0 && i < list->GetCount(); ++i)
+        if (QzXDisplayListItem* item = list->GetItem(i)) status = item->Draw(this, *this, dc, rect);
+    dc->EndDraw();
+    return status;
+}
+
+void QzXVelmoraView::Draw(QzXDisplayContext* dc, const QzRect& rect) {
+    // Only the picture's part of the window is drawn; the rest is the
+    // background the base paints.
+    QzRect area = rect;
+    QzRect picture = GetDocRect();
+    picture.Offset(static_cast<int16_t>(-GetVisibleRect().left),
+                   static_cast<int16_t>(-GetVisibleRect().top));
+    if (!area.Intersect(picture)) return;
+    if (DrawPass(dc, area) == 0) return;
+    // One pass over a large area may not get the memory it needs; tiles do.
+    constexpr int kTile = 256;
+    for (int top = area.top; top < area.bottom; top += kTile)
+        for (int left = area.left; left < area.right; left += kTile)
+            DrawPass(dc, QzRect(static_cast<int16_t>(left), static_cast<int16_t>(top),
+                                static_cast<int16_t>(std::min<int>(left + kTile, area.right)),
+                                static_cast<int16_t>(std::min<int>(top + kTile, area.bottom))));
 }
 
 QString QzXVelmoraFrameWindow::GetTitleSuffix(QzXView* view) const {

@@ -35,6 +35,9 @@ public:
     QzRect ImageToClientRect(const QzRect& image) const override;
 
 private:
+    // One drawing of the display list over rect; the first failing status.
+    int DrawPass(QzXDisplayContext* dc, const QzRect& rect);
+
     int numerator_ = 1;
     int denominator_ = 1;
 };

@@ -29,8 +29,6 @@
 #include "tests/support/TestConfigHome.h"
 #include "tests/support/TestTempDir.h"
 
-namespace {
-
 using Trace = std::vector<std::string>;
 
 // Sets an environment variable for the life of the object.
@@ -189,8 +187,6 @@ public:
 private:
     std::unique_ptr<QzCameraSystemHost> cameraHost_;
 };
-
-}  // namespace
 
 // The folders of a start: settings, cache, temporary and the user's
 // pictures, all the test's own.
@@ -367,4 +363,25 @@ TEST_F(VelmoraStartTest, ExitKeepsAnotherProgramsClipboard) {
     app_->clipboardOurs = true;
     app_->SetClipboard(nullptr, 0);
     EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+}
+
+// The picture window shows the picture's pixels.
+TEST_F(VelmoraStartTest, PictureWindowShowsThePicture) {
+    const QString path = QString::fromStdString(data_.path()) + "/red.jpg";
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(QColor(220, 30, 30));
+    ASSERT_TRUE(picture.save(path, "JPEG", 95));
+    app_->arguments << QStringLiteral("-nosplash") << path;
+    ASSERT_TRUE(Start());
+    const std::vector<QzDocument*> images = DocumentsOf(0x10000);
+    ASSERT_EQ(images.size(), 1u);
+    QzView* view = images.front()->GetViews().front();
+    QCoreApplication::processEvents();
+    const QImage shown = view->grab().toImage();
+    ASSERT_GE(shown.width(), 32);
+    ASSERT_GE(shown.height(), 24);
+    const QColor centre = shown.pixelColor(32, 24);
+    EXPECT_NEAR(centre.red(), 220, 12);
+    EXPECT_NEAR(centre.green(), 30, 12);
+    EXPECT_NEAR(centre.blue(), 30, 12);
 }
