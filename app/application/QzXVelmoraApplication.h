@@ -7,6 +7,7 @@
 // windows, the browser and the camera code ask of the application.
 #pragma once
 
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/frame/QzXVelmoraAppFrameWindow.h"
 #include "core/base/QzString.h"
 #include "framework/app/QzXApplicationUIContext.h"
 #include "framework/app/QzXImageApplication.h"
@@ -21,7 +23,6 @@
 class QzCameraHost;
 class QzDocTemplate;
 class QzPhotoCamera;
-class QzXVelmoraAppFrameWindow;
 class QzXVelmoraConfig;
 class QzXVelmoraCamera;
 class QzFolderIndexDocument;
@@ -141,7 +142,7 @@ protected:
 
 private:
     QzFolderIndexDocument* folderIndex_ = nullptr;  // owned by its template
-    QzXVelmoraAppFrameWindow* frame_ = nullptr;     // the main window
+    QPointer<QzXVelmoraAppFrameWindow> frame_;      // the main window, gone when it closes
     QzXVelmoraCamera* camera_ = nullptr;            // owned
     std::unique_ptr<QzCameraHost> cameraHost_;
     int indexMode_ = 0;  // 0 the folder index is in front, 1 the camera index

@@ -85,8 +85,6 @@ void QzXSplitWnd::wheelEvent(QWheelEvent* event) {
 }
 
 QzXVelmoraAppFrameWindow::QzXVelmoraAppFrameWindow() {
-    cameraGuard_.setSingleShot(true);
-    cameraGuard_.setInterval(qzvelmora::kCameraGuardMs);
     AddCommand(qzvelmora::kCmdViewToolBar, [this] { ToggleToolBar(); });
     AddUpdateCommandUI(qzvelmora::kCmdViewToolBar, [this](QzCmdUI* ui) {
         ui->SetCheck(toolBar_ && toolBar_->isVisible() ? 1 : 0);
@@ -236,9 +234,16 @@ void QzXVelmoraAppFrameWindow::HideInactiveIndexWindow() {
 }
 
 bool QzXVelmoraAppFrameWindow::RebuildCameraTree(const QString& location) {
-    if (cameraGuard_.isActive()) return true;
-    cameraGuard_.start();
+    if (cameraGuard_) return true;
+    if (SetTimer(qzvelmora::kTimerCameraGuard, qzvelmora::kCameraGuardMs))
+        cameraGuard_ = qzvelmora::kTimerCameraGuard;
     return camView_ ? camView_->BuildTree(location) : false;
+}
+
+void QzXVelmoraAppFrameWindow::OnTimer(int id) {
+    if (id != qzvelmora::kTimerCameraGuard) return;
+    KillTimer(id);
+    cameraGuard_ = 0;
 }
 
 void QzXVelmoraAppFrameWindow::RefreshDriveTree(const QString& folder) {

@@ -8,8 +8,8 @@
 
 #include <QSplitter>
 #include <QString>
-#include <QTimer>
 
+#include "app/application/QzVelmoraIds.h"
 #include "app/frame/QzSplitLayout.h"
 #include "framework/windows/QzXFrameWindows.h"
 
@@ -63,7 +63,9 @@ public:
     // the camera tree is built on location.
     bool RebuildCameraTree(const QString& location);
     // Non-zero while a camera refresh waits out the guard.
-    int GetCameraGuard() const { return cameraGuard_.isActive() ? kCameraGuardId : 0; }
+    int GetCameraGuard() const { return cameraGuard_; }
+    // The guard's timer fired: it ends. Other timers are not the frame's.
+    void OnTimer(int id) override;
     void RefreshDriveTree(const QString& folder);
 
     // The trees' sizes now.
@@ -75,8 +77,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    static constexpr int kCameraGuardId = 1244;
-
     void ToggleToolBar();
     void ToggleStatusBar();
     void CascadeWindows();
@@ -89,6 +89,6 @@ private:
     QzXViewContainer* container_ = nullptr;
     class QToolBar* toolBar_ = nullptr;
     int treeMode_ = 0;
-    QTimer cameraGuard_;
+    int cameraGuard_ = 0;  // the guard's timer id while it runs
     bool splitApplied_ = false;
 };

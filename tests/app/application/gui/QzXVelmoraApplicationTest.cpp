@@ -10,6 +10,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMdiArea>
+#include <QPointer>
+#include <QStatusBar>
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
@@ -384,4 +386,70 @@ TEST_F(VelmoraStartTest, PictureWindowShowsThePicture) {
     EXPECT_NEAR(centre.red(), 220, 12);
     EXPECT_NEAR(centre.green(), 30, 12);
     EXPECT_NEAR(centre.blue(), 30, 12);
+}
+
+// An image document whose user cancels the save question.
+class RefusingVelmoraDocument : public QzDocument
+{
+public:
+    bool SaveModified() override { return false; }
+};
+
+// Closing keeps the trees' sizes and the bars' states, but only once every
+// image document agreed: a refusal keeps the window and writes nothing.
+TEST_F(VelmoraStartTest, CloseKeepsPaneSizesOnlyWhenAllowed) {
+    app_->arguments << QStringLiteral("-nosplash");
+    ASSERT_TRUE(Start());
+    QPointer<QzXVelmoraAppFrameWindow> frame = app_->GetAppFrame();
+    ASSERT_NE(frame, nullptr);
+    // Sizes that add up to each splitter's own, so none is scaled.
+    QSplitter* outer = frame->GetOuterSplitter();
+    QSplitter* inner = frame->GetInnerSplitter();
+    outer->setSizes({150, outer->width() - outer->handleWidth() - 150});
+    inner->setSizes({120, inner->height() - inner->handleWidth() - 120});
+    frame->statusBar()->hide();
+    auto* refusing = new RefusingVelmoraDocument;
+    app_->GetImageTemplate()->AddDocument(refusing);
+
+    auto stored = [](const char* section, const char* name) {
+        QzXProfile profile("Software", "Velmora Japan", "Velmora Pixenta", section, nullptr);
+        QzString text;
+        profile.GetString(text, name, QzString("*"));
+        return std::string(text.GetText());
+    };
+    auto number = [](const char* section, const char* name) {
+        QzXProfile profile("Software", "Velmora Japan", "Velmora Pixenta", section, nullptr);
+        return profile.GetInt(name, -1);
+    };
+    frame->OnClose();
+    EXPECT_FALSE(frame->IsDestroyed());
+    EXPECT_EQ(stored("Settings", "SplitInfo"), "*");
+    EXPECT_EQ(number("Configuration", "Status Bar"), -1);
+
+    app_->GetImageTemplate()->RemoveDocument(refusing);
+    delete refusing;
+    const QSize screen = app_->ScreenSize();
+    frame->OnClose();
+    EXPECT_EQ(stored("Settings", "SplitInfo"),
+              std::to_string(screen.width()) + " " + std::to_string(screen.height()) + " 150 120");
+    EXPECT_EQ(number("Configuration", "ToolBar"), 1);
+    EXPECT_EQ(number("Configuration", "Status Bar"), 0);
+}
+
+// A camera refresh within six seconds of the last does nothing; once the
+// guard's timer has fired the next one builds the tree again.
+TEST_F(VelmoraStartTest, CameraRefreshesAreKeptApart) {
+    app_->arguments << QStringLiteral("-nosplash");
+    ASSERT_TRUE(Start());
+    QzXVelmoraAppFrameWindow* frame = app_->GetAppFrame();
+    ASSERT_NE(frame, nullptr);
+    // Without a camera the tree is built with no location found: false.
+    EXPECT_FALSE(frame->RebuildCameraTree(QStringLiteral("\\DCIM")));
+    EXPECT_EQ(frame->GetCameraGuard(), 1244);
+    EXPECT_TRUE(frame->RebuildCameraTree(QStringLiteral("\\DCIM")));
+    frame->OnTimer(1243);
+    EXPECT_TRUE(frame->RebuildCameraTree(QStringLiteral("\\DCIM")));
+    frame->OnTimer(1244);
+    EXPECT_EQ(frame->GetCameraGuard(), 0);
+    EXPECT_FALSE(frame->RebuildCameraTree(QStringLiteral("\\DCIM")));
 }
