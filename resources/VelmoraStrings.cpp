@@ -109,6 +109,24 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsMailFailed, "The pictures could not be sent by mail."},
 
     {kIdsAccessDeniedHint, "The file may be read-only, or you may not be allowed to change it."},
+
+    {kIdsFolderServerType, "VelmoraDiskServer"},
+    {kIdsCameraServerType, "VelmoraCameraServer"},
+    {kIdsFileSizeKB, "%d KB"},
+    {kIdsPixelSize, "%d x %d pixels"},
+    {kIdsColorOther, "Full colour"},
+    {kIdsTypeExif, "Exif JPEG"},
+    {kIdsTypeExifTiff, "Exif TIFF"},
+    {kIdsTypeOther, "Picture"},
+    {kIdsTypeJpeg, "JPEG"},
+    {kIdsTypeTiff, "TIFF"},
+    {kIdsColorGray, "Greyscale"},
+    {kIdsColor16, "16 colours"},
+    {kIdsColorIndexed, "256 colours"},
+    {kIdsColorBilevel, "Black and white"},
+    {kIdsColorType6, "Full colour with transparency"},
+    {kIdsHelpFile, "velmora-pixenta-help.html"},
+    {kIdsPictureCount, "%d pictures"},
 };
 
 constexpr QzResourceTable kTable = {kQzResourceTableVersion, sizeof(kStrings) / sizeof(kStrings[0]),

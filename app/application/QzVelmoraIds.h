@@ -44,15 +44,6 @@ constexpr unsigned kMsgCameraTreeRefresh = 1281;
 constexpr int kTimerCameraGuard = 1244;
 constexpr int kCameraGuardMs = 6000;
 
-// Strings.
-constexpr unsigned kIdsStatusPane = 44;
-constexpr unsigned kIdsFolderServerType = 609;
-constexpr unsigned kIdsCameraServerType = 610;
-constexpr unsigned kIdsFileSizeKB = 628;
-constexpr unsigned kIdsPixelSize = 629;
-constexpr unsigned kIdsHelpFile = 61498;
-constexpr unsigned kIdsPictureCount = 61499;
-
 // The magic wand's tool kind.
 constexpr uint32_t kToolMagicWand = 0x20004;
 

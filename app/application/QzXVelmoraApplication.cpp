@@ -17,10 +17,13 @@
 #include "app/application/QzVelmoraIds.h"
 #include "app/config/QzXVelmoraConfig.h"
 #include "app/frame/QzXVelmoraAppFrameWindow.h"
+#include "app/image/QzXVelmoraDocument.h"
 #include "app/image/QzXVelmoraView.h"
 #include "app/panes/QzFolderIndexDocument.h"
 #include "camera/QzCameraHost.h"
 #include "camera/QzXVelmoraCamera.h"
+#include "core/image/QzPalette.h"
+#include "core/image/QzXImage.h"
 #include "framework/app/QzXClipboard.h"
 #include "framework/documents/QzXImageDocument.h"
 #include "framework/services/QzXFilterRegistry.h"
@@ -146,7 +149,7 @@ bool QzXVelmoraApplication::InitInstance() {
     const bool ok = QzXImageApplication::InitInstance();
     // Files dropped on the window are taken by the area of the child windows.
     if (frame_) frame_->setAcceptDrops(false);
-    helpFile_ = GetProgramFolder() + LoadText(qzvelmora::kIdsHelpFile);
+    helpFile_ = GetProgramFolder() + LoadText(kIdsHelpFile);
     return ok;
 }
 
@@ -208,7 +211,7 @@ QzXVelmoraCamera* QzXVelmoraApplication::CreateCamera() {
 
 void QzXVelmoraApplication::HandCameraToBroker() {
     if (!g_photoDeviceHandover) return;
-    const QByteArray type = LoadText(qzvelmora::kIdsCameraServerType).toUtf8();
+    const QByteArray type = LoadText(kIdsCameraServerType).toUtf8();
     g_photoDeviceHandover(camera_, QzString(type.constData()));
 }
 
@@ -451,11 +454,24 @@ void QzXVelmoraApplication::ApplyWandTolerance() {
 void QzXVelmoraApplication::SetCameraConnected(int connected) { cameraConnected_ = connected; }
 
 QzDocument* QzXVelmoraApplication::OpenPath(const QString& path) {
-    return QzXImageApplication::OpenPath(path);
+    QzDocument* document = QzXImageApplication::OpenPath(path);
+    if (auto* picture = dynamic_cast<QzXVelmoraDocument*>(document)) {
+        QzXDocumentFile* file = picture->GetDocFile();
+        QzXImage* image = picture->GetBaseImage();
+        const auto* jpeg = dynamic_cast<const QzXJPEGImageDocFile*>(file);
+        const QzPalette* palette = image ? image->GetPalette() : nullptr;
+        picture->FillFileValues(path, file ? file->GetKind() : 0, jpeg ? jpeg->HasExif() : 0,
+                                image ? image->GetPixelType() : -1,
+                                palette ? palette->GetCount() : 0, image ? image->GetWidth() : 0,
+                                image ? image->GetHeight() : 0);
+    }
+    // Movies are played by the media code once it is there; until then a
+    // movie no picture kind takes opens nothing.
+    return document;
 }
 
 QzDocTemplate* QzXVelmoraApplication::MakeImageTemplate() {
     return new QzDocTemplate(
-        qzvelmora::kResImageTemplate, [] { return new QzXImageDocument; },
+        qzvelmora::kResImageTemplate, [] { return new QzXVelmoraDocument; },
         [] { return new QzXVelmoraFrameWindow; }, [] { return new QzXVelmoraView; });
 }

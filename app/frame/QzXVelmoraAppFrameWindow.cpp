@@ -26,6 +26,7 @@
 #include "platform/ui/QzCommandAction.h"
 #include "platform/ui/QzCommandIds.h"
 #include "platform/ui/QzView.h"
+#include "resources/QzStringIds.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ int QzXVelmoraAppFrameWindow::CreateStatusBar() {
     auto* pane = new QLabel(bar);
     pane->setObjectName(QStringLiteral("StatusPane1"));
     pane->setMinimumWidth(200);
-    pane->setText(QzXApplication::LoadText(qzvelmora::kIdsStatusPane));
+    pane->setText(QzXApplication::LoadText(kIdsStatusPane));
     bar->addPermanentWidget(pane);
     FrameProfile profile(qzvelmora::kSectionConfiguration);
     bar->setVisible(profile.GetInt(qzvelmora::kValueStatusBar, 1) != 0);

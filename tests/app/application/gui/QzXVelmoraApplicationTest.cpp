@@ -21,6 +21,7 @@
 
 #include "app/config/QzXVelmoraConfig.h"
 #include "app/frame/QzXVelmoraAppFrameWindow.h"
+#include "app/image/QzXVelmoraDocument.h"
 #include "app/panes/QzFolderIndexDocument.h"
 #include "camera/QzXVelmoraCamera.h"
 #include "framework/app/QzXProfile.h"
@@ -452,4 +453,28 @@ TEST_F(VelmoraStartTest, CameraRefreshesAreKeptApart) {
     frame->OnTimer(1244);
     EXPECT_EQ(frame->GetCameraGuard(), 0);
     EXPECT_FALSE(frame->RebuildCameraTree(QStringLiteral("\\DCIM")));
+}
+
+// Opening a picture fills what its properties show of the file.
+TEST_F(VelmoraStartTest, OpenedPictureKnowsItsFile) {
+    const QString path = QString::fromStdString(data_.path()) + "/grey.jpg";
+    QImage picture(300, 200, QImage::Format_Grayscale8);
+    picture.fill(128);
+    ASSERT_TRUE(picture.save(path, "JPEG", 90));
+    const qint64 bytes = QFileInfo(path).size();
+    app_->arguments << QStringLiteral("-nosplash") << path;
+    ASSERT_TRUE(Start());
+    const std::vector<QzDocument*> images = DocumentsOf(0x10000);
+    ASSERT_EQ(images.size(), 1u);
+    auto* document = dynamic_cast<QzXVelmoraDocument*>(images.front());
+    ASSERT_NE(document, nullptr);
+    const QzVelmoraDisplayValues& values = document->GetDisplayValues();
+    EXPECT_EQ(values.fileName, QStringLiteral("grey.jpg"));
+    EXPECT_EQ(values.fileSize, QStringLiteral("%1 KB").arg((bytes + 1023) / 1024));
+    EXPECT_EQ(values.fileType, QStringLiteral("JPEG"));
+    EXPECT_EQ(values.colorText, QStringLiteral("Greyscale"));
+    EXPECT_EQ(values.pictureSize, QStringLiteral("300 x 200 pixels"));
+    EXPECT_EQ(values.folderText, QFileInfo(path).absoluteFilePath());
+    EXPECT_FALSE(values.modifiedTime.isEmpty());
+    EXPECT_EQ(values.protectedFlag, 0);
 }
