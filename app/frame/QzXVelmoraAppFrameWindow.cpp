@@ -25,6 +25,7 @@
 #include "platform/ui/QzCmdUI.h"
 #include "platform/ui/QzCommandAction.h"
 #include "platform/ui/QzCommandIds.h"
+#include "platform/ui/QzMessageEvent.h"
 #include "platform/ui/QzView.h"
 #include "resources/QzStringIds.h"
 
@@ -239,6 +240,11 @@ bool QzXVelmoraAppFrameWindow::RebuildCameraTree(const QString& location) {
     if (SetTimer(qzvelmora::kTimerCameraGuard, qzvelmora::kCameraGuardMs))
         cameraGuard_ = qzvelmora::kTimerCameraGuard;
     return camView_ ? camView_->BuildTree(location) : false;
+}
+
+void QzXVelmoraAppFrameWindow::OnDeviceChange(uintptr_t event, intptr_t data) {
+    QzXAppFrameWindow::OnDeviceChange(event, data);
+    QzSendMessageToDescendants(this, kQzMsgDeviceChange, event, data);
 }
 
 void QzXVelmoraAppFrameWindow::OnTimer(int id) {

@@ -68,6 +68,10 @@ public:
     void OnTimer(int id) override;
     void RefreshDriveTree(const QString& folder);
 
+    // Every window inside hears of the device change too, the trees
+    // included (a camera or a card may have come or gone).
+    void OnDeviceChange(uintptr_t event, intptr_t data) override;
+
     // The trees' sizes now.
     QzSplitSizes GetSplitSizes() const;
     // The sizes stored in the profile, or the defaults for the current size.

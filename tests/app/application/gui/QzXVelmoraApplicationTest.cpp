@@ -23,11 +23,14 @@
 #include "app/frame/QzXVelmoraAppFrameWindow.h"
 #include "app/image/QzXVelmoraDocument.h"
 #include "app/panes/QzFolderIndexDocument.h"
+#include "app/panes/QzXCamView.h"
 #include "camera/QzXVelmoraCamera.h"
 #include "framework/app/QzXProfile.h"
+#include "framework/windows/QzXViewContainer.h"
 #include "platform/ui/QzChildFrame.h"
 #include "platform/ui/QzDocTemplate.h"
 #include "platform/ui/QzView.h"
+#include "platform/ui/QzWnd.h"
 #include "tests/platform/ui/gui/UiTestSupport.h"
 #include "tests/support/TestConfigHome.h"
 #include "tests/support/TestTempDir.h"
@@ -477,4 +480,31 @@ TEST_F(VelmoraStartTest, OpenedPictureKnowsItsFile) {
     EXPECT_EQ(values.folderText, QFileInfo(path).absoluteFilePath());
     EXPECT_FALSE(values.modifiedTime.isEmpty());
     EXPECT_EQ(values.protectedFlag, 0);
+}
+
+// A window that counts the device changes it hears of.
+class DeviceChangeListener : public QWidget, public QzWnd
+{
+public:
+    explicit DeviceChangeListener(QWidget* parent) : QWidget(parent), QzWnd(this) {
+        AddMessageHandler(kQzMsgDeviceChange, [this](uintptr_t, intptr_t) {
+            ++heard;
+            return intptr_t(0);
+        });
+    }
+    int heard = 0;
+};
+
+// A device arriving or going reaches the windows inside the main window,
+// those in the trees' column too.
+TEST_F(VelmoraStartTest, DeviceChangeReachesEveryPane) {
+    app_->arguments << QStringLiteral("-nosplash");
+    ASSERT_TRUE(Start());
+    QzXVelmoraAppFrameWindow* frame = app_->GetAppFrame();
+    ASSERT_NE(frame, nullptr);
+    auto* inTree = new DeviceChangeListener(frame->GetCamView());
+    auto* inArea = new DeviceChangeListener(frame->GetViewContainer());
+    frame->OnDeviceChange(0x8000, 0);
+    EXPECT_EQ(inTree->heard, 1);
+    EXPECT_EQ(inArea->heard, 1);
 }
