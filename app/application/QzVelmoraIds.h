@@ -51,6 +51,7 @@ constexpr uint32_t kToolMagicWand = 0x20004;
 constexpr char kSectionSettings[] = "Settings";
 constexpr char kSectionConfiguration[] = "Configuration";
 constexpr char kValueSplitInfo[] = "SplitInfo";
+constexpr char kValueIndexPos[] = "IndexPos";
 // Read as "Toolbar", written as "ToolBar": the store does not tell them apart.
 constexpr char kValueToolBarRead[] = "Toolbar";
 constexpr char kValueToolBarWritten[] = "ToolBar";

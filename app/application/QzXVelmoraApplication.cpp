@@ -20,11 +20,13 @@
 #include "app/image/QzXVelmoraDocument.h"
 #include "app/image/QzXVelmoraView.h"
 #include "app/panes/QzFolderIndexDocument.h"
+#include "app/panes/QzXVelmoraDocumentFrameWindow.h"
 #include "camera/QzCameraHost.h"
 #include "camera/QzXVelmoraCamera.h"
 #include "core/image/QzPalette.h"
 #include "core/image/QzXImage.h"
 #include "framework/app/QzXClipboard.h"
+#include "framework/app/QzXProfile.h"
 #include "framework/documents/QzXImageDocument.h"
 #include "framework/services/QzXFilterRegistry.h"
 #include "framework/services/QzXToolManager.h"
@@ -286,14 +288,16 @@ int QzXVelmoraApplication::AddDocTemplates() {
     AddDocTemplate(imageTemplate_, kKindImage);
     // The camera index shares the folder index's window until the camera's
     // own catalog is there to show.
-    AddDocTemplate(new QzDocTemplate(
-                       kResCameraIndexTemplate, [] { return new QzFolderIndexDocument; },
-                       [] { return new QzChildFrame; }, [] { return new QzFolderIndexView; }),
-                   kKindCameraIndex);
-    AddDocTemplate(new QzDocTemplate(
-                       kResFolderIndexTemplate, [] { return new QzFolderIndexDocument; },
-                       [] { return new QzChildFrame; }, [] { return new QzFolderIndexView; }),
-                   kKindFolderIndex);
+    AddDocTemplate(
+        new QzDocTemplate(
+            kResCameraIndexTemplate, [] { return new QzFolderIndexDocument; },
+            [] { return new QzXVelmoraDocumentFrameWindow; }, [] { return new QzFolderIndexView; }),
+        kKindCameraIndex);
+    AddDocTemplate(
+        new QzDocTemplate(
+            kResFolderIndexTemplate, [] { return new QzFolderIndexDocument; },
+            [] { return new QzXVelmoraDocumentFrameWindow; }, [] { return new QzFolderIndexView; }),
+        kKindFolderIndex);
     return 1;
 }
 
@@ -388,16 +392,38 @@ QzFolderIndexDocument* QzXVelmoraApplication::GetFolderIndexDocument() const {
     return nullptr;
 }
 
+void QzXVelmoraApplication::PlaceFolderIndex(QzChildFrame* child) {
+    // Where the window stood when the program last ended, on a screen no
+    // larger than this one; else it fills the area beside the trees.
+    QzXProfile settings("Software", qzvelmora::kRegistryCompany,
+                        QCoreApplication::applicationName().toUtf8().constData(),
+                        qzvelmora::kSectionSettings, nullptr);
+    QzString stored;
+    settings.GetString(stored, qzvelmora::kValueIndexPos, QzString("*"));
+    QRect normal;
+    bool maximised = false;
+    if (!QzXVelmoraDocumentFrameWindow::ParseIndexPos(QString::fromUtf8(stored.GetText()),
+                                                      ScreenSize(), &normal, &maximised)) {
+        child->setGeometry(QRect(QPoint(0, 0), frame_->GetMDIClient()->viewport()->size()));
+        return;
+    }
+    indexRect[0] = normal.left();
+    indexRect[1] = normal.top();
+    indexRect[2] = normal.width();
+    indexRect[3] = normal.height();
+    child->setGeometry(normal);
+    if (maximised) child->showMaximized();
+}
+
 void QzXVelmoraApplication::ShowFolderInIndex(const QString& folder) {
     QzFolderIndexDocument* index = GetFolderIndexDocument();
     if (!index) {
         index = dynamic_cast<QzFolderIndexDocument*>(NewDocument(qzvelmora::kKindFolderIndex));
         folderIndex_ = index;
         if (!index) return;
-        // The first index window fills the area beside the trees.
         if (frame_ && !index->GetViews().empty())
             if (QzChildFrame* child = index->GetViews().front()->GetParentFrame())
-                child->setGeometry(QRect(QPoint(0, 0), frame_->GetMDIClient()->viewport()->size()));
+                PlaceFolderIndex(child);
     }
     if (!index->OpenLocation(folder)) return;
     folderShown_ = index->GetLocation();

@@ -21,6 +21,7 @@
 #include "framework/app/QzXImageApplication.h"
 
 class QzCameraHost;
+class QzChildFrame;
 class QzDocTemplate;
 class QzPhotoCamera;
 class QzXVelmoraConfig;
@@ -137,6 +138,8 @@ protected:
     virtual void HandCameraToBroker();
     // Movie playing: 1 when the movie libraries are there.
     virtual int StartMovies();
+    // The new folder index window takes its stored place.
+    void PlaceFolderIndex(QzChildFrame* child);
     // Whether the system clipboard's data is the program's own.
     virtual bool SystemClipboardIsOurs() const;
 

@@ -18,6 +18,7 @@
 #include "app/config/QzXVelmoraConfig.h"
 #include "app/panes/QzFolderIndexDocument.h"
 #include "app/panes/QzXCamView.h"
+#include "app/panes/QzXVelmoraDocumentFrameWindow.h"
 #include "browser/tree/QzXDriveView.h"
 #include "framework/app/QzXProfile.h"
 #include "framework/windows/QzXViewContainer.h"
@@ -171,6 +172,17 @@ void QzXVelmoraAppFrameWindow::OnClose() {
         settings.WriteString(qzvelmora::kValueSplitInfo,
                              QzSplitInfoText(screen, GetSplitSizes()).toLatin1().constData());
     }
+    // The folder index window's place, when it is the one shown (a hidden
+    // index window's place is the other's).
+    if (QzFolderIndexDocument* index = app ? app->GetFolderIndexDocument() : nullptr)
+        if (!index->GetViews().empty())
+            if (auto* child = dynamic_cast<QzXVelmoraDocumentFrameWindow*>(
+                    index->GetViews().front()->GetParentFrame());
+                child && child->isVisible() && child->isEnabled()) {
+                FrameProfile settings(qzvelmora::kSectionSettings);
+                settings.WriteString(qzvelmora::kValueIndexPos,
+                                     child->IndexPosText(app->ScreenSize()).toLatin1().constData());
+            }
     FrameProfile configuration(qzvelmora::kSectionConfiguration);
     configuration.WriteInt(qzvelmora::kValueToolBarWritten,
                            toolBar_ && !toolBar_->isHidden() ? 1 : 0);

@@ -24,6 +24,7 @@
 #include "app/image/QzXVelmoraDocument.h"
 #include "app/panes/QzFolderIndexDocument.h"
 #include "app/panes/QzXCamView.h"
+#include "app/panes/QzXVelmoraDocumentFrameWindow.h"
 #include "camera/QzXVelmoraCamera.h"
 #include "framework/app/QzXProfile.h"
 #include "framework/windows/QzXViewContainer.h"
@@ -507,4 +508,79 @@ TEST_F(VelmoraStartTest, DeviceChangeReachesEveryPane) {
     frame->OnDeviceChange(0x8000, 0);
     EXPECT_EQ(inTree->heard, 1);
     EXPECT_EQ(inArea->heard, 1);
+}
+
+// The user cannot close the folder index window; where it stood is kept
+// when the program ends and the next start puts it there again.
+TEST_F(VelmoraStartTest, IndexWindowStaysAndComesBackInItsPlace) {
+    app_->arguments << QStringLiteral("-nosplash");
+    ASSERT_TRUE(Start());
+    app_->ShowFolderInIndex(Pictures());
+    QzFolderIndexDocument* index = app_->GetFolderIndexDocument();
+    ASSERT_NE(index, nullptr);
+    QPointer<QzChildFrame> child = index->GetViews().front()->GetParentFrame();
+    ASSERT_FALSE(child.isNull());
+    child->close();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(child.isNull());
+    EXPECT_TRUE(child->isVisible());
+    EXPECT_EQ(app_->GetFolderIndexDocument(), index);
+
+    child->setGeometry(QRect(10, 20, 300, 200));
+    QPointer<QzXVelmoraAppFrameWindow> frame = app_->GetAppFrame();
+    frame->OnClose();
+    EXPECT_TRUE(frame.isNull() || frame->IsDestroyed())
+        << "the index window does not hold the program";
+    QzXProfile settings("Software", "Velmora Japan", "Velmora Pixenta", "Settings", nullptr);
+    QzString stored;
+    settings.GetString(stored, "IndexPos", QzString("*"));
+    const QSize screen = app_->ScreenSize();
+    EXPECT_EQ(std::string(stored.GetText()), std::to_string(screen.width()) + " " +
+                                                 std::to_string(screen.height()) +
+                                                 " 0 1 -1 -1 -1 -1 10 20 310 220");
+    app_->ExitInstance();
+    started_ = false;
+    app_.reset();
+    QCoreApplication::processEvents();
+
+    app_ = std::make_unique<TracedVelmoraApp>();
+    app_->serverName = QStringLiteral("velmora-test-%1-again").arg(::getpid());
+    app_->arguments << QStringLiteral("-nosplash");
+    ASSERT_TRUE(Start());
+    app_->ShowFolderInIndex(Pictures());
+    ASSERT_NE(app_->GetFolderIndexDocument(), nullptr);
+    QzChildFrame* again = app_->GetFolderIndexDocument()->GetViews().front()->GetParentFrame();
+    EXPECT_EQ(again->geometry(), QRect(10, 20, 300, 200));
+    EXPECT_EQ(app_->indexRect[2], 300);
+}
+
+// "IndexPos" values that are not taken: stored on a larger screen, too few
+// numbers, an empty or turned rectangle.
+TEST(QzXVelmoraDocumentFrameWindow, StoredPlacesThatAreRefused) {
+    const QSize screen(1024, 768);
+    struct Case {
+        const char* stored;
+        bool taken;
+        QRect normal;
+        bool maximised;
+    };
+    const Case cases[] = {
+        {"1024 768 0 1 -1 -1 -1 -1 10 20 310 220", true, QRect(10, 20, 300, 200), false},
+        {"800 600 0 3 -1 -1 -1 -1 0 0 640 480", true, QRect(0, 0, 640, 480), true},
+        {"1280 1024 0 1 -1 -1 -1 -1 10 20 310 220", false, {}, false},
+        {"1024 768 0 1 -1 -1 -1 -1 10 20 310", false, {}, false},
+        {"1024 768 0 1 -1 -1 -1 -1 310 20 10 220", false, {}, false},
+        {"*", false, {}, false},
+    };
+    for (const Case& c : cases) {
+        QRect normal;
+        bool maximised = false;
+        EXPECT_EQ(QzXVelmoraDocumentFrameWindow::ParseIndexPos(QString::fromLatin1(c.stored),
+                                                               screen, &normal, &maximised),
+                  c.taken)
+            << c.stored;
+        if (!c.taken) continue;
+        EXPECT_EQ(normal, c.normal) << c.stored;
+        EXPECT_EQ(maximised, c.maximised) << c.stored;
+    }
 }
