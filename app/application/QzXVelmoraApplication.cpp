@@ -20,6 +20,7 @@
 #include "app/image/QzXVelmoraDocument.h"
 #include "app/image/QzXVelmoraView.h"
 #include "app/panes/QzFolderIndexDocument.h"
+#include "app/panes/QzXCamView.h"
 #include "app/panes/QzXVelmoraDocumentFrameWindow.h"
 #include "camera/QzCameraHost.h"
 #include "camera/QzXVelmoraCamera.h"
@@ -172,6 +173,7 @@ int QzXVelmoraApplication::InitApplicationData() {
         config_->SetLastFolder(QzString(startFolder_.toUtf8().constData()));
     SelectLastFolder();
     camera_ = CreateCamera();
+    if (frame_ && frame_->GetCamView()) frame_->GetCamView()->SetCamera(camera_);
     HandCameraToBroker();
     const int result = InitRecentFilters(4);
     SetMovieFlag(StartMovies());
@@ -180,6 +182,7 @@ int QzXVelmoraApplication::InitApplicationData() {
 }
 
 int QzXVelmoraApplication::ExitApplicationData() {
+    if (frame_ && frame_->GetCamView()) frame_->GetCamView()->SetCamera(nullptr);
     delete camera_;
     camera_ = nullptr;
     if (config_) {

@@ -5,8 +5,8 @@
 #include <QStringList>
 
 QzXVelmoraDocumentFrameWindow::QzXVelmoraDocumentFrameWindow() {
-    setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinMaxButtonsHint);
+    setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint);
     // The window menu offers no Close either, nor the separator above it.
     if (QMenu* menu = systemMenu()) {
         const QList<QAction*> actions = menu->actions();
