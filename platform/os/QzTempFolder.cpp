@@ -7,12 +7,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 
 namespace {
+
+constexpr char kFolderPrefix[] = "velmora-pixenta-";
 
 std::mutex g_mutex;
 std::string g_path;  // the folder while it exists
@@ -66,14 +70,25 @@ bool RemoveAt(int dirFd, const char* name) {
 
 void RemoveAtExit() { QzTempFolder::Remove(); }
 
-}  // namespace
+// The process id a folder name "velmora-pixenta-<pid>-XXXXXX" carries; 0
+// when the name is not of that form.
+long FolderOwnerPid(const char* name) {
+    const size_t prefix = sizeof(kFolderPrefix) - 1;
+    if (std::strncmp(name, kFolderPrefix, prefix) != 0) return 0;
+    const char* digits = name + prefix;
+    if (*digits < '0' || *digits > '9') return 0;
+    char* end = nullptr;
+    const long pid = std::strtol(digits, &end, 10);
+    return end != nullptr && *end == '-' && end[1] != '\0' ? pid : 0;
+}
 
-std::string QzTempFolder::Path() {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (!g_path.empty()) {
-        return g_path;
-    }
-    std::string pattern = ParentFolder() + "/velmora-pixenta-XXXXXX";
+bool ProcessHasEnded(long pid) {
+    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+std::string MakeFolderLocked() {
+    std::string pattern =
+        ParentFolder() + "/" + kFolderPrefix + std::to_string(::getpid()) + "-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {  // mkdtemp makes it with mode 0700
         return std::string();
     }
@@ -83,6 +98,62 @@ std::string QzTempFolder::Path() {
         std::atexit(RemoveAtExit);
     }
     return g_path;
+}
+
+}  // namespace
+
+std::string QzTempFolder::Path() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!g_path.empty()) {
+        return g_path;
+    }
+    return MakeFolderLocked();
+}
+
+std::string QzTempFolder::Parent() { return ParentFolder(); }
+
+std::string QzTempFolder::Reset() {
+    std::string old;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        old.swap(g_path);
+    }
+    if (!old.empty()) {
+        RemoveTree(old);
+    }
+    RemoveLeftovers(ParentFolder());
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_path.empty() ? MakeFolderLocked() : g_path;
+}
+
+int QzTempFolder::RemoveLeftovers(const std::string& parent) {
+    int parentFd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0) {
+        return 0;
+    }
+    DIR* dir = fdopendir(parentFd);
+    if (dir == nullptr) {
+        close(parentFd);
+        return 0;
+    }
+    int removed = 0;
+    while (struct dirent* entry = readdir(dir)) {
+        if (!ProcessHasEnded(FolderOwnerPid(entry->d_name))) {
+            continue;
+        }
+        // A link or a file planted under our name is not ours to delete, and
+        // a folder of another user (in a shared /tmp) is not either.
+        struct stat st;
+        if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISDIR(st.st_mode) || st.st_uid != getuid()) {
+            continue;
+        }
+        if (RemoveAt(dirfd(dir), entry->d_name)) {
+            ++removed;
+        }
+    }
+    closedir(dir);
+    return removed;
 }
 
 int QzTempFolder::CreateFile(const char* stem, std::string* pathOut) {

@@ -5,7 +5,9 @@
 // never go into a shared folder under a guessable name: the program makes one
 // folder of its own, readable only by the user (mode 0700, mkdtemp), under
 // $XDG_RUNTIME_DIR, else $TMPDIR, else /tmp, and makes every file in it with
-// mkstemp. The folder is made on first use and removed at exit.
+// mkstemp. The folder is made on first use and removed at exit. Its name
+// carries the process id, so that a later start can tell the folder of a run
+// that crashed from that of a program still running.
 
 #include <string>
 
@@ -23,6 +25,20 @@ public:
     // Deletes the folder and everything in it, never following a symbolic link.
     // The next Path() makes a fresh one. Returns false when something stayed.
     static bool Remove();
+
+    // Deletes the folder with what it holds, the folders that runs which have
+    // ended left behind under the same parent, and makes a fresh empty one.
+    // Only real folders of this user are deleted: a symbolic link or someone
+    // else's entry with a matching name is left alone and never followed.
+    // Returns the new folder's path, empty when it cannot be made.
+    static std::string Reset();
+
+    // Deletes the leftover folders of ended runs in parent (see Reset);
+    // answers how many went.
+    static int RemoveLeftovers(const std::string& parent);
+
+    // The parent folder the private folder is made in.
+    static std::string Parent();
 
     // Deletes a folder tree without following symbolic links: a link is removed
     // as a link, never the thing it names. Returns false when something stayed.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -128,3 +129,99 @@ TEST(QzTempFolder, RemovalNeverFollowsSymbolicLinks) {
 }
 
 }  // namespace
+
+// Folders of the private-folder form left by runs that have ended, under a
+// parent the test owns.
+class QzTempFolderResetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(QzTempFolder::Remove());
+        parent_ = MakeScratch();
+        const char* old = std::getenv("XDG_RUNTIME_DIR");
+        if (old) saved_ = old;
+        hadRuntime_ = old != nullptr;
+        setenv("XDG_RUNTIME_DIR", parent_.c_str(), 1);
+        // A process that has ended: its id names the leftovers.
+        const pid_t child = fork();
+        if (child == 0) _exit(0);
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        endedPid_ = child;
+    }
+    void TearDown() override {
+        QzTempFolder::Remove();
+        if (hadRuntime_)
+            setenv("XDG_RUNTIME_DIR", saved_.c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+        QzTempFolder::RemoveTree(parent_);
+    }
+    std::string Leftover(const char* suffix) const {
+        return parent_ + "/velmora-pixenta-" + std::to_string(endedPid_) + "-" + suffix;
+    }
+
+    std::string parent_;
+    std::string saved_;
+    bool hadRuntime_ = false;
+    pid_t endedPid_ = 0;
+};
+
+// What a crashed run left behind goes, with its files and sub-folders; the
+// folder of this run is fresh and empty. Folders of a running process and
+// names of other forms stay.
+TEST_F(QzTempFolderResetTest, EmptiesWhatEndedRunsLeft) {
+    const std::string leftover = Leftover("a1B2c3");
+    ASSERT_EQ(mkdir(leftover.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((leftover + "/sub").c_str(), 0700), 0);
+    std::ofstream(leftover + "/mail-attachment.jpg") << "old";
+    std::ofstream(leftover + "/sub/spill") << "old";
+    const std::string running =
+        parent_ + "/velmora-pixenta-" + std::to_string(getppid()) + "-xYz123";
+    ASSERT_EQ(mkdir(running.c_str(), 0700), 0);
+    const std::string unrelated = parent_ + "/velmora-pixenta-notes";
+    ASSERT_EQ(mkdir(unrelated.c_str(), 0700), 0);
+
+    // A file made before the reset goes with this run's old folder.
+    std::string earlier;
+    const int fd = QzTempFolder::CreateFile("before", &earlier);
+    ASSERT_GE(fd, 0);
+    close(fd);
+
+    const std::string fresh = QzTempFolder::Reset();
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_FALSE(Exists(leftover));
+    EXPECT_FALSE(Exists(earlier));
+    EXPECT_TRUE(Exists(running));
+    EXPECT_TRUE(Exists(unrelated));
+    EXPECT_EQ(fresh.rfind(parent_ + "/velmora-pixenta-" + std::to_string(getpid()) + "-", 0), 0u)
+        << fresh;
+    EXPECT_EQ(ModeOf(fresh), 0700u);
+    EXPECT_EQ(QzTempFolder::Path(), fresh);
+}
+
+// A symbolic link planted under a leftover's name is never followed: what
+// it points at keeps every file, and the program's folder is a real folder
+// of its own, not the link.
+TEST_F(QzTempFolderResetTest, RefusesAPlantedSymbolicLink) {
+    const std::string victim = MakeScratch();
+    std::ofstream(victim + "/precious.txt") << "keep me";
+    const std::string planted = Leftover("PLANTD");
+    ASSERT_EQ(symlink(victim.c_str(), planted.c_str()), 0);
+
+    const std::string fresh = QzTempFolder::Reset();
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_TRUE(Exists(victim + "/precious.txt"));
+    EXPECT_NE(fresh, planted);
+    struct stat st;
+    ASSERT_EQ(lstat(fresh.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, getuid());
+
+    // Removing the program's folder does not reach through the link either.
+    EXPECT_TRUE(QzTempFolder::Remove());
+    EXPECT_TRUE(Exists(victim + "/precious.txt"));
+    unlink(planted.c_str());
+    EXPECT_TRUE(QzTempFolder::RemoveTree(victim));
+}

@@ -1,0 +1,168 @@
+// The program's one application object. It fills the framework's start-up
+// hooks with the program's choices (resource module, settings key, the three
+// document templates, the main frame with its folder and camera trees), and
+// its post-initialisation makes the configuration and the camera object,
+// selects the last folder and makes the private temporary folder fresh. Exit
+// undoes that in the reverse order. It also carries the small services the
+// windows, the browser and the camera code ask of the application.
+#pragma once
+
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "app/frame/QzXVelmoraAppFrameWindow.h"
+#include "core/base/QzString.h"
+#include "framework/app/QzXApplicationUIContext.h"
+#include "framework/app/QzXImageApplication.h"
+
+class QzCameraHost;
+class QzChildFrame;
+class QzDocTemplate;
+class QzPhotoCamera;
+class QzXVelmoraConfig;
+class QzXVelmoraCamera;
+class QzFolderIndexDocument;
+class QSplashScreen;
+class QzXImageFilter;
+
+// What the print dialog takes over and writes back.
+struct QzVelmoraPrintSettings {
+    int millimetres = 0;  // 1 where the user's locale measures in metric units
+    double margins[4] = {-999.0, -999.0, -999.0, -999.0};  // -999: not set
+    int rows = 6;
+    int columns = 4;
+};
+
+class QzXVelmoraApplication : public QzXImageApplication
+{
+public:
+    // The catalog broker's hand-over of the camera object to the camera
+    // server; the broker installs it when it is loaded.
+    using PhotoDeviceHandover = std::function<int(QzPhotoCamera*, const QzString& serverType)>;
+
+    QzXVelmoraApplication();
+    ~QzXVelmoraApplication() override;
+
+    static QzXVelmoraApplication* Get();
+
+    // A running instance is brought to the front and this one ends; else the
+    // framework's start-up, then the help file's path.
+    bool InitInstance() override;
+
+    // ---- framework hooks ----
+    int InitApplicationData() override;
+    int ExitApplicationData() override;
+    QzDocument* OpenPath(const QString& path) override;
+    int RegisterDocumentFileKinds() override;
+    void ShowSplash() override;
+    void CloseSplash(int reason) override;
+    QzResourceModule* LoadResourceModule() override;
+    QString GetRegistryKey() override;
+    int AddDocTemplates() override;
+    QzMainFrame* CreateMainFrame() override;
+    // A placement stored minimised comes back normal.
+    void AdjustWindowPlacement(QzWindowPlacement& placement) override;
+    // Arguments starting with '-' are flags; an existing folder becomes the
+    // start folder (in the letter case stored on disk) rather than a file.
+    void ParseCommandLine(QzCommandLineInfo& info) override;
+    using QzXApplication::CloseAllDocuments;
+    int CloseAllDocuments() override;
+    void UpdateCloseAllDocumentsUI(QzCmdUI* cmdUI) override;
+    int RegisterFilters() override;
+    int InitZoomSteps() override;
+    // The system clipboard is emptied only while it holds the program's own
+    // data: what another program put there stays when the program ends.
+    void SetClipboard(QzXClipboard* clipboard, int keepSystemData) override;
+
+    // ---- the program's own operations ----
+    virtual QzXVelmoraCamera* GetCamera() const { return camera_; }
+    // Null when the window was closed.
+    virtual QzFolderIndexDocument* GetFolderIndexDocument() const;
+    // Deletes the private temporary folder and what earlier runs left, and
+    // makes a fresh empty one; true when it was made.
+    virtual bool ResetTempFolder();
+    // The folder index window shows folder (made when there is none) and
+    // comes to the front.
+    virtual void ShowFolderInIndex(const QString& folder);
+    virtual QzXApplicationUIContext* GetUIContext() { return &uiContext_; }
+    // Every file under a dropped folder, sub-folders included, is opened;
+    // names starting with '.' are skipped.
+    virtual void OpenPathRecursively(const QString& path);
+
+    // Commands.
+    void OnFileNew();
+    void OnHelpFinder();
+    // The magic wand takes the configuration's tolerance.
+    virtual void ApplyWandTolerance();
+    // False when an image document refuses to be saved.
+    bool SaveAllImageDocuments();
+
+    // Camera state of the program.
+    void SetCameraConnected(int connected);
+    int GetCameraConnectedFlag() const { return cameraConnected_; }
+
+    QzXVelmoraConfig* GetConfig() const { return config_; }
+    QzXVelmoraAppFrameWindow* GetAppFrame() const { return frame_; }
+    const QString& GetStartFolder() const { return startFolder_; }
+    const QString& GetHelpFilePath() const { return helpFile_; }
+    const QString& GetFolderShown() const { return folderShown_; }
+    QzDocTemplate* GetImageTemplate() const { return imageTemplate_; }
+    const QzVelmoraPrintSettings& GetPrintSettings() const { return print_; }
+    QzVelmoraPrintSettings& PrintSettings() { return print_; }
+    // Left, top, width, height of the index windows; kDefaultPosition until
+    // a stored placement gives them.
+    static constexpr int32_t kDefaultPosition = INT32_MIN;
+    int32_t indexRect[4] = {kDefaultPosition, kDefaultPosition, kDefaultPosition, kDefaultPosition};
+
+    static void SetPhotoDeviceHandover(PhotoDeviceHandover handover);
+
+protected:
+    // The process's arguments, the program's name first.
+    virtual QStringList CommandLineArguments() const;
+    // The image windows' template: the program's document, frame and view.
+    virtual QzDocTemplate* MakeImageTemplate();
+    // The filter object of a command of the filter table; null while the
+    // filter is not built (the command is then registered without one).
+    virtual QzXImageFilter* CreateFilter(unsigned commandId);
+    // Post-initialisation steps that tests watch.
+    virtual QzXVelmoraConfig* CreateConfig(const QString& applicationName);
+    virtual void LoadConfig();
+    // The folder tree selects the configuration's last folder.
+    virtual void SelectLastFolder();
+    virtual QzXVelmoraCamera* CreateCamera();
+    virtual void HandCameraToBroker();
+    // Movie playing: 1 when the movie libraries are there.
+    virtual int StartMovies();
+    // The new folder index window takes its stored place.
+    void PlaceFolderIndex(QzChildFrame* child);
+    // Whether the system clipboard's data is the program's own.
+    virtual bool SystemClipboardIsOurs() const;
+
+private:
+    QzFolderIndexDocument* folderIndex_ = nullptr;  // owned by its template
+    QPointer<QzXVelmoraAppFrameWindow> frame_;      // the main window, gone when it closes
+    QzXVelmoraCamera* camera_ = nullptr;            // owned
+    std::unique_ptr<QzCameraHost> cameraHost_;
+    int indexMode_ = 0;  // 0 the folder index is in front, 1 the camera index
+    int cameraFolderNumber_ = 0;
+    int cameraConnected_ = 0;
+    QzVelmoraPrintSettings print_;
+    QzXVelmoraConfig* config_ = nullptr;  // owned
+    QzXApplicationUIContext uiContext_;
+    QString folderShown_;
+    QString cameraLocationShown_;
+    QString helpFile_;
+    QString startFolder_;
+    QSplashScreen* splash_ = nullptr;         // owned while shown
+    QzDocTemplate* imageTemplate_ = nullptr;  // owned by the template list
+};
+
+// A copy of the private temporary folder's path; empty before start-up made it.
+QString GetProgramTempFolder();
+// Ends the wait cursor the running application began.
+void EndAppWaitCursor();

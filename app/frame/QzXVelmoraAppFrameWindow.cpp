@@ -1,0 +1,290 @@
+#include "app/frame/QzXVelmoraAppFrameWindow.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QWheelEvent>
+#include <algorithm>
+
+#include "app/application/QzVelmoraIds.h"
+#include "app/application/QzXVelmoraApplication.h"
+#include "app/config/QzXVelmoraConfig.h"
+#include "app/panes/QzFolderIndexDocument.h"
+#include "app/panes/QzXCamView.h"
+#include "app/panes/QzXVelmoraDocumentFrameWindow.h"
+#include "browser/tree/QzXDriveView.h"
+#include "framework/app/QzXProfile.h"
+#include "framework/windows/QzXViewContainer.h"
+#include "platform/ui/QzChildFrame.h"
+#include "platform/ui/QzCmdUI.h"
+#include "platform/ui/QzCommandAction.h"
+#include "platform/ui/QzCommandIds.h"
+#include "platform/ui/QzMessageEvent.h"
+#include "platform/ui/QzView.h"
+#include "resources/QzStringIds.h"
+
+namespace {
+
+// A section of the program's profile.
+class FrameProfile : public QzXProfile
+{
+public:
+    explicit FrameProfile(const char* section)
+        : QzXProfile("Software", qzvelmora::kRegistryCompany,
+                     QCoreApplication::applicationName().toUtf8().constData(), section, nullptr) {}
+};
+
+// The tool bar's buttons: command, standard icon, text.
+struct ToolButton {
+    unsigned id;
+    QStyle::StandardPixmap icon;
+    const char* text;
+};
+
+constexpr ToolButton kToolButtons[] = {
+    {kIdFileOpen, QStyle::SP_DialogOpenButton, "Open"},
+    {kIdFileSave, QStyle::SP_DialogSaveButton, "Save"},
+    {kIdFilePrint, QStyle::SP_FileDialogDetailedView, "Print"},
+    {0, QStyle::SP_CustomBase, nullptr},
+    {qzvelmora::kCmdRefresh, QStyle::SP_BrowserReload, "Refresh"},
+    {qzvelmora::kCmdDownloadAll, QStyle::SP_ArrowDown, "Download All"},
+    {qzvelmora::kCmdCameraSettings, QStyle::SP_ComputerIcon, "Camera Settings"},
+    {0, QStyle::SP_CustomBase, nullptr},
+    {qzvelmora::kCmdOptions, QStyle::SP_FileDialogInfoView, "Options"},
+    {qzvelmora::kCmdAppAbout, QStyle::SP_MessageBoxQuestion, "About"},
+};
+
+}  // namespace
+
+QzXSplitWnd::QzXSplitWnd(Qt::Orientation orientation, QWidget* parent)
+    : QSplitter(orientation, parent) {
+    setChildrenCollapsible(false);
+}
+
+QWidget* QzXSplitWnd::GetActivePane() const {
+    if (auto* frame = dynamic_cast<QzFrame*>(window()))
+        if (QzView* view = frame->GetActiveView()) return view;
+    return QApplication::focusWidget();
+}
+
+void QzXSplitWnd::wheelEvent(QWheelEvent* event) {
+    QWidget* pane = GetActivePane();
+    auto* area = qobject_cast<QAbstractScrollArea*>(pane);
+    if (!area) {
+        event->ignore();
+        return;
+    }
+    const int delta = event->angleDelta().y();
+    area->verticalScrollBar()->triggerAction(delta > 0 ? QAbstractSlider::SliderSingleStepSub
+                                                       : QAbstractSlider::SliderSingleStepAdd);
+    event->accept();
+}
+
+QzXVelmoraAppFrameWindow::QzXVelmoraAppFrameWindow() {
+    AddCommand(qzvelmora::kCmdViewToolBar, [this] { ToggleToolBar(); });
+    AddUpdateCommandUI(qzvelmora::kCmdViewToolBar, [this](QzCmdUI* ui) {
+        ui->SetCheck(toolBar_ && toolBar_->isVisible() ? 1 : 0);
+    });
+    AddCommand(qzvelmora::kCmdViewStatusBar, [this] { ToggleStatusBar(); });
+    AddCommand(qzvelmora::kCmdWindowCascade, [this] { CascadeWindows(); });
+    AddCommand(qzvelmora::kCmdWindowTileVert, [this] { TileWindows(); });
+    AddCommand(qzvelmora::kCmdWindowNext, [this] { GetMDIClient()->activateNextSubWindow(); });
+    AddCommand(qzvelmora::kCmdWindowPrevious,
+               [this] { GetMDIClient()->activatePreviousSubWindow(); });
+}
+
+QzXVelmoraAppFrameWindow::~QzXVelmoraAppFrameWindow() = default;
+
+bool QzXVelmoraAppFrameWindow::Create(unsigned resourceId) {
+    if (!QzXAppFrameWindow::Create(resourceId)) return false;
+    // The MDI area moves into the right pane, so that the index and picture
+    // windows open beside the trees rather than under them.
+    QWidget* mdi = takeCentralWidget();
+    outer_ = new QzXSplitWnd(Qt::Horizontal, this);
+    outer_->setObjectName(QStringLiteral("OuterSplitter"));
+    inner_ = new QzXSplitWnd(Qt::Vertical, outer_);
+    inner_->setObjectName(QStringLiteral("InnerSplitter"));
+    container_ = new QzXViewContainer(outer_);
+    container_->SetClient(mdi);
+    driveView_ = new QzXDriveView(inner_);
+    camView_ = new QzXCamView(inner_);
+    for (QWidget* pane : {static_cast<QWidget*>(driveView_), static_cast<QWidget*>(camView_)})
+        pane->setMinimumSize(kQzMinimumPaneSize, kQzMinimumPaneSize);
+    inner_->setMinimumWidth(kQzMinimumPaneSize);
+    outer_->addWidget(inner_);
+    outer_->addWidget(container_);
+    outer_->setStretchFactor(1, 1);
+    setCentralWidget(outer_);
+    driveView_->SetOpenFolderHandler([](const QString& folder) {
+        if (QzXVelmoraApplication* app = QzXVelmoraApplication::Get())
+            app->ShowFolderInIndex(folder);
+    });
+    return true;
+}
+
+int QzXVelmoraAppFrameWindow::CreateToolBar() {
+    toolBar_ = addToolBar(QStringLiteral("Standard"));
+    toolBar_->setObjectName(QStringLiteral("ToolBar"));
+    toolBar_->setMovable(false);
+    for (const ToolButton& button : kToolButtons) {
+        if (button.id == 0) {
+            toolBar_->addSeparator();
+            continue;
+        }
+        auto* action =
+            new QzCommandAction(button.id, this, QString::fromUtf8(button.text), toolBar_);
+        action->setIcon(style()->standardIcon(button.icon));
+        toolBar_->addAction(action);
+    }
+    FrameProfile profile(qzvelmora::kSectionConfiguration);
+    toolBar_->setVisible(profile.GetInt(qzvelmora::kValueToolBarRead, 1) != 0);
+    return 0;
+}
+
+int QzXVelmoraAppFrameWindow::CreateStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->showMessage(QString());
+    // The pane of string 44 (the picture count of the index in front).
+    auto* pane = new QLabel(bar);
+    pane->setObjectName(QStringLiteral("StatusPane1"));
+    pane->setMinimumWidth(200);
+    pane->setText(QzXApplication::LoadText(kIdsStatusPane));
+    bar->addPermanentWidget(pane);
+    FrameProfile profile(qzvelmora::kSectionConfiguration);
+    bar->setVisible(profile.GetInt(qzvelmora::kValueStatusBar, 1) != 0);
+    return 0;
+}
+
+void QzXVelmoraAppFrameWindow::OnClose() {
+    QzXVelmoraApplication* app = QzXVelmoraApplication::Get();
+    if (app && !app->IsStartupFinished()) return;
+    if (app && !app->SaveAllImageDocuments()) return;
+    if (outer_ && inner_) {
+        FrameProfile settings(qzvelmora::kSectionSettings);
+        const QSize screen = app ? app->ScreenSize() : QSize(0, 0);
+        settings.WriteString(qzvelmora::kValueSplitInfo,
+                             QzSplitInfoText(screen, GetSplitSizes()).toLatin1().constData());
+    }
+    // The folder index window's place, when it is the one shown (a hidden
+    // index window's place is the other's).
+    if (QzFolderIndexDocument* index = app ? app->GetFolderIndexDocument() : nullptr)
+        if (!index->GetViews().empty())
+            if (auto* child = dynamic_cast<QzXVelmoraDocumentFrameWindow*>(
+                    index->GetViews().front()->GetParentFrame());
+                child && child->isVisible() && child->isEnabled()) {
+                FrameProfile settings(qzvelmora::kSectionSettings);
+                settings.WriteString(qzvelmora::kValueIndexPos,
+                                     child->IndexPosText(app->ScreenSize()).toLatin1().constData());
+            }
+    FrameProfile configuration(qzvelmora::kSectionConfiguration);
+    configuration.WriteInt(qzvelmora::kValueToolBarWritten,
+                           toolBar_ && !toolBar_->isHidden() ? 1 : 0);
+    configuration.WriteInt(qzvelmora::kValueStatusBar, statusBar()->isHidden() ? 0 : 1);
+    QzXAppFrameWindow::OnClose();
+}
+
+QzSplitSizes QzXVelmoraAppFrameWindow::GetSplitSizes() const {
+    QzSplitSizes sizes;
+    if (outer_ && !outer_->sizes().isEmpty()) sizes.columnWidth = outer_->sizes().front();
+    if (inner_ && !inner_->sizes().isEmpty()) sizes.rowHeight = inner_->sizes().front();
+    return sizes;
+}
+
+void QzXVelmoraAppFrameWindow::ApplyStoredSplitSizes() {
+    if (!outer_ || !inner_) return;
+    QzXApplication* app = QzXApplication::Get();
+    FrameProfile settings(qzvelmora::kSectionSettings);
+    QzString stored;
+    settings.GetString(stored, qzvelmora::kValueSplitInfo, QzString("*"));
+    const QSize screen = app ? app->ScreenSize() : QSize(0, 0);
+    const QzSplitSizes sizes =
+        QzSplitSizesFromProfile(QString::fromUtf8(stored.GetText()), screen, outer_->size());
+    const int total = outer_->width();
+    outer_->setSizes({sizes.columnWidth, std::max(total - sizes.columnWidth, 1)});
+    const int height = inner_->height() > 0 ? inner_->height() : outer_->height();
+    inner_->setSizes({sizes.rowHeight, std::max(height - sizes.rowHeight, 1)});
+    splitApplied_ = true;
+}
+
+void QzXVelmoraAppFrameWindow::showEvent(QShowEvent* event) {
+    QzXAppFrameWindow::showEvent(event);
+    // The sizes are measured against the placed window, which only exists
+    // once it is shown.
+    if (!splitApplied_) ApplyStoredSplitSizes();
+}
+
+void QzXVelmoraAppFrameWindow::SelectFolder(const QString* folder) {
+    if (!driveView_) return;
+    if (folder) {
+        driveView_->SelectFolder(*folder);
+        return;
+    }
+    QzXVelmoraApplication* app = QzXVelmoraApplication::Get();
+    QzXVelmoraConfig* config = app ? app->GetConfig() : nullptr;
+    const QzString last = config ? config->GetLastFolder() : QzXVelmoraConfig::SamplesFolder();
+    driveView_->SelectFolder(QString::fromUtf8(last.GetText()));
+}
+
+void QzXVelmoraAppFrameWindow::ActivateTreePane(int mode) {
+    treeMode_ = mode;
+    QWidget* pane = mode == 0 ? static_cast<QWidget*>(driveView_) : camView_;
+    if (pane) pane->setFocus();
+}
+
+void QzXVelmoraAppFrameWindow::HideInactiveIndexWindow() {
+    // Only the folder index exists so far; in camera mode it steps aside.
+    QzXVelmoraApplication* app = QzXVelmoraApplication::Get();
+    QzFolderIndexDocument* index = app ? app->GetFolderIndexDocument() : nullptr;
+    if (!index || treeMode_ == 0) return;
+    for (QzView* view : index->GetViews())
+        if (QzChildFrame* frame = view->GetParentFrame()) frame->hide();
+}
+
+bool QzXVelmoraAppFrameWindow::RebuildCameraTree(const QString& location) {
+    if (cameraGuard_) return true;
+    if (SetTimer(qzvelmora::kTimerCameraGuard, qzvelmora::kCameraGuardMs))
+        cameraGuard_ = qzvelmora::kTimerCameraGuard;
+    return camView_ ? camView_->BuildTree(location) : false;
+}
+
+void QzXVelmoraAppFrameWindow::OnDeviceChange(uintptr_t event, intptr_t data) {
+    QzXAppFrameWindow::OnDeviceChange(event, data);
+    QzSendMessageToDescendants(this, kQzMsgDeviceChange, event, data);
+}
+
+void QzXVelmoraAppFrameWindow::OnTimer(int id) {
+    if (id != qzvelmora::kTimerCameraGuard) return;
+    KillTimer(id);
+    cameraGuard_ = 0;
+}
+
+void QzXVelmoraAppFrameWindow::RefreshDriveTree(const QString& folder) {
+    if (driveView_) driveView_->RequestRefresh(folder);
+}
+
+void QzXVelmoraAppFrameWindow::ToggleToolBar() {
+    if (!toolBar_) return;
+    toolBar_->setVisible(toolBar_->isHidden());
+    update();
+}
+
+void QzXVelmoraAppFrameWindow::ToggleStatusBar() {
+    statusBar()->setVisible(statusBar()->isHidden());
+}
+
+void QzXVelmoraAppFrameWindow::CascadeWindows() {
+    GetMDIClient()->cascadeSubWindows();
+    HideInactiveIndexWindow();
+}
+
+void QzXVelmoraAppFrameWindow::TileWindows() {
+    GetMDIClient()->tileSubWindows();
+    HideInactiveIndexWindow();
+}

@@ -1,0 +1,44 @@
+// The picture window's document: the framework's picture document with the
+// texts the properties show of the picture's file (name, size, type, colour,
+// picture size, dates, folder) and of the shot, filled when the file is
+// opened.
+#pragma once
+
+#include <QString>
+
+#include "framework/documents/QzXImageDocument.h"
+
+// The display values, as the properties show them. Numbers are -1 while the
+// file did not say.
+struct QzVelmoraDisplayValues {
+    int diskPicture = 1;  // 0 for a picture taken from the camera
+    QString fileName, fileSize, fileType, colorText, pictureSize, modifiedTime, shotDate;
+    int quality = -1, flash = -1, macro = -1, pictureMode = -1, panoramaDirection = -1,
+        sequenceNumber = -1;
+    QString cameraId, maker, model, comment;
+    int commentReadOnly = 1;
+    QString folderText;
+    QString exposure, fNumber, isoSpeed, focalLength;
+    int protectedFlag = 0;
+};
+
+class QzXVelmoraDocument : public QzXImageDocument
+{
+public:
+    const QzVelmoraDisplayValues& GetDisplayValues() const { return values_; }
+    QzVelmoraDisplayValues& DisplayValues() { return values_; }
+
+    // The texts a picture file gives before its properties are read: name,
+    // size in kilobytes, type by its kind, colour by pixel type, pixel size,
+    // the day it was last written, its folder; not protected.
+    void FillFileValues(const QString& path, uint32_t kind, int hasExif, int pixelType,
+                        int paletteCount, int width, int height);
+
+    // The resource text of the file type of kind (with Exif data or not).
+    static unsigned FileTypeTextId(uint32_t kind, int hasExif);
+    // The resource text of the colour of a pixel type.
+    static unsigned ColorTextId(int pixelType, int paletteCount);
+
+private:
+    QzVelmoraDisplayValues values_;
+};

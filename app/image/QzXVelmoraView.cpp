@@ -1,0 +1,117 @@
+#include "app/image/QzXVelmoraView.h"
+
+#include <algorithm>
+
+#include "core/image/QzXImage.h"
+#include "framework/documents/QzXImageDocument.h"
+#include "framework/drawing/QzXDisplayContext.h"
+
+namespace {
+
+int16_t ClampCoordinate(long value) {
+    return static_cast<int16_t>(std::clamp<long>(value, -32768, 32767));
+}
+
+}  // namespace
+
+QzXImageDocument* QzXVelmoraView::GetImageDocument() const {
+    return dynamic_cast<QzXImageDocument*>(GetDocument());
+}
+
+void QzXVelmoraView::OnInitialDocument() { RecalcSizes(); }
+
+void QzXVelmoraView::OnUpdate(QzView*, long, void*) {
+    RecalcSizes();
+    UpdateScrollBars();
+    InvalidateRect(nullptr);
+}
+
+QSize QzXVelmoraView::GetPictureSize() const {
+    QzXImageDocument* document = GetImageDocument();
+    QzXImage* picture = document ? document->GetBaseImage() : nullptr;
+    return picture ? QSize(picture->GetWidth(), picture->GetHeight()) : QSize();
+}
+
+void QzXVelmoraView::GetZoom(int* numerator, int* denominator) const {
+    if (numerator) *numerator = numerator_;
+    if (denominator) *denominator = denominator_;
+}
+
+void QzXVelmoraView::SetZoom(int numerator, int denominator) {
+    if (numerator <= 0 || denominator <= 0) return;
+    numerator_ = numerator;
+    denominator_ = denominator;
+    RecalcSizes();
+    UpdateScrollBars();
+    InvalidateRect(nullptr);
+}
+
+void QzXVelmoraView::RecalcSizes() {
+    const QSize picture = GetPictureSize();
+    SetDocRect(QzRect(0, 0, ClampCoordinate(long(picture.width()) * numerator_ / denominator_),
+                      ClampCoordinate(long(picture.height()) * numerator_ / denominator_)));
+    const QzRect& client = GetClientRect();
+    const QzRect& visible = GetVisibleRect();
+    SetVisibleRect(QzRect(visible.left, visible.top, ClampCoordinate(visible.left + client.Width()),
+                          ClampCoordinate(visible.top + client.Height())));
+}
+
+QzRect QzXVelmoraView::ImageToClientRect(const QzRect& image) const {
+    const QzRect& visible = GetVisibleRect();
+    auto map = [this](int value, int offset) {
+        return ClampCoordinate(long(value) * numerator_ / denominator_ - offset);
+    };
+    return QzRect(map(image.left, visible.left), map(image.top, visible.top),
+                  map(image.right, visible.left), map(image.bottom, visible.top));
+}
+
+QzRect QzXVelmoraView::ClientToImageRect(const QzRect& client) const {
+    const QzRect& visible = GetVisibleRect();
+    auto down = [this](int value, int offset) {
+        return ClampCoordinate((long(value) + offset) * denominator_ / numerator_);
+    };
+    auto up = [this](int value, int offset) {
+        const long scaled = (long(value) + offset) * denominator_;
+        return ClampCoordinate((scaled + numerator_ - 1) / numerator_);
+    };
+    return QzRect(down(client.left, visible.left), down(client.top, visible.top),
+                  up(client.right, visible.left), up(client.bottom, visible.top));
+}
+
+int QzXVelmoraView::DrawPass(QzXDisplayContext* dc, const QzRect& rect) {
+    QzXImageDocument* document = GetImageDocument();
+    QzXDisplayList* list = document ? document->GetDisplayList() : nullptr;
+    if (!list) return 0;
+    int status = dc->BeginDraw(rect);
+    for (int i = 0; status == 0 && i < list->GetCount(); ++i)
+        if (QzXDisplayListItem* item = list->GetItem(i)) status = item->Draw(this, *this, dc, rect);
+    dc->EndDraw();
+    return status;
+}
+
+void QzXVelmoraView::Draw(QzXDisplayContext* dc, const QzRect& rect) {
+    // Only the picture's part of the window is drawn; the rest is the
+    // background the base paints.
+    QzRect area = rect;
+    QzRect picture = GetDocRect();
+    picture.Offset(static_cast<int16_t>(-GetVisibleRect().left),
+                   static_cast<int16_t>(-GetVisibleRect().top));
+    if (!area.Intersect(picture)) return;
+    if (DrawPass(dc, area) == 0) return;
+    // One pass over a large area may not get the memory it needs; tiles do.
+    constexpr int kTile = 256;
+    for (int top = area.top; top < area.bottom; top += kTile)
+        for (int left = area.left; left < area.right; left += kTile)
+            DrawPass(dc, QzRect(static_cast<int16_t>(left), static_cast<int16_t>(top),
+                                static_cast<int16_t>(std::min<int>(left + kTile, area.right)),
+                                static_cast<int16_t>(std::min<int>(top + kTile, area.bottom))));
+}
+
+QString QzXVelmoraFrameWindow::GetTitleSuffix(QzXView* view) const {
+    if (!view) return QString();
+    int numerator = 1;
+    int denominator = 1;
+    view->GetZoom(&numerator, &denominator);
+    if (denominator <= 0) return QString();
+    return QStringLiteral(" (%1%)").arg(static_cast<int16_t>(numerator * 100 / denominator));
+}

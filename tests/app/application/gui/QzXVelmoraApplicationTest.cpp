@@ -1,0 +1,586 @@
+// The program's start-up and exit, driven through the real hooks with the
+// settings, cache and temporary folders of the test's own.
+#include "app/application/QzXVelmoraApplication.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMdiArea>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTest>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/config/QzXVelmoraConfig.h"
+#include "app/frame/QzXVelmoraAppFrameWindow.h"
+#include "app/image/QzXVelmoraDocument.h"
+#include "app/panes/QzFolderIndexDocument.h"
+#include "app/panes/QzXCamView.h"
+#include "app/panes/QzXVelmoraDocumentFrameWindow.h"
+#include "camera/QzXVelmoraCamera.h"
+#include "framework/app/QzXProfile.h"
+#include "framework/windows/QzXViewContainer.h"
+#include "platform/ui/QzChildFrame.h"
+#include "platform/ui/QzDocTemplate.h"
+#include "platform/ui/QzView.h"
+#include "platform/ui/QzWnd.h"
+#include "tests/platform/ui/gui/UiTestSupport.h"
+#include "tests/support/TestConfigHome.h"
+#include "tests/support/TestTempDir.h"
+
+using Trace = std::vector<std::string>;
+
+// Sets an environment variable for the life of the object.
+class ScopedVelmoraEnv
+{
+public:
+    ScopedVelmoraEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = ::getenv(name)) saved_ = old, had_ = true;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVelmoraEnv() {
+        if (had_)
+            ::setenv(name_, saved_.c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::string saved_;
+    bool had_ = false;
+};
+
+class TracedVelmoraConfig : public QzXVelmoraConfig
+{
+public:
+    TracedVelmoraConfig(const char* application, Trace* trace)
+        : QzXVelmoraConfig("Software", "Velmora Japan", application), trace_(trace) {}
+    void Save() override {
+        trace_->push_back("SaveConfig");
+        QzXVelmoraConfig::Save();
+    }
+
+private:
+    Trace* trace_;
+};
+
+class TracedVelmoraCamera : public QzXVelmoraCamera
+{
+public:
+    TracedVelmoraCamera(QzCameraHost& host, Trace* trace) : QzXVelmoraCamera(host), trace_(trace) {}
+    ~TracedVelmoraCamera() override { trace_->push_back("DeleteCamera"); }
+
+private:
+    Trace* trace_;
+};
+
+// The program's application with every hook of start-up and exit written
+// into a trace, each still doing its work.
+class TracedVelmoraApp : public QzXVelmoraApplication
+{
+public:
+    Trace trace;
+    QStringList arguments{QStringLiteral("velmora-pixenta")};
+    QString serverName;
+    bool clipboardOurs = true;
+
+    QString InstanceServerName() const override { return serverName; }
+    QStringList CommandLineArguments() const override { return arguments; }
+    void ParseCommandLine(QzCommandLineInfo& info) override {
+        trace.push_back("ParseCommandLine");
+        QzXVelmoraApplication::ParseCommandLine(info);
+    }
+    QzResourceModule* LoadResourceModule() override {
+        trace.push_back("LoadResourceModule");
+        return QzXVelmoraApplication::LoadResourceModule();
+    }
+    QString GetRegistryKey() override {
+        trace.push_back("GetRegistryKey");
+        return QzXVelmoraApplication::GetRegistryKey();
+    }
+    int UsesOle() override {
+        trace.push_back("UsesOle");
+        return 1;
+    }
+    void ShowSplash() override {
+        trace.push_back("ShowSplash");
+        QzXVelmoraApplication::ShowSplash();
+    }
+    void LoadProfileSettings() override { trace.push_back("LoadProfileSettings"); }
+    QzMainFrame* CreateMainFrame() override {
+        trace.push_back("CreateMainFrame");
+        return QzXVelmoraApplication::CreateMainFrame();
+    }
+    int AddDocTemplates() override {
+        trace.push_back("AddDocTemplates");
+        return QzXVelmoraApplication::AddDocTemplates();
+    }
+    void AdjustWindowPlacement(QzWindowPlacement& placement) override {
+        trace.push_back("AdjustWindowPlacement");
+        QzXVelmoraApplication::AdjustWindowPlacement(placement);
+    }
+    int RegisterDocumentFileKinds() override {
+        trace.push_back("RegisterDocumentFileKinds");
+        return QzXVelmoraApplication::RegisterDocumentFileKinds();
+    }
+    int StartTiledMemory() override {
+        trace.push_back("StartTiledMemory");
+        return QzXVelmoraApplication::StartTiledMemory();
+    }
+    void StopTiledMemory() override {
+        trace.push_back("StopTiledMemory");
+        QzXVelmoraApplication::StopTiledMemory();
+    }
+    int RegisterFilters() override {
+        trace.push_back("RegisterFilters");
+        return QzXVelmoraApplication::RegisterFilters();
+    }
+    int InitToolManager() override {
+        trace.push_back("InitToolManager");
+        return QzXVelmoraApplication::InitToolManager();
+    }
+    int InitZoomSteps() override {
+        trace.push_back("InitZoomSteps");
+        return QzXVelmoraApplication::InitZoomSteps();
+    }
+    QzXVelmoraConfig* CreateConfig(const QString& name) override {
+        trace.push_back("CreateConfig");
+        return new TracedVelmoraConfig(name.toUtf8().constData(), &trace);
+    }
+    void LoadConfig() override {
+        trace.push_back("LoadConfig");
+        QzXVelmoraApplication::LoadConfig();
+    }
+    void ApplyWandTolerance() override {
+        trace.push_back("ApplyWandTolerance");
+        QzXVelmoraApplication::ApplyWandTolerance();
+    }
+    void SelectLastFolder() override {
+        trace.push_back("SelectLastFolder");
+        QzXVelmoraApplication::SelectLastFolder();
+    }
+    QzXVelmoraCamera* CreateCamera() override {
+        trace.push_back("CreateCamera");
+        cameraHost_ = std::make_unique<QzCameraSystemHost>();
+        return new TracedVelmoraCamera(*cameraHost_, &trace);
+    }
+    void HandCameraToBroker() override {
+        trace.push_back("HandCameraToBroker");
+        QzXVelmoraApplication::HandCameraToBroker();
+    }
+    int InitRecentFilters(int capacity) override {
+        trace.push_back("InitRecentFilters " + std::to_string(capacity));
+        return QzXVelmoraApplication::InitRecentFilters(capacity);
+    }
+    int StartMovies() override {
+        trace.push_back("StartMovies");
+        return QzXVelmoraApplication::StartMovies();
+    }
+    bool ResetTempFolder() override {
+        trace.push_back("ResetTempFolder");
+        return QzXVelmoraApplication::ResetTempFolder();
+    }
+    bool SystemClipboardIsOurs() const override { return clipboardOurs; }
+
+private:
+    std::unique_ptr<QzCameraSystemHost> cameraHost_;
+};
+
+// The folders of a start: settings, cache, temporary and the user's
+// pictures, all the test's own.
+class VelmoraStartTest : public ::testing::Test
+{
+protected:
+    void SetUp() override {
+        ui_test::EnsureUiApplication();
+        QDir().mkpath(Pictures());
+        std::ofstream(configHome_.path() + "/user-dirs.dirs")
+            << "XDG_PICTURES_DIR=\"" << Pictures().toStdString() << "\"\n";
+        app_ = std::make_unique<TracedVelmoraApp>();
+        app_->serverName = QStringLiteral("velmora-test-%1-%2").arg(::getpid()).arg(++serial_);
+    }
+    void TearDown() override {
+        if (app_ && started_) app_->ExitInstance();
+        app_.reset();
+        QCoreApplication::setApplicationName(QStringLiteral("test_ui_gui"));
+    }
+    bool Start() {
+        started_ = true;
+        return app_->InitInstance();
+    }
+    QString Pictures() const { return QString::fromStdString(data_.path()) + "/Pictures"; }
+    std::vector<QzDocument*> DocumentsOf(uint32_t kind) const {
+        QzDocTemplate* docTemplate = app_->FindDocTemplate(kind);
+        return docTemplate ? docTemplate->GetDocuments() : std::vector<QzDocument*>{};
+    }
+
+    TestConfigHome configHome_;
+    TestTempDir data_;
+    TestTempDir cache_;
+    TestTempDir runtime_;
+    ScopedVelmoraEnv cacheEnv_{"XDG_CACHE_HOME", cache_.path()};
+    ScopedVelmoraEnv runtimeEnv_{"XDG_RUNTIME_DIR", runtime_.path()};
+    std::unique_ptr<TracedVelmoraApp> app_;
+    bool started_ = false;
+    static inline int serial_ = 0;
+};
+
+// The order of start-up as the program's documentation gives it: command
+// line, resources, key, splash, profile, frame, templates; then kinds, tiled
+// memory, filters, tools, zoom steps, configuration, last folder, camera and
+// its hand-over, recent filters, movies, temporary folder. Exit: camera,
+// configuration saved, the picture services stopped.
+TEST_F(VelmoraStartTest, HooksRunInTheDocumentedOrder) {
+    ASSERT_TRUE(Start());
+    const Trace expected{"ParseCommandLine",
+                         "LoadResourceModule",
+                         "GetRegistryKey",
+                         "UsesOle",
+                         "ShowSplash",
+                         "LoadProfileSettings",
+                         "CreateMainFrame",
+                         "AddDocTemplates",
+                         "RegisterDocumentFileKinds",
+                         "StartTiledMemory",
+                         "RegisterFilters",
+                         "InitToolManager",
+                         "InitZoomSteps",
+                         "CreateConfig",
+                         "LoadConfig",
+                         "ApplyWandTolerance",
+                         "SelectLastFolder",
+                         "CreateCamera",
+                         "HandCameraToBroker",
+                         "InitRecentFilters 4",
+                         "StartMovies",
+                         "ResetTempFolder"};
+    EXPECT_EQ(app_->trace, expected);
+    EXPECT_NE(app_->GetCamera(), nullptr);
+    ASSERT_FALSE(GetProgramTempFolder().isEmpty());
+    EXPECT_TRUE(QFileInfo(GetProgramTempFolder()).isDir());
+    const QString temp = GetProgramTempFolder();
+
+    app_->trace.clear();
+    app_->ExitInstance();
+    started_ = false;
+    const Trace exitOrder{"DeleteCamera", "SaveConfig", "StopTiledMemory"};
+    EXPECT_EQ(app_->trace, exitOrder);
+    EXPECT_FALSE(QFileInfo::exists(temp));
+    EXPECT_EQ(app_->GetCamera(), nullptr);
+}
+
+// The first start shows the user's Pictures folder in the folder index once
+// the tree's selection has rested, and the window takes 9/10 of the screen.
+TEST_F(VelmoraStartTest, FirstStartShowsThePicturesFolder) {
+    ASSERT_TRUE(Start());
+    QzXVelmoraAppFrameWindow* frame = app_->GetAppFrame();
+    ASSERT_NE(frame, nullptr);
+    const QSize screen = app_->ScreenSize();
+    EXPECT_EQ(frame->geometry().size(), QSize(screen.width() * 9 / 10, screen.height() * 9 / 10));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app_->GetFolderIndexDocument() != nullptr; }, 3000));
+    EXPECT_EQ(app_->GetFolderIndexDocument()->GetLocation(),
+              QFileInfo(Pictures()).canonicalFilePath());
+    // The trees' column is a fifth of the client's width.
+    EXPECT_EQ(frame->GetSplitSizes().columnWidth, frame->GetOuterSplitter()->width() / 5);
+}
+
+// A folder given on the command line, in any spelling that reaches it,
+// becomes the last folder in the spelling on disk; flags are not paths.
+TEST_F(VelmoraStartTest, FolderArgumentBecomesTheLastFolder) {
+    const QString folder = QString::fromStdString(data_.path()) + "/Trip";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    app_->arguments << QStringLiteral("-nosplash") << folder + "/../Trip/.";
+    ASSERT_TRUE(Start());
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    EXPECT_EQ(app_->GetStartFolder(), canonical);
+    EXPECT_EQ(QString::fromUtf8(app_->GetConfig()->GetLastFolder().GetText()), canonical);
+    EXPECT_TRUE(app_->GetCommandLineInfo().fileName.isEmpty());
+    EXPECT_TRUE(DocumentsOf(0x10000).empty());
+}
+
+// A window stored minimised comes back in the normal state.
+TEST_F(VelmoraStartTest, MinimisedPlacementStartsNormal) {
+    {
+        QzXProfile profile("Software", "Velmora Japan", "Velmora Pixenta", "Settings", nullptr);
+        ASSERT_EQ(profile.WriteString("WindowPos", "640 480 0 2 -1 -1 -1 -1 10 20 610 420"), 1);
+    }
+    ASSERT_TRUE(Start());
+    QzXVelmoraAppFrameWindow* frame = app_->GetAppFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_NE(std::find(app_->trace.begin(), app_->trace.end(), "AdjustWindowPlacement"),
+              app_->trace.end());
+    EXPECT_FALSE(frame->isMinimized());
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->normalGeometry().size(), QSize(600, 400));
+}
+
+// A picture named on the command line opens in a picture window whose title
+// shows its zoom, 100% for a picture that fits.
+TEST_F(VelmoraStartTest, JpegFromTheCommandLineOpensWithItsZoom) {
+    const QString path = QString::fromStdString(data_.path()) + "/small.jpg";
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(QColor(200, 40, 40));
+    ASSERT_TRUE(picture.save(path, "JPEG"));
+    app_->arguments << path;
+    ASSERT_TRUE(Start());
+    const std::vector<QzDocument*> images = DocumentsOf(0x10000);
+    ASSERT_EQ(images.size(), 1u);
+    ASSERT_FALSE(images.front()->GetViews().empty());
+    QzChildFrame* child = images.front()->GetViews().front()->GetParentFrame();
+    ASSERT_NE(child, nullptr);
+    child->OnUpdateFrameTitle(true);
+    EXPECT_TRUE(child->windowTitle().contains(QStringLiteral("small.jpg")))
+        << child->windowTitle().toStdString();
+    EXPECT_TRUE(child->windowTitle().endsWith(QStringLiteral(" (100%)")))
+        << child->windowTitle().toStdString();
+}
+
+// File New brings the one folder index forward; it never makes a second,
+// empty index window.
+TEST_F(VelmoraStartTest, FileNewMakesNoEmptyIndexWindow) {
+    app_->arguments << QStringLiteral("-nosplash");
+    ASSERT_TRUE(Start());
+    app_->OnCommand(57600);
+    app_->OnCommand(600);
+    const std::vector<QzDocument*> indexes = DocumentsOf(0x100000);
+    ASSERT_EQ(indexes.size(), 1u);
+    auto* index = dynamic_cast<QzFolderIndexDocument*>(indexes.front());
+    ASSERT_NE(index, nullptr);
+    EXPECT_FALSE(index->GetLocation().isEmpty());
+}
+
+// At exit the system clipboard keeps what another program put there.
+TEST_F(VelmoraStartTest, ExitKeepsAnotherProgramsClipboard) {
+    ASSERT_TRUE(Start());
+    QGuiApplication::clipboard()->setText(QStringLiteral("from another program"));
+    app_->clipboardOurs = false;
+    app_->ExitInstance();
+    started_ = false;
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("from another program"));
+    // The program's own data does go.
+    app_->clipboardOurs = true;
+    app_->SetClipboard(nullptr, 0);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+}
+
+// The picture window shows the picture's pixels.
+TEST_F(VelmoraStartTest, PictureWindowShowsThePicture) {
+    const QString path = QString::fromStdString(data_.path()) + "/red.jpg";
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(QColor(220, 30, 30));
+    ASSERT_TRUE(picture.save(path, "JPEG", 95));
+    app_->arguments << QStringLiteral("-nosplash") << path;
+    ASSERT_TRUE(Start());
+    const std::vector<QzDocument*> images = DocumentsOf(0x10000);
+    ASSERT_EQ(images.size(), 1u);
+    QzView* view = images.front()->GetViews().front();
+    QCoreApplication::processEvents();
+    const QImage shown = view->grab().toImage();
+    ASSERT_GE(shown.width(), 32);
+    ASSERT_GE(shown.height(), 24);
+    const QColor centre = shown.pixelColor(32, 24);
+    EXPECT_NEAR(centre.red(), 220, 12);
+    EXPECT_NEAR(centre.green(), 30, 12);
+    EXPECT_NEAR(centre.blue(), 30, 12);
+}
+
+// An image document whose user cancels the save question.
+class RefusingVelmoraDocument : public QzDocument
+{
+public:
+    bool SaveModified() override { return false; }
+};
+
+// Closing keeps the trees' sizes and the bars' states, but only once every
+// image document agreed: a refusal keeps the window and writes nothing.
+TEST_F(VelmoraStartTest, CloseKeepsPaneSizesOnlyWhenAllowed) {
+    app_->arguments << QStringLiteral("-nosplash");
+    ASSERT_TRUE(Start());
+    QPointer<QzXVelmoraAppFrameWindow> frame = app_->GetAppFrame();
+    ASSERT_NE(frame, nullptr);
+    // Sizes that add up to each splitter's own, so none is scaled.
+    QSplitter* outer = frame->GetOuterSplitter();
+    QSplitter* inner = frame->GetInnerSplitter();
+    outer->setSizes({150, outer->width() - outer->handleWidth() - 150});
+    inner->setSizes({120, inner->height() - inner->handleWidth() - 120});
+    frame->statusBar()->hide();
+    auto* refusing = new RefusingVelmoraDocument;
+    app_->GetImageTemplate()->AddDocument(refusing);
+
+    auto stored = [](const char* section, const char* name) {
+        QzXProfile profile("Software", "Velmora Japan", "Velmora Pixenta", section, nullptr);
+        QzString text;
+        profile.GetString(text, name, QzString("*"));
+        return std::string(text.GetText());
+    };
+    auto number = [](const char* section, const char* name) {
+        QzXProfile profile("Software", "Velmora Japan", "Velmora Pixenta", section, nullptr);
+        return profile.GetInt(name, -1);
+    };
+    frame->OnClose();
+    EXPECT_FALSE(frame->IsDestroyed());
+    EXPECT_EQ(stored("Settings", "SplitInfo"), "*");
+    EXPECT_EQ(number("Configuration", "Status Bar"), -1);
+
+    app_->GetImageTemplate()->RemoveDocument(refusing);
+    delete refusing;
+    const QSize screen = app_->ScreenSize();
+    frame->OnClose();
+    EXPECT_EQ(stored("Settings", "SplitInfo"),
+              std::to_string(screen.width()) + " " + std::to_string(screen.height()) + " 150 120");
+    EXPECT_EQ(number("Configuration", "ToolBar"), 1);
+    EXPECT_EQ(number("Configuration", "Status Bar"), 0);
+}
+
+// A camera refresh within six seconds of the last does nothing; once the
+// guard's timer has fired the next one builds the tree again.
+TEST_F(VelmoraStartTest, CameraRefreshesAreKeptApart) {
+    app_->arguments << QStringLiteral("-nosplash");
+    ASSERT_TRUE(Start());
+    QzXVelmoraAppFrameWindow* frame = app_->GetAppFrame();
+    ASSERT_NE(frame, nullptr);
+    // Without a camera the tree is built with no location found: false.
+    EXPECT_FALSE(frame->RebuildCameraTree(QStringLiteral("\\DCIM")));
+    EXPECT_EQ(frame->GetCameraGuard(), 1244);
+    EXPECT_TRUE(frame->RebuildCameraTree(QStringLiteral("\\DCIM")));
+    frame->OnTimer(1243);
+    EXPECT_TRUE(frame->RebuildCameraTree(QStringLiteral("\\DCIM")));
+    frame->OnTimer(1244);
+    EXPECT_EQ(frame->GetCameraGuard(), 0);
+    EXPECT_FALSE(frame->RebuildCameraTree(QStringLiteral("\\DCIM")));
+}
+
+// Opening a picture fills what its properties show of the file.
+TEST_F(VelmoraStartTest, OpenedPictureKnowsItsFile) {
+    const QString path = QString::fromStdString(data_.path()) + "/grey.jpg";
+    QImage picture(300, 200, QImage::Format_Grayscale8);
+    picture.fill(128);
+    ASSERT_TRUE(picture.save(path, "JPEG", 90));
+    const qint64 bytes = QFileInfo(path).size();
+    app_->arguments << QStringLiteral("-nosplash") << path;
+    ASSERT_TRUE(Start());
+    const std::vector<QzDocument*> images = DocumentsOf(0x10000);
+    ASSERT_EQ(images.size(), 1u);
+    auto* document = dynamic_cast<QzXVelmoraDocument*>(images.front());
+    ASSERT_NE(document, nullptr);
+    const QzVelmoraDisplayValues& values = document->GetDisplayValues();
+    EXPECT_EQ(values.fileName, QStringLiteral("grey.jpg"));
+    EXPECT_EQ(values.fileSize, QStringLiteral("%1 KB").arg((bytes + 1023) / 1024));
+    EXPECT_EQ(values.fileType, QStringLiteral("JPEG"));
+    EXPECT_EQ(values.colorText, QStringLiteral("Greyscale"));
+    EXPECT_EQ(values.pictureSize, QStringLiteral("300 x 200 pixels"));
+    EXPECT_EQ(values.folderText, QFileInfo(path).absoluteFilePath());
+    EXPECT_FALSE(values.modifiedTime.isEmpty());
+    EXPECT_EQ(values.protectedFlag, 0);
+}
+
+// A window that counts the device changes it hears of.
+class DeviceChangeListener : public QWidget, public QzWnd
+{
+public:
+    explicit DeviceChangeListener(QWidget* parent) : QWidget(parent), QzWnd(this) {
+        AddMessageHandler(kQzMsgDeviceChange, [this](uintptr_t, intptr_t) {
+            ++heard;
+            return intptr_t(0);
+        });
+    }
+    int heard = 0;
+};
+
+// A device arriving or going reaches the windows inside the main window,
+// those in the trees' column too.
+TEST_F(VelmoraStartTest, DeviceChangeReachesEveryPane) {
+    app_->arguments << QStringLiteral("-nosplash");
+    ASSERT_TRUE(Start());
+    QzXVelmoraAppFrameWindow* frame = app_->GetAppFrame();
+    ASSERT_NE(frame, nullptr);
+    auto* inTree = new DeviceChangeListener(frame->GetCamView());
+    auto* inArea = new DeviceChangeListener(frame->GetViewContainer());
+    frame->OnDeviceChange(0x8000, 0);
+    EXPECT_EQ(inTree->heard, 1);
+    EXPECT_EQ(inArea->heard, 1);
+}
+
+// The user cannot close the folder index window; where it stood is kept
+// when the program ends and the next start puts it there again.
+TEST_F(VelmoraStartTest, IndexWindowStaysAndComesBackInItsPlace) {
+    app_->arguments << QStringLiteral("-nosplash");
+    ASSERT_TRUE(Start());
+    app_->ShowFolderInIndex(Pictures());
+    QzFolderIndexDocument* index = app_->GetFolderIndexDocument();
+    ASSERT_NE(index, nullptr);
+    QPointer<QzChildFrame> child = index->GetViews().front()->GetParentFrame();
+    ASSERT_FALSE(child.isNull());
+    child->close();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(child.isNull());
+    EXPECT_TRUE(child->isVisible());
+    EXPECT_EQ(app_->GetFolderIndexDocument(), index);
+
+    child->setGeometry(QRect(10, 20, 300, 200));
+    QPointer<QzXVelmoraAppFrameWindow> frame = app_->GetAppFrame();
+    frame->OnClose();
+    EXPECT_TRUE(frame.isNull() || frame->IsDestroyed())
+        << "the index window does not hold the program";
+    QzXProfile settings("Software", "Velmora Japan", "Velmora Pixenta", "Settings", nullptr);
+    QzString stored;
+    settings.GetString(stored, "IndexPos", QzString("*"));
+    const QSize screen = app_->ScreenSize();
+    EXPECT_EQ(std::string(stored.GetText()), std::to_string(screen.width()) + " " +
+                                                 std::to_string(screen.height()) +
+                                                 " 0 1 -1 -1 -1 -1 10 20 310 220");
+    app_->ExitInstance();
+    started_ = false;
+    app_.reset();
+    QCoreApplication::processEvents();
+
+    app_ = std::make_unique<TracedVelmoraApp>();
+    app_->serverName = QStringLiteral("velmora-test-%1-again").arg(::getpid());
+    app_->arguments << QStringLiteral("-nosplash");
+    ASSERT_TRUE(Start());
+    app_->ShowFolderInIndex(Pictures());
+    ASSERT_NE(app_->GetFolderIndexDocument(), nullptr);
+    QzChildFrame* again = app_->GetFolderIndexDocument()->GetViews().front()->GetParentFrame();
+    EXPECT_EQ(again->geometry(), QRect(10, 20, 300, 200));
+    EXPECT_EQ(app_->indexRect[2], 300);
+}
+
+// "IndexPos" values that are not taken: stored on a larger screen, too few
+// numbers, an empty or turned rectangle.
+TEST(QzXVelmoraDocumentFrameWindow, StoredPlacesThatAreRefused) {
+    const QSize screen(1024, 768);
+    struct Case {
+        const char* stored;
+        bool taken;
+        QRect normal;
+        bool maximised;
+    };
+    const Case cases[] = {
+        {"1024 768 0 1 -1 -1 -1 -1 10 20 310 220", true, QRect(10, 20, 300, 200), false},
+        {"800 600 0 3 -1 -1 -1 -1 0 0 640 480", true, QRect(0, 0, 640, 480), true},
+        {"1280 1024 0 1 -1 -1 -1 -1 10 20 310 220", false, {}, false},
+        {"1024 768 0 1 -1 -1 -1 -1 10 20 310", false, {}, false},
+        {"1024 768 0 1 -1 -1 -1 -1 310 20 10 220", false, {}, false},
+        {"*", false, {}, false},
+    };
+    for (const Case& c : cases) {
+        QRect normal;
+        bool maximised = false;
+        EXPECT_EQ(QzXVelmoraDocumentFrameWindow::ParseIndexPos(QString::fromLatin1(c.stored),
+                                                               screen, &normal, &maximised),
+                  c.taken)
+            << c.stored;
+        if (!c.taken) continue;
+        EXPECT_EQ(normal, c.normal) << c.stored;
+        EXPECT_EQ(maximised, c.maximised) << c.stored;
+    }
+}
