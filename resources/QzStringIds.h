@@ -178,21 +178,20 @@ constexpr unsigned kIdsMakingVRMovie = 87;           // progress text of a VR mo
 constexpr unsigned kIdsReplaceReadOnlyWave = 34029;  // %s: a read-only WAVE file to replace
 
 // Application shell
-constexpr unsigned kIdsStatusPane = 44;         // the status bar's second pane
-constexpr unsigned kIdsFolderServerType = 609;  // the folder catalog server's type name
-constexpr unsigned kIdsCameraServerType = 610;  // the camera catalog server's type name
-constexpr unsigned kIdsFileSizeKB = 628;        // %d: kilobytes
-constexpr unsigned kIdsPixelSize = 629;         // %d, %d: width and height
-constexpr unsigned kIdsColorOther = 8001;
-constexpr unsigned kIdsTypeExif = 8008;
-constexpr unsigned kIdsTypeExifTiff = 8009;
-constexpr unsigned kIdsTypeOther = 8033;
-constexpr unsigned kIdsTypeJpeg = 8040;
-constexpr unsigned kIdsTypeTiff = 8042;
-constexpr unsigned kIdsColorGray = 8058;
-constexpr unsigned kIdsColor16 = 8059;
-constexpr unsigned kIdsColorIndexed = 8060;
-constexpr unsigned kIdsColorBilevel = 8061;
-constexpr unsigned kIdsColorType6 = 8062;
+constexpr unsigned kIdsStatusPane = 44;   // the status bar's second pane
+constexpr unsigned kIdsFileSizeKB = 628;  // %d: kilobytes
+constexpr unsigned kIdsPixelSize = 629;   // %d, %d: width and height
+// The picture window shares the property texts of the catalogs.
+constexpr unsigned kIdsColorOther = kIdsPropColourFull;
+constexpr unsigned kIdsTypeExif = kIdsPropTypeExifJpeg;
+constexpr unsigned kIdsTypeExifTiff = kIdsPropTypeExifTiff;
+constexpr unsigned kIdsTypeOther = kIdsPropTypeBitmap;
+constexpr unsigned kIdsTypeJpeg = kIdsPropTypeJpeg;
+constexpr unsigned kIdsTypeTiff = kIdsPropTypeTiff;
+constexpr unsigned kIdsColorGray = kIdsPropColourGrey;
+constexpr unsigned kIdsColor16 = kIdsPropColour16;
+constexpr unsigned kIdsColorIndexed = kIdsPropColourIndexed;
+constexpr unsigned kIdsColorBilevel = kIdsPropColourBilevel;
+constexpr unsigned kIdsColorType6 = kIdsPropColourHigh;
 constexpr unsigned kIdsHelpFile = 61498;      // the help file's name in the program folder
 constexpr unsigned kIdsPictureCount = 61499;  // %d: pictures in the index in front
