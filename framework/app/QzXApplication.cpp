@@ -4,17 +4,22 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMainWindow>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QScreen>
 #include <QStatusBar>
+#include <QVBoxLayout>
 
 #include "framework/app/QzMIdleEventHandler.h"
 #include "framework/app/QzXClipboard.h"
@@ -38,6 +43,7 @@ namespace {
 
 constexpr uint32_t kPrinterCheckMs = 15000;
 constexpr unsigned kCmdCloseAllDocuments = 32870;
+constexpr unsigned kCmdSaveAll = 32899;
 
 // The request a later instance sends: "activate", a newline, the path (or
 // nothing) and a newline.
@@ -54,7 +60,10 @@ QString CanonicalOrAbsolute(const QString& path) {
 QzXApplication::QzXApplication() : fileKinds_(std::make_unique<QzXFileManagerList>()) {
     AddCommand(kIdFileNew, [this] { CloseSplash(1); });
     AddCommand(kIdAppAbout, [this] { ShowAboutBox(); });
-    AddCommand(kIdFilePrintSetup, [this] { printerStale_ = true; });
+    AddCommand(kIdFilePrintSetup, [this] { OnFilePrintSetup(); });
+    AddCommand(kCmdSaveAll, [this] { SaveAllDocuments(); });
+    AddUpdateCommandUI(kCmdSaveAll,
+                       [this](QzCmdUI* cmdUI) { cmdUI->Enable(AnyDocumentModified()); });
     AddUpdateCommandUI(kIdFilePrintSetup,
                        [this](QzCmdUI* cmdUI) { cmdUI->Enable(HasDefaultPrinter() != 0); });
     AddCommand(kCmdCloseAllDocuments, [this] { CloseAllDocuments(); });
@@ -218,7 +227,11 @@ QzDocument* QzXApplication::OpenPath(const QString& path) {
     QzXDiskFile file(bytes.constData());
     QzXDocumentFile* documentFile = fileKinds_->OpenDocumentFile(&file, kQzKindFamilyMask, 1, 1);
     if (!documentFile) return nullptr;
-    return OpenDocFile(documentFile, documentFile->GetKind() & kQzKindFamilyMask);
+    // Finding the kind opened the file already: OpenDocFile takes it as it is.
+    openedFile_ = documentFile;
+    QzDocument* document = OpenDocFile(documentFile, documentFile->GetKind() & kQzKindFamilyMask);
+    openedFile_ = nullptr;
+    return document;
 }
 
 QzDocument* QzXApplication::OpenDocFile(QzXDocumentFile* file, uint32_t kind) {
@@ -229,7 +242,9 @@ QzDocument* QzXApplication::OpenDocFile(QzXDocumentFile* file, uint32_t kind) {
     QzXProgress progress(QzXUIContext::GetDefault());
     progress.SetRange(0, 2);
     CloseSplash(1);
-    if (file->Open(&progress) != 0) return nullptr;
+    const bool opened = file == openedFile_;
+    openedFile_ = nullptr;
+    if (!opened && file->Open(&progress) != 0) return nullptr;
     QzString fileName;
     file->GetFileName(&fileName);
     const QString path = QString::fromUtf8(fileName.GetText());
@@ -287,6 +302,50 @@ void QzXApplication::SetClipboard(QzXClipboard* clipboard, int keepSystemData) {
     if (!keepSystemData) QzXClipboard::EmptySystemClipboard();
     clipboard_ = clipboard;
     inSetClipboard_ = false;
+}
+
+QPrinter* QzXApplication::GetPrinter() {
+    if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return printer_.get();
+}
+
+int QzXApplication::RunModalDialog(QDialog* dialog) { return dialog->exec(); }
+
+void QzXApplication::OnFilePrintSetup() {
+    printerStale_ = true;
+    if (!HasDefaultPrinter()) return;
+    QPageSetupDialog dialog(GetPrinter(), GetMainWnd());
+    RunModalDialog(&dialog);
+}
+
+void QzXApplication::ShowAboutBox() {
+    QDialog about(GetMainWnd());
+    about.setObjectName(QStringLiteral("QzXApplicationAboutDlg"));
+    about.setWindowTitle(GetAppTitle());
+    auto* layout = new QVBoxLayout(&about);
+    auto* title = new QLabel(GetAppTitle(), &about);
+    title->setObjectName(QStringLiteral("title"));
+    layout->addWidget(title);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &about);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &about, &QDialog::accept);
+    layout->addWidget(buttons);
+    RunModalDialog(&about);
+}
+
+bool QzXApplication::AnyDocumentModified() const {
+    for (const TemplateRecord& record : templates_)
+        for (QzDocument* document : record.docTemplate->GetDocuments())
+            if (document->IsModified()) return true;
+    return false;
+}
+
+void QzXApplication::SaveAllDocuments() {
+    for (const TemplateRecord& record : templates_) {
+        // Saving may retitle or close documents: work on a copy of the list.
+        const std::vector<QzDocument*> documents = record.docTemplate->GetDocuments();
+        for (QzDocument* document : documents)
+            if (document->IsModified()) document->OnCommand(kIdFileSave);
+    }
 }
 
 bool QzXApplication::ProbeDefaultPrinter() const {

@@ -21,7 +21,9 @@
 #include "platform/ui/QzApp.h"
 #include "platform/ui/QzMainFrame.h"
 
+class QDialog;
 class QLocalServer;
+class QPrinter;
 class QzCmdUI;
 class QzDocTemplate;
 class QzDocument;
@@ -88,8 +90,8 @@ public:
     // 8, 9: [nothing]; reason 1 is a user action or a failure, 0 the time-out.
     virtual void ShowSplash() {}
     virtual void CloseSplash(int reason) { (void)reason; }
-    // 10: [nothing: the program has its own about box]
-    virtual void ShowAboutBox() {}
+    // 10: [a plain modal about box with the application's title]
+    virtual void ShowAboutBox();
     // 11, 12: the clipboard object, owned.
     virtual void SetClipboard(QzXClipboard* clipboard, int keepSystemData);
     virtual QzXClipboard* GetClipboard() const { return clipboard_; }
@@ -158,6 +160,19 @@ public:
     void SetStatusText(int pane, const QString& text);
     void SetStatusTextId(int pane, unsigned stringId);
 
+    // The printer the program prints on: the default printer at first, with
+    // whatever page setup the user gives it for the rest of the run.
+    QPrinter* GetPrinter();
+    // Print Setup: the printer question is asked again; with a default
+    // printer, the page setup dialog on the application's printer.
+    virtual void OnFilePrintSetup();
+    // Save All: every modified document of every template saves itself.
+    virtual void SaveAllDocuments();
+    bool AnyDocumentModified() const;
+    // Runs a dialog of the application modally and answers its result;
+    // tests answer in the user's place.
+    virtual int RunModalDialog(QDialog* dialog);
+
     // The milliseconds clock of the splash and printer checks; tests step it.
     virtual uint32_t TickCount() const;
     // The screen size window placements are measured against.
@@ -204,5 +219,8 @@ private:
     QzCommandLineInfo commandLine_;
     std::unique_ptr<QzXFileManagerList> fileKinds_;
     QLocalServer* instanceServer_ = nullptr;
+    std::unique_ptr<QPrinter> printer_;
+    // The document file OpenPath found its kind by opening: not opened again.
+    const QzXDocumentFile* openedFile_ = nullptr;
     bool startupFinished_ = false;
 };

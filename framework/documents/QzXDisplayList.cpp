@@ -106,17 +106,8 @@ int QzXTextDisplayItem::Draw(QzView* view, const QzXImageCoordinates& coordinate
     if (!view) return 0;
     QzRect visible = coordinates.ClientToImageRect(client);
     if (!visible.Intersect(GetRect())) return 0;
-    // The text is drawn straight on the view while it is edited, in client
-    // coordinates and clipped to the area being drawn.
-    const QzRect at = coordinates.ImageToClientRect(GetRect());
-    QPainter* painter = view->GetDC()->GetPainter();
-    if (!painter) return 0;
-    painter->save();
-    painter->setClipRect(QRect(client.left, client.top, client.Width(), client.Height()));
-    text_.DrawLines(*painter, text_.GetFont().GetLogFont(),
-                    QRect(at.left, at.top, at.Width(), at.Height()), text_.GetTextColor());
-    painter->restore();
-    view->GetDC()->MarkDrawn(QRect(client.left, client.top, client.Width(), client.Height()));
+    // The text is drawn straight on the view while it is edited.
+    text_.Draw(view, coordinates, GetRect(), client);
     return 0;
 }
 

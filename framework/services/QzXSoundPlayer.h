@@ -6,6 +6,9 @@
 #include <QString>
 #include <functional>
 
+class QEvent;
+class QWidget;
+
 class QzXSoundPlayer
 {
 public:
@@ -20,6 +23,13 @@ public:
     virtual int IsDone() = 0;
     virtual void Stop() = 0;
     virtual void Close() = 0;
+    // Every event of a view that plays sound comes here too, so that a
+    // player that needs the window's events to make progress gets them.
+    // [nothing]
+    virtual void HandleWindowMessage(QWidget* window, QEvent* event) {
+        (void)window;
+        (void)event;
+    }
 
     // A new player (the caller's), or null without a sound device.
     static QzXSoundPlayer* Create();

@@ -49,6 +49,8 @@ public:
     void SetBackgroundMode(int mode) { backgroundMode_ = mode; }
 
     const QzLogFont& GetLogFont() const { return logFont_; }
+    // Takes a font built elsewhere (a font dialog's choice) as it is.
+    void SetLogFont(const QzLogFont& font) { logFont_ = font; }
     const QzString& GetFaceName() const { return faceName_; }
     int GetPointSize() const { return pointSize_; }
     int GetResolution() const { return resolution_; }

@@ -4,11 +4,14 @@
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
 #include "core/image/QzImageTypes.h"
 #include "core/tiled/QzXTmmImage.h"
+#include "framework/documents/QzXDisplayList.h"
+#include "framework/windows/QzXView.h"
 
 QzXText::QzXText() = default;
 
@@ -108,6 +111,37 @@ void QzXText::Measure(QWidget* window) {
 void QzXText::UpdateExtent(QWidget* window) {
     Measure(window);
     block_ = measured_;
+}
+
+QzLogFont QzXText::ZoomedLogFont(const QzLogFont& font, int numerator, int denominator) {
+    QzLogFont zoomed = font;
+    if (numerator == denominator || denominator == 0) return zoomed;
+    zoomed.height =
+        static_cast<int>(std::lround(static_cast<double>(font.height) * numerator / denominator));
+    return zoomed;
+}
+
+void QzXText::Draw(QzView* view, const QzXImageCoordinates& coordinates, const QzRect& item,
+                   const QzRect& client) const {
+    DrawOnWindow(view, coordinates, item, client);
+}
+
+void QzXText::DrawOnWindow(QzView* view, const QzXImageCoordinates& coordinates, const QzRect& item,
+                           const QzRect& client) const {
+    if (!view) return;
+    int numerator = 1, denominator = 1;
+    if (auto* zoomed = dynamic_cast<QzXView*>(view)) zoomed->GetZoom(&numerator, &denominator);
+    const QzLogFont font = ZoomedLogFont(font_.GetLogFont(), numerator, denominator);
+    const QzRect at = coordinates.ImageToClientRect(item);
+    QzDC* dc = view->GetDC();
+    QPainter* painter = dc->GetPainter();
+    if (!painter) return;
+    const QRect clip(client.left, client.top, client.Width(), client.Height());
+    painter->save();
+    painter->setClipRect(clip);
+    DrawLines(*painter, font, QRect(at.left, at.top, at.Width(), at.Height()), colour_);
+    painter->restore();
+    dc->MarkDrawn(clip);
 }
 
 void QzXText::DrawLines(QPainter& painter, const QzLogFont& logFont, const QRect& rect,

@@ -18,7 +18,9 @@
 class QPainter;
 class QWidget;
 class QzPalette;
+class QzView;
 class QzXImage;
+class QzXImageCoordinates;
 
 class QzXText
 {
@@ -56,6 +58,17 @@ public:
     virtual void Measure(QWidget* window);
     // Measure, then the block takes the measured extent.
     void UpdateExtent(QWidget* window);
+
+    // Draws the block on view while it is edited: item (picture
+    // coordinates) through the view's mapping into client coordinates, the
+    // font at the view's zoom, clipped to client. [DrawOnWindow]
+    virtual void Draw(QzView* view, const QzXImageCoordinates& coordinates, const QzRect& item,
+                      const QzRect& client) const;
+    virtual void DrawOnWindow(QzView* view, const QzXImageCoordinates& coordinates,
+                              const QzRect& item, const QzRect& client) const;
+    // font with its height scaled by numerator / denominator, rounded half
+    // away from zero.
+    static QzLogFont ZoomedLogFont(const QzLogFont& font, int numerator, int denominator);
 
     // Draws the text in rect with the font and colour, lines broken at CR LF
     // and wrapped at the rectangle's width.

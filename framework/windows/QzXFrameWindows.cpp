@@ -1,20 +1,67 @@
 #include "framework/windows/QzXFrameWindows.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMdiArea>
+#include <QPainter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
 #include <cstdio>
+#include <ctime>
 
 #include "framework/app/QzXApplication.h"
 #include "framework/app/QzXProfile.h"
 #include "framework/windows/QzXView.h"
 #include "platform/ui/QzDocument.h"
+#include "platform/ui/QzMessageEvent.h"
+#include "platform/ui/QzSystemChangeWatcher.h"
+
+QzXAppFrameWindow::QzXAppFrameWindow() {
+    AddMessageHandler(kQzMsgTimeChange, [this](uintptr_t, intptr_t) {
+        OnTimeChange();
+        return intptr_t(0);
+    });
+    AddMessageHandler(kQzMsgDeviceChange, [this](uintptr_t event, intptr_t data) {
+        OnDeviceChange(event, data);
+        return intptr_t(0);
+    });
+}
 
 bool QzXAppFrameWindow::Create(unsigned resourceId) {
     if (!LoadFrame(resourceId)) return false;
-    return CreateToolBar() != -1 && CreateStatusBar() != -1;
+    if (CreateToolBar() == -1 || CreateStatusBar() == -1) return false;
+    // The notices arrive as messages, so that they are handled in the loop
+    // like every other message of the window.
+    watcher_ = new QzSystemChangeWatcher(
+        this, [this] { QzPostMessage(this, kQzMsgTimeChange); },
+        [this] { QzPostMessage(this, kQzMsgDeviceChange); });
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app->clipboard(), &QClipboard::dataChanged, this, [this] { ClipboardChanged(); });
+    return true;
+}
+
+void QzXAppFrameWindow::OnTimeChange() {
+    // The C library keeps the zone it read first until asked again.
+    ::tzset();
+    QzSendMessageToDescendants(this, kQzMsgTimeChange);
+}
+
+void QzXAppFrameWindow::OnDeviceChange(uintptr_t, intptr_t) {
+    if (QzXApplication* app = QzXApplication::Get()) app->SetPrinterCheckStale();
+}
+
+void QzXAppFrameWindow::OnDestroyClipboard() {
+    if (QzXApplication* app = QzXApplication::Get()) app->SetClipboard(nullptr, 1);
+}
+
+void QzXAppFrameWindow::ClipboardChanged() {
+    // Only a desktop that tells who owns the clipboard can say another
+    // program took it; elsewhere the program's object stays until replaced.
+    const bool owned = QGuiApplication::clipboard()->ownsClipboard();
+    if (ownedClipboard_ && !owned) OnDestroyClipboard();
+    ownedClipboard_ = owned;
 }
 
 int QzXAppFrameWindow::CreateToolBar() {
@@ -60,6 +107,59 @@ void QzXAppFrameWindow::OnClose() {
     if (app && !app->IsStartupFinished()) return;
     SaveWindowPlacement();
     QzMainFrame::OnClose();
+}
+
+QzXDocFrameWindow::QzXDocFrameWindow() {
+    if (QWidget* client = GetClientArea()) client->installEventFilter(this);
+}
+
+QSize QzXDocFrameWindow::minimumSizeHint() const {
+    if (isMaximized() || isMinimized()) return QzChildFrame::minimumSizeHint();
+    const QRect track = GetMinTrackRect();
+    const QMargins frame = contentsMargins();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return QSize(track.width() + 2 * frame.left() + bar, track.height() + 2 * frame.bottom() + bar);
+}
+
+bool QzXDocFrameWindow::eventFilter(QObject* watched, QEvent* e) {
+    QWidget* client = GetClientArea();
+    if (client && watched == client) {
+        switch (e->type()) {
+        case QEvent::Paint:
+            PaintClientArea(client);
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+            // The area around the view does nothing with the mouse, and the
+            // window's own moving and sizing must not see it either.
+            e->accept();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QzChildFrame::eventFilter(watched, e);
+}
+
+void QzXDocFrameWindow::PaintClientArea(QWidget* client) {
+    // A frame painted before its first layout lays itself out (and fits
+    // itself) now.
+    if (!fitted_) RecalcLayout(true);
+    QPainter painter(client);
+    const QPalette& colours = client->palette();
+    const QRect area = client->rect();
+    painter.fillRect(area, colours.color(QPalette::Button));
+    if (!isMaximized()) return;
+    const int top = area.top();
+    const int bottom = area.bottom() + 1;
+    const int right = area.right();
+    painter.setPen(colours.color(QPalette::Dark));
+    painter.drawLine(area.left(), top, right, top);
+    painter.drawLine(area.left(), bottom - 2, right, bottom - 2);
+    painter.setPen(colours.color(QPalette::Light));
+    painter.drawLine(area.left(), top + 1, right, top + 1);
+    painter.drawLine(area.left(), bottom - 1, right, bottom - 1);
 }
 
 QRect QzXDocFrameWindow::Deflated(const QRect& rect) const {

@@ -1,20 +1,31 @@
 // The framework's frames. QzXAppFrameWindow is the main frame: its bars
 // come from hooks, it cannot be closed until start-up has finished, and it
 // keeps its place in "Settings"/"WindowPos" when it closes.
+// The main frame also passes the system's notices on: a change of the clock
+// or time zone to every window below it, a change of devices to the
+// printer question.
 // QzXDocFrameWindow is a document window that keeps its view centred inside
-// a sunken edge and sizes itself once to its document. QzXImageFrameWindow
+// a sunken edge on a plain background, sizes itself once to its document,
+// draws etched lines above and below the view while maximised and cannot
+// be made smaller by the user than its minimum. QzXImageFrameWindow
 // is the picture window: it chooses a zoom at which the picture fits and
 // shows the zoom in its title.
 #pragma once
 
 #include <QRect>
 #include <QString>
+#include <cstdint>
 
 #include "framework/app/QzMIdleEventHandler.h"
 #include "platform/ui/QzChildFrame.h"
 #include "platform/ui/QzMainFrame.h"
 
+class QzSystemChangeWatcher;
 class QzXView;
+
+// The system's notices as the windows receive them.
+constexpr unsigned kQzMsgTimeChange = 0xBF1E;    // the clock or the time zone changed
+constexpr unsigned kQzMsgDeviceChange = 0xBF19;  // volumes or devices came or went
 
 class QzXAppFrameWindow : public QzMainFrame
 {
@@ -23,7 +34,7 @@ public:
     // command, minimised and maximised positions, normal rectangle.
     static constexpr const char* kWindowPosFormat = "%u %u %u %u %d %d %d %d %d %d %d %d";
 
-    QzXAppFrameWindow() = default;
+    QzXAppFrameWindow();
 
     // LoadFrame, then the tool bar and the status bar; false when any fails.
     virtual bool Create(unsigned resourceId);
@@ -39,6 +50,21 @@ public:
     void SaveWindowPlacement();
 
     void SetStatusText(int pane, const QString& text);
+
+    // The clock or the time zone changed: the run time reads the zone again
+    // and every window below hears kQzMsgTimeChange.
+    virtual void OnTimeChange();
+    // Devices changed: the printer question is asked again on next use.
+    virtual void OnDeviceChange(uintptr_t event, intptr_t data);
+    // Another program took the clipboard: the program's clipboard object
+    // goes, leaving the system clipboard alone.
+    virtual void OnDestroyClipboard();
+
+private:
+    void ClipboardChanged();
+
+    QzSystemChangeWatcher* watcher_ = nullptr;
+    bool ownedClipboard_ = false;  // the system clipboard was last ours
 };
 
 class QzXDocFrameWindow : public QzChildFrame, public QzMIdleEventHandler
@@ -47,7 +73,7 @@ public:
     // The sunken edge around the view.
     static constexpr int kEdge = 2;
 
-    QzXDocFrameWindow() = default;
+    QzXDocFrameWindow();
 
     // The content's rectangle inside rect. [rect]
     virtual QRect CalcContentRect(const QRect& rect) { return rect; }
@@ -65,8 +91,17 @@ public:
     // Shown: laid out again, fitted when it was not yet.
     void ActivateFrame(int showCommand = kQzShowDefault) override;
     void OnIdleEvent() override {}
+    // The smallest size the user can give the frame: the minimum tracking
+    // rectangle, the sizing frame on both sides and room for both scroll
+    // bars; a maximised or minimised frame has none of its own.
+    QSize minimumSizeHint() const override;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    // The client area around the view: a plain background, and the etched
+    // lines at the top and the bottom while maximised.
+    void PaintClientArea(QWidget* client);
+
     QRect Deflated(const QRect& rect) const;
     static QRect Inflated(const QRect& rect);
 

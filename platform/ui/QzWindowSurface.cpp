@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QWidget>
+#include <cstring>
 
 namespace {
 
@@ -47,4 +48,27 @@ QRegion QzWindowSurface::TakeInvalidRegion() {
 void QzWindowSurface::Paint(QPainter& painter, const QRect& exposed) {
     const QRect part = exposed.intersected(image_.rect());
     if (!part.isEmpty()) painter.drawImage(part.topLeft(), image_, part);
+}
+
+void QzWindowSurface::Scroll(int dx, int dy, const QRect& clip) {
+    const QRect area = clip.intersected(image_.rect());
+    if (area.isEmpty() || (dx == 0 && dy == 0)) return;
+    const QRect kept = area.translated(dx, dy).intersected(area);
+    if (!kept.isEmpty()) {
+        dc_.EndPainting();
+        // Rows overlap when moving vertically: walk away from the move.
+        const int bytes = kept.width() * 4;
+        const int first = dy > 0 ? kept.bottom() : kept.top();
+        const int step = dy > 0 ? -1 : 1;
+        for (int i = 0; i < kept.height(); ++i) {
+            const int y = first + i * step;
+            uchar* to = image_.scanLine(y) + kept.left() * 4;
+            const uchar* from = image_.constScanLine(y - dy) + (kept.left() - dx) * 4;
+            std::memmove(to, from, static_cast<size_t>(bytes));
+        }
+    }
+    const QRegion inside = invalid_.intersected(area);
+    invalid_ -= area;
+    invalid_ += inside.translated(dx, dy).intersected(area);
+    invalid_ += QRegion(area).subtracted(QRegion(kept));
 }

@@ -41,6 +41,10 @@ public:
     // Answers the invalid region and makes the surface valid: the caller
     // draws that region now.
     QRegion TakeInvalidRegion();
+    // Moves the content inside clip by (dx, dy), as a window's content is
+    // scrolled: pixels that leave clip are lost, the strips uncovered become
+    // invalid, and invalid parts inside clip move with the content.
+    void Scroll(int dx, int dy, const QRect& clip);
     // Copies the exposed rectangle of the surface with painter (the window's,
     // in paintEvent).
     void Paint(QPainter& painter, const QRect& exposed);

@@ -3,6 +3,7 @@
 // application whose numbered hooks write into a log and can be made to fail.
 #pragma once
 
+#include <QDialog>
 #include <QStringList>
 #include <functional>
 #include <string>
@@ -28,11 +29,19 @@ public:
     TestDocFile(const TestDocFile& other) = default;
     ~TestDocFile() override { ++Deleted(); }
     QzXDocumentFile* Clone() const override { return new TestDocFile(*this); }
-    int Open(QzProgress*) override { return OpenCode(); }
+    int Open(QzProgress*) override {
+        ++Opens();
+        return OpenCode();
+    }
 
     static int& OpenCode() {
         static int code = 0;
         return code;
+    }
+    // How many times any test document file was opened.
+    static int& Opens() {
+        static int count = 0;
+        return count;
     }
     static int& Deleted() {
         static int count = 0;
@@ -92,6 +101,10 @@ public:
     QString serverName;
     QSize screen;
     std::function<void(const QString&)> onRequest;
+    // Modal dialogs never show: each is recorded and handed to answerDialog,
+    // whose answer is the dialog's result (Rejected without one).
+    std::vector<QDialog*> dialogsRun;
+    std::function<int(QDialog*)> answerDialog;
 
     bool Fails(const char* hook) {
         log.push_back(hook);
@@ -154,6 +167,10 @@ public:
     uint32_t TickCount() const override { return tick; }
     QString InstanceServerName() const override {
         return serverName.isEmpty() ? QzXApplication::InstanceServerName() : serverName;
+    }
+    int RunModalDialog(QDialog* dialog) override {
+        dialogsRun.push_back(dialog);
+        return answerDialog ? answerDialog(dialog) : QDialog::Rejected;
     }
     void OnInstanceRequest(const QString& path) override {
         QzXApplication::OnInstanceRequest(path);

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QLabel>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QTimer>
 #include <filesystem>
@@ -146,6 +149,68 @@ TEST_F(QzXApplicationTest, DefaultPrinterIsAskedAtMostEvery15Seconds) {
     EXPECT_EQ(app.probes, 3);
 }
 
+namespace {
+struct PrinterSwitchApp : HookApp {
+    bool printer = true;
+    bool ProbeDefaultPrinter() const override { return printer; }
+};
+}  // namespace
+
+TEST_F(QzXApplicationTest, PrintSetupSetsUpTheApplicationsPrinterOnlyWithADefaultPrinter) {
+    PrinterSwitchApp app;
+    app.answerDialog = [&app](QDialog* dialog) {
+        auto* setup = dynamic_cast<QPageSetupDialog*>(dialog);
+        EXPECT_NE(setup, nullptr);
+        if (!setup) return int(QDialog::Rejected);
+        EXPECT_EQ(setup->printer(), app.GetPrinter());
+        setup->printer()->setPageOrientation(QPageLayout::Landscape);
+        return int(QDialog::Accepted);
+    };
+    app.printer = false;
+    app.OnFilePrintSetup();
+    EXPECT_TRUE(app.dialogsRun.empty()) << "no default printer: no dialog";
+    app.printer = true;
+    app.OnFilePrintSetup();
+    ASSERT_EQ(app.dialogsRun.size(), 1u) << "the printer question was asked again";
+    EXPECT_EQ(app.GetPrinter()->pageLayout().orientation(), QPageLayout::Landscape)
+        << "the setup holds for later printing";
+}
+
+TEST_F(QzXApplicationTest, TheAboutCommandShowsAPlainAboutBoxWithTheTitle) {
+    HookApp app;
+    ASSERT_TRUE(app.InitInstance());
+    QString title = QStringLiteral("(no label)");
+    QString name;
+    app.answerDialog = [&](QDialog* dialog) {
+        name = dialog->objectName();
+        if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("title")))
+            title = label->text();
+        return int(QDialog::Accepted);
+    };
+    EXPECT_TRUE(app.OnCommand(kIdAppAbout));
+    ASSERT_EQ(app.dialogsRun.size(), 1u);
+    EXPECT_EQ(name, QStringLiteral("QzXApplicationAboutDlg"));
+    EXPECT_EQ(title, app.GetAppTitle());
+}
+
+TEST_F(QzXApplicationTest, SaveAllSavesTheModifiedDocumentsAndIsOffWithoutThem) {
+    HookApp app;
+    ASSERT_TRUE(app.InitInstance());
+    auto* kept = static_cast<app_test::TestDocument*>(
+        app.OpenDocumentFile(QString::fromStdString(WriteFile("kept.tst"))));
+    auto* changed = static_cast<app_test::TestDocument*>(
+        app.OpenDocumentFile(QString::fromStdString(WriteFile("changed.tst"))));
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(changed, nullptr);
+    constexpr unsigned kSaveAll = 32899;
+    EXPECT_FALSE(app.OnCommand(kSaveAll)) << "nothing modified: the command is off";
+    changed->SetModifiedFlag(true);
+    EXPECT_TRUE(app.OnCommand(kSaveAll));
+    EXPECT_EQ(changed->savedTo.size(), 1u);
+    EXPECT_TRUE(kept->savedTo.empty());
+    EXPECT_FALSE(changed->IsModified());
+}
+
 TEST_F(QzXApplicationTest, AStoredPlacementFromALargerScreenIsIgnored) {
     // On an 800 x 600 screen the default is 9/10 of it: 720 x 540.
     struct Case {
@@ -193,6 +258,19 @@ TEST_F(QzXApplicationTest, OpeningTheSameFileAgainActivatesItsDocument) {
     ASSERT_NE(other, nullptr);
     EXPECT_NE(other, first);
     EXPECT_EQ(app.GetDocTemplates().front()->GetDocuments().size(), 2u);
+}
+
+TEST_F(QzXApplicationTest, APathIsOpenedOnceOnItsWayToADocument) {
+    HookApp app;
+    ASSERT_TRUE(app.InitInstance());
+    const QString path = QString::fromStdString(WriteFile("once.tst"));
+    TestDocFile::Opens() = 0;
+    ASSERT_NE(app.OpenDocumentFile(path), nullptr);
+    EXPECT_EQ(TestDocFile::Opens(), 1) << "finding the kind opened it; the document uses that";
+    // A document file that was not opened before is opened by OpenDocFile.
+    TestDocFile::Opens() = 0;
+    ASSERT_NE(app.OpenDocFile(new TestDocFile, app_test::kTestKind), nullptr);
+    EXPECT_EQ(TestDocFile::Opens(), 1);
 }
 
 TEST_F(QzXApplicationTest, ShellPathsThatCannotOpenShowTheMessageOrNothing) {

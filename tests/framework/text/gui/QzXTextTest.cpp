@@ -10,7 +10,9 @@
 #include "core/image/QzImageTypes.h"
 #include "core/image/QzXImage.h"
 #include "core/tiled/QzTmm.h"
+#include "framework/documents/QzXDisplayList.h"
 #include "framework/text/QzXText.h"
+#include "framework/windows/QzXView.h"
 #include "tests/platform/ui/gui/UiTestSupport.h"
 
 TEST(QzXTextFont, HeightIsThePointSizeInPixelsRoundedAndBoldWeighs700) {
@@ -190,4 +192,109 @@ TEST_F(QzXTextRenderTest, ThePictureHasTheTextColourAndAMask) {
     EXPECT_EQ(pixel[0], 10);
     EXPECT_EQ(pixel[1], 120);
     EXPECT_EQ(pixel[2], 250);
+}
+
+TEST(QzXTextZoom, TheFontHeightFollowsTheZoomRoundedHalfAwayFromZero) {
+    struct Case {
+        int height, numerator, denominator, want;
+    };
+    const Case cases[] = {
+        {-24, 1, 3, -8},                   // -24 / 3
+        {-25, 1, 2, -13},                  // -12.5 away from zero
+        {-24, 2, 1, -48}, {-7, 2, 3, -5},  // -4.67
+        {-5, 1, 4, -1},                    // -1.25
+        {-24, 3, 3, -24},                  // equal terms count as 1 / 1
+    };
+    for (const Case& c : cases) {
+        QzLogFont font;
+        font.height = c.height;
+        font.weight = 700;
+        EXPECT_EQ(QzXText::ZoomedLogFont(font, c.numerator, c.denominator).height, c.want)
+            << c.height << " x " << c.numerator << " / " << c.denominator;
+        EXPECT_EQ(QzXText::ZoomedLogFont(font, c.numerator, c.denominator).weight, 700);
+    }
+}
+
+namespace {
+
+// A view at a zoom whose picture coordinates are client coordinates times
+// the zoom, unscrolled.
+class ZoomedTextView : public QzXView, public QzXImageCoordinates
+{
+public:
+    ZoomedTextView(int numerator, int denominator) : num_(numerator), den_(denominator) {}
+    void OnInitialDocument() override {}
+    void Draw(QzXDisplayContext*, const QzRect&) override {}
+    void RecalcSizes() override {}
+    uint32_t GetDocumentKind() override { return 0x10000; }
+    void GetZoom(int* numerator, int* denominator) const override {
+        *numerator = num_;
+        *denominator = den_;
+    }
+    QzRect ClientToImageRect(const QzRect& client) const override {
+        return QzRect(int16_t(client.left * den_ / num_), int16_t(client.top * den_ / num_),
+                      int16_t((client.right * den_ + num_ - 1) / num_),
+                      int16_t((client.bottom * den_ + num_ - 1) / num_));
+    }
+    QzRect ImageToClientRect(const QzRect& image) const override {
+        return QzRect(int16_t(image.left * num_ / den_), int16_t(image.top * num_ / den_),
+                      int16_t((image.right * num_ + den_ - 1) / den_),
+                      int16_t((image.bottom * num_ + den_ - 1) / den_));
+    }
+
+    // The rows and columns that hold ink, as a rectangle.
+    QRect InkBounds() {
+        const QImage& surface = GetSurface().GetImage();
+        QRect ink;
+        for (int y = 0; y < surface.height(); ++y)
+            for (int x = 0; x < surface.width(); ++x)
+                if (qGray(surface.pixel(x, y)) < 128) ink |= QRect(x, y, 1, 1);
+        return ink;
+    }
+
+private:
+    int num_, den_;
+};
+
+}  // namespace
+
+TEST(QzXTextZoom, AnEditedBlockIsDrawnAtTheViewsZoomWhereItLies) {
+    ui_test::EnsureUiApplication();
+    QzXTextDisplayItem item;
+    QzXText& text = item.GetText();
+    QzXFontInfo font;
+    font.SetFaceName(QzString("Liberation Sans"));
+    font.SetResolution(96);
+    font.SetPointSize(180);  // 24 pixels
+    text.SetFont(font);
+    text.SetText(QzString("HH"));
+    item.SetRect(QzRect(10, 5, 90, 45));
+
+    QRect inks[2];
+    const int zooms[2][2] = {{1, 1}, {2, 1}};
+    for (int i = 0; i < 2; ++i) {
+        ZoomedTextView view(zooms[i][0], zooms[i][1]);
+        view.resize(300, 200);
+        view.GetSurface().Resize();
+        view.GetDC()->GetPainter()->fillRect(QRect(0, 0, 300, 200), Qt::white);
+        item.Draw(&view, view, nullptr, QzRect(0, 0, 300, 200));
+        inks[i] = view.InkBounds();
+        ASSERT_FALSE(inks[i].isEmpty()) << "zoom " << zooms[i][0];
+    }
+    // Twice the zoom: the block starts at twice its place and the glyphs are
+    // twice as tall, give or take a pixel of rounding.
+    EXPECT_GE(inks[0].left(), 10);
+    EXPECT_GE(inks[1].left(), 20);
+    EXPECT_LT(inks[1].left(), 2 * inks[0].left() + 3);
+    EXPECT_NEAR(inks[1].height(), 2 * inks[0].height(), 2);
+    EXPECT_NEAR(inks[1].width(), 2 * inks[0].width(), 3);
+
+    // Only the part inside the area being drawn is drawn.
+    ZoomedTextView clipped(1, 1);
+    clipped.resize(300, 200);
+    clipped.GetSurface().Resize();
+    clipped.GetDC()->GetPainter()->fillRect(QRect(0, 0, 300, 200), Qt::white);
+    const int middle = inks[0].center().x();
+    item.Draw(&clipped, clipped, nullptr, QzRect(0, 0, int16_t(middle), 200));
+    EXPECT_LT(clipped.InkBounds().right(), middle);
 }

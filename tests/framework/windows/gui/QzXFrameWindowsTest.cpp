@@ -4,12 +4,18 @@
 // place in "WindowPos", which the next start reads back.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <ctime>
 
+#include "framework/app/QzXClipboard.h"
 #include "framework/app/QzXProfile.h"
 #include "framework/windows/QzXFrameWindows.h"
 #include "framework/windows/QzXView.h"
+#include "platform/ui/QzMessageEvent.h"
 #include "tests/framework/support/AppTestSupport.h"
 #include "tests/platform/ui/gui/UiTestSupport.h"
 #include "tests/support/TestTempDir.h"
@@ -22,7 +28,7 @@ class PictureSizeView : public QzXView
 public:
     explicit PictureSizeView(QSize picture) : picture_(picture) {}
     void OnInitialDocument() override {}
-    void Draw(QzDC*, const QRect&) override {}
+    void Draw(QzXDisplayContext*, const QzRect&) override {}
     void RecalcSizes() override {
         SetDocRect(QzRect(0, 0, int16_t(picture_.width() * num_ / den_),
                           int16_t(picture_.height() * num_ / den_)));
@@ -187,4 +193,124 @@ TEST(QzXAppFrameWindowTest, ClosingWaitsForStartUpAndKeepsThePlacement) {
         }
     }
     QCoreApplication::setApplicationName(QString());
+}
+
+TEST_F(QzXFrameWindowsTest, AMaximisedFrameShowsEtchedLinesAboveAndBelowItsView) {
+    QzXImageFrameWindow* frame = Open(QSize(100, 100));
+    ASSERT_NE(frame, nullptr);
+    QWidget* client = frame->GetClientArea();
+    const QPalette& colours = client->palette();
+    const QRgb face = colours.color(QPalette::Button).rgb();
+    const QRgb shadow = colours.color(QPalette::Dark).rgb();
+    const QRgb light = colours.color(QPalette::Light).rgb();
+    ASSERT_NE(shadow, face);
+    ASSERT_NE(light, face);
+    for (bool maximised : {false, true}) {
+        if (maximised) frame->showMaximized();
+        QCoreApplication::processEvents();
+        const QImage shown = client->grab().toImage();
+        const int h = shown.height();
+        // Rows from the top and the bottom, in a column left of the view.
+        const QRgb want[4] = {maximised ? shadow : face, maximised ? light : face,
+                              maximised ? shadow : face, maximised ? light : face};
+        const int rows[4] = {0, 1, h - 2, h - 1};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(shown.pixel(1, rows[i]) | 0xFF000000, want[i] | 0xFF000000)
+                << "row " << rows[i] << (maximised ? " maximised" : " normal");
+        EXPECT_EQ(shown.pixel(1, h / 2) | 0xFF000000, face | 0xFF000000) << "the background";
+    }
+}
+
+TEST_F(QzXFrameWindowsTest, TheUserCannotMakeAFrameSmallerThanItsMinimumButFittingCan) {
+    QzXImageFrameWindow* frame = Open(QSize(20, 20));
+    ASSERT_NE(frame, nullptr);
+    const QMargins border = frame->contentsMargins();
+    const int bar = frame->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // 128 x 128, the sizing frame on both sides and both bars.
+    EXPECT_EQ(frame->minimumSizeHint(),
+              QSize(128 + 2 * border.left() + bar, 128 + 2 * border.bottom() + bar));
+    EXPECT_LT(frame->width(), frame->minimumSizeHint().width())
+        << "a small picture's frame is fitted below the user's minimum";
+}
+
+namespace {
+// A window below the main frame that records the notices it hears.
+class NoticeListener : public QWidget, public QzWnd
+{
+public:
+    explicit NoticeListener(QWidget* parent) : QWidget(parent), QzWnd(this) {
+        AddMessageHandler(kQzMsgTimeChange, [this](uintptr_t, intptr_t) {
+            ++heard;
+            return intptr_t(0);
+        });
+    }
+    int heard = 0;
+};
+
+long LocalOffsetNow() {
+    const time_t now = ::time(nullptr);
+    tm local{};
+    ::localtime_r(&now, &local);
+    return local.tm_gmtoff;
+}
+}  // namespace
+
+TEST_F(QzXFrameWindowsTest, ATimeChangeReadsTheZoneAgainAndReachesEveryWindowBelow) {
+    auto* listener = new NoticeListener(main_->GetMDIClient());
+    const QByteArray zoneBefore = qgetenv("TZ");
+    ::setenv("TZ", "UTC0", 1);
+    ::tzset();
+    ASSERT_EQ(LocalOffsetNow(), 0);
+    // A new zone is not seen until the run time is told to read it.
+    ::setenv("TZ", "JST-9", 1);
+    QzSendMessage(main_, kQzMsgTimeChange);
+    EXPECT_EQ(LocalOffsetNow(), 9 * 3600);
+    EXPECT_EQ(listener->heard, 1);
+    if (zoneBefore.isNull())
+        ::unsetenv("TZ");
+    else
+        ::setenv("TZ", zoneBefore.constData(), 1);
+    ::tzset();
+    delete listener;
+}
+
+TEST(QzXAppFrameWindowTest, ADeviceChangeMakesThePrinterQuestionBeAskedAgain) {
+    ui_test::EnsureUiApplication();
+    struct PrinterApp : app_test::HookApp {
+        mutable int probes = 0;
+        bool ProbeDefaultPrinter() const override {
+            ++probes;
+            return false;
+        }
+    } app;
+    auto* main = new QzXAppFrameWindow;
+    ASSERT_TRUE(main->Create(0));
+    app.SetMainWnd(main);
+    app.HasDefaultPrinter();
+    app.HasDefaultPrinter();
+    ASSERT_EQ(app.probes, 1) << "the answer is kept";
+    QzSendMessage(main, kQzMsgDeviceChange);
+    app.HasDefaultPrinter();
+    EXPECT_EQ(app.probes, 2);
+}
+
+TEST(QzXAppFrameWindowTest, AnotherProgramTakingTheClipboardReleasesTheProgramsObject) {
+    ui_test::EnsureUiApplication();
+    struct CountingClipboard : QzXClipboard {
+        int* released;
+        explicit CountingClipboard(int* r) : released(r) {}
+        void ReleaseData() override { ++*released; }
+    };
+    app_test::HookApp app;
+    auto* main = new QzXAppFrameWindow;
+    ASSERT_TRUE(main->Create(0));
+    app.SetMainWnd(main);
+    int released = 0;
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    app.SetClipboard(new CountingClipboard(&released), 1);
+    main->OnDestroyClipboard();
+    EXPECT_EQ(released, 1);
+    EXPECT_EQ(app.GetClipboard(), nullptr);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"))
+        << "what the other program put there stays";
 }
