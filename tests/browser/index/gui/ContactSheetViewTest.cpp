@@ -169,3 +169,41 @@ TEST_F(ContactSheetView, MissingThumbnailsAreDrawnOnePerIdlePass) {
     EXPECT_TRUE(NearColour(screen.pixel(CellCentre(index.view, 0)), DiskServerTest::kPictureRed))
         << std::hex << screen.pixel(CellCentre(index.view, 0));
 }
+
+// A band pressed on empty space and dragged to the bottom edge scrolls a
+// row per move; let go, it selects the pictures it passed.
+TEST_F(ContactSheetView, BandDraggedBelowTheWindowScrollsAndSelects) {
+    ThumbFolder folder(40);
+    SheetIndex index;
+    ShowSheet(index.view, 4 * 200 + 5, 420);
+    ASSERT_TRUE(index.Open(folder.dir.path()));
+    index.view.SetDisplayOption(QzXContactSheetDocument::kViewSmall);
+    const QzXContactSheetGrid& grid = index.view.GetGrid();
+    ASSERT_GT(grid.Rows(), grid.VisibleRows() + 2);
+    const int bottom = index.view.GetClientRect().Height() - 1;
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, index.view.mapToGlobal(at), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(&index.view, &event);
+    };
+    const QPoint start(3, 3);  // the margin before the first cell
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    EXPECT_TRUE(grid.BandActive());
+    send(QEvent::MouseMove, QPoint(30, bottom), Qt::LeftButton);
+    EXPECT_EQ(grid.Top(), 1);
+    send(QEvent::MouseMove, QPoint(30, bottom), Qt::LeftButton);
+    EXPECT_EQ(grid.Top(), 2);
+    send(QEvent::MouseButtonRelease, QPoint(30, bottom), Qt::NoButton);
+    EXPECT_FALSE(grid.BandActive());
+    // Column 0 (x 3 to 30) of every row from the first to the lowest whose
+    // cell (10 pixels below its row's top) begins above the band's end,
+    // a partly shown row included.
+    std::vector<int32_t> expected;
+    for (int row = 0; row < grid.Rows(); ++row)
+        if ((row - grid.Top()) * grid.CellHeight() + 10 <= bottom)
+            expected.push_back(index.GetKeyAt(row * grid.Columns()));
+    std::vector<int32_t> selected = index.GetSelection();
+    std::sort(selected.begin(), selected.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(selected, expected);
+}
