@@ -83,6 +83,18 @@ constexpr unsigned kIdsDuplicateOtherFolder = 1875;
 constexpr unsigned kIdsDuplicateSkip = 1878;
 constexpr unsigned kIdsDuplicateStop = 1879;
 
+// Index windows
+constexpr unsigned kIdsIndexPictureCount = 61499;   // %d: the pictures of the catalog
+constexpr unsigned kIdsIndexFileMissing = 688;      // %s: the folder that cannot be reached
+constexpr unsigned kIdsIndexOpening = 33553;        // %s: the file being opened
+constexpr unsigned kIdsIndexDeleteAsk = 61463;      // %d: the selected pictures
+constexpr unsigned kIdsIndexDeleting = 61488;       // %s: the picture being deleted
+constexpr unsigned kIdsIndexKilobytesFormat = 628;  // %d: kilobytes
+constexpr unsigned kIdsIndexPixelSizeFormat = 629;  // %d, %d: width and height
+constexpr unsigned kIdsIndexNumberFormat = 61460;   // %d
+constexpr unsigned kIdsIndexNotProtected = 61480;
+constexpr unsigned kIdsIndexProtected = 61481;
+
 // Catalog servers
 constexpr unsigned kIdsFolderServerType = 609;  // the folder server's type text
 constexpr unsigned kIdsCameraServerType = 610;  // the camera server's type text

@@ -1,0 +1,138 @@
+#include "browser/index/QzXContactSheetSorter.h"
+
+#include <algorithm>
+#include <ctime>
+#include <numeric>
+
+#include "core/base/QzString.h"
+#include "framework/text/QzExifDateTime.h"
+#include "imagefiles/docfiles/QzXDocumentFile.h"
+#include "imagefiles/movie/QzXQuickTimeDocFile.h"
+#include "platform/broker/QzXCatalogServer.h"
+
+QzXContactSheetSorter::QzXContactSheetSorter(int catalog)
+    : m_catalog(catalog), m_count(std::max(0, QzCS_NumberOfImages(catalog))) {}
+
+std::unique_ptr<QzXContactSheetSorter> QzXContactSheetSorter::Create(int sortMode, int catalog) {
+    switch (sortMode) {
+    case 1:
+        return std::make_unique<QzXContactSheetNameSorter>(catalog);
+    case 2:
+        return std::make_unique<QzXContactSheetSizeSorter>(catalog);
+    case 3:
+        return std::make_unique<QzXContactSheetDateSorter>(catalog);
+    case 4:
+        return std::make_unique<QzXContactSheetTypeSorter>(catalog);
+    default:
+        return nullptr;
+    }
+}
+
+// ---- numbers ----
+
+bool QzXContactSheetLongSorter::Prepare(const int32_t* keys) {
+    m_keys = keys;
+    m_values.assign(static_cast<size_t>(GetCount()), kNoValue);
+    for (int i = 0; i < GetCount(); ++i) m_values[static_cast<size_t>(i)] = ValueOf(i);
+    return true;
+}
+
+std::vector<int> QzXContactSheetLongSorter::Sort() const {
+    std::vector<int> order(static_cast<size_t>(GetCount()));
+    std::iota(order.begin(), order.end(), 0);
+    // Inserting each picture in front of the first placed one it is >= puts
+    // it before its equals: larger first, equals latest first.
+    std::sort(order.begin(), order.end(), [this](int a, int b) {
+        const int64_t va = m_values[static_cast<size_t>(a)];
+        const int64_t vb = m_values[static_cast<size_t>(b)];
+        return va != vb ? va > vb : a > b;
+    });
+    return order;
+}
+
+// ---- texts ----
+
+QString QzContactSheetFoldCase(const QString& text) {
+    QString folded;
+    folded.reserve(text.size());
+    for (const char32_t c : text.toUcs4()) {
+        const char32_t f = QChar::toCaseFolded(c);
+        if (QChar::requiresSurrogates(f)) {
+            folded.append(QChar(QChar::highSurrogate(f)));
+            folded.append(QChar(QChar::lowSurrogate(f)));
+        } else {
+            folded.append(QChar(static_cast<char16_t>(f)));
+        }
+    }
+    return folded;
+}
+
+bool QzXContactSheetStringSorter::Prepare(const int32_t* keys) {
+    m_keys = keys;
+    m_texts.assign(static_cast<size_t>(GetCount()), std::u32string());
+    m_present.assign(static_cast<size_t>(GetCount()), 0);
+    for (int i = 0; i < GetCount(); ++i) {
+        QString text;
+        if (!TextOf(i, &text)) continue;
+        const QList<uint> folded = QzContactSheetFoldCase(text).toUcs4();
+        m_texts[static_cast<size_t>(i)].assign(folded.begin(), folded.end());
+        m_present[static_cast<size_t>(i)] = 1;
+    }
+    return true;
+}
+
+bool QzXContactSheetStringSorter::Less(int a, int b) const {
+    const auto ia = static_cast<size_t>(a), ib = static_cast<size_t>(b);
+    if (!m_present[ia]) return m_present[ib] != 0;
+    // Code-point order: UTF-16 unit order would put characters above U+FFFF
+    // before U+E000..U+FFFF.
+    return m_present[ib] && m_texts[ia] < m_texts[ib];
+}
+
+std::vector<int> QzXContactSheetStringSorter::Sort() const {
+    std::vector<int> order(static_cast<size_t>(GetCount()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return Less(a, b); });
+    return order;
+}
+
+bool QzXContactSheetNameSorter::TextOf(int index, QString* out) {
+    QzString name;
+    if (QzCS_ImageFileName(KeyAt(index), &name) != 0) return false;
+    *out = QString::fromUtf8(name.GetText());
+    return true;
+}
+
+bool QzXContactSheetTypeSorter::TextOf(int index, QString* out) {
+    QzString text, format("");
+    if (QzCS_ImageProperty(KeyAt(index), 0, &text, &format) != 0) return false;
+    *out = QString::fromUtf8(text.GetText());
+    return true;
+}
+
+// ---- the two numbers ----
+
+int64_t QzXContactSheetSizeSorter::ValueOf(int index) {
+    int size = 0;
+    if (QzCS_ImageFileSize(KeyAt(index), &size) != 0) return kNoValue;
+    // The broker answers 32 bits; a file past 2 GB reads negative there.
+    return static_cast<int64_t>(static_cast<uint32_t>(size));
+}
+
+int64_t QzXContactSheetDateSorter::ValueOf(int index) {
+    const int32_t key = KeyAt(index);
+    QzXDocumentFile* document = QzCS_ImageDocFile(key);
+    if (!document) return kNoValue;
+    if (auto* movie = dynamic_cast<QzXQuickTimeDocFile*>(document)) {
+        // The creation time is read from the movie's header when it opens.
+        if (movie->GetCreationTime() == 0 && movie->Open(nullptr) != 0) return kNoValue;
+        return movie->GetCreationTime() != 0 ? static_cast<int64_t>(movie->GetCreationTime())
+                                             : kNoValue;
+    }
+    QzString text, format("");
+    if (QzCS_ImageProperty(key, 5, &text, &format) != 0) return kNoValue;
+    struct tm shot = {};
+    if (!QzParseExifDateTime(text.GetText(), &shot)) return kNoValue;
+    const time_t t = std::mktime(&shot);
+    return t == static_cast<time_t>(-1) ? kNoValue : static_cast<int64_t>(t);
+}
