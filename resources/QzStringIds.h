@@ -190,9 +190,9 @@ constexpr unsigned kIdsMakingVRMovie = 87;           // progress text of a VR mo
 constexpr unsigned kIdsReplaceReadOnlyWave = 34029;  // %s: a read-only WAVE file to replace
 
 // Application shell
-constexpr unsigned kIdsStatusPane = 44;   // the status bar's second pane
-constexpr unsigned kIdsFileSizeKB = 628;  // %d: kilobytes
-constexpr unsigned kIdsPixelSize = 629;   // %d, %d: width and height
+constexpr unsigned kIdsStatusPane = 44;  // the status bar's second pane
+constexpr unsigned kIdsFileSizeKB = kIdsIndexKilobytesFormat;
+constexpr unsigned kIdsPixelSize = kIdsIndexPixelSizeFormat;
 // The picture window shares the property texts of the catalogs.
 constexpr unsigned kIdsColorOther = kIdsPropColourFull;
 constexpr unsigned kIdsTypeExif = kIdsPropTypeExifJpeg;
@@ -205,5 +205,5 @@ constexpr unsigned kIdsColor16 = kIdsPropColour16;
 constexpr unsigned kIdsColorIndexed = kIdsPropColourIndexed;
 constexpr unsigned kIdsColorBilevel = kIdsPropColourBilevel;
 constexpr unsigned kIdsColorType6 = kIdsPropColourHigh;
-constexpr unsigned kIdsHelpFile = 61498;      // the help file's name in the program folder
-constexpr unsigned kIdsPictureCount = 61499;  // %d: pictures in the index in front
+constexpr unsigned kIdsHelpFile = 61498;  // the help file's name in the program folder
+constexpr unsigned kIdsPictureCount = kIdsIndexPictureCount;

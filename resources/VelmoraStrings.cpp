@@ -215,10 +215,7 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsMakingMovie, "Making the movie..."},
     {kIdsMakingVRMovie, "Making the VR movie..."},
     {kIdsReplaceReadOnlyWave, "The file %s is read-only. Do you want to replace it?"},
-    {kIdsFileSizeKB, "%d KB"},
-    {kIdsPixelSize, "%d x %d pixels"},
     {kIdsHelpFile, "velmora-pixenta-help.html"},
-    {kIdsPictureCount, "%d pictures"},
 };
 
 constexpr QzResourceTable kTable = {kQzResourceTableVersion, sizeof(kStrings) / sizeof(kStrings[0]),

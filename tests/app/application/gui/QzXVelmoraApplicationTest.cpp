@@ -477,7 +477,7 @@ TEST_F(VelmoraStartTest, OpenedPictureKnowsItsFile) {
     EXPECT_EQ(values.fileSize, QStringLiteral("%1 KB").arg((bytes + 1023) / 1024));
     EXPECT_EQ(values.fileType, QStringLiteral("JPEG"));
     EXPECT_EQ(values.colorText, QStringLiteral("Greyscale"));
-    EXPECT_EQ(values.pictureSize, QStringLiteral("300 x 200 pixels"));
+    EXPECT_EQ(values.pictureSize, QStringLiteral("300 x 200"));
     EXPECT_EQ(values.folderText, QFileInfo(path).absoluteFilePath());
     EXPECT_FALSE(values.modifiedTime.isEmpty());
     EXPECT_EQ(values.protectedFlag, 0);
