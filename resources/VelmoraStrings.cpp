@@ -20,6 +20,7 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsFileDialogTitle, "Select File"},
     {kIdsPrintingPicture, "Printing %1"},
     {kIdsPrintingDone, "Finishing the print job"},
+    {kIdsPrintPageNumber, "Page %d"},
 
     {kIdsAbbreviationMark, "\u2026"},
 
