@@ -5,11 +5,14 @@
 // and its own preview.
 #pragma once
 
+#include <memory>
+
 #include "app/printing/QzVelmoraPrintChoices.h"
+#include "app/printing/QzVelmoraPrintSetup.h"
+#include "app/printing/VelmoraPrintPage.h"
 #include "framework/printing/QzXPrintDialog.h"
 
 class QzXDisplayContext;
-class VelmoraPrintPage;
 
 class QzCVelmoraPrintDialog : public QzXPrintDialog
 {
@@ -34,5 +37,14 @@ public:
     int FillGridPage(VelmoraPrintPage* page);
     int FillPhotoSizePage(VelmoraPrintPage* page);
 
+    // The preview's page made anew on dc (the preview context) from the
+    // choices, and its page count: as many pages as the pictures fill.
+    void RebuildPreview(QzXDisplayContext* dc);
+    VelmoraPrintPage* GetPreviewPage() const { return previewPage_.get(); }
+
     QzVelmoraPrintChoices choices;
+    QzVelmoraPrintSetup setup;
+
+private:
+    std::unique_ptr<VelmoraPrintPage> previewPage_;
 };

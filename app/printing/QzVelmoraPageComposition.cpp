@@ -52,6 +52,11 @@ VelmoraPrintPage* QzCVelmoraPrintDialog::CreatePrintPage(QzXDisplayContext* dc) 
     return page;
 }
 
+void QzCVelmoraPrintDialog::RebuildPreview(QzXDisplayContext* dc) {
+    previewPage_.reset(dc ? CreatePrintPage(dc) : nullptr);
+    setup.UpdatePages(previewPage_ ? previewPage_->GetLayoutCount() : 0, choices.pictureCount);
+}
+
 int QzCVelmoraPrintDialog::FillSinglePicturePage(VelmoraPrintPage* page) {
     page->SetMargins(choices.leftMargin, choices.rightMargin, choices.topMargin,
                      choices.bottomMargin);
