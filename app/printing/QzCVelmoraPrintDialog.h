@@ -5,6 +5,7 @@
 // and its own preview.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "app/printing/QzVelmoraPrintChoices.h"
@@ -12,7 +13,10 @@
 #include "app/printing/VelmoraPrintPage.h"
 #include "framework/printing/QzXPrintDialog.h"
 
+class QImage;
 class QzXDisplayContext;
+class QzXPrintDC;
+class QzXPrintPreviewDC;
 
 class QzCVelmoraPrintDialog : public QzXPrintDialog
 {
@@ -25,7 +29,9 @@ public:
     static constexpr double kFontToLine = 0.8333;     // font size from line height
     static constexpr double kBesideCaptionMin = 0.2;  // of the body width
 
-    QzCVelmoraPrintDialog() = default;
+    QzCVelmoraPrintDialog();
+    // The preview's page, then its context.
+    ~QzCVelmoraPrintDialog() override;
 
     // Takes the count and the picture's shape into the choices.
     int DoModal(int count, int option) override;
@@ -40,11 +46,26 @@ public:
     // The preview's page made anew on dc (the preview context) from the
     // choices, and its page count: as many pages as the pictures fill.
     void RebuildPreview(QzXDisplayContext* dc);
+    // The same over a preview of printer's paper in area of the dialog.
+    void RebuildPreview(QzXPrintDC* printer, const QzRect& area);
     VelmoraPrintPage* GetPreviewPage() const { return previewPage_.get(); }
+
+    // Whoever prints the pictures fills a page of the preview: the page
+    // description and the page number, from 1.
+    using PageFiller = std::function<void(VelmoraPrintPage& page, int pageNumber)>;
+    void SetPageFiller(PageFiller filler) { filler_ = std::move(filler); }
+    // The preview's paper drawn on surface: white with a black outline and
+    // a shadow, the margins in grey (but for photo sizes, whose margins are
+    // fixed), and the current page as the filler prints it.
+    void PaintPreview(QImage& surface);
+    const QzRect& GetPreviewPageRect() const;
 
     QzVelmoraPrintChoices choices;
     QzVelmoraPrintSetup setup;
 
 private:
+    std::unique_ptr<QzXPrintPreviewDC> previewContext_;
     std::unique_ptr<VelmoraPrintPage> previewPage_;
+    PageFiller filler_;
+    bool painting_ = false;
 };
