@@ -33,8 +33,14 @@ public:
     // The preview's page, then its context.
     ~QzCVelmoraPrintDialog() override;
 
-    // Takes the count and the picture's shape into the choices.
+    // Takes the count and the picture's shape into the choices. Without a
+    // default printer the user is told so and 0 is answered: printing would
+    // otherwise end without a word.
     int DoModal(int count, int option) override;
+
+    // Whether a default printer is set up; tests that print to a file
+    // answer for the system. Empty restores the system's answer.
+    static void SetPrinterCheck(std::function<bool()> check);
 
     // The page on dc, filled by the chosen layout; owned by the caller.
     VelmoraPrintPage* CreatePrintPage(QzXDisplayContext* dc);

@@ -5,10 +5,14 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPrintDialog>
+#include <QPrinter>
 
 #include "app/printing/QzCVelmoraPrintDialog.h"
 #include "core/image/QzXMemoryImage.h"
+#include "framework/controls/QzMessageBox.h"
 #include "framework/drawing/QzXPrintDC.h"
+#include "tests/app/AppTestSupport.h"
 
 namespace print_preview_test {
 
@@ -84,4 +88,26 @@ TEST(QzCVelmoraPrintDialogPreview, DrawsTheCurrentPageScaledIntoTheDialog) {
     EXPECT_EQ(asked, (std::vector<int>{1, 2}));
     EXPECT_EQ(surface.pixel(50, 60), qRgb(220, 0, 0));
     EXPECT_EQ(surface.pixel(130, 60), qRgb(255, 255, 255));
+}
+
+TEST(QzCVelmoraPrintDialogPreview, WithoutAPrinterTheUserIsTold) {
+    print_preview_test::EnsureGuiApplication();
+    app_test::ProgramStrings strings;
+    std::vector<QString> shown;
+    QzMessageBoxHandler previous = QzSetMessageBoxHandler([&](const QzMessageBoxRequest& r) {
+        shown.push_back(r.text);
+        return QMessageBox::Ok;
+    });
+    int runs = 0;
+    QzXPrintDialog::SetRunner([&](QPrintDialog&, QPrinter&) { return ++runs, 0; });
+    QzCVelmoraPrintDialog::SetPrinterCheck([] { return false; });
+    QzCVelmoraPrintDialog dialog;
+    EXPECT_EQ(dialog.DoModal(1, 0), 0);
+    QzCVelmoraPrintDialog::SetPrinterCheck({});
+    QzXPrintDialog::SetRunner({});
+    QzSetMessageBoxHandler(previous);
+    EXPECT_EQ(runs, 0);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].startsWith("No printer is set up.")) << shown[0].toStdString();
+    EXPECT_EQ(dialog.GetPrintDC(), nullptr);
 }

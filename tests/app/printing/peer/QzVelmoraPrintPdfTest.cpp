@@ -61,9 +61,11 @@ TEST(QzCVelmoraPrintDialogPdf, GridPicturesLandInTheirCells) {
         printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Inch);
         return int(QDialog::Accepted);
     });
+    QzCVelmoraPrintDialog::SetPrinterCheck([] { return true; });
     QzCVelmoraPrintDialog dialog;
     ASSERT_EQ(dialog.DoModal(4, 0), 1);
     QzXPrintDialog::SetRunner({});
+    QzCVelmoraPrintDialog::SetPrinterCheck({});
     ASSERT_EQ(dialog.choices.pictureCount, 4);
     QzXPrintDC* context = dialog.GetPrintDC();
     ASSERT_NE(context, nullptr);
