@@ -20,7 +20,9 @@ constexpr unsigned kIdsFileDialogTitle = 9101;  // the open and save dialogs' ti
 // Image views
 constexpr unsigned kIdsPrintingPicture = 34022;  // %1: the document's title
 constexpr unsigned kIdsPrintingDone = 33556;
-constexpr unsigned kIdsAskToSave = 61699;  // %1: the document's title
+constexpr unsigned kIdsNoDefaultPrinter = 33561;  // printing with no printer set up
+constexpr unsigned kIdsPrintPageNumber = 33555;   // %d: the number in a printed page's footer
+constexpr unsigned kIdsAskToSave = 61699;         // %1: the document's title
 
 // Error messages (QzShowErrorMessage)
 constexpr unsigned kIdsDiskFullOrUnwritable = 266;

@@ -20,6 +20,9 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsFileDialogTitle, "Select File"},
     {kIdsPrintingPicture, "Printing %1"},
     {kIdsPrintingDone, "Finishing the print job"},
+    {kIdsPrintPageNumber, "Page %d"},
+    {kIdsNoDefaultPrinter,
+     "No printer is set up. Add a printer in the system's printer settings, then print again."},
 
     {kIdsAbbreviationMark, "\u2026"},
 
