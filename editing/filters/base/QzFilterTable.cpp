@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "editing/filters/neighbourhood/QzXNeighbourhoodFilters.h"
 #include "editing/filters/tone/QzXToneFilters.h"
 #include "framework/services/QzXFilterRegistry.h"
 
@@ -28,8 +29,9 @@ const QzFilterRow kFilterRows[] = {
      MakeFilter<QzXFilterContrast>},
     {"QzXFilterColorBalance", 33505, 32852, 34005, 219, 6, kDialogFilter, 0,
      MakeFilter<QzXFilterColorBalance>},
-    {"QzXFilterBlur", 33512, 33405, 34000, 859, 4, kDialogFilter, 0, nullptr},
-    {"QzXFilterSharpen", 33513, 33406, 34012, 860, 4, kDialogFilter, 0, nullptr},
+    {"QzXFilterBlur", 33512, 33405, 34000, 859, 4, kDialogFilter, 0, MakeFilter<QzXFilterBlur>},
+    {"QzXFilterSharpen", 33513, 33406, 34012, 860, 4, kDialogFilter, 0,
+     MakeFilter<QzXFilterSharpen>},
     {"QzXFilterGamma", 33504, 32979, 34008, 169, 2, kDialogFilter, 0, MakeFilter<QzXFilterGamma>},
     {"QzXFilterRotate90Left", 33507, 32889, 34011, 0, 0, kLiftSelection, 0, nullptr},
     {"QzXFilterRotate90Right", 33508, 32890, 34011, 0, 0, kLiftSelection, 0, nullptr},
@@ -46,7 +48,8 @@ const QzFilterRow kFilterRows[] = {
     {"QzXFilterTemplate", 33522, 665, 0, 469, 0, kDialogFilter | 0x0100, 0, nullptr},
     {"QzXFilterCrop", 33525, 33524, 34006, 0, 0, kNoDialog | 0x4000, 0, nullptr},
     {"QzXFilterVelmoraDistortion", 33523, 33429, 0, 0, 0, 0x1041, 0, nullptr},
-    {"QzXFilterOutline", 33527, 32816, 34033, 872, 16, kDialogFilter, 0, nullptr},
+    {"QzXFilterOutline", 33527, 32816, 34033, 872, 16, kDialogFilter, 0,
+     MakeFilter<QzXFilterOutline>},
     {"QzXFilterAutoHighShadow", 33554, 685, 34013, 0, 0, kNoDialog, 0,
      MakeFilter<QzXFilterAutoHighShadow>},
     {"QzXFilterSelectAll", -1, 32788, 34014, 0, 0, kSelectionCommand, 0, nullptr},
@@ -56,7 +59,7 @@ const QzFilterRow kFilterRows[] = {
     {"QzXFilterClipboardPaste", -1, 57637, 34018, 0, 0, kSelectionCommand, 0x0001, nullptr},
     {"QzXFilterNewSepia", 33545, 33562, 34031, 0, 0, kDialogFilter, 0,
      MakeFilter<QzXFilterNewSepia>},
-    {"QzXFilterEmboss", 33546, 32811, 34032, 871, 4, kDialogFilter, 0, nullptr},
+    {"QzXFilterEmboss", 33546, 32811, 34032, 871, 4, kDialogFilter, 0, MakeFilter<QzXFilterEmboss>},
 };
 
 }  // namespace
