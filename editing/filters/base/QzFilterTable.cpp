@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "editing/filters/mode/QzXModeChangeFilters.h"
 #include "editing/filters/neighbourhood/QzXNeighbourhoodFilters.h"
 #include "editing/filters/tone/QzXToneFilters.h"
 #include "framework/services/QzXFilterRegistry.h"
@@ -39,12 +40,18 @@ const QzFilterRow kFilterRows[] = {
     {"QzXFilterFlipHorizontal", 33511, 32837, 34007, 0, 0, kLiftSelection, 0, nullptr},
     {"QzXFilterFlipVertical", 33510, 32838, 34007, 0, 0, kLiftSelection, 0, nullptr},
     {"QzXFilterResize", 33506, 32887, 34010, 861, 8, kDialogFilter | 0x2000, 0, nullptr},
-    {"QzXFilterModeChangeBilevel", 33514, 33414, 34009, 0, 0, kModeChange, 0, nullptr},
-    {"QzXFilterModeChangeGray", 33515, 33417, 34009, 0, 0, kModeChange, 0, nullptr},
-    {"QzXFilterModeChangePaletteSystem", 33516, 33415, 34009, 0, 0, kModeChange, 0, nullptr},
-    {"QzXFilterModeChangePaletteCustom", 33517, 33416, 34009, 0, 0, kModeChange, 0, nullptr},
-    {"QzXFilterModeChangePaletteFixed16", 33519, 33419, 34009, 0, 0, kModeChange, 0, nullptr},
-    {"QzXFilterModeChangeRGB", 33518, 33418, 34009, 0, 0, kModeChange, 0, nullptr},
+    {"QzXFilterModeChangeBilevel", 33514, 33414, 34009, 0, 0, kModeChange, 0,
+     MakeFilter<QzXFilterModeChangeBilevel>},
+    {"QzXFilterModeChangeGray", 33515, 33417, 34009, 0, 0, kModeChange, 0,
+     MakeFilter<QzXFilterModeChangeGray>},
+    {"QzXFilterModeChangePaletteSystem", 33516, 33415, 34009, 0, 0, kModeChange, 0,
+     MakeFilter<QzXFilterModeChangePaletteSystem>},
+    {"QzXFilterModeChangePaletteCustom", 33517, 33416, 34009, 0, 0, kModeChange, 0,
+     MakeFilter<QzXFilterModeChangePaletteCustom>},
+    {"QzXFilterModeChangePaletteFixed16", 33519, 33419, 34009, 0, 0, kModeChange, 0,
+     MakeFilter<QzXFilterModeChangePaletteFixed16>},
+    {"QzXFilterModeChangeRGB", 33518, 33418, 34009, 0, 0, kModeChange, 0,
+     MakeFilter<QzXFilterModeChangeRGB>},
     {"QzXFilterTemplate", 33522, 665, 0, 469, 0, kDialogFilter | 0x0100, 0, nullptr},
     {"QzXFilterCrop", 33525, 33524, 34006, 0, 0, kNoDialog | 0x4000, 0, nullptr},
     {"QzXFilterVelmoraDistortion", 33523, 33429, 0, 0, 0, 0x1041, 0, nullptr},

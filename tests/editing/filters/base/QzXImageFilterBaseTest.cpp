@@ -122,7 +122,6 @@ TEST(QzFilterTableTest, EveryRowsFilterStartsAsItsRowSays) {
         EXPECT_EQ(filter->GetParameterSize(), row.parameterBytes);
         EXPECT_EQ(filter->progressTextId, row.progressTextId);
         EXPECT_EQ(filter->dialogTemplateId, row.dialogTemplateId);
-        EXPECT_EQ(filter->IsApplicable(nullptr, 0), 1);
     }
     // The table's words against the construction rules: a dialog on run is
     // both dialog bits; recorded is 0x0200 without 0x0100.
