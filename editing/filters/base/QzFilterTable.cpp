@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "editing/filters/clipboard/QzXClipboardFilters.h"
 #include "editing/filters/mode/QzXModeChangeFilters.h"
 #include "editing/filters/neighbourhood/QzXNeighbourhoodFilters.h"
 #include "editing/filters/tone/QzXToneFilters.h"
@@ -59,11 +60,16 @@ const QzFilterRow kFilterRows[] = {
      MakeFilter<QzXFilterOutline>},
     {"QzXFilterAutoHighShadow", 33554, 685, 34013, 0, 0, kNoDialog, 0,
      MakeFilter<QzXFilterAutoHighShadow>},
-    {"QzXFilterSelectAll", -1, 32788, 34014, 0, 0, kSelectionCommand, 0, nullptr},
-    {"QzXFilterDeselectAll", -1, 32789, 34015, 0, 0, kSelectionCommand, 0, nullptr},
-    {"QzXFilterClipboardCopy", -1, 57634, 34016, 0, 0, kCopy, 0, nullptr},
-    {"QzXFilterClipboardCut", -1, 57635, 34017, 0, 0, kCopy | 0x5000, 0x0004, nullptr},
-    {"QzXFilterClipboardPaste", -1, 57637, 34018, 0, 0, kSelectionCommand, 0x0001, nullptr},
+    {"QzXFilterSelectAll", -1, 32788, 34014, 0, 0, kSelectionCommand, 0,
+     MakeFilter<QzXFilterSelectAll>},
+    {"QzXFilterDeselectAll", -1, 32789, 34015, 0, 0, kSelectionCommand, 0,
+     MakeFilter<QzXFilterDeselectAll>},
+    {"QzXFilterClipboardCopy", -1, 57634, 34016, 0, 0, kCopy, 0,
+     MakeFilter<QzXFilterClipboardCopy>},
+    {"QzXFilterClipboardCut", -1, 57635, 34017, 0, 0, kCopy | 0x5000, 0x0004,
+     MakeFilter<QzXFilterClipboardCut>},
+    {"QzXFilterClipboardPaste", -1, 57637, 34018, 0, 0, kSelectionCommand, 0x0001,
+     MakeFilter<QzXFilterClipboardPaste>},
     {"QzXFilterNewSepia", 33545, 33562, 34031, 0, 0, kDialogFilter, 0,
      MakeFilter<QzXFilterNewSepia>},
     {"QzXFilterEmboss", 33546, 32811, 34032, 871, 4, kDialogFilter, 0, MakeFilter<QzXFilterEmboss>},
