@@ -19,6 +19,17 @@ void QzXToolManager::SelectTool(QzXImageTool* tool) {
     if (active_) active_->Activate(view_);
 }
 
+void QzXToolManager::DeselectTool() {
+    if (active_) active_->Deactivate();
+    active_ = nullptr;
+}
+
+void QzXToolManager::ToolFinished(QzXImageTool* tool) {
+    if (!tool || tool != active_) return;
+    tool->ClearActiveIfSame(tool);
+    active_ = nullptr;
+}
+
 void QzXToolManager::CancelActiveTool(QzView* view) {
     if (view == view_ && active_) active_->Cancel(view);
 }
@@ -45,5 +56,8 @@ void QzXToolManager::ViewDeactivated(QzView* view) {
 }
 
 void QzXToolManager::ViewDestroyed(QzView* view) {
-    if (view == view_ && active_) active_->OnViewDestroyed(view);
+    if (view != view_) return;
+    if (active_) active_->OnViewDestroyed(view);
+    // A later tool command must not hand a tool the view that is gone.
+    view_ = nullptr;
 }

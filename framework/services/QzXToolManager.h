@@ -48,6 +48,8 @@ public:
     // Draws or removes the tool's rubber band: two calls leave the screen as
     // it was.
     virtual void DrawFeedback() {}
+    // The manager tells a tool that ended by itself it is no longer active.
+    virtual void ClearActiveIfSame(QzXImageTool* tool) { (void)tool; }
 };
 
 class QzXToolManager
@@ -65,10 +67,21 @@ public:
     // Creates and registers the tools. [none]
     virtual void RegisterTools() {}
     void RegisterTool(QzXImageTool* tool) { tools_.push_back(tool); }
+    // Appends tool (owned from now on); 1.
+    int AddTool(QzXImageTool* tool) {
+        RegisterTool(tool);
+        return 1;
+    }
+    int GetToolCount() const { return static_cast<int>(tools_.size()); }
 
     // The active tool is deactivated, tool (or none) becomes active on the
     // current view.
     virtual void SelectTool(QzXImageTool* tool);
+    // The active tool is deactivated; none is active.
+    virtual void DeselectTool();
+    // A tool whose work ended by itself stops being the active one (a tool
+    // that is not active changes nothing).
+    virtual void ToolFinished(QzXImageTool* tool);
     // Ends what the active tool is doing on view when view is the current one.
     virtual void CancelActiveTool(QzView* view);
     QzXImageTool* FindToolByCommand(unsigned commandId) const;
@@ -78,6 +91,7 @@ public:
 
     void ViewActivated(QzView* view);
     void ViewDeactivated(QzView* view);
+    // The active tool hears of it; the manager forgets the view.
     void ViewDestroyed(QzView* view);
 
 private:

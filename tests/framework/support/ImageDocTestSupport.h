@@ -134,6 +134,8 @@ public:
     }
     bool Started() const { return started_; }
     ClockedApp& App() { return app_; }
+    // Filters added here are deleted by the application with the registry.
+    QzXFilterRegistry* Registry() { return registry_; }
     // The registry deletes the filter when the world ends.
     ScriptedFilter* AddFilter(unsigned command, int nameId, uint16_t flags1, uint16_t flags2) {
         auto* filter = new ScriptedFilter;

@@ -1,0 +1,35 @@
+#include "editing/filters/base/QzXPipeFilter.h"
+
+#include "core/filters/QzXFilteredImage.h"
+#include "core/image/QzImageTypes.h"
+#include "core/views/QzCopyImage.h"
+
+QzXPipeFilter::QzXPipeFilter(int words, QzImagePipe* pipe) : words_(words) {
+    if (pipe && pipeline.Push(pipe) == kQzOk)
+        pipe_ = pipe;
+    else
+        delete pipe;
+}
+
+int QzXPipeFilter::Apply(QzXImage* source, const QzRect&, QzXImage* target, const QzRect&) {
+    if (!pipe_ || !source || !target) return kQzNothingDone;
+    const int set = SetPipe(params_);
+    if (set != kQzOk) return set;
+    QzXFilteredImage filtered;
+    if (filtered.Attach(source, &pipeline) != kQzOk) return kQzNothingDone;
+    return ApplyPipeline(&filtered, target);
+}
+
+int QzXPipeFilter::Preview(QzXImage* before, QzXImage* after, const void* block, size_t length) {
+    if (!pipe_ || !before || !after || length != size_t(GetParameterSize()) || (length && !block))
+        return kQzNothingDone;
+    int16_t params[8] = {};
+    const auto* in = static_cast<const uint8_t*>(block);
+    for (size_t i = 0; i < length / 2; ++i)
+        params[i] = static_cast<int16_t>(uint16_t(in[2 * i]) | uint16_t(in[2 * i + 1]) << 8);
+    const int set = SetPipe(params);
+    if (set != kQzOk) return set;
+    QzXFilteredImage filtered;
+    if (filtered.Attach(before, &pipeline) != kQzOk) return kQzNothingDone;
+    return CopyImage(after, &filtered, filtered.GetChannelMask() & kQzChanColorBits, 0, nullptr, 1);
+}

@@ -1,0 +1,41 @@
+#include "editing/tools/QzXToolOnClick.h"
+
+#include "framework/documents/QzXDisplayList.h"
+#include "framework/documents/QzXImageDocument.h"
+#include "framework/drawing/QzCursor.h"
+#include "framework/windows/QzXView.h"
+
+void QzXToolOnClick::ViewToImagePoint(QzView*, QzPoint& out, QPoint point) {
+    QzView* view = GetView();
+    auto* coordinates = dynamic_cast<QzXImageCoordinates*>(view);
+    if (!view || !coordinates) return;
+    const QzRect client(int16_t(point.x()), int16_t(point.y()), int16_t(point.x() + 1),
+                        int16_t(point.y() + 1));
+    const QzRect image = coordinates->ClientToImageRect(client);
+    out.x = image.left;
+    out.y = image.top;
+    auto* document = dynamic_cast<QzXImageDocument*>(view->GetDocument());
+    if (!document) return;
+    QzXImage* base = document->GetBaseImage();
+    QzXImage* top = document->GetTopImage();
+    if (!base || !top || base == top) return;
+    const QzRect baseRect = document->GetImageItemRect(base);
+    const QzRect topRect = document->GetImageItemRect(top);
+    out.x = int16_t(out.x + baseRect.left - topRect.left);
+    out.y = int16_t(out.y + baseRect.top - topRect.top);
+}
+
+int QzXToolOnClick::IsClickAccepted(QzView* view, QPoint point) {
+    QzPoint at{0, 0};
+    ViewToImagePoint(view, at, point);
+    QzView* own = GetView();
+    auto* document = own ? dynamic_cast<QzXImageDocument*>(own->GetDocument()) : nullptr;
+    QzXImage* top = document ? document->GetTopImage() : nullptr;
+    if (top && top->HasMask()) return top->IsPointSelected(at);
+    return 1;
+}
+
+int QzXToolOnClick::OnSetCursor(QzView* view, QPoint point, int) {
+    QzSetCursor(IsClickAccepted(view, point) ? cursor_ : 0);
+    return 1;
+}
