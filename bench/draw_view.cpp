@@ -2,8 +2,10 @@
 // window surface, per frame, against Qt's own scaled drawImage of the same
 // picture into the same 1500 x 1000 visible area (the floor: one call, no
 // smoothing, as our screen drawing replicates pixels). Ours draws through the
-// screen context from a memory picture, and through the double-buffered
-// context from a tiled document picture as the image view does.
+// screen context from a memory picture, through the double-buffered context
+// from a tiled document picture (as the image view draws several pictures),
+// and through the same context told that one picture is all (as the image
+// view draws a document of one picture).
 //
 // Prints the median of alternated runs of each side and ours / Qt, with our
 // worker pool at one thread and at the machine's count (Qt's drawImage runs
@@ -103,9 +105,15 @@ int main(int argc, char** argv) {
             const PeerTiming b = TimeAlternated(
                 [&] { return buffered.DrawImage(kDst, &tiled, nullptr) == kQzOk; }, qt, runs);
             PrintTiming("double-buffered, tiled picture", label, b);
+            // The image view's frame of a document with one picture.
+            buffered.SetSinglePicture(true);
+            const PeerTiming c = TimeAlternated(
+                [&] { return buffered.DrawImage(kDst, &tiled, nullptr) == kQzOk; }, qt, runs);
+            PrintTiming("image view, one picture, tiled", label, c);
+            buffered.SetSinglePicture(false);
             buffered.Detach();
             screen.Detach();
-            status |= a.ok && b.ok ? 0 : 1;
+            status |= a.ok && b.ok && c.ok ? 0 : 1;
         }
     }
     TmmTerminate();

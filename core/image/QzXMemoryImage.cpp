@@ -114,6 +114,14 @@ int QzXMemoryImage::MoveRows(uint8_t* buffer, size_t rowBytes, const QzRect& rec
     return err == kQzOk ? kQzOk : SetErrorCode(kQzSubUnavailable);
 }
 
+uint8_t* QzXMemoryImage::LockRows() {
+    return block_ ? static_cast<uint8_t*>(GlobalMemLock(block_)) : nullptr;
+}
+
+void QzXMemoryImage::UnlockRows() {
+    if (block_) GlobalMemUnlock(block_);
+}
+
 bool QzXMemoryImage::AllowsConcurrentBlocks() {
     // Blocks are rows of one block of bytes, locked per move.
     return true;

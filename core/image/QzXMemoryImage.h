@@ -34,6 +34,11 @@ public:
                     int flag) override;
 
     size_t GetRowBytes() const { return rowBytes_; }
+    // The stored rows (GetRowBytes apart), for a writer that makes whole
+    // rows in this very layout and would otherwise copy each one in: null
+    // without storage. The block stays put until the matching UnlockRows.
+    uint8_t* LockRows();
+    void UnlockRows();
     bool HasStorage() const { return block_ != nullptr; }
 
     // Row bytes and channel mask a memory picture of the type and width gets.

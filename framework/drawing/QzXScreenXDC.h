@@ -3,6 +3,10 @@
 // the document's pictures are composed through their masks) and reaches the
 // screen in one copy at EndDraw. Text goes straight to the screen; callers
 // draw it after EndDraw.
+//
+// A caller that knows a drawing holds one picture and nothing composed over
+// it says so first (SetSinglePicture): that drawing goes straight into the
+// window in one pass, without the off-screen picture, and looks the same.
 #pragma once
 
 #include "framework/drawing/QzXMemoryDC.h"
@@ -28,7 +32,20 @@ public:
 
     QzXMemoryDC* GetMemoryDC() { return &memory_; }
 
+    // For the drawings begun from now on: true when each holds one picture
+    // drawn opaque. Such a drawing makes no off-screen picture; the part of
+    // its rectangle the picture leaves uncovered shows the blank off-screen
+    // picture's white, and a composed picture is refused (kQzNotSupported).
+    void SetSinglePicture(bool single) { single_ = single; }
+
 private:
+    // Fills the drawing's rectangle outside covered with the white a blank
+    // off-screen picture shows.
+    void FillUncovered(const QzRect& covered);
+
     QzRect drawRect_;
+    QzRect covered_;
+    bool single_ = false;
+    bool direct_ = false;  // the drawing under way goes straight to the window
     QzXMemoryDC memory_;
 };

@@ -275,6 +275,14 @@ int QzXImageView::DrawDisplayList(QzXDisplayContext* dc, const QzRect& rect) {
     QzXImageDocument* document = GetImageDocument();
     QzXDisplayList* list = document ? document->GetDisplayList() : nullptr;
     if (!list) return 0;
+    // One picture with nothing laid over it goes into the window in one
+    // pass, without the off-screen picture composing needs.
+    if (auto* buffered = dynamic_cast<QzXScreenXDC*>(dc)) {
+        int pictures = 0;
+        for (int i = 0; i < list->GetCount(); ++i)
+            if (list->GetItem(i)->GetType() == QzXDisplayListItem::kPicture) ++pictures;
+        buffered->SetSinglePicture(pictures == 1);
+    }
     const int begun = dc->BeginDraw(rect);
     if (begun != 0) return begun;
     bool first = true;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <typeinfo>
 #include <vector>
 
 #include "core/base/QzAllocator.h"
@@ -100,10 +101,13 @@ struct QzXJPEGImageDocFile::DecodeSession {
     QzXJPEGImageDocFile* doc = nullptr;
     bool created = false;
     uint8_t* rows = nullptr;
-    uint8_t* segment = nullptr;  // an APP12 payload while its hook runs
+    uint8_t* segment = nullptr;              // an APP12 payload while its hook runs
+    QzXMemoryImage* lockedTarget = nullptr;  // decoded into in place, rows locked
 
     DecodeSession() { std::memset(&cinfo, 0, sizeof cinfo); }
     ~DecodeSession() {
+        // The library may jump out of the decode; the lock ends here.
+        if (lockedTarget) lockedTarget->UnlockRows();
         if (created) jpeg_destroy_decompress(&cinfo);
         QzJpeg::ReleaseBuffer(&src);
         QzRelease(rows);
@@ -602,23 +606,37 @@ int QzXJPEGImageDocFile::DecodeBody(DecodeSession* s, QzXImage* target, QzProgre
     const int width = static_cast<int>(c.output_width);
     const int height = static_cast<int>(c.output_height);
     const size_t rowBytes = static_cast<size_t>(width) * c.output_components;
-    s->rows = static_cast<uint8_t*>(QzAllocate(rowBytes * kBandRows));
-    if (!s->rows) return QzDoc::kNoMemory;
+    // A plain memory picture that stores rows as the library writes them is
+    // decoded into where it stands; every other target takes each band
+    // through its own write.
+    uint8_t* inPlace = nullptr;
+    if (typeid(*target) == typeid(QzXMemoryImage) && target->GetPixelType() != kQzPixBilevel) {
+        auto* memory = static_cast<QzXMemoryImage*>(target);
+        if (memory->GetRowBytes() == rowBytes) {
+            inPlace = memory->LockRows();
+            if (inPlace) s->lockedTarget = memory;
+        }
+    }
+    if (!inPlace) {
+        s->rows = static_cast<uint8_t*>(QzAllocate(rowBytes * kBandRows));
+        if (!s->rows) return QzDoc::kNoMemory;
+    }
     JSAMPROW pointers[kBandRows];
-    for (int i = 0; i < kBandRows; ++i) pointers[i] = s->rows + rowBytes * i;
     const bool templateCoded = GetKind() == QzDoc::kKindJfifTemplate;
     int done = 0;
     while (done < height) {
         int band = std::min(kBandRows, height - done);
+        uint8_t* first = inPlace ? inPlace + rowBytes * static_cast<size_t>(done) : s->rows;
+        for (int i = 0; i < band; ++i) pointers[i] = first + rowBytes * static_cast<size_t>(i);
         int got = 0;
         while (got < band)
             got += static_cast<int>(
                 jpeg_read_scanlines(&c, pointers + got, static_cast<JDIMENSION>(band - got)));
         if (templateCoded)
-            for (size_t i = 0; i < rowBytes * band; ++i) s->rows[i] = TemplateDecode(s->rows[i]);
+            for (size_t i = 0; i < rowBytes * band; ++i) first[i] = TemplateDecode(first[i]);
         QzRect rect(0, static_cast<int16_t>(done), static_cast<int16_t>(width),
                     static_cast<int16_t>(done + band));
-        if (target->PutPixels(s->rows, rowBytes, rect, channels, 1, 0) != kQzOk)
+        if (!inPlace && target->PutPixels(s->rows, rowBytes, rect, channels, 1, 0) != kQzOk)
             return QzDoc::kCannotStore;
         done += band;
         level->SetPos(static_cast<int>(static_cast<int64_t>(done) * 100 / height));

@@ -227,25 +227,6 @@ std::string Name(ViewKind kind, int type, int targetType) {
            std::to_string(targetType);
 }
 
-// Views that work on CMYK through RGB read what their own scratch rows held
-// (CMYK to RGB converts nothing): on one thread as on several, bytes the heap
-// happened to hold. Nothing to compare there.
-bool ReadsScratch(ViewKind kind, int type) {
-    if (type != kQzPixCMYK) return false;
-    switch (kind) {
-    case ViewKind::Reduced:
-    case ViewKind::Enlarged:
-    case ViewKind::Rotated30:
-    case ViewKind::Rotated200:
-    case ViewKind::Blur7:
-    case ViewKind::Sharpen5:
-    case ViewKind::Emboss3:
-        return true;
-    default:
-        return false;
-    }
-}
-
 struct Case {
     ViewKind kind;
     int type, targetType, targetWidth;
@@ -278,7 +259,7 @@ TEST(QzCopyImageThreads, EveryViewAndTypeCopiesTheSameBytesAsOneThread) {
     for (ViewKind kind : kAllViews)
         for (int type : kStoredTypes)
             for (int targetType : {-1, int(kQzPixRGB), int(kQzPixGray)})
-                if (!ReadsScratch(kind, type)) cases.push_back({kind, type, targetType, 0});
+                cases.push_back({kind, type, targetType, 0});
     ExpectSameAsOneThread(cases, 4);
 }
 

@@ -80,10 +80,16 @@ double MeanAbsDiff(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
 }
 
 // Decodes a whole file with our reader into a memory image of its kind.
-std::unique_ptr<QzXMemoryImage> ReadWhole(JpegDoc& doc, int* result) {
+// A memory picture of another kind: the decoder writes into it band by
+// band through its own writes, rather than into its rows where they stand.
+class JpegBandTarget : public QzXMemoryImage
+{
+};
+
+std::unique_ptr<QzXMemoryImage> ReadWhole(JpegDoc& doc, int* result, bool inBands = false) {
     *result = doc.Open(nullptr);
     if (*result) return nullptr;
-    auto image = std::unique_ptr<QzXMemoryImage>(new QzXMemoryImage);
+    auto image = std::unique_ptr<QzXMemoryImage>(inBands ? new JpegBandTarget : new QzXMemoryImage);
     image->Create(doc.GetPixelMode() == QzDoc::kModeRgb ? kQzPixRGB : kQzPixGray, doc.GetWidth(),
                   doc.GetHeight(), nullptr);
     *result = doc.ReadImage(image.get(), nullptr);
@@ -248,13 +254,16 @@ TEST(JpegDocFile, DecodesWhatTheLibraryDecodes) {
         std::string path = dir.Path("a.jpg");
         std::string bytes = EncodeJpeg(c.spec);
         WriteFile(path, bytes);
-        auto doc = DocOn(path);
-        int result = 0;
-        auto image = ReadWhole(*doc, &result);
-        ASSERT_EQ(result, 0);
         int w, h, n;
         std::vector<uint8_t> expected = DecodeJpeg(bytes, &w, &h, &n);
-        EXPECT_EQ(PixelsOf(image.get()), expected);
+        // Into a plain memory picture's rows, and band by band.
+        for (bool inBands : {false, true}) {
+            auto doc = DocOn(path);
+            int result = 0;
+            auto image = ReadWhole(*doc, &result, inBands);
+            ASSERT_EQ(result, 0);
+            EXPECT_EQ(PixelsOf(image.get()), expected) << (inBands ? "in bands" : "in place");
+        }
     }
 }
 

@@ -126,4 +126,96 @@ TEST_F(QzXScreenXDCTest, FailuresOfTheOffScreenPictureAreAnswered) {
     EXPECT_EQ(surface.pixel(3, 3), qRgb(9, 9, 9));
 }
 
+// A picture whose every byte says where it is, so a pixel sampled from the
+// wrong place shows.
+void MakeTexturedPicture(QzXMemoryImage& picture, int pixelType, int width, int height) {
+    ASSERT_EQ(picture.Create(pixelType, width, height, nullptr), kQzOk);
+    const int bytes = pixelType == kQzPixRGB ? 3 : 1;
+    std::vector<uint8_t> row(size_t(width) * bytes);
+    for (int y = 0; y < height; ++y) {
+        for (size_t i = 0; i < row.size(); ++i) row[i] = uint8_t(37 * y + 11 * i + 5);
+        ASSERT_EQ(picture.PutPixels(row.data(), row.size(),
+                                    QzRect(0, int16_t(y), int16_t(width), int16_t(y + 1)),
+                                    picture.GetChannelMask() & kQzChanColorBits, 1, 0),
+                  kQzOk);
+    }
+}
+
+// One picture drawn alone goes straight into the window without an
+// off-screen picture, and the window shows what the buffered drawing shows:
+// the zoomed (or shrunk) picture where it lies, the blank buffer's white in
+// the rest of the drawing's rectangle, the window untouched outside it.
+TEST_F(QzXScreenXDCTest, ASinglePictureDrawsStraightIntoTheWindowAsBuffered) {
+    QzXMemoryImage rgb, grey;
+    MakeTexturedPicture(rgb, kQzPixRGB, 7, 5);
+    MakeTexturedPicture(grey, kQzPixGray, 7, 5);
+    struct Case {
+        const char* name;
+        QzXImage* picture;
+        QzRect area, dst;
+    } cases[] = {
+        {"zoomed 3/1, inside", &rgb, {1, 1, 29, 19}, {3, 2, 24, 17}},
+        {"zoomed 3/1, cut by the rectangle", &rgb, {5, 4, 20, 12}, {3, 2, 24, 17}},
+        {"shrunk, grey", &grey, {0, 0, 12, 9}, {2, 1, 6, 4}},
+        {"outside the rectangle", &rgb, {0, 0, 6, 6}, {10, 10, 17, 15}},
+    };
+    for (const Case& c : cases) {
+        QImage buffered = Surface(30, 20), single = Surface(30, 20);
+        for (QImage* surface : {&buffered, &single}) {
+            QzDC dc(surface);
+            QzXScreenXDC context;
+            context.Attach(&dc);
+            context.SetSinglePicture(surface == &single);
+            const int picturesBefore = TmmGetPictureCount();
+            ASSERT_EQ(context.BeginDraw(c.area), kQzOk) << c.name;
+            if (surface == &single) {
+                EXPECT_EQ(TmmGetPictureCount(), picturesBefore) << c.name << ": no off-screen";
+            }
+            ASSERT_EQ(context.DrawImagePart(c.dst, c.picture, c.picture->GetBounds(), nullptr),
+                      kQzOk)
+                << c.name;
+            ASSERT_EQ(context.EndDraw(), kQzOk) << c.name;
+            context.Detach();
+        }
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 30; ++x) {
+                ASSERT_EQ(single.pixel(x, y), buffered.pixel(x, y))
+                    << c.name << " " << x << "," << y;
+                const bool inArea =
+                    x >= c.area.left && x < c.area.right && y >= c.area.top && y < c.area.bottom;
+                const bool inDst =
+                    x >= c.dst.left && x < c.dst.right && y >= c.dst.top && y < c.dst.bottom;
+                if (!inArea || !inDst) {
+                    const QRgb want = inArea ? qRgb(255, 255, 255) : qRgb(1, 2, 250);
+                    ASSERT_EQ(single.pixel(x, y), want) << c.name << " " << x << "," << y;
+                }
+            }
+        // The picture's own corner pixel, where the picture shows.
+        if (c.picture == &rgb && c.area.left <= c.dst.left && c.area.top <= c.dst.top &&
+            c.dst.left < c.area.right && c.dst.top < c.area.bottom) {
+            EXPECT_EQ(single.pixel(c.dst.left, c.dst.top), qRgb(5, 16, 27)) << c.name;
+        }
+    }
+}
+
+// Laying a second picture over the first needs the off-screen picture: a
+// drawing begun as one picture refuses it and leaves the first as drawn.
+TEST_F(QzXScreenXDCTest, ASinglePictureDrawingRefusesAComposedOne) {
+    auto bottom = PlainPicture(4, 4, 9, 9, 9);
+    auto top = PlainPicture(4, 4, 200, 0, 0);
+    QImage surface = Surface(8, 8);
+    QzDC dc(&surface);
+    QzXScreenXDC context;
+    context.Attach(&dc);
+    context.SetSinglePicture(true);
+    ASSERT_EQ(context.BeginDraw(QzRect(0, 0, 8, 8)), kQzOk);
+    ASSERT_EQ(context.DrawImagePart(QzRect(0, 0, 8, 8), bottom.get(), bottom->GetBounds(), nullptr),
+              kQzOk);
+    context.SetCompositeMode(1);
+    EXPECT_EQ(context.DrawImagePart(QzRect(0, 0, 8, 8), top.get(), top->GetBounds(), nullptr),
+              kQzNotSupported);
+    ASSERT_EQ(context.EndDraw(), kQzOk);
+    EXPECT_EQ(surface.pixel(5, 5), qRgb(9, 9, 9));
+}
+
 }  // namespace
