@@ -13,44 +13,11 @@
 #include "app/slideshow/QzXSlideShow.h"
 #include "core/image/QzImageTypes.h"
 #include "core/image/QzXImage.h"
-#include "core/tiled/QzTmm.h"
-#include "core/tiled/QzTmmConstants.h"
 #include "imagefiles/docfiles/QzXImageDocFile.h"
+#include "tests/app/slideshow/SlideShowTestSupport.h"
 #include "tests/support/TestTempDir.h"
 
 namespace slideshow_test {
-
-// Prepared pictures live in tiled memory; each test gets a fresh one.
-class SlideShowTest : public ::testing::Test
-{
-protected:
-    void SetUp() override {
-        ASSERT_EQ(TmmInitialize(0, 256 * kTmmTileBytes, 0, nullptr, nullptr), kQzOk);
-    }
-    void TearDown() override { TmmTerminate(); }
-};
-
-// A picture of a given size, one flat colour.
-class FlatPictureFile : public QzXImageDocFile
-{
-public:
-    FlatPictureFile(int width, int height) : width_(width), height_(height) {}
-    QzXDocumentFile* Clone() const override { return new FlatPictureFile(width_, height_); }
-    int ReadHeader(QzProgress*) override {
-        SetHeader(width_, height_, kQzPixRGB, 72, 72);
-        return 0;
-    }
-    int ReadImage(QzXImage* target, QzProgress*) override {
-        ++reads;
-        const uint8_t colour[3] = {200, 100, 50};
-        return target->FillColor(colour, target->GetBounds(), kQzChanThree, 0);
-    }
-    int WriteImage(QzXImage*, QzProgress*) override { return 0; }
-    int reads = 0;
-
-private:
-    int width_, height_;
-};
 
 // Records what a slide paints.
 class RecordingDisplay : public QzSlideDisplay
@@ -103,7 +70,8 @@ private:
 
 struct ShowFixture {
     explicit ShowFixture(int slides, int looping = 0) {
-        for (int i = 0; i < slides; ++i) files.push_back(std::make_unique<FlatPictureFile>(40, 30));
+        for (int i = 0; i < slides; ++i)
+            files.push_back(std::make_unique<slideshow_support::FlatPictureFile>(40, 30));
         show.SetClock([this] { return now; });
         show.SetScreenRect(QzRect(0, 0, 64, 48));
         show.SetDisplay(&display);
@@ -128,7 +96,7 @@ struct ShowFixture {
         for (QzXSlide* s = show.GetFirst(); s; s = s->GetNext()) count += s->GetPrepared() ? 1 : 0;
         return count;
     }
-    std::vector<std::unique_ptr<FlatPictureFile>> files;
+    std::vector<std::unique_ptr<slideshow_support::FlatPictureFile>> files;
     RecordingDisplay display;
     SoundLog sounds;
     std::vector<FakeSoundPlayer*> players;
@@ -138,10 +106,10 @@ struct ShowFixture {
 
 }  // namespace slideshow_test
 
+using slideshow_support::FlatPictureFile;
 using slideshow_test::FakeSoundPlayer;
-using slideshow_test::FlatPictureFile;
 using slideshow_test::ShowFixture;
-using QzXSlideShowTest = slideshow_test::SlideShowTest;
+using QzXSlideShowTest = slideshow_support::TiledMemoryTest;
 
 TEST_F(QzXSlideShowTest, OptionsAcceptOnlyTheShowsTransitions) {
     QzXSlideShow show;
