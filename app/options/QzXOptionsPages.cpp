@@ -224,6 +224,39 @@ void QzXOptionsDetails::Apply(QzXVelmoraConfig& config, const QzOptionsBroadcast
     if (send) send(QzOptionsMessage::kDetails);
 }
 
+std::vector<int> QzXOptionsRecord::RatesOffered(const Offer& offer) {
+    std::vector<int> rates = offer.rates;
+    if (rates.empty())
+        for (int rate : {8000, 11025, 22050, 32000, 44100})
+            if (rate >= offer.lowestRate && rate <= offer.highestRate) rates.push_back(rate);
+    std::sort(rates.begin(), rates.end());
+    return rates;
+}
+
+void QzXOptionsRecord::Show(const QzXVelmoraConfig& config, const Offer& offer) {
+    shown = true;
+    enabled = offer.channels > 0;
+    channels = config.recordChannels;
+    rate = config.recordSampleRate;
+    size = config.recordSampleSize;
+}
+
+int QzXOptionsRecord::DataRate() const {
+    const int64_t bytes = int64_t{rate} * (int64_t{channels} * size / 8) / 1000;
+    return static_cast<int>(bytes);
+}
+
+void QzXOptionsRecord::Apply(QzXVelmoraConfig& config) const {
+    if (!shown || !enabled) return;
+    if (channels == config.recordChannels && rate == config.recordSampleRate &&
+        size == config.recordSampleSize)
+        return;
+    config.recordChannels = static_cast<int16_t>(channels);
+    config.recordSampleRate = rate;  // 32 bits: 44100 and 48000 do not fit 16
+    config.recordSampleSize = static_cast<int16_t>(size);
+    config.MarkChanged();
+}
+
 QzXOptionsSheet::QzXOptionsSheet()
     : display(&QzXVelmoraConfig::thumbnailDisplay, &QzXVelmoraConfig::imageWindowSize,
               QzOptionsMessage::kDisplay),
@@ -239,4 +272,5 @@ void QzXOptionsSheet::Apply(QzXVelmoraConfig& config, const QzOptionsBroadcast& 
     details.Apply(config, send);
     jpeg.Apply(config, send);
     wand.Apply(config, applyWandTolerance);
+    record.Apply(config);
 }

@@ -135,6 +135,28 @@ public:
     QzXOptionsColumns disk, camera;
 };
 
+// The recording format: what the sound input offers and what is chosen.
+class QzXOptionsRecord
+{
+public:
+    // What the input device answers; channels 0 when it cannot be opened.
+    struct Offer {
+        int channels = 0;
+        std::vector<int> sizes;
+        std::vector<int> rates;  // empty for a continuous range
+        int lowestRate = 0, highestRate = 0;
+    };
+    void Show(const QzXVelmoraConfig& config, const Offer& offer);
+    // The rates the list offers, ascending.
+    static std::vector<int> RatesOffered(const Offer& offer);
+    // Bytes per second over 1000: rate x (channels x size / 8) / 1000.
+    int DataRate() const;
+    void Apply(QzXVelmoraConfig& config) const;
+    bool shown = false;
+    bool enabled = false;
+    int channels = -1, rate = -1, size = -1;
+};
+
 // The eight pages; Apply runs them in the sheet's order after OK.
 class QzXOptionsSheet
 {
@@ -149,4 +171,5 @@ public:
     QzXOptionsSlideshow slideshow;
     QzXOptionsJpeg jpeg;
     QzXOptionsWand wand;
+    QzXOptionsRecord record;
 };

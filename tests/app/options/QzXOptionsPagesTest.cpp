@@ -153,3 +153,35 @@ TEST(QzXOptionsPagesTest, WandToleranceIsHeldAndKept) {
     EXPECT_EQ(config.wandTolerance, 77);
     EXPECT_EQ(config.IsChanged(), 1);  // else the new value would be lost at exit
 }
+
+TEST(QzXOptionsPagesTest, RecordingRatesAndDataRate) {
+    QzXOptionsRecord::Offer range;
+    range.channels = 2;
+    range.lowestRate = 8000;
+    range.highestRate = 22050;
+    EXPECT_EQ(QzXOptionsRecord::RatesOffered(range), (std::vector<int>{8000, 11025, 22050}));
+    QzXOptionsRecord::Offer list;
+    list.channels = 1;
+    list.rates = {48000, 11025};
+    EXPECT_EQ(QzXOptionsRecord::RatesOffered(list), (std::vector<int>{11025, 48000}));
+
+    QzXVelmoraConfig config("Software", "Velmora Test", "Options");
+    options_test::Defaults(config);
+    QzXOptionsRecord page;
+    page.Show(config, range);
+    page.channels = 2;
+    page.rate = 48000;
+    page.size = 16;
+    EXPECT_EQ(page.DataRate(), 48000 * (2 * 16 / 8) / 1000);
+    page.Apply(config);
+    EXPECT_EQ(config.recordSampleRate, 48000);
+    EXPECT_EQ(config.IsChanged(), 1);
+
+    QzXVelmoraConfig untouched("Software", "Velmora Test", "Options");
+    QzXOptionsRecord noDevice;
+    noDevice.Show(untouched, QzXOptionsRecord::Offer{});
+    EXPECT_FALSE(noDevice.enabled);
+    noDevice.rate = 8000;
+    noDevice.Apply(untouched);
+    EXPECT_EQ(untouched.IsChanged(), 0);
+}
