@@ -5,14 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/controls/QzMessageBox.h"
 #include "media/dialogs/QzRecordDlg.h"
+#include "media/movie/CQuickTime.h"
 #include "resources/QzResourceModule.h"
 #include "tests/framework/support/DrawingTestSupport.h"
+#include "tests/media/MediaTestSupport.h"
 
 namespace media_dialog_test {
 
@@ -101,5 +104,24 @@ struct ScriptedRecorder : QzRecordDlg::Recorder {
         return 1;
     }
 };
+
+// A movie of count frames of width x height at rate frames a second, frame i
+// filled grey (40 i) mod 256; false when it could not be made.
+inline bool MakeGreyMovie(const std::string& path, int width, int height, int count, float rate) {
+    std::vector<std::unique_ptr<QzXMemoryImage>> frames;
+    std::vector<QzXImage*> pictures;
+    for (int i = 0; i < count; ++i) {
+        const uint8_t grey = uint8_t(40 * i);
+        frames.push_back(MediaTest::RgbPicture(width, height, [grey](int, int) {
+            return std::array<uint8_t, 3>{grey, grey, grey};
+        }));
+        pictures.push_back(frames.back().get());
+    }
+    CQuickTime maker;
+    return maker.CreateTempMovie() &&
+           maker.CreateMovieFromImages(int16_t(width), int16_t(height), rate, pictures.data(),
+                                       count) &&
+           maker.FlattenTempMovie() && maker.CopyResultTo(path.c_str());
+}
 
 }  // namespace media_dialog_test

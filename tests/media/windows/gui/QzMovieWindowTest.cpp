@@ -24,29 +24,11 @@ protected:
     void mousePressEvent(QMouseEvent*) override { ++presses; }
 };
 
-// A movie of count one-second frames of 32 x 24, frame i filled grey 40 i.
-void MakeGreyStepsMovie(const std::string& path, int count) {
-    std::vector<std::unique_ptr<QzXMemoryImage>> frames;
-    std::vector<QzXImage*> pictures;
-    for (int i = 0; i < count; ++i) {
-        const uint8_t grey = uint8_t(40 * i);
-        frames.push_back(MediaTest::RgbPicture(32, 24, [grey](int, int) {
-            return std::array<uint8_t, 3>{grey, grey, grey};
-        }));
-        pictures.push_back(frames.back().get());
-    }
-    CQuickTime maker;
-    ASSERT_TRUE(maker.CreateTempMovie());
-    ASSERT_TRUE(maker.CreateMovieFromImages(32, 24, 1, pictures.data(), count));
-    ASSERT_TRUE(maker.FlattenTempMovie());
-    ASSERT_TRUE(maker.CopyResultTo(path.c_str()));
-}
-
 TEST(MovieWindow, OpensAMovieAndPassesTheMovieOperationsOn) {
     MessageCatcher catcher;
     TestTempDir dir;
     const std::string path = dir.Path("steps.mov");
-    MakeGreyStepsMovie(path, 3);
+    ASSERT_TRUE(media_dialog_test::MakeGreyMovie(path, 32, 24, 3, 1));
     ClickCounter parent;
     auto* window = new QzMovieWindow;
     ASSERT_TRUE(window->Create(QRect(7, 7, 32, 24), &parent, 1022));
