@@ -5,10 +5,48 @@
 #include <QScreen>
 #include <QSlider>
 
+#include "core/base/QzRect.h"
+#include "core/image/QzImageTypes.h"
+#include "core/tiled/QzXTmmImage.h"
+#include "framework/app/QzXApplication.h"
+#include "framework/documents/QzXImageDocument.h"
 #include "media/windows/QzMovieFrameWnd.h"
 
 QzPlayMovieDlg::QzPlayMovieDlg(const std::string& path, QWidget* parent)
-    : QDialog(parent), QzWnd(this), m_path(path) {}
+    : QDialog(parent),
+      QzWnd(this),
+      m_path(path),
+      m_export([](const QImage& frame) { OpenAsNewPicture(frame); }) {}
+
+QzXImage* QzPlayMovieDlg::PictureFromFrame(const QImage& frame) {
+    if (frame.isNull() || frame.width() > 32767 || frame.height() > 32767) return nullptr;
+    const QImage rgb = frame.convertToFormat(QImage::Format_RGB888);
+    auto* picture = new QzXTmmImage;
+    if (picture->Create(kQzPixRGB, rgb.width(), rgb.height(), nullptr) != kQzOk) {
+        delete picture;
+        return nullptr;
+    }
+    for (int y = 0; y < rgb.height(); ++y)
+        picture->PutPixels(rgb.constScanLine(y), size_t(rgb.width()) * 3,
+                           QzRect(0, int16_t(y), int16_t(rgb.width()), int16_t(y + 1)),
+                           kQzChanThree, 1, 0);
+    return picture;
+}
+
+bool QzPlayMovieDlg::OpenAsNewPicture(const QImage& frame) {
+    QzXImage* picture = PictureFromFrame(frame);
+    QzXApplication* app = QzXApplication::Get();
+    if (!picture) return false;
+    QzXImageDocument::SetPendingImage(picture);
+    const bool opened = app && app->NewDocument(kQzKindPictures) != nullptr;
+    if (QzXImageDocument::GetPendingImage() == picture) {
+        // No document took it.
+        QzXImageDocument::SetPendingImage(nullptr);
+        delete picture;
+        return false;
+    }
+    return opened;
+}
 
 QSize QzPlayMovieDlg::ClientSizeFor(int movieWidth, int movieHeight) {
     const int width = std::max(movieWidth + 2 * kMargin, kBarWidth + 2 * kMargin);

@@ -16,6 +16,7 @@
 #include "platform/ui/QzWnd.h"
 
 class QzMovieFrameWnd;
+class QzXImage;
 
 class QzPlayMovieDlg : public QDialog, public QzWnd, public QzPlayerControl::Owner
 {
@@ -46,6 +47,12 @@ public:
     // Where a window of that frame rectangle goes so that its top-left
     // corner is on the screen area.
     static QPoint KeptOnScreen(const QRect& frame, const QRect& screen);
+
+    // The frame as a new RGB tiled-memory picture (the caller's), or null.
+    static QzXImage* PictureFromFrame(const QImage& frame);
+    // Opens the frame as a new picture document; false when none opened
+    // (the picture is then deleted).
+    static bool OpenAsNewPicture(const QImage& frame);
 
     // The commands and the slider.
     bool OnPlayerCommand(int id) override;
