@@ -27,6 +27,8 @@ public:
     bool SetTimer(int id, int milliseconds);
     // Stops the timer of id; false when none runs under it.
     bool KillTimer(int id);
+    // Whether a timer runs under id.
+    bool IsTimerSet(int id) const { return timers_.count(id) != 0; }
     // A timer of id fired.
     virtual void OnTimer(int id);
 
