@@ -1,5 +1,7 @@
 #include "app/application/QzXVelmoraApplication.h"
 
+#include "editing/filters/base/QzFilterTable.h"
+
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -72,21 +74,6 @@ public:
 
 private:
     QzXVelmoraConfig* config_;
-};
-
-// The filters of the picture windows' menus: name string and command, in the
-// order they are registered.
-struct VelmoraFilterRow {
-    int nameStringId;
-    unsigned commandId;
-};
-
-constexpr VelmoraFilterRow kVelmoraFilters[] = {
-    {33501, 680},   {33502, 681},   {33505, 32852}, {33512, 33405}, {33513, 33406}, {33504, 32979},
-    {33507, 32889}, {33508, 32890}, {33509, 32888}, {33511, 32837}, {33510, 32838}, {33506, 32887},
-    {33514, 33414}, {33515, 33417}, {33516, 33415}, {33517, 33416}, {33519, 33419}, {33518, 33418},
-    {33522, 665},   {33525, 33524}, {33523, 33429}, {33527, 32816}, {33554, 685},   {-1, 32788},
-    {-1, 32789},    {-1, 57634},    {-1, 57635},    {-1, 57637},    {33545, 33562}, {33546, 32811},
 };
 
 // The splash's picture: the program's name on the maker's dark band.
@@ -354,17 +341,7 @@ bool QzXVelmoraApplication::SaveAllImageDocuments() {
 int QzXVelmoraApplication::RegisterFilters() {
     auto* registry = new QzXFilterRegistry;
     SetFilterRegistry(registry);
-    for (const VelmoraFilterRow& row : kVelmoraFilters)
-        if (!registry->Add(CreateFilter(row.commandId), row.nameStringId, row.commandId,
-                           static_cast<unsigned>(-1)))
-            return 0;
-    return 1;
-}
-
-QzXImageFilter* QzXVelmoraApplication::CreateFilter(unsigned commandId) {
-    // The editing filters register themselves here as they arrive.
-    (void)commandId;
-    return nullptr;
+    return QzRegisterEditingFilters(registry);
 }
 
 int QzXVelmoraApplication::InitZoomSteps() {

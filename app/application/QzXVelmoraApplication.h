@@ -126,9 +126,6 @@ protected:
     virtual QStringList CommandLineArguments() const;
     // The image windows' template: the program's document, frame and view.
     virtual QzDocTemplate* MakeImageTemplate();
-    // The filter object of a command of the filter table; null while the
-    // filter is not built (the command is then registered without one).
-    virtual QzXImageFilter* CreateFilter(unsigned commandId);
     // Post-initialisation steps that tests watch.
     virtual QzXVelmoraConfig* CreateConfig(const QString& applicationName);
     virtual void LoadConfig();

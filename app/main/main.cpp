@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "app/application/QzXVelmoraApplication.h"
+#include "media/movie/QzMovieSoundPlayer.h"
 #include "platform/ui/QzQtApplication.h"
 
 int main(int argc, char** argv) {
@@ -10,6 +11,8 @@ int main(int argc, char** argv) {
     // The instance socket is named by it until the resource module names the
     // program in its own language.
     QCoreApplication::setApplicationName(QStringLiteral("velmora-pixenta"));
+    // Views, slide shows and picture windows play sound clips through movies.
+    QzMovieSoundPlayer::Install();
     QzXVelmoraApplication app;
     return app.Run();
 }
