@@ -54,7 +54,7 @@ World& TheWorld() {
         w.document->AddView(w.view);
         w.view->resize(kViewWidth, kViewHeight);
         w.view->show();
-        QTest::qWaitForWindowExposed(w.view);
+        if (!QTest::qWaitForWindowExposed(w.view)) std::fprintf(stderr, "the view was not shown\n");
         w.view->OnInitialUpdate();
         w.view->SetZoom(1, 1);
         w.view->DocumentSizeChanged();

@@ -35,7 +35,7 @@ function(_vp_test_code_model target)
   # GCC 12's optimiser reports overflows in the standard library's own vector
   # and string code that the tests' fixtures inline; it cannot happen there.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(${target} PRIVATE -Wno-stringop-overflow -Wno-stringop-overread -Wno-array-bounds -Wno-restrict)
+    target_compile_options(${target} PRIVATE -Wno-stringop-overflow -Wno-stringop-overread -Wno-array-bounds -Wno-restrict -Wno-maybe-uninitialized)
   endif()
 endfunction()
 

@@ -1,5 +1,7 @@
 #include "browser/index/QzXContactSheetSorter.h"
 
+#include <QList>
+
 #include <algorithm>
 #include <ctime>
 #include <numeric>

@@ -1,5 +1,7 @@
 #include "editing/tools/QzXToolOnClick.h"
 
+#include "core/image/QzXImage.h"
+
 #include "framework/documents/QzXDisplayList.h"
 #include "framework/documents/QzXImageDocument.h"
 #include "framework/drawing/QzCursor.h"

@@ -181,7 +181,7 @@ constexpr uint32_t kResolutionDpi = 72;
 std::string QzExifWriter::LocalDateNow() {
     const time_t now = time(nullptr);
     struct tm parts;
-    char text[32] = "0000:00:00 00:00:00";
+    char text[80] = "0000:00:00 00:00:00";
     if (localtime_r(&now, &parts))
         std::snprintf(text, sizeof text, "%04d:%02d:%02d %02d:%02d:%02d", parts.tm_year + 1900,
                       parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);

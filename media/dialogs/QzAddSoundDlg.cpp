@@ -82,8 +82,10 @@ int QzAddSoundDlg::GetItemCount() const { return m_list->topLevelItemCount(); }
 int QzAddSoundDlg::AddItem(int index, const std::string& path) {
     const size_t slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
-    if (slash == 0) folder = "/";
+    // A file at the top of the tree keeps "/" as its folder.
+    const std::string folder = slash == std::string::npos ? std::string()
+                               : slash == 0               ? std::string(1, '/')
+                                                          : path.substr(0, slash);
     auto* item = new QTreeWidgetItem(
         QStringList{QString::fromStdString(name), QString::fromStdString(folder)});
     // The whole path is kept with the item, so that a file at the top of
