@@ -1,6 +1,8 @@
 #include "editing/masks/QzSpanFiller.h"
 
+#include <cstddef>
 #include <new>
+#include <vector>
 
 #include "core/image/QzImageTypes.h"
 
@@ -18,26 +20,37 @@ class SegmentStack
 {
 public:
     SegmentStack(const QzRect& window) : window_(window) {}
-    ~SegmentStack() { delete[] segments_; }
-    bool Allocate() {
-        segments_ = new (std::nothrow) Segment[QzSpanFiller::kMaxSegments];
-        return segments_ != nullptr;
-    }
+    bool Allocate() { return Reserve(QzSpanFiller::kMaxSegments); }
     void Push(int y, int left, int right, int dir) {
-        if (count_ >= QzSpanFiller::kMaxSegments) return;
         if (y + dir < window_.top || y + dir >= window_.bottom) return;
-        segments_[count_++] = {int16_t(y), int16_t(left), int16_t(right), int16_t(dir)};
+        if (segments_.size() == segments_.capacity() && !Reserve(segments_.capacity() * 2)) {
+            failed_ = true;
+            return;
+        }
+        segments_.push_back({int16_t(y), int16_t(left), int16_t(right), int16_t(dir)});
     }
+    // A segment was lost because the stack could not grow.
+    bool Failed() const { return failed_; }
     bool Pop(Segment& out) {
-        if (count_ == 0) return false;
-        out = segments_[--count_];
+        if (segments_.empty()) return false;
+        out = segments_.back();
+        segments_.pop_back();
         return true;
     }
 
 private:
+    bool Reserve(size_t n) {
+        try {
+            segments_.reserve(n);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+
     QzRect window_;
-    Segment* segments_ = nullptr;
-    int count_ = 0;
+    std::vector<Segment> segments_;
+    bool failed_ = false;
 };
 
 }  // namespace
@@ -81,6 +94,7 @@ int QzSpanFiller::Fill(ReadRow read, WriteRow write, void* user, QzPoint seed, c
             if (x > s.right) break;
         }
         if (const int status = write(int16_t(row), user)) return status;
+        if (stack.Failed()) return kQzOutOfMemory;
     }
     return kQzOk;
 }

@@ -26,7 +26,7 @@ public:
     enum Mode { kNew = 1, kIntersect = 3 };
 
     QzXMaskSelect() = default;
-    ~QzXMaskSelect();
+    virtual ~QzXMaskSelect();
     QzXMaskSelect(const QzXMaskSelect&) = delete;
     QzXMaskSelect& operator=(const QzXMaskSelect&) = delete;
 
@@ -66,12 +66,11 @@ protected:
     QzXMemoryImage mask_;
     int16_t width_ = 0;
     int16_t height_ = 0;
+    uint8_t* rowFlags_ = nullptr;   // rows -1 .. height, 1 once read; then the row buffer
+    uint8_t* rowBuffer_ = nullptr;  // positions -1 .. width
 
 private:
     int BuildShape(QzXImage* picture, QzList* points, const QzRect& bounds, int mode,
                    int16_t smooth, int16_t feather);
     static void ShiftPoints(QzList* points, int dx, int dy);
-
-    uint8_t* rowFlags_ = nullptr;   // rows -1 .. height; then the row buffer
-    uint8_t* rowBuffer_ = nullptr;  // positions -1 .. width
 };

@@ -2,6 +2,8 @@
 // stop it, and it stays inside its window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -78,3 +80,42 @@ TEST(QzSpanFillerTest, ASeedOutsideTheWindowDoesNothing) {
 }
 
 }  // namespace
+
+TEST(QzSpanFillerTest, ARaggedRegionIsFilledExactlyAsAFloodFillReachesIt) {
+    // Walls at random on 30 % of a 700 x 700 grid: the fill holds far more
+    // pending spans at once than its first stack, and must still reach
+    // exactly the 4-connected region a plain flood fill finds.
+    const int size = 700;
+    std::vector<std::string> lines(size_t(size), std::string(size_t(size), '.'));
+    uint32_t seed = 20261217;
+    for (auto& line : lines)
+        for (char& c : line) {
+            seed = seed * 1103515245u + 12345u;
+            if ((seed >> 16) % 100 < 30) c = '#';
+        }
+    lines[0][0] = '.';
+    TextGrid grid(lines);
+    ASSERT_EQ(QzSpanFiller::Fill(&TextGrid::Read, &TextGrid::Write, &grid, QzPoint{0, 0},
+                                 QzRect(0, 0, int16_t(size), int16_t(size)), 1, 0),
+              0);
+    std::vector<std::string> want = lines;
+    std::vector<std::pair<int, int>> todo{{0, 0}};
+    want[0][0] = 'o';
+    while (!todo.empty()) {
+        auto [x, y] = todo.back();
+        todo.pop_back();
+        const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+        for (int k = 0; k < 4; ++k) {
+            const int nx = x + dx[k], ny = y + dy[k];
+            if (nx < 0 || ny < 0 || nx >= size || ny >= size || want[size_t(ny)][size_t(nx)] != '.')
+                continue;
+            want[size_t(ny)][size_t(nx)] = 'o';
+            todo.push_back({nx, ny});
+        }
+    }
+    const std::vector<std::string> got = grid.Text();
+    int reached = 0;
+    for (const auto& line : want) reached += int(std::count(line.begin(), line.end(), 'o'));
+    EXPECT_GT(reached, size * size / 10);  // the region is large, not a pocket
+    for (int y = 0; y < size; ++y) ASSERT_EQ(got[size_t(y)], want[size_t(y)]) << "row " << y;
+}
