@@ -1,6 +1,7 @@
 #include "app/application/QzXVelmoraApplication.h"
 
 #include "editing/filters/base/QzFilterTable.h"
+#include "editing/outline/QzXSelectionOutline.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -339,6 +340,8 @@ bool QzXVelmoraApplication::SaveAllImageDocuments() {
 }
 
 int QzXVelmoraApplication::RegisterFilters() {
+    // Picture items draw their selections with the marching outline.
+    QzRegisterSelectionOutline();
     auto* registry = new QzXFilterRegistry;
     SetFilterRegistry(registry);
     return QzRegisterEditingFilters(registry);

@@ -27,6 +27,17 @@ std::vector<int> QzOutlineRuns::GroupStarts(int length, int numerator, int denom
     return starts;
 }
 
+int QzOutlineRuns::GroupIndex(int p, int numerator, int denominator) {
+    if (numerator <= 0 || denominator <= 0 || numerator >= denominator || p <= 0)
+        return std::max(p, 0);
+    // The last group whose start is at or before p.
+    const int64_t step = int64_t(denominator) * 256 / numerator;
+    int64_t i = (int64_t(p) << 8) / step;
+    while (i > 0 && ((i * step) >> 8) > p) --i;
+    while ((((i + 1) * step) >> 8) <= p) ++i;
+    return int(i);
+}
+
 size_t QzOutlineRuns::RunCount() const {
     size_t n = 0;
     for (const auto& row : rows_) n += row.size();
@@ -119,16 +130,8 @@ int QzOutlineRuns::Render(const QzRect& source, int numerator, int denominator,
     // The outline pixel where the source rectangle starts.
     int c0 = source.left, r0 = source.top;
     if (numerator < denominator) {
-        const int64_t step = int64_t(denominator) * 256 / numerator;
-        auto group = [step](int p) {
-            // The last group whose start is at or before p.
-            int64_t i = (int64_t(p) << 8) / step;
-            while (i > 0 && ((i * step) >> 8) > p) --i;
-            while ((((i + 1) * step) >> 8) <= p) ++i;
-            return int(i);
-        };
-        c0 = std::min(group(source.left), width_ - 1);
-        r0 = std::min(group(source.top), height_ - 1);
+        c0 = std::min(GroupIndex(source.left, numerator, denominator), width_ - 1);
+        r0 = std::min(GroupIndex(source.top, numerator, denominator), height_ - 1);
     }
     const int rowBytes = int((f + 63) / 64) * 8;
     const int64_t paddedRows = (hh + 63) / 64 * 64;

@@ -46,6 +46,8 @@ public:
     // How many mask pixels stand for outline column x (or row y) when zoomed
     // out, and where the group starts: the same grouping for both axes.
     static std::vector<int> GroupStarts(int sourceLength, int numerator, int denominator);
+    // The outline pixel (column or row) that mask pixel p falls into.
+    static int GroupIndex(int p, int numerator, int denominator);
 
     // The one-bit picture of the outline rows and columns that stand for
     // the mask's source rectangle (relative to the selection's corner, in

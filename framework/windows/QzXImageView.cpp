@@ -160,7 +160,9 @@ void QzXImageView::RecalcSizes() {
     const int zoomedWidth = int(double(size.width()) * numerator_ / denominator_);
     const int zoomedHeight = int(double(size.height()) * numerator_ / denominator_);
     SetDocRect(QzRect(0, 0, int16_t(zoomedWidth), int16_t(zoomedHeight)));
-    QzRect client = GetClientRect();
+    // From the whole client area: a zoom that enlarges a small picture
+    // widens the client rectangle again.
+    QzRect client = GetFullClientRect();
     if (client.Width() > zoomedWidth) client.right = int16_t(client.left + zoomedWidth);
     if (client.Height() > zoomedHeight) client.bottom = int16_t(client.top + zoomedHeight);
     SetClientRect(client);

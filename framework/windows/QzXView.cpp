@@ -255,6 +255,8 @@ void QzXView::OnSize(int, int) {
     UpdateScrollBars();
 }
 
+QzRect QzXView::GetFullClientRect() const { return ToQzRect(ClientArea()); }
+
 void QzXView::ClientAreaChanged() {
     lastClientArea_ = ClientArea();
     client_ = ToQzRect(lastClientArea_);

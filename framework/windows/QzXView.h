@@ -149,6 +149,9 @@ public:
 
 protected:
     void SetDocRect(const QzRect& rect) { document_ = rect; }
+    // The whole client area as the window now is (the client rectangle may
+    // have been narrowed to a small document).
+    QzRect GetFullClientRect() const;
     void SetVisibleRect(const QzRect& rect) { visible_ = rect; }
     void SetClientRect(const QzRect& rect) { client_ = rect; }
 

@@ -230,6 +230,21 @@ TEST_F(QzXImageViewTest, TheSurfaceShowsThePictureAfterScrollingZoomingAndPartia
     ExpectShowsPicture("zoomed out");
 }
 
+TEST_F(QzXImageViewTest, ZoomingASmallPictureInWidensWhatIsVisible) {
+    // 60 x 50 in a 260 x 220 window: at 1/1 the client is the picture's
+    // size; at 4/1 the picture is 240 x 200 and all of it shows.
+    Open(CoordinateTmmPicture(60, 50), 260, 220);
+    EXPECT_EQ(view_->GetClientRect().right, 60);
+    view_->SetZoom(4, 1);
+    view_->DocumentSizeChanged();
+    const QzRect client = view_->GetClientRect(), visible = view_->GetVisibleRect();
+    EXPECT_EQ(client.right, 240);
+    EXPECT_EQ(client.bottom, 200);
+    EXPECT_EQ(visible.right, 240);
+    EXPECT_EQ(visible.bottom, 200);
+    ExpectShowsPicture("zoomed in");
+}
+
 TEST_F(QzXImageViewTest, ZoomingInKeepsThePictureAtTheCentre) {
     Open(image_doc_test::MakeTmmPicture(1000, 700, 1, 1, 1), 300, 200);
     view_->OnScroll(Qt::Horizontal, QzXView::kThumbPosition, 350);
