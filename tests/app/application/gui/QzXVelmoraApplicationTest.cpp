@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QPointer>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +26,8 @@
 #include "app/config/QzXVelmoraConfig.h"
 #include "app/frame/QzXVelmoraAppFrameWindow.h"
 #include "app/image/QzXVelmoraDocument.h"
+#include "app/options/QzXOptionsChoicePages.h"
+#include "app/options/QzXOptionsDialog.h"
 #include "app/panes/QzFolderIndexDocument.h"
 #include "app/panes/QzXCamView.h"
 #include "app/panes/QzXVelmoraDocumentFrameWindow.h"
@@ -552,6 +558,29 @@ TEST_F(VelmoraStartTest, IndexWindowStaysAndComesBackInItsPlace) {
     QzChildFrame* again = app_->GetFolderIndexDocument()->GetViews().front()->GetParentFrame();
     EXPECT_EQ(again->geometry(), QRect(10, 20, 300, 200));
     EXPECT_EQ(app_->indexRect[2], 300);
+}
+
+// The options command shows the sheet over the main window; a tolerance
+// changed there reaches the wand tool and the configuration.
+TEST_F(VelmoraStartTest, OptionsCommandShowsTheSheet) {
+    app_->arguments << QStringLiteral("-nosplash");
+    ASSERT_TRUE(Start());
+    app_->trace.clear();
+    bool sheetShown = false;
+    QTimer::singleShot(0, [&sheetShown] {
+        auto* sheet = dynamic_cast<QzXOptionsDialog*>(QApplication::activeModalWidget());
+        if (!sheet) return;
+        sheetShown = true;
+        sheet->Tabs()->setCurrentIndex(QzXOptionsDialog::kWand);
+        sheet->Page(QzXOptionsDialog::kWand)
+            ->Control<QLineEdit>(QzXOptionsWandPage::kIdEdit)
+            ->setText(QStringLiteral("77"));
+        sheet->accept();
+    });
+    EXPECT_TRUE(app_->OnCommand(33125));
+    EXPECT_TRUE(sheetShown);
+    EXPECT_EQ(app_->GetConfig()->wandTolerance, 77);
+    EXPECT_EQ(app_->trace, Trace{"ApplyWandTolerance"});
 }
 
 // "IndexPos" values that are not taken: stored on a larger screen, too few
