@@ -253,3 +253,6 @@ constexpr unsigned kIdsTransitionVertBlinds = 707;
 constexpr unsigned kIdsTransitionRandomBlocks = 712;
 constexpr unsigned kIdsTransitionRandom = 713;
 constexpr unsigned kIdsIntegerRange = 61713;  // %1, %2: the lowest and highest number allowed
+
+// Workspace drops
+constexpr unsigned kIdsOpenManyFiles = 61714;  // %1: the files below the dropped folders

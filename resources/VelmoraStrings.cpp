@@ -268,6 +268,7 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsTransitionRandomBlocks, "Random Blocks"},
     {kIdsTransitionRandom, "Random"},
     {kIdsIntegerRange, "Please enter a whole number from %1 to %2."},
+    {kIdsOpenManyFiles, "The dropped folders hold %1 files. Do you want to open them all?"},
 };
 
 constexpr QzResourceTable kTable = {kQzResourceTableVersion, sizeof(kStrings) / sizeof(kStrings[0]),
