@@ -82,6 +82,7 @@ protected:
         config.recordSampleSize = 8;
         config.SetDiskColumns(QzString("Name@Size@Modified@"));
         config.SetCameraColumns(QzString("Name@"));
+        config.SetBackgroundSound(QzString("/music/one.wav*"));
         config.Save();  // clears the changed mark
     }
 
@@ -90,7 +91,11 @@ protected:
     std::unique_ptr<QzXOptionsDialog> Sheet() {
         QzXOptionsDialog::Environment environment;
         environment.soundInput = [this] { return offer; };
-        environment.editSoundList = [](QWidget*, QString&) { return false; };
+        environment.editSoundList = [this](QWidget*, QString& list) {
+            soundListAsked = list;
+            if (!soundListAnswer.isEmpty()) list = soundListAnswer;
+            return !soundListAnswer.isEmpty();
+        };
         auto sheet = std::make_unique<QzXOptionsDialog>(config, nullptr, environment);
         sheet->show();
         return sheet;
@@ -118,6 +123,8 @@ protected:
     MessageListener* child = new MessageListener(&main);
     BoxRecorder boxes;
     int wandApplied = 0;
+    QString soundListAsked;   // what the sound list dialog was given
+    QString soundListAnswer;  // its list after OK; empty: the user cancels
 };
 
 }  // namespace options_gui_test
@@ -248,7 +255,15 @@ TEST_F(OptionsDialogTest, SlideShowPageWritesItsChoices) {
     transition->setCurrentIndex(7);
     page->Control<QCheckBox>(QzXOptionsSlideshowPage::kIdLooping)->setChecked(true);
     page->Control<QCheckBox>(QzXOptionsSlideshowPage::kIdPlayBackground)->setChecked(true);
+    // The sound list dialog gets the stored list; a cancel keeps it.
+    auto* sounds = page->Control<QPushButton>(QzXOptionsSlideshowPage::kIdSounds);
+    ASSERT_NE(sounds, nullptr);
+    sounds->click();
+    EXPECT_EQ(soundListAsked, QStringLiteral("/music/one.wav*"));
+    soundListAnswer = QStringLiteral("/music/two.mid*/music/three.mp3*");
+    sounds->click();
     ASSERT_TRUE(Ok(*sheet));
+    EXPECT_STREQ(config.GetBackgroundSound().GetText(), "/music/two.mid*/music/three.mp3*");
     EXPECT_EQ(config.slideTransition, 7);
     EXPECT_EQ(config.slideShowLooping, 1);
     EXPECT_EQ(config.playBackgroundSound, 1);
