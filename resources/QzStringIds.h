@@ -225,3 +225,34 @@ constexpr unsigned kIdsTipRecord = 1424;
 constexpr unsigned kIdsTipStepForward = 1425;
 constexpr unsigned kIdsTipStepBack = 1426;
 constexpr unsigned kIdsTipExport = 1427;
+
+// Options sheet
+constexpr unsigned kIdsOptionsCaption = 902;
+constexpr unsigned kIdsOptionsDisplayPage = 862;
+constexpr unsigned kIdsOptionsDetailsPage = 863;
+constexpr unsigned kIdsOptionsDownloadPage = 864;
+constexpr unsigned kIdsOptionsWallpaperPage = 865;
+constexpr unsigned kIdsOptionsSlideShowPage = 866;
+constexpr unsigned kIdsOptionsJpegPage = 867;
+constexpr unsigned kIdsOptionsWandPage = 895;
+constexpr unsigned kIdsOptionsRecordPage = 946;
+constexpr unsigned kIdsOptionsAutomatic = 70;  // the port and speed lists' first item
+constexpr unsigned kIdsOptionsPort1 = 71;      // serial ports 1 .. 4 are 71 .. 74
+constexpr unsigned kIdsOptionsSpeed1 = 77;     // speed codes 1 .. 6 are 77 .. 82
+constexpr unsigned kIdsOptionsPortUsb = 90;
+constexpr unsigned kIdsOptionsMono = 38;
+constexpr unsigned kIdsOptionsStereo = 39;
+constexpr unsigned kIdsOptionsHertz = 93;     // follows a sample rate
+constexpr unsigned kIdsOptionsDataRate = 94;  // follows the data rate in kilobytes a second
+constexpr unsigned kIdsTransitionWipeDown = 702;
+constexpr unsigned kIdsTransitionWipeUp = 703;
+constexpr unsigned kIdsTransitionWipeLeft = 704;
+constexpr unsigned kIdsTransitionWipeRight = 705;
+constexpr unsigned kIdsTransitionHorzBlinds = 706;
+constexpr unsigned kIdsTransitionVertBlinds = 707;
+constexpr unsigned kIdsTransitionRandomBlocks = 712;
+constexpr unsigned kIdsTransitionRandom = 713;
+constexpr unsigned kIdsIntegerRange = 61713;  // %1, %2: the lowest and highest number allowed
+
+// Workspace drops
+constexpr unsigned kIdsOpenManyFiles = 61714;  // %1: the files below the dropped folders

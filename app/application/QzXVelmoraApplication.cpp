@@ -22,6 +22,7 @@
 #include "app/frame/QzXVelmoraAppFrameWindow.h"
 #include "app/image/QzXVelmoraDocument.h"
 #include "app/image/QzXVelmoraView.h"
+#include "app/options/QzXOptionsDialog.h"
 #include "app/panes/QzFolderIndexDocument.h"
 #include "app/panes/QzXCamView.h"
 #include "app/panes/QzXVelmoraDocumentFrameWindow.h"
@@ -107,6 +108,7 @@ QzXVelmoraApplication::QzXVelmoraApplication() {
     AddCommand(kCmdFileNew, [this] { OnFileNew(); });
     AddCommand(kCmdFileNewAlternate, [this] { OnFileNew(); });
     AddCommand(kCmdHelpFinder, [this] { OnHelpFinder(); });
+    AddCommand(kCmdOptions, [this] { OnOptions(); });
     AddCommand(kCmdCloseAllImages, [this] { CloseAllDocuments(); });
     AddUpdateCommandUI(kCmdCloseAllImages,
                        [this](QzCmdUI* cmdUI) { UpdateCloseAllDocumentsUI(cmdUI); });
@@ -446,6 +448,11 @@ void QzXVelmoraApplication::OpenPathRecursively(const QString& path) {
         else
             OpenDocumentFile(entry.absoluteFilePath());
     }
+}
+
+void QzXVelmoraApplication::OnOptions() {
+    if (!config_) return;
+    QzXOptionsDialog::Run(*config_, frame_, [this] { ApplyWandTolerance(); });
 }
 
 void QzXVelmoraApplication::ApplyWandTolerance() {

@@ -97,6 +97,9 @@ public:
     // Commands.
     void OnFileNew();
     void OnHelpFinder();
+    // The options sheet; after OK the changed settings are written and the
+    // windows told.
+    void OnOptions();
     // The magic wand takes the configuration's tolerance.
     virtual void ApplyWandTolerance();
     // False when an image document refuses to be saved.

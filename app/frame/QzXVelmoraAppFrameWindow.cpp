@@ -3,7 +3,10 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileSystemModel>
 #include <QLabel>
+#include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
@@ -19,8 +22,10 @@
 #include "app/panes/QzFolderIndexDocument.h"
 #include "app/panes/QzXCamView.h"
 #include "app/panes/QzXVelmoraDocumentFrameWindow.h"
+#include "app/windows/VelmoraMDIClientWnd.h"
 #include "browser/tree/QzXDriveView.h"
 #include "framework/app/QzXProfile.h"
+#include "framework/controls/QzMessageBox.h"
 #include "framework/windows/QzXViewContainer.h"
 #include "platform/ui/QzChildFrame.h"
 #include "platform/ui/QzCmdUI.h"
@@ -31,6 +36,50 @@
 #include "resources/QzStringIds.h"
 
 namespace {
+
+// What a drop on the workspace opens, through the application.
+QzWorkspaceDropTarget::Hooks WorkspaceDropHooks(QWidget* frame) {
+    QzWorkspaceDropTarget::Hooks hooks;
+    hooks.openPath = [](const QString& path) {
+        if (QzXVelmoraApplication* app = QzXVelmoraApplication::Get()) app->OpenPath(path);
+    };
+    hooks.openFolder = [](const QString& folder, const QStringList& files) {
+        QzXVelmoraApplication* app = QzXVelmoraApplication::Get();
+        if (!app) return;
+        const QDir top(folder);
+        for (const QString& file : files) {
+            // Hidden files and folders are the system's, not the user's pictures.
+            const QStringList parts = top.relativeFilePath(file).split('/');
+            if (std::none_of(parts.begin(), parts.end(),
+                             [](const QString& part) { return part.startsWith('.'); }))
+                app->OpenPath(file);
+        }
+    };
+    hooks.openIndexSelection = [] {
+        QzXVelmoraApplication* app = QzXVelmoraApplication::Get();
+        QzFolderIndexDocument* index = app ? app->GetFolderIndexDocument() : nullptr;
+        if (!index || index->GetViews().empty()) return;
+        auto* view = dynamic_cast<QzFolderIndexView*>(index->GetViews().front());
+        if (!view || !view->GetList()) return;
+        auto* model = qobject_cast<QFileSystemModel*>(view->GetList()->model());
+        if (!model) return;
+        const QModelIndexList selected = view->GetList()->selectionModel()->selectedIndexes();
+        QStringList paths;
+        for (const QModelIndex& item : selected)
+            if (!model->isDir(item)) paths << model->filePath(item);
+        for (const QString& path : paths) app->OpenPath(path);
+    };
+    hooks.confirmManyFiles = [frame](int files) {
+        QzMessageBoxRequest request;
+        request.owner = frame;
+        request.text = QzXApplication::LoadText(kIdsOpenManyFiles).arg(files);
+        request.icon = QMessageBox::Question;
+        request.buttons = QMessageBox::Yes | QMessageBox::No;
+        return QzMessageBox(request) == QMessageBox::Yes;
+    };
+    hooks.activateWorkspace = [frame] { frame->activateWindow(); };
+    return hooks;
+}
 
 // A section of the program's profile.
 class FrameProfile : public QzXProfile
@@ -113,6 +162,8 @@ bool QzXVelmoraAppFrameWindow::Create(unsigned resourceId) {
     inner_->setObjectName(QStringLiteral("InnerSplitter"));
     container_ = new QzXViewContainer(outer_);
     container_->SetClient(mdi);
+    if (auto* area = qobject_cast<QMdiArea*>(mdi))
+        workspace_ = new VelmoraMDIClientWnd(area, WorkspaceDropHooks(this));
     driveView_ = new QzXDriveView(inner_);
     camView_ = new QzXCamView(inner_);
     for (QWidget* pane : {static_cast<QWidget*>(driveView_), static_cast<QWidget*>(camView_)})

@@ -13,6 +13,8 @@
 #include "app/frame/QzSplitLayout.h"
 #include "framework/windows/QzXFrameWindows.h"
 
+class VelmoraMDIClientWnd;
+
 class QzXCamView;
 class QzXDriveView;
 class QzXViewContainer;
@@ -55,6 +57,8 @@ public:
     QzXDriveView* GetDriveView() const { return driveView_; }
     QzXCamView* GetCamView() const { return camView_; }
     QzXViewContainer* GetViewContainer() const { return container_; }
+    // The workspace: what is dropped on it opens.
+    VelmoraMDIClientWnd* GetWorkspace() const { return workspace_; }
     QzXSplitWnd* GetOuterSplitter() const { return outer_; }
     QzXSplitWnd* GetInnerSplitter() const { return inner_; }
     int GetTreeMode() const { return treeMode_; }
@@ -91,6 +95,7 @@ private:
     QzXDriveView* driveView_ = nullptr;
     QzXCamView* camView_ = nullptr;
     QzXViewContainer* container_ = nullptr;
+    VelmoraMDIClientWnd* workspace_ = nullptr;  // owned by the MDI area
     class QToolBar* toolBar_ = nullptr;
     int treeMode_ = 0;
     int cameraGuard_ = 0;  // the guard's timer id while it runs

@@ -1,13 +1,10 @@
 #include "app/windows/QzWorkspaceDropTarget.h"
 
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
-#include <QWidget>
 #include <algorithm>
 
 bool QzWorkspaceDropTarget::Accepts(const QMimeData* data) { return data && data->hasUrls(); }
@@ -88,41 +85,4 @@ bool QzWorkspaceDropTarget::Drop(const QMimeData* data, bool fromThisProcess) {
         if (cameraDrag && IsOurDragCopy(item.path)) QFile::remove(item.path);
     }
     return true;
-}
-
-QzWorkspaceDropFilter::QzWorkspaceDropFilter(QWidget* workspace, QzWorkspaceDropTarget* target)
-    : QObject(workspace), m_target(target) {
-    workspace->setAcceptDrops(true);
-    workspace->installEventFilter(this);
-}
-
-bool QzWorkspaceDropFilter::eventFilter(QObject* watched, QEvent* event) {
-    switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto* drag = static_cast<QDragMoveEvent*>(event);
-        const bool ours = drag->source() && drag->mimeData() &&
-                          drag->mimeData()->hasFormat(QzWorkspaceDropTarget::kIndexSelectionMime);
-        if (ours || QzWorkspaceDropTarget::Accepts(drag->mimeData())) {
-            drag->setDropAction(Qt::CopyAction);
-            drag->accept();
-        } else {
-            drag->ignore();
-        }
-        return true;
-    }
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        // A drag that started in this program has a source widget here.
-        if (m_target->Drop(drop->mimeData(), drop->source() != nullptr)) {
-            drop->setDropAction(Qt::CopyAction);
-            drop->accept();
-        } else {
-            drop->ignore();
-        }
-        return true;
-    }
-    default:
-        return QObject::eventFilter(watched, event);
-    }
 }

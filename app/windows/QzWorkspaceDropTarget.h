@@ -1,6 +1,6 @@
 // What happens when files, folders or an index window's selection are
-// dropped on the empty workspace of the main frame. The frame's workspace
-// widget hands its drag events here; the application's open operations are
+// dropped on the empty workspace of the main frame. The workspace window
+// (VelmoraMDIClientWnd) hands its drops here; the application's open operations are
 // reached through the hooks, so the rules run without windows.
 //
 // Dropped paths are used whole. Folders are walked without following
@@ -10,7 +10,6 @@
 // temporary folder: a file the user drags from /tmp is theirs.
 #pragma once
 
-#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -62,19 +61,4 @@ private:
 
     Hooks m_hooks;
     QString m_cameraDragFolder;
-};
-
-// Puts a drop target on a widget (the workspace's viewport): drags that
-// offer files are taken as copies and dropped through the target. Drags
-// over child windows never reach it; their views answer for themselves.
-class QzWorkspaceDropFilter : public QObject
-{
-public:
-    QzWorkspaceDropFilter(QWidget* workspace, QzWorkspaceDropTarget* target);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    QzWorkspaceDropTarget* m_target;  // not owned
 };

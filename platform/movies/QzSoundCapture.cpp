@@ -44,6 +44,33 @@ bool QzSoundCapture::HasDevice() {
     return true;
 }
 
+QzSoundInputOffer QzSoundCapture::QueryOffer() {
+    QzSoundInputOffer offer;
+    snd_pcm_t* pcm = nullptr;
+    if (snd_pcm_open(&pcm, GetDeviceName().c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK) < 0)
+        return offer;
+    snd_pcm_hw_params_t* params = nullptr;
+    unsigned channels = 0, lowest = 0, highest = 0;
+    if (snd_pcm_hw_params_malloc(&params) == 0) {
+        if (snd_pcm_hw_params_any(pcm, params) >= 0 &&
+            snd_pcm_hw_params_get_channels_max(params, &channels) >= 0 && channels > 0 &&
+            snd_pcm_hw_params_get_rate_min(params, &lowest, nullptr) >= 0 &&
+            snd_pcm_hw_params_get_rate_max(params, &highest, nullptr) >= 0) {
+            // The recorder writes mono or stereo only.
+            offer.channels = channels >= 2 ? 2 : 1;
+            if (snd_pcm_hw_params_test_format(pcm, params, SND_PCM_FORMAT_U8) == 0)
+                offer.sizes.push_back(8);
+            if (snd_pcm_hw_params_test_format(pcm, params, SND_PCM_FORMAT_S16) == 0)
+                offer.sizes.push_back(16);
+            offer.lowestRate = int(std::min<unsigned>(lowest, 1u << 30));
+            offer.highestRate = int(std::min<unsigned>(highest, 1u << 30));
+        }
+        snd_pcm_hw_params_free(params);
+    }
+    snd_pcm_close(pcm);
+    return offer;
+}
+
 bool QzSoundCapture::Open(const QzPcmFormat& format) {
     Close();
     if ((format.bits != 8 && format.bits != 16) || format.channels < 1 || format.channels > 2 ||

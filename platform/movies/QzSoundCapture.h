@@ -6,8 +6,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/movies/QzSoundDecoder.h"
+
+// What a capture device can record: 1 or 2 channels (0 when the device
+// cannot be opened), the sample sizes in bits among 8 and 16, and the range
+// of sample rates it takes.
+struct QzSoundInputOffer {
+    int channels = 0;
+    std::vector<int> sizes;
+    int lowestRate = 0, highestRate = 0;
+};
 
 class QzSoundCapture
 {
@@ -23,6 +33,8 @@ public:
     // another.
     static void SetDeviceName(const std::string& name);
     static std::string GetDeviceName();
+    // Asks the device what it can record, without recording.
+    static QzSoundInputOffer QueryOffer();
 
     // Opens the device in exactly the format; false when it cannot.
     bool Open(const QzPcmFormat& format);

@@ -5,14 +5,23 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
 #include <QPointer>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <QUrl>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +31,8 @@
 #include "app/config/QzXVelmoraConfig.h"
 #include "app/frame/QzXVelmoraAppFrameWindow.h"
 #include "app/image/QzXVelmoraDocument.h"
+#include "app/options/QzXOptionsChoicePages.h"
+#include "app/options/QzXOptionsDialog.h"
 #include "app/panes/QzFolderIndexDocument.h"
 #include "app/panes/QzXCamView.h"
 #include "app/panes/QzXVelmoraDocumentFrameWindow.h"
@@ -393,6 +404,92 @@ TEST_F(VelmoraStartTest, PictureWindowShowsThePicture) {
     EXPECT_NEAR(centre.blue(), 30, 12);
 }
 
+// A picture dropped on the bare workspace opens, and the user's file stays
+// although it lies in the system's temporary folder; a drop over a child
+// window is not the workspace's.
+TEST_F(VelmoraStartTest, PictureDroppedOnTheWorkspaceOpensAndStays) {
+    app_->arguments << QStringLiteral("-nosplash");
+    ASSERT_TRUE(Start());
+    QzXVelmoraAppFrameWindow* frame = app_->GetAppFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->GetWorkspace(), nullptr);
+    frame->resize(1000, 700);
+    frame->show();
+    app_->ShowFolderInIndex(Pictures());
+    QCoreApplication::processEvents();
+    QMdiArea* area = frame->GetMDIClient();
+    const QList<QMdiSubWindow*> children = area->subWindowList();
+    ASSERT_FALSE(children.isEmpty());
+    for (QMdiSubWindow* child : children) child->setGeometry(0, 0, 120, 90);
+    QWidget* workspace = area->viewport();
+    const QPoint bare(workspace->width() - 20, workspace->height() - 20);
+    ASSERT_EQ(workspace->childAt(bare), nullptr);
+
+    const QString path =
+        QDir(QDir::tempPath()).filePath(QStringLiteral("velmora-drop-%1.jpg").arg(::getpid()));
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(QColor(20, 160, 40));
+    ASSERT_TRUE(picture.save(path, "JPEG", 90));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    auto drop = [&](QPoint at) {
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(workspace, &enter);
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(workspace, &dropped);
+        return enter.isAccepted() && dropped.isAccepted();
+    };
+    EXPECT_FALSE(drop(QPoint(60, 45))) << "over a child window";
+    EXPECT_TRUE(DocumentsOf(0x10000).empty());
+    EXPECT_TRUE(drop(bare));
+    const std::vector<QzDocument*> images = DocumentsOf(0x10000);
+    ASSERT_EQ(images.size(), 1u);
+    auto* document = dynamic_cast<QzXVelmoraDocument*>(images.front());
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->GetDisplayValues().folderText, QFileInfo(path).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo::exists(path)) << "the user's picture was deleted";
+    QFile::remove(path);
+}
+
+// A closing picture window is already hidden when it leaves the workspace,
+// so the others never show around a window that is going.
+TEST_F(VelmoraStartTest, ClosingWindowIsHiddenBeforeItLeavesTheWorkspace) {
+    const QString path = QString::fromStdString(data_.path()) + "/blue.jpg";
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(QColor(30, 30, 220));
+    ASSERT_TRUE(picture.save(path, "JPEG", 95));
+    app_->arguments << QStringLiteral("-nosplash") << path;
+    ASSERT_TRUE(Start());
+    app_->GetAppFrame()->show();
+    const std::vector<QzDocument*> images = DocumentsOf(0x10000);
+    ASSERT_EQ(images.size(), 1u);
+    QzChildFrame* child = images.front()->GetViews().front()->GetParentFrame();
+    ASSERT_NE(child, nullptr);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(child->isVisible());
+
+    struct LeaveWatch : QObject {
+        QWidget* child = nullptr;
+        int seen = 0, seenVisible = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::ChildRemoved &&
+                static_cast<QChildEvent*>(e)->child() == child) {
+                ++seen;
+                if (child->isVisible()) ++seenVisible;
+            }
+            return false;
+        }
+    } watch;
+    watch.child = child;
+    QWidget* workspace = app_->GetAppFrame()->GetMDIClient()->viewport();
+    workspace->installEventFilter(&watch);
+    child->close();
+    QCoreApplication::processEvents();
+    workspace->removeEventFilter(&watch);
+    EXPECT_EQ(watch.seen, 1);
+    EXPECT_EQ(watch.seenVisible, 0);
+}
+
 // An image document whose user cancels the save question.
 class RefusingVelmoraDocument : public QzDocument
 {
@@ -552,6 +649,29 @@ TEST_F(VelmoraStartTest, IndexWindowStaysAndComesBackInItsPlace) {
     QzChildFrame* again = app_->GetFolderIndexDocument()->GetViews().front()->GetParentFrame();
     EXPECT_EQ(again->geometry(), QRect(10, 20, 300, 200));
     EXPECT_EQ(app_->indexRect[2], 300);
+}
+
+// The options command shows the sheet over the main window; a tolerance
+// changed there reaches the wand tool and the configuration.
+TEST_F(VelmoraStartTest, OptionsCommandShowsTheSheet) {
+    app_->arguments << QStringLiteral("-nosplash");
+    ASSERT_TRUE(Start());
+    app_->trace.clear();
+    bool sheetShown = false;
+    QTimer::singleShot(0, [&sheetShown] {
+        auto* sheet = dynamic_cast<QzXOptionsDialog*>(QApplication::activeModalWidget());
+        if (!sheet) return;
+        sheetShown = true;
+        sheet->Tabs()->setCurrentIndex(QzXOptionsDialog::kWand);
+        sheet->Page(QzXOptionsDialog::kWand)
+            ->Control<QLineEdit>(QzXOptionsWandPage::kIdEdit)
+            ->setText(QStringLiteral("77"));
+        sheet->accept();
+    });
+    EXPECT_TRUE(app_->OnCommand(33125));
+    EXPECT_TRUE(sheetShown);
+    EXPECT_EQ(app_->GetConfig()->wandTolerance, 77);
+    EXPECT_EQ(app_->trace, Trace{"ApplyWandTolerance"});
 }
 
 // "IndexPos" values that are not taken: stored on a larger screen, too few

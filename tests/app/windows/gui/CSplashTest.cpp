@@ -37,7 +37,10 @@ struct SplashFixture {
     SplashFixture() {
         splash = CSplash::ShowSplash(
             Picture(120, 80), [this] { return &main; }, [this] { return now; });
-        splash->repaint();  // the first paint starts the five seconds
+        // The first paint starts the five seconds; a real display paints
+        // only once the window is on the screen.
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(splash));
+        splash->repaint();
     }
     ~SplashFixture() { CSplash::CloseSplash(splash); }
     ApplicationFirst application;  // before any widget
