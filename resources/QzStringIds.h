@@ -225,3 +225,5 @@ constexpr unsigned kIdsTipRecord = 1424;
 constexpr unsigned kIdsTipStepForward = 1425;
 constexpr unsigned kIdsTipStepBack = 1426;
 constexpr unsigned kIdsTipExport = 1427;
+// Lens correction asked of a picture that is not full colour
+constexpr unsigned kIdsLensNeedsColour = 61519;

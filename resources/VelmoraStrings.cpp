@@ -234,6 +234,8 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsTipStepForward, "Step Forward"},
     {kIdsTipStepBack, "Step Back"},
     {kIdsTipExport, "Export"},
+    {kIdsLensNeedsColour,
+     "Lens correction works on full-colour pictures only. Change the picture to RGB colour first."},
 };
 
 constexpr QzResourceTable kTable = {kQzResourceTableVersion, sizeof(kStrings) / sizeof(kStrings[0]),
