@@ -1,6 +1,7 @@
 #include "editing/masks/QzSpanFiller.h"
 
 #include <new>
+#include <vector>
 
 #include "core/image/QzImageTypes.h"
 
@@ -18,26 +19,37 @@ class SegmentStack
 {
 public:
     SegmentStack(const QzRect& window) : window_(window) {}
-    ~SegmentStack() { delete[] segments_; }
     bool Allocate() {
-        segments_ = new (std::nothrow) Segment[QzSpanFiller::kMaxSegments];
-        return segments_ != nullptr;
-    }
-    void Push(int y, int left, int right, int dir) {
-        if (count_ >= QzSpanFiller::kMaxSegments) return;
-        if (y + dir < window_.top || y + dir >= window_.bottom) return;
-        segments_[count_++] = {int16_t(y), int16_t(left), int16_t(right), int16_t(dir)};
-    }
-    bool Pop(Segment& out) {
-        if (count_ == 0) return false;
-        out = segments_[--count_];
+        try {
+            segments_.reserve(QzSpanFiller::kMaxSegments);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
         return true;
     }
+    // Grows as the region needs: a shape with thousands of separate runs
+    // (a comb, a fine lasso) keeps them all. Only a failure to grow loses
+    // one, and that is remembered.
+    void Push(int y, int left, int right, int dir) {
+        if (y + dir < window_.top || y + dir >= window_.bottom) return;
+        try {
+            segments_.push_back({int16_t(y), int16_t(left), int16_t(right), int16_t(dir)});
+        } catch (const std::bad_alloc&) {
+            lost_ = true;
+        }
+    }
+    bool Pop(Segment& out) {
+        if (segments_.empty()) return false;
+        out = segments_.back();
+        segments_.pop_back();
+        return true;
+    }
+    bool Lost() const { return lost_; }
 
 private:
     QzRect window_;
-    Segment* segments_ = nullptr;
-    int count_ = 0;
+    std::vector<Segment> segments_;
+    bool lost_ = false;
 };
 
 }  // namespace
@@ -82,5 +94,5 @@ int QzSpanFiller::Fill(ReadRow read, WriteRow write, void* user, QzPoint seed, c
         }
         if (const int status = write(int16_t(row), user)) return status;
     }
-    return kQzOk;
+    return stack.Lost() ? kQzOutOfMemory : kQzOk;
 }

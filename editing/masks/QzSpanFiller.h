@@ -4,8 +4,8 @@
 // callbacks, so the bytes may live in any picture storage; a row is read
 // once per span segment and written back before the next read.
 //
-// Segments wait on a stack of 1000; when it is full, further segments are
-// dropped and parts of the region may stay unfilled.
+// Segments wait on a stack that starts with room for 1000 and grows as the
+// region needs.
 #pragma once
 
 #include <cstdint>
@@ -18,10 +18,11 @@ struct QzSpanFiller {
     // Row y's bytes as changed; non-zero ends the fill with that status.
     using WriteRow = int (*)(int16_t y, void* user);
 
-    static constexpr int kMaxSegments = 1000;
+    static constexpr int kMaxSegments = 1000;  // the stack's first size
 
     // Fills from seed within window (right and bottom exclusive). 0, 2 when
-    // the segment stack cannot be had, or the status of a failed write.
+    // the segment stack cannot be had or grown, or the status of a failed
+    // write.
     static int Fill(ReadRow read, WriteRow write, void* user, QzPoint seed, const QzRect& window,
                     uint8_t fillMask, uint8_t newValue);
 };

@@ -233,4 +233,67 @@ TEST_F(QzXMaskSelectTest, ABilevelPictureIsSelectedThroughAGreyView) {
         EXPECT_FALSE(picture->IsPointSelected(p)) << p.x << ", " << p.y;
 }
 
+// A comb of 3000 teeth: the outside reaches into every gap, thousands of
+// separate runs the fill must keep track of at once.
+TEST_F(QzXMaskSelectTest, AComb3000TeethWideFillsCompletely) {
+    const int teeth = 3000, pitch = 6, width = teeth * pitch + 10, height = 60;
+    auto picture = Picture(kQzPixRGB, width, height, 0);
+    ASSERT_NE(picture, nullptr);
+    // Each tooth spans x = 6k .. 6k + 3 from y = 0 down to the back at
+    // y = 40 .. 50; the gaps x = 6k + 4, 6k + 5 are open to the top.
+    std::vector<QzPoint> corners = {{0, 50}};
+    for (int k = 0; k < teeth; ++k) {
+        const int16_t x = int16_t(k * pitch);
+        corners.push_back({x, 0});
+        corners.push_back({int16_t(x + 3), 0});
+        corners.push_back({int16_t(x + 3), 40});
+        corners.push_back({int16_t(x + pitch), 40});
+    }
+    corners.push_back({int16_t(teeth * pitch), 50});
+    Shape comb(corners);
+    QzXMaskSelect select;
+    ASSERT_EQ(select.MakeFromPolygon(picture.get(), &comb.list, QzXMaskSelect::kNew, 0, 0), kQzOk);
+    const std::vector<uint8_t> mask = Mask(*picture);
+    size_t holes = 0, leaks = 0;
+    for (int k = 0; k < teeth; ++k)
+        for (int y = 1; y < 40; ++y) {
+            const int x = k * pitch;
+            holes += At(mask, width, x + 1, y) != 255;  // inside a tooth
+            holes += At(mask, width, x + 2, y) != 255;
+            leaks += At(mask, width, x + 4, y) != 0;  // in a gap
+            leaks += At(mask, width, x + 5, y) != 0;
+        }
+    for (int x = 1; x < teeth * pitch; ++x)
+        for (int y = 41; y < 50; ++y) holes += At(mask, width, x, y) != 255;  // the back
+    EXPECT_EQ(holes, 0u);
+    EXPECT_EQ(leaks, 0u);
+}
+
+// A mask builder that finds memory short where the shape meets the
+// selection.
+class ShortOfBandMemory : public QzXMaskSelect
+{
+protected:
+    std::unique_ptr<uint8_t[]> NewBandBuffer(size_t) override { return nullptr; }
+};
+
+TEST_F(QzXMaskSelectTest, ShortOfMemoryTheSelectionStaysAsItWas) {
+    for (int16_t feather : {0, 2}) {
+        SCOPED_TRACE(feather);
+        auto picture = Picture(kQzPixRGB, 40, 30, 0);
+        QzXMaskSelect select;
+        Shape first({{5, 5}, {30, 5}, {30, 25}, {5, 25}});
+        ASSERT_EQ(select.MakeFromPolygon(picture.get(), &first.list, QzXMaskSelect::kNew, 0, 0),
+                  kQzOk);
+        const std::vector<uint8_t> before = Mask(*picture);
+        ShortOfBandMemory shortOfMemory;
+        Shape second({{10, 10}, {38, 12}, {20, 28}});
+        EXPECT_EQ(shortOfMemory.MakeFromPolygon(picture.get(), &second.list, QzXMaskSelect::kNew, 1,
+                                                feather),
+                  kQzOutOfMemory);
+        EXPECT_EQ(Mask(*picture), before);
+        EXPECT_EQ(picture->HasMask(), 1);
+    }
+}
+
 }  // namespace
