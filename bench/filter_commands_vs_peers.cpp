@@ -6,7 +6,9 @@
 // written as a PPM file. The pixel filters run once more through a feathered
 // lasso. Last, the mask of a 2000-point lasso with feather 1 on 12 MP.
 //
-// Prints the median of alternated runs of each side and ours / peer.
+// Prints the median of alternated runs of each side and ours / peer, one
+// thread on each side (convert runs as its own process, reading and writing
+// the PPM file, so its figure includes that).
 //   filter_commands_vs_peers [runs]     (3 runs when not given)
 #include <vips/vips.h>
 
@@ -25,6 +27,7 @@
 #include "bench/BenchPeers.h"
 #include "bench/BenchPicture.h"
 #include "core/base/QzList.h"
+#include "core/threads/QzThreadPool.h"
 #include "core/tiled/QzTmm.h"
 #include "core/tiled/QzTmmConstants.h"
 #include "core/tiled/QzXTmmImage.h"
@@ -97,6 +100,7 @@ int main(int argc, char** argv) {
     vips_cache_set_max(0);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     vips_concurrency_set(1);
+    QzThreadPool::Shared().SetThreadCount(1);
     if (TmmInitialize(0, uint64_t(2048) * 1024 * 1024, 0, nullptr, nullptr) != 0) return 1;
 
     std::vector<uint8_t> rgb = MakePixels();
