@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/base/QzList.h"
+#include "core/image/QzXMemoryImage.h"
 #include "core/views/QzCopyImage.h"
 #include "core/views/QzXResizedImage.h"
 #include "editing/filters/base/QzFilterTable.h"
@@ -19,8 +20,13 @@
 #include "editing/filters/lens/QzXFilterVelmoraDistortion.h"
 #include "editing/masks/QzXMaskSelect.h"
 #include "framework/controls/QzMessageBox.h"
+#include "imagefiles/docfiles/QzImageFileConstants.h"
+#include "imagefiles/docfiles/QzXFileManagerList.h"
+#include "imagefiles/files/QzXDiskFile.h"
+#include "imagefiles/jpeg/QzXExifJPEGImageDocFile.h"
 #include "platform/ui/QzCmdUI.h"
 #include "tests/framework/support/ImageDocTestSupport.h"
+#include "tests/support/TestTempDir.h"
 
 namespace {
 
@@ -350,6 +356,52 @@ TEST_F(QzXGeometryFiltersInDocumentTest, LensCorrectionHandsThePictureToThePanor
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(call.calls, 0);
     g_lensCall = nullptr;
+}
+
+// A picture saved with the lens table in its maker note hands that table to
+// the library: the six hundredths as fractions, and the row the camera used.
+TEST_F(QzXGeometryFiltersInDocumentTest, LensCorrectionReadsTheTableFromTheSavedPicture) {
+    ASSERT_TRUE(world_.App().RegisterDocumentFileKinds());
+    TestTempDir dir;
+    const std::string path = dir.Path("lens.jpg");
+    {
+        std::unique_ptr<QzXJPEGImageDocFile> writer(static_cast<QzXJPEGImageDocFile*>(
+            QzXExifJPEGImageDocFile::CreateQzXExifJPEGImageDocFile()));
+        QzXDiskFile file(path.c_str());
+        writer->AttachFile(&file);
+        const uint16_t row = 3;
+        const int16_t table[6] = {125, -40, 7, 0, -1, 300};
+        ASSERT_EQ(writer->SetProperty(0x160202, QzProp::kShort, 1, &row), 0);
+        ASSERT_EQ(writer->SetProperty(0x160206, QzProp::kSShort, 6, table), 0);
+        QzXMemoryImage picture;
+        ASSERT_EQ(picture.Create(kQzPixRGB, 64, 48, nullptr), kQzOk);
+        const uint8_t colour[3] = {90, 120, 150};
+        picture.FillColor(colour, picture.GetBounds(), kQzChanThree, 0);
+        ASSERT_EQ(writer->MakeThumbnail(&picture), 0);
+        ASSERT_EQ(writer->WriteImage(&picture, nullptr), 0) << writer->GetErrorDetail();
+    }
+    QzXImageDocument document;
+    document.SetAutoDelete(false);
+    {
+        QzXDiskFile file(path.c_str());
+        QzXDocumentFile::SetOpeningDocumentFile(
+            world_.App().GetFileManagerList()->OpenDocumentFile(&file, kQzKindFamilyMask, 1, 1));
+    }
+    ASSERT_TRUE(document.OnOpenDocument(QString::fromStdString(path)));
+    image_doc_test::FixedView view;
+    view.SetClient(64, 48);
+    document.AddView(&view);
+
+    LensCall call;
+    g_lensCall = &call;
+    QzXFilterVelmoraDistortion::SetExport(&FakeDistortion);
+    ASSERT_TRUE(document.OnCmdMsg(kLensCommand, QzCmdCode::kCommand, nullptr));
+    g_lensCall = nullptr;
+    EXPECT_EQ(call.calls, 1);
+    EXPECT_EQ(call.rowSelect, 3);
+    const float want[6] = {1.25f, -0.4f, 0.07f, 0.0f, -0.01f, 3.0f};  // value x 0.01
+    for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(call.table[i], want[i]) << i;
+    document.RemoveView(&view);
 }
 
 }  // namespace
