@@ -256,3 +256,5 @@ constexpr unsigned kIdsIntegerRange = 61713;  // %1, %2: the lowest and highest 
 
 // Workspace drops
 constexpr unsigned kIdsOpenManyFiles = 61714;  // %1: the files below the dropped folders
+// Lens correction asked of a picture that is not full colour
+constexpr unsigned kIdsLensNeedsColour = 61519;

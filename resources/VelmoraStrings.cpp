@@ -269,6 +269,8 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsTransitionRandom, "Random"},
     {kIdsIntegerRange, "Please enter a whole number from %1 to %2."},
     {kIdsOpenManyFiles, "The dropped folders hold %1 files. Do you want to open them all?"},
+    {kIdsLensNeedsColour,
+     "Lens correction works on full-colour pictures only. Change the picture to RGB colour first."},
 };
 
 constexpr QzResourceTable kTable = {kQzResourceTableVersion, sizeof(kStrings) / sizeof(kStrings[0]),

@@ -91,11 +91,19 @@ void QzXTmmImage::Release() {
 int QzXTmmImage::CopyFrom(QzXImage* other, QzProgress* progress) {
     const int rc = QzXImage::CopyFrom(other, progress);
     if (rc != kQzOk) return rc;
+    hasMask_ = other->HasMask();
+    maskFull_ = other->IsMaskFull();
+    if (other->GetSource()) {
+        // A view answers its source's selection rectangle, in the source's
+        // coordinates: wrong here after a crop, a turn or a resize. The
+        // rectangle is found again from the mask just copied.
+        selectionRect_ = QzRect();
+        selectionValid_ = 0;
+        return kQzOk;
+    }
     QzRect rect;
     other->GetSelectionRect(rect);
     selectionRect_ = rect;
-    hasMask_ = other->HasMask();
-    maskFull_ = other->IsMaskFull();
     selectionValid_ = other->IsSelectionRectValid();
     return kQzOk;
 }

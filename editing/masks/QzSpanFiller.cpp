@@ -1,6 +1,5 @@
 #include "editing/masks/QzSpanFiller.h"
 
-#include <cstddef>
 #include <new>
 #include <vector>
 
@@ -20,37 +19,37 @@ class SegmentStack
 {
 public:
     SegmentStack(const QzRect& window) : window_(window) {}
-    bool Allocate() { return Reserve(QzSpanFiller::kMaxSegments); }
+    bool Allocate() {
+        try {
+            segments_.reserve(QzSpanFiller::kMaxSegments);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+    // Grows as the region needs: a shape with thousands of separate runs
+    // (a comb, a fine lasso) keeps them all. Only a failure to grow loses
+    // one, and that is remembered.
     void Push(int y, int left, int right, int dir) {
         if (y + dir < window_.top || y + dir >= window_.bottom) return;
-        if (segments_.size() == segments_.capacity() && !Reserve(segments_.capacity() * 2)) {
-            failed_ = true;
-            return;
+        try {
+            segments_.push_back({int16_t(y), int16_t(left), int16_t(right), int16_t(dir)});
+        } catch (const std::bad_alloc&) {
+            lost_ = true;
         }
-        segments_.push_back({int16_t(y), int16_t(left), int16_t(right), int16_t(dir)});
     }
-    // A segment was lost because the stack could not grow.
-    bool Failed() const { return failed_; }
     bool Pop(Segment& out) {
         if (segments_.empty()) return false;
         out = segments_.back();
         segments_.pop_back();
         return true;
     }
+    bool Lost() const { return lost_; }
 
 private:
-    bool Reserve(size_t n) {
-        try {
-            segments_.reserve(n);
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        return true;
-    }
-
     QzRect window_;
     std::vector<Segment> segments_;
-    bool failed_ = false;
+    bool lost_ = false;
 };
 
 }  // namespace
@@ -94,7 +93,6 @@ int QzSpanFiller::Fill(ReadRow read, WriteRow write, void* user, QzPoint seed, c
             if (x > s.right) break;
         }
         if (const int status = write(int16_t(row), user)) return status;
-        if (stack.Failed()) return kQzOutOfMemory;
     }
-    return kQzOk;
+    return stack.Lost() ? kQzOutOfMemory : kQzOk;
 }

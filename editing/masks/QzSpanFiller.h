@@ -4,8 +4,8 @@
 // callbacks, so the bytes may live in any picture storage; a row is read
 // once per span segment and written back before the next read.
 //
-// Segments wait on a stack that starts with room for 1000 and grows as a
-// ragged region needs, so every reachable byte is filled.
+// Segments wait on a stack that starts with room for 1000 and grows as the
+// region needs.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,7 @@ struct QzSpanFiller {
     // Row y's bytes as changed; non-zero ends the fill with that status.
     using WriteRow = int (*)(int16_t y, void* user);
 
-    static constexpr int kMaxSegments = 1000;
+    static constexpr int kMaxSegments = 1000;  // the stack's first size
 
     // Fills from seed within window (right and bottom exclusive). 0, 2 when
     // the segment stack cannot be had or grown, or the status of a failed

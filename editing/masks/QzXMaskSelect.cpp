@@ -247,16 +247,21 @@ int QzXMaskSelect::ApplyToImage(QzXImage* picture, const QzRect& bounds, int mod
     return CombineIntoSelection(picture, QzPoint{grown.left, grown.top}, mode, &blurred);
 }
 
+std::unique_ptr<uint8_t[]> QzXMaskSelect::NewBandBuffer(size_t bytes) {
+    return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[bytes]);
+}
+
 int QzXMaskSelect::CombineIntoSelection(QzXImage* picture, QzPoint origin, int mode,
                                         QzXImage* source) {
+    const int width = source->GetWidth();
+    // Two halves: the shape's band and the selection's band. Taken before
+    // the old selection is cleared, so a shortage leaves it as it was.
+    std::unique_ptr<uint8_t[]> buffer = NewBandBuffer(size_t(width) * kBandRows * 2);
+    if (!buffer) return kQzOutOfMemory;
     if (mode == kNew) {
         if (const int status = picture->FillValue(0, picture->GetBounds(), kQzChanMask, 0))
             return status;
     }
-    const int width = source->GetWidth();
-    // Two halves: the shape's band and the selection's band.
-    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size_t(width) * kBandRows * 2]);
-    if (!buffer) return kQzOutOfMemory;
     uint8_t* shape = buffer.get();
     uint8_t* old = shape + size_t(width) * kBandRows;
     for (int y = 0; y < source->GetHeight(); y += kBandRows) {

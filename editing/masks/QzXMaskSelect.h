@@ -12,7 +12,9 @@
 // and the mask is combined into the picture, feathered by a blur when asked.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "core/base/QzRect.h"
 #include "core/image/QzXMemoryImage.h"
@@ -63,6 +65,9 @@ public:
     static constexpr uint8_t kFillMarker = 1;
 
 protected:
+    // The band buffer of CombineIntoSelection; null when memory is short.
+    virtual std::unique_ptr<uint8_t[]> NewBandBuffer(size_t bytes);
+
     QzXMemoryImage mask_;
     int16_t width_ = 0;
     int16_t height_ = 0;

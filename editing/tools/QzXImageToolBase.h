@@ -34,6 +34,47 @@ public:
     }
     QzView* GetView() const { return view_; }
 
+    // The tool's parameter record, as the options and the settings keep it:
+    // its size in bytes, a copy into out (answering the size), and taking a
+    // record back (1). A tool without one has size 0 and takes anything.
+    virtual int GetParameterSize() const { return 0; }
+    virtual int GetParameters(void* out) const {
+        (void)out;
+        return 0;
+    }
+    virtual int SetParameters(const void* record) {
+        (void)record;
+        return 1;
+    }
+    // Two option values of the tool bar. A plain tool keeps nothing and
+    // answers 0 to a change; what it reads back is its option word. The
+    // selection tools take a change (1) and read back 0.
+    virtual int SetOptionA(int32_t value) {
+        (void)value;
+        return 0;
+    }
+    virtual int SetOptionB(int32_t value) {
+        (void)value;
+        return 0;
+    }
+    virtual void GetOptionA(int32_t* out) const {
+        if (out) *out = optionWord_;
+    }
+    virtual void GetOptionB(int32_t* out) const {
+        if (out) *out = optionWord_;
+    }
+    // Hands the options the tool reads back to it again.
+    void ReapplyOptions() {
+        int32_t a = 0, b = 0;
+        GetOptionA(&a);
+        SetOptionA(a);
+        GetOptionB(&b);
+        SetOptionB(b);
+    }
+
+protected:
+    int32_t optionWord_ = 0;
+
 private:
     int commandId_;
     uint32_t kind_;

@@ -31,8 +31,10 @@ public:
     static constexpr unsigned kIdRepeatFilter = 33402;  // the last filter again; keeps its text
     static constexpr unsigned kIdRecentFilterFirst = 33410;  // the 1st .. 4th most recent
     static constexpr unsigned kIdRecentFilterLast = 33413;
-    // The tool that moves floating pictures.
-    static constexpr uint32_t kMoverToolKind = 0x20004;
+    // The tool that moves floating pictures: the rectangle selection tool,
+    // the first of the selection tools (0x20004 is the magic wand, which
+    // cannot move anything).
+    static constexpr uint32_t kMoverToolKind = 0x20000;
     static constexpr uint32_t kMoverToolFamily = 0x20000;
 
     // The history holds one empty display list.

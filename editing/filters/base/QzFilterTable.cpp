@@ -3,6 +3,8 @@
 #include <new>
 
 #include "editing/filters/clipboard/QzXClipboardFilters.h"
+#include "editing/filters/geometry/QzXGeometryFilters.h"
+#include "editing/filters/lens/QzXFilterVelmoraDistortion.h"
 #include "editing/filters/mode/QzXModeChangeFilters.h"
 #include "editing/filters/neighbourhood/QzXNeighbourhoodFilters.h"
 #include "editing/filters/tone/QzXToneFilters.h"
@@ -35,12 +37,18 @@ const QzFilterRow kFilterRows[] = {
     {"QzXFilterSharpen", 33513, 33406, 34012, 860, 4, kDialogFilter, 0,
      MakeFilter<QzXFilterSharpen>},
     {"QzXFilterGamma", 33504, 32979, 34008, 169, 2, kDialogFilter, 0, MakeFilter<QzXFilterGamma>},
-    {"QzXFilterRotate90Left", 33507, 32889, 34011, 0, 0, kLiftSelection, 0, nullptr},
-    {"QzXFilterRotate90Right", 33508, 32890, 34011, 0, 0, kLiftSelection, 0, nullptr},
-    {"QzXFilterRotate180", 33509, 32888, 34011, 0, 0, kLiftSelection, 0, nullptr},
-    {"QzXFilterFlipHorizontal", 33511, 32837, 34007, 0, 0, kLiftSelection, 0, nullptr},
-    {"QzXFilterFlipVertical", 33510, 32838, 34007, 0, 0, kLiftSelection, 0, nullptr},
-    {"QzXFilterResize", 33506, 32887, 34010, 861, 8, kDialogFilter | 0x2000, 0, nullptr},
+    {"QzXFilterRotate90Left", 33507, 32889, 34011, 0, 0, kLiftSelection, 0,
+     MakeFilter<QzXFilterRotate90Left>},
+    {"QzXFilterRotate90Right", 33508, 32890, 34011, 0, 0, kLiftSelection, 0,
+     MakeFilter<QzXFilterRotate90Right>},
+    {"QzXFilterRotate180", 33509, 32888, 34011, 0, 0, kLiftSelection, 0,
+     MakeFilter<QzXFilterRotate180>},
+    {"QzXFilterFlipHorizontal", 33511, 32837, 34007, 0, 0, kLiftSelection, 0,
+     MakeFilter<QzXFilterFlipHorizontal>},
+    {"QzXFilterFlipVertical", 33510, 32838, 34007, 0, 0, kLiftSelection, 0,
+     MakeFilter<QzXFilterFlipVertical>},
+    {"QzXFilterResize", 33506, 32887, 34010, 861, 8, kDialogFilter | 0x2000, 0,
+     MakeFilter<QzXFilterResize>},
     {"QzXFilterModeChangeBilevel", 33514, 33414, 34009, 0, 0, kModeChange, 0,
      MakeFilter<QzXFilterModeChangeBilevel>},
     {"QzXFilterModeChangeGray", 33515, 33417, 34009, 0, 0, kModeChange, 0,
@@ -54,8 +62,9 @@ const QzFilterRow kFilterRows[] = {
     {"QzXFilterModeChangeRGB", 33518, 33418, 34009, 0, 0, kModeChange, 0,
      MakeFilter<QzXFilterModeChangeRGB>},
     {"QzXFilterTemplate", 33522, 665, 0, 469, 0, kDialogFilter | 0x0100, 0, nullptr},
-    {"QzXFilterCrop", 33525, 33524, 34006, 0, 0, kNoDialog | 0x4000, 0, nullptr},
-    {"QzXFilterVelmoraDistortion", 33523, 33429, 0, 0, 0, 0x1041, 0, nullptr},
+    {"QzXFilterCrop", 33525, 33524, 34006, 0, 0, kNoDialog | 0x4000, 0, MakeFilter<QzXFilterCrop>},
+    {"QzXFilterVelmoraDistortion", 33523, 33429, 0, 0, 0, 0x1041, 0,
+     MakeFilter<QzXFilterVelmoraDistortion>},
     {"QzXFilterOutline", 33527, 32816, 34033, 872, 16, kDialogFilter, 0,
      MakeFilter<QzXFilterOutline>},
     {"QzXFilterAutoHighShadow", 33554, 685, 34013, 0, 0, kNoDialog, 0,

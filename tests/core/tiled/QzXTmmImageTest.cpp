@@ -4,6 +4,8 @@
 #include "core/image/QzXMemoryImage.h"
 #include "core/tiled/QzTmm.h"
 #include "core/tiled/QzXTmmImage.h"
+#include "core/views/QzX90LImage.h"
+#include "core/views/QzXFramedImage.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +123,36 @@ TEST_F(QzXTmmImageTest, SelectionRectangleFollowsTheMask) {
             }
         }
     }
+}
+
+// A copy of a framed or turned view keeps the selection of the pixels it
+// copied, in its own coordinates, not the rectangle the view's source had.
+TEST_F(QzXTmmImageTest, ACopyOfAViewFindsItsOwnSelectionRectangle) {
+    QzXTmmImage source;
+    ASSERT_EQ(source.Create(kQzPixRGB, 120, 80, nullptr), kQzOk);
+    ASSERT_EQ(source.FillValue(0, source.GetBounds(), kQzChanMask, 0), kQzOk);
+    WriteMask(source, R(30, 20, 90, 50), 255);
+    QzRect sel;
+    source.GetSelectionRect(sel);
+    ASSERT_TRUE(Same(sel, R(30, 20, 90, 50)));
+
+    QzXFramedImage framed;
+    ASSERT_EQ(framed.Attach(&source, R(30, 20, 90, 50)), kQzOk);
+    QzXTmmImage lifted;
+    ASSERT_EQ(lifted.CopyFrom(&framed, nullptr), kQzOk);
+    lifted.GetSelectionRect(sel);
+    EXPECT_TRUE(Same(sel, R(0, 0, 60, 30)))
+        << sel.left << "," << sel.top << "," << sel.right << "," << sel.bottom;
+    EXPECT_EQ(lifted.IsMaskFull(), 1);
+
+    // Turned left, the source's (x, y) lands at (y, 119 - x).
+    QzX90LImage turned;
+    ASSERT_EQ(turned.Attach(&source), kQzOk);
+    QzXTmmImage copy;
+    ASSERT_EQ(copy.CopyFrom(&turned, nullptr), kQzOk);
+    copy.GetSelectionRect(sel);
+    EXPECT_TRUE(Same(sel, R(20, 30, 50, 90)))
+        << sel.left << "," << sel.top << "," << sel.right << "," << sel.bottom;
 }
 
 TEST_F(QzXTmmImageTest, FillingTheWholeMaskSelectsAllWithoutLooking) {

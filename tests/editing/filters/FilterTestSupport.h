@@ -8,10 +8,21 @@
 #include <memory>
 #include <vector>
 
+#include "core/base/QzList.h"
 #include "core/image/QzImageTypes.h"
 #include "core/tiled/QzTmm.h"
 #include "core/tiled/QzTmmConstants.h"
 #include "core/tiled/QzXTmmImage.h"
+#include "editing/masks/QzXMaskSelect.h"
+
+// A closed polygon as the selection tools hand it to the mask builder.
+struct FilterPolygon {
+    explicit FilterPolygon(std::vector<QzPoint> corners) : points(std::move(corners)) {
+        for (QzPoint& p : points) list.Add(&p);
+    }
+    std::vector<QzPoint> points;
+    QzList list;
+};
 
 class FilterPictureTest : public ::testing::Test
 {
@@ -63,6 +74,20 @@ protected:
                   kQzOk);
         picture.SetHasMask(1);
         return mask;
+    }
+    // A lasso around most of the picture with a notch cut into its right
+    // side, anti-aliased and feathered as the lasso tool makes it.
+    static void SelectFeatheredLasso(QzXImage& picture, int16_t feather) {
+        const int w = picture.GetWidth(), h = picture.GetHeight();
+        FilterPolygon lasso({{int16_t(w / 8), int16_t(h / 6)},
+                             {int16_t(w * 7 / 8), int16_t(h / 10)},
+                             {int16_t(w / 2), int16_t(h / 2)},
+                             {int16_t(w * 9 / 10), int16_t(h * 5 / 6)},
+                             {int16_t(w / 5), int16_t(h * 9 / 10)}});
+        QzXMaskSelect select;
+        ASSERT_EQ(select.MakeFromPolygon(&picture, &lasso.list, QzXMaskSelect::kNew, 1, feather),
+                  kQzOk);
+        ASSERT_EQ(picture.HasMask(), 1);
     }
     static std::vector<uint8_t> Bytes(QzXImage& picture, int channels, int pixelBytes) {
         std::vector<uint8_t> out(size_t(picture.GetWidth()) * picture.GetHeight() * pixelBytes);

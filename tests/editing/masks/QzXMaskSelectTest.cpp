@@ -4,6 +4,11 @@
 // is, and selecting all or nothing.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
 #include <cmath>
 #include <functional>
 #include <set>
@@ -231,6 +236,131 @@ TEST_F(QzXMaskSelectTest, ABilevelPictureIsSelectedThroughAGreyView) {
         EXPECT_TRUE(picture->IsPointSelected(p)) << p.x << ", " << p.y;
     for (QzPoint p : std::vector<QzPoint>{{2, 4}, {13, 9}, {7, 10}, {25, 15}})
         EXPECT_FALSE(picture->IsPointSelected(p)) << p.x << ", " << p.y;
+}
+
+// A comb of 3000 teeth: the outside reaches into every gap, thousands of
+// separate runs the fill must keep track of at once.
+TEST_F(QzXMaskSelectTest, AComb3000TeethWideFillsCompletely) {
+    const int teeth = 3000, pitch = 6, width = teeth * pitch + 10, height = 60;
+    auto picture = Picture(kQzPixRGB, width, height, 0);
+    ASSERT_NE(picture, nullptr);
+    // Each tooth spans x = 6k .. 6k + 3 from y = 0 down to the back at
+    // y = 40 .. 50; the gaps x = 6k + 4, 6k + 5 are open to the top.
+    std::vector<QzPoint> corners = {{0, 50}};
+    for (int k = 0; k < teeth; ++k) {
+        const int16_t x = int16_t(k * pitch);
+        corners.push_back({x, 0});
+        corners.push_back({int16_t(x + 3), 0});
+        corners.push_back({int16_t(x + 3), 40});
+        corners.push_back({int16_t(x + pitch), 40});
+    }
+    corners.push_back({int16_t(teeth * pitch), 50});
+    Shape comb(corners);
+    QzXMaskSelect select;
+    ASSERT_EQ(select.MakeFromPolygon(picture.get(), &comb.list, QzXMaskSelect::kNew, 0, 0), kQzOk);
+    const std::vector<uint8_t> mask = Mask(*picture);
+    size_t holes = 0, leaks = 0;
+    for (int k = 0; k < teeth; ++k)
+        for (int y = 1; y < 40; ++y) {
+            const int x = k * pitch;
+            holes += At(mask, width, x + 1, y) != 255;  // inside a tooth
+            holes += At(mask, width, x + 2, y) != 255;
+            leaks += At(mask, width, x + 4, y) != 0;  // in a gap
+            leaks += At(mask, width, x + 5, y) != 0;
+        }
+    for (int x = 1; x < teeth * pitch; ++x)
+        for (int y = 41; y < 50; ++y) holes += At(mask, width, x, y) != 255;  // the back
+    EXPECT_EQ(holes, 0u);
+    EXPECT_EQ(leaks, 0u);
+}
+
+// A mask builder that finds memory short where the shape meets the
+// selection.
+class ShortOfBandMemory : public QzXMaskSelect
+{
+protected:
+    std::unique_ptr<uint8_t[]> NewBandBuffer(size_t) override { return nullptr; }
+};
+
+TEST_F(QzXMaskSelectTest, ShortOfMemoryTheSelectionStaysAsItWas) {
+    for (int16_t feather : {0, 2}) {
+        SCOPED_TRACE(feather);
+        auto picture = Picture(kQzPixRGB, 40, 30, 0);
+        QzXMaskSelect select;
+        Shape first({{5, 5}, {30, 5}, {30, 25}, {5, 25}});
+        ASSERT_EQ(select.MakeFromPolygon(picture.get(), &first.list, QzXMaskSelect::kNew, 0, 0),
+                  kQzOk);
+        const std::vector<uint8_t> before = Mask(*picture);
+        ShortOfBandMemory shortOfMemory;
+        Shape second({{10, 10}, {38, 12}, {20, 28}});
+        EXPECT_EQ(shortOfMemory.MakeFromPolygon(picture.get(), &second.list, QzXMaskSelect::kNew, 1,
+                                                feather),
+                  kQzOutOfMemory);
+        EXPECT_EQ(Mask(*picture), before);
+        EXPECT_EQ(picture->HasMask(), 1);
+    }
+}
+
+std::string MaskOracleOutput(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char chunk[1 << 14];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, n);
+    pclose(pipe);
+    return out;
+}
+
+// Hard and anti-aliased edges, feathered 0 to 4, against mask_oracle.py
+// (beside this file), which builds the same masks from the rules written
+// out in Python.
+TEST_F(QzXMaskSelectTest, SmoothEdgesAndFeathersEqualThePythonReference) {
+    const int w = 72, h = 56;
+    const std::vector<std::vector<QzPoint>> shapes = {
+        {{12, 9}, {55, 14}, {60, 44}, {20, 40}},             // every edge sloped
+        {{36, 4}, {46, 48}, {8, 20}, {64, 20}, {26, 48}},    // a star crossing itself
+        {{10, 30}, {62, 26}, {63, 29}, {11, 33}},            // a thin sliver
+        {{15, 10}, {50, 10}, {50, 20}, {30, 45}, {15, 45}},  // straight and sloped
+    };
+    const std::string python =
+        access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+    struct MaskCase {
+        size_t shape;
+        int smooth, feather;
+    };
+    std::vector<MaskCase> cases;
+    std::string command = python + " '" VP_SOURCE_DIR "/tests/editing/masks/mask_oracle.py' " +
+                          std::to_string(w) + " " + std::to_string(h);
+    for (size_t s = 0; s < shapes.size(); ++s)
+        for (int smooth : {0, 1})
+            for (int feather : {0, 1, 2, 3, 4}) {
+                cases.push_back({s, smooth, feather});
+                command += " '" + std::to_string(smooth) + ":" + std::to_string(feather) + ":";
+                for (const QzPoint& p : shapes[s])
+                    command += std::to_string(p.x) + "," + std::to_string(p.y) + ";";
+                command.back() = '\'';
+            }
+    const std::string want = MaskOracleOutput(command + " 2>/dev/null");
+    ASSERT_EQ(want.size(), size_t(w) * h * cases.size()) << "the Python reference did not run";
+    for (size_t c = 0; c < cases.size(); ++c) {
+        const MaskCase& mc = cases[c];
+        SCOPED_TRACE("shape " + std::to_string(mc.shape) + " smooth " + std::to_string(mc.smooth) +
+                     " feather " + std::to_string(mc.feather));
+        auto picture = Picture(kQzPixRGB, w, h, 0);
+        Shape shape(shapes[mc.shape]);
+        QzXMaskSelect select;
+        ASSERT_EQ(select.MakeFromPolygon(picture.get(), &shape.list, QzXMaskSelect::kNew,
+                                         int16_t(mc.smooth), int16_t(mc.feather)),
+                  kQzOk);
+        const std::vector<uint8_t> mask = Mask(*picture);
+        const auto* expected = reinterpret_cast<const uint8_t*>(want.data()) + c * mask.size();
+        size_t wrong = 0, first = mask.size();
+        for (size_t i = 0; i < mask.size(); ++i)
+            if (mask[i] != expected[i] && wrong++ == 0) first = i;
+        EXPECT_EQ(wrong, 0u) << "first at " << first % w << "," << first / w << ": ours "
+                             << int(mask[first]) << ", Python " << int(expected[first]);
+    }
 }
 
 }  // namespace

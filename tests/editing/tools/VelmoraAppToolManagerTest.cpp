@@ -152,3 +152,58 @@ TEST_F(VelmoraAppToolManagerTest, ADestroyedViewIsForgotten) {
 }
 
 }  // namespace
+
+namespace {
+
+// A selection tool as the selection family answers the options: changes are
+// taken, and what it reads back is 0.
+class OptionLoggingTool : public QzXImageToolBase
+{
+public:
+    OptionLoggingTool(bool selection) : QzXImageToolBase(1, selection ? 0x20000 : 0x80001) {
+        optionWord_ = 0x5A5A;
+        selection_ = selection;
+    }
+    int SetOptionA(int32_t value) override {
+        log.push_back("A " + std::to_string(value));
+        return selection_ ? 1 : QzXImageToolBase::SetOptionA(value);
+    }
+    int SetOptionB(int32_t value) override {
+        log.push_back("B " + std::to_string(value));
+        return selection_ ? 1 : QzXImageToolBase::SetOptionB(value);
+    }
+    void GetOptionA(int32_t* out) const override {
+        if (selection_)
+            *out = 0;
+        else
+            QzXImageToolBase::GetOptionA(out);
+    }
+    std::vector<std::string> log;
+
+private:
+    bool selection_ = false;
+};
+
+TEST(QzXImageToolBaseTest, OptionsAndParametersOfAPlainTool) {
+    OptionLoggingTool plain(false);
+    int32_t a = -1, b = -1;
+    plain.GetOptionA(&a);
+    plain.GetOptionB(&b);
+    EXPECT_EQ(a, 0x5A5A);
+    EXPECT_EQ(b, 0x5A5A);
+    EXPECT_EQ(plain.QzXImageToolBase::SetOptionA(3), 0);
+    EXPECT_EQ(plain.GetParameterSize(), 0);
+    uint8_t record[4] = {9, 9, 9, 9};
+    EXPECT_EQ(plain.GetParameters(record), 0);
+    EXPECT_EQ(record[0], 9);
+    EXPECT_EQ(plain.SetParameters(record), 1);
+
+    // Reapplying hands back what each option reads.
+    plain.ReapplyOptions();
+    OptionLoggingTool selection(true);
+    selection.ReapplyOptions();
+    EXPECT_EQ(plain.log, (std::vector<std::string>{"A 23130", "B 23130"}));
+    EXPECT_EQ(selection.log, (std::vector<std::string>{"A 0", "B 23130"}));
+}
+
+}  // namespace

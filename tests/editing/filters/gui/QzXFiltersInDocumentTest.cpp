@@ -3,8 +3,13 @@
 // selection commands copy, cut, paste and select as the user sees it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "core/base/QzList.h"
 #include "editing/filters/base/QzFilterTable.h"
 #include "editing/filters/base/QzXImageFilterBase.h"
+#include "editing/masks/QzXMaskSelect.h"
 #include "framework/app/QzXClipboard.h"
 #include "platform/ui/QzCmdUI.h"
 #include "tests/framework/support/ImageDocTestSupport.h"
@@ -66,6 +71,63 @@ TEST_F(QzXFiltersInDocumentTest, ACancelledDialogLeavesNoTraceAndARepeatUsesTheS
               (std::vector<int>{160, 170, 180}));
     EXPECT_EQ(world_.App().GetRecentFilterCount(), 1);
     EXPECT_EQ(document_->GetUndoCount(), 2);
+}
+
+TEST_F(QzXFiltersInDocumentTest, OnAFeatheredLassoOnlySelectedPixelsChangeBlendedByTheMask) {
+    // A picture whose every byte differs from its neighbours, so a shifted
+    // or mixed-up channel shows.
+    const int w = 200, h = 150;
+    QzXTmmImage* picture = image_doc_test::MakeTmmPicture(w, h, 0, 0, 0);
+    ASSERT_NE(picture, nullptr);
+    std::vector<uint8_t> before(size_t(w) * h * 3);
+    for (size_t i = 0; i < before.size(); ++i) before[i] = uint8_t((i * 37 + i / 601) % 226);
+    ASSERT_EQ(
+        picture->PutPixels(before.data(), size_t(w) * 3, picture->GetBounds(), kQzChanThree, 1, 0),
+        kQzOk);
+    auto document = image_doc_test::DocumentOf(picture);
+    image_doc_test::FixedView view;
+    view.SetClient(int16_t(w), int16_t(h));
+    document->AddView(&view);
+
+    std::vector<QzPoint> corners = {{20, 15}, {180, 30}, {90, 75}, {170, 135}, {30, 120}};
+    QzList lasso;
+    for (QzPoint& p : corners) lasso.Add(&p);
+    QzXMaskSelect select;
+    ASSERT_EQ(select.MakeFromPolygon(picture, &lasso, QzXMaskSelect::kNew, 1, 3), kQzOk);
+    std::vector<uint8_t> mask(size_t(w) * h);
+    ASSERT_EQ(picture->GetPixels(mask.data(), size_t(w), picture->GetBounds(), kQzChanMask, 1),
+              kQzOk);
+    ASSERT_GT(std::count_if(mask.begin(), mask.end(), [](uint8_t m) { return m > 0 && m < 255; }),
+              100)
+        << "the feather should leave a band of partly selected pixels";
+
+    // Brightness 50 adds 50 x 60 / 100 = 30.
+    QzSetFilterDialogFactory([](int, QzXImageFilterBase* filter) {
+        const uint8_t block[2] = {50, 0};
+        return filter->LoadParameters(block, 2) == 1 ? 0 : 1;
+    });
+    ASSERT_TRUE(document->OnCmdMsg(kBrightnessCommand, QzCmdCode::kCommand, nullptr));
+    QzXImage* after = document->GetBaseImage();
+    std::vector<uint8_t> pixels(before.size()), maskAfter(mask.size());
+    ASSERT_EQ(after->GetPixels(pixels.data(), size_t(w) * 3, after->GetBounds(), kQzChanThree, 1),
+              kQzOk);
+    ASSERT_EQ(after->GetPixels(maskAfter.data(), size_t(w), after->GetBounds(), kQzChanMask, 1),
+              kQzOk);
+    EXPECT_TRUE(maskAfter == mask);
+    size_t wrong = 0, changed = 0;
+    for (size_t p = 0; p < mask.size(); ++p)
+        for (int c = 0; c < 3; ++c) {
+            const uint8_t old = before[3 * p + c];
+            const uint8_t lifted = uint8_t(std::min(255, old + 30));
+            // The mask's weight m, or m + 1 from 128 up so 255 takes the new value whole.
+            const unsigned weight = mask[p] < 128 ? mask[p] : mask[p] + 1u;
+            const uint8_t want = uint8_t(((256 - weight) * old + weight * lifted) >> 8);
+            wrong += pixels[3 * p + c] != want;
+            changed += pixels[3 * p + c] != old;
+        }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_GT(changed, size_t(w) * h);
+    EXPECT_EQ(document->GetUndoCount(), 1);
 }
 
 TEST_F(QzXFiltersInDocumentTest, CopyCutPasteAndSelectAll) {
