@@ -225,3 +225,10 @@ constexpr unsigned kIdsTipRecord = 1424;
 constexpr unsigned kIdsTipStepForward = 1425;
 constexpr unsigned kIdsTipStepBack = 1426;
 constexpr unsigned kIdsTipExport = 1427;
+// The template command and its picker
+constexpr unsigned kIdsFilterTemplate = 33522;  // the template filter's name; the picker's title
+constexpr unsigned kIdsTipTemplateMove = 1001;
+constexpr unsigned kIdsTipTemplateZoomIn = 1002;
+constexpr unsigned kIdsTipTemplateZoomOut = 1004;
+constexpr unsigned kIdsTemplateUse = 46903;  // the picker's button that uses the selected template
+constexpr unsigned kIdsTemplateBrowse = 46904;  // the picker's button that chooses another folder

@@ -234,6 +234,12 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsTipStepForward, "Step Forward"},
     {kIdsTipStepBack, "Step Back"},
     {kIdsTipExport, "Export"},
+    {kIdsFilterTemplate, "Template"},
+    {kIdsTipTemplateMove, "Move the photo"},
+    {kIdsTipTemplateZoomIn, "Zoom in"},
+    {kIdsTipTemplateZoomOut, "Zoom out"},
+    {kIdsTemplateUse, "&Use"},
+    {kIdsTemplateBrowse, "&Browse..."},
 };
 
 constexpr QzResourceTable kTable = {kQzResourceTableVersion, sizeof(kStrings) / sizeof(kStrings[0]),

@@ -1,5 +1,6 @@
 #include "app/application/QzXVelmoraApplication.h"
 
+#include "editing/dialogs/QzFilterDialogs.h"
 #include "editing/filters/base/QzFilterTable.h"
 
 #include <QClipboard>
@@ -341,6 +342,7 @@ bool QzXVelmoraApplication::SaveAllImageDocuments() {
 int QzXVelmoraApplication::RegisterFilters() {
     auto* registry = new QzXFilterRegistry;
     SetFilterRegistry(registry);
+    QzInstallFilterDialogs();
     return QzRegisterEditingFilters(registry);
 }
 
