@@ -430,7 +430,9 @@ void QzXFilterTemplateDialog::PaintPhoto(QPainter& painter) {
 
 void QzXFilterTemplateDialog::PaintList(QPainter& painter) {
     if (files_.empty()) return;
-    QzSetCursor(kQzCursorBusy);
+    // Busy while the thumbnails load; then the cursor the mouse had, which
+    // over the photo area is the mode's.
+    const int cursorBefore = QzSetCursor(kQzCursorBusy);
     for (int i = firstVisible_; i < firstVisible_ + visibleRows_ && i < Count(); ++i) {
         QzXImageDocFile* file = files_[size_t(i)].get();
         const QRect cell = CellRect(i);
@@ -444,7 +446,7 @@ void QzXFilterTemplateDialog::PaintList(QPainter& painter) {
         // outside the cell.
         painter.drawRect(QRectF(cell).adjusted(-1, -1, 1, 1));
     }
-    QzSetCursor(kQzCursorNormal);
+    QzSetCursor(cursorBefore);
 }
 
 bool QzXFilterTemplateDialog::ToWindowPoint(QPoint point, QPoint* out) const {

@@ -3,6 +3,7 @@
 // the browse button's folder, and the templates the build ships.
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -21,6 +22,7 @@
 #include "core/views/QzXTemplateImage.h"
 #include "editing/dialogs/QzXFilterTemplateDialog.h"
 #include "framework/controls/QzCFolderPickerDialog.h"
+#include "framework/drawing/QzCursor.h"
 #include "tests/editing/dialogs/gui/TemplatePickerTestSupport.h"
 #include "tests/framework/support/ImageDocTestSupport.h"
 
@@ -225,6 +227,63 @@ TEST_F(QzXFilterTemplateDialogTest, ThePhotoIsPlacedZoomedAndDraggedInTheWindow)
     const QzRect released = templ_.GetPlacement();
     QTest::mouseMove(dialog->PhotoArea(), centre - QPoint(20, 20));
     EXPECT_TRUE(QzRect::IsEqual(templ_.GetPlacement(), released));
+}
+
+TEST_F(QzXFilterTemplateDialogTest, TheCursorOverThePhotoShowsTheMode) {
+    auto dialog = OpenOn(TemplateFolder("cursor", 1));
+    const QPoint inside = dialog->DrawingRect().center();
+    const QPoint outside(0, 0);
+    ASSERT_FALSE(dialog->DrawingRect().contains(outside));
+    // Without a template the photo cannot be moved: the normal cursor.
+    dialog->PhotoMove(inside);
+    EXPECT_EQ(QzGetCursorCode(), 0);
+    dialog->UseSelected();
+    ASSERT_TRUE(dialog->TemplateAttached());
+    struct Case {
+        int mode;
+        QPoint at;
+        int cursor;
+    };
+    const Case cases[] = {
+        {QzXFilterTemplateDialog::kZoomOut, inside, 27},
+        {QzXFilterTemplateDialog::kZoomIn, inside, 2},
+        {QzXFilterTemplateDialog::kMove, inside, 7},
+        {QzXFilterTemplateDialog::kZoomIn, outside, 0},
+        {QzXFilterTemplateDialog::kMove, outside, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        dialog->SetMode(c.mode);
+        dialog->PhotoMove(c.at);
+        EXPECT_EQ(QzGetCursorCode(), c.cursor);
+    }
+    // Repainting the list in between leaves the mode's cursor in place.
+    dialog->PhotoMove(inside);
+    QImage surface(dialog->ListArea()->size(), QImage::Format_RGB32);
+    QPainter painter(&surface);
+    dialog->PaintList(painter);
+    EXPECT_EQ(QzGetCursorCode(), 7);
+    QzSetCursor(0);
+}
+
+TEST_F(QzXFilterTemplateDialogTest, ModeButtonsFollowThePalette) {
+    auto dialog = OpenOn(TemplateFolder("palette", 0));
+    auto inkOf = [&](int mode) {
+        const QImage image =
+            dialog->ModeButton(mode)->icon().pixmap(24, 24).toImage().convertToFormat(
+                QImage::Format_ARGB32);
+        return QColor(image.pixel(12, 12)).rgb();  // on the move arrows' cross
+    };
+    QPalette palette = dialog->palette();
+    palette.setColor(QPalette::Highlight, QColor(10, 200, 30));
+    palette.setColor(QPalette::ButtonText, QColor(220, 20, 140));
+    dialog->setPalette(palette);
+    EXPECT_EQ(inkOf(QzXFilterTemplateDialog::kMove), QColor(10, 200, 30).rgb());  // active
+    dialog->SetMode(QzXFilterTemplateDialog::kZoomIn);
+    EXPECT_EQ(inkOf(QzXFilterTemplateDialog::kMove), QColor(220, 20, 140).rgb());
+    palette.setColor(QPalette::ButtonText, QColor(0, 0, 255));
+    dialog->setPalette(palette);
+    EXPECT_EQ(inkOf(QzXFilterTemplateDialog::kMove), QColor(0, 0, 255).rgb());
 }
 
 TEST_F(QzXFilterTemplateDialogTest, BrowseStartsAtThisRunsLastFolderAndTakesLongPaths) {
