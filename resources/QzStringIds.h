@@ -258,3 +258,10 @@ constexpr unsigned kIdsIntegerRange = 61713;  // %1, %2: the lowest and highest 
 constexpr unsigned kIdsOpenManyFiles = 61714;  // %1: the files below the dropped folders
 // Lens correction asked of a picture that is not full colour
 constexpr unsigned kIdsLensNeedsColour = 61519;
+// The template command and its picker
+constexpr unsigned kIdsFilterTemplate = 33522;  // the template filter's name; the picker's title
+constexpr unsigned kIdsTipTemplateMove = 1001;
+constexpr unsigned kIdsTipTemplateZoomIn = 1002;
+constexpr unsigned kIdsTipTemplateZoomOut = 1004;
+constexpr unsigned kIdsTemplateUse = 46903;  // the picker's button that uses the selected template
+constexpr unsigned kIdsTemplateBrowse = 46904;  // the picker's button that chooses another folder

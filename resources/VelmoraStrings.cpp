@@ -271,6 +271,12 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsOpenManyFiles, "The dropped folders hold %1 files. Do you want to open them all?"},
     {kIdsLensNeedsColour,
      "Lens correction works on full-colour pictures only. Change the picture to RGB colour first."},
+    {kIdsFilterTemplate, "Template"},
+    {kIdsTipTemplateMove, "Move the photo"},
+    {kIdsTipTemplateZoomIn, "Zoom in"},
+    {kIdsTipTemplateZoomOut, "Zoom out"},
+    {kIdsTemplateUse, "&Use"},
+    {kIdsTemplateBrowse, "&Browse..."},
 };
 
 constexpr QzResourceTable kTable = {kQzResourceTableVersion, sizeof(kStrings) / sizeof(kStrings[0]),

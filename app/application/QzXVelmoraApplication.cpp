@@ -1,5 +1,6 @@
 #include "app/application/QzXVelmoraApplication.h"
 
+#include "editing/dialogs/QzFilterDialogs.h"
 #include "editing/filters/base/QzFilterTable.h"
 #include "editing/outline/QzXSelectionOutline.h"
 
@@ -346,6 +347,7 @@ int QzXVelmoraApplication::RegisterFilters() {
     QzRegisterSelectionOutline();
     auto* registry = new QzXFilterRegistry;
     SetFilterRegistry(registry);
+    QzInstallFilterDialogs();
     return QzRegisterEditingFilters(registry);
 }
 

@@ -45,6 +45,8 @@ public:
     const QzRect& GetPlacement() const { return placement_; }
     const QzRect& GetPlacedSize() const { return placedSize_; }
     int GetPreviewScale() const { return previewScale_; }
+    // The picture SetPhoto took to hold the placed photo, or null.
+    const QzXTmmImage* GetPlacedPicture() const { return placed_; }
 
 private:
     void FindWindow();

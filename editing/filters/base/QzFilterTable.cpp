@@ -7,6 +7,7 @@
 #include "editing/filters/lens/QzXFilterVelmoraDistortion.h"
 #include "editing/filters/mode/QzXModeChangeFilters.h"
 #include "editing/filters/neighbourhood/QzXNeighbourhoodFilters.h"
+#include "editing/filters/template/QzXFilterTemplate.h"
 #include "editing/filters/tone/QzXToneFilters.h"
 #include "framework/services/QzXFilterRegistry.h"
 
@@ -61,7 +62,8 @@ const QzFilterRow kFilterRows[] = {
      MakeFilter<QzXFilterModeChangePaletteFixed16>},
     {"QzXFilterModeChangeRGB", 33518, 33418, 34009, 0, 0, kModeChange, 0,
      MakeFilter<QzXFilterModeChangeRGB>},
-    {"QzXFilterTemplate", 33522, 665, 0, 469, 0, kDialogFilter | 0x0100, 0, nullptr},
+    {"QzXFilterTemplate", 33522, 665, 0, 469, 0, kDialogFilter | 0x0100, 0,
+     MakeFilter<QzXFilterTemplate>},
     {"QzXFilterCrop", 33525, 33524, 34006, 0, 0, kNoDialog | 0x4000, 0, MakeFilter<QzXFilterCrop>},
     {"QzXFilterVelmoraDistortion", 33523, 33429, 0, 0, 0, 0x1041, 0,
      MakeFilter<QzXFilterVelmoraDistortion>},
