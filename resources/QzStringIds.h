@@ -225,3 +225,11 @@ constexpr unsigned kIdsTipRecord = 1424;
 constexpr unsigned kIdsTipStepForward = 1425;
 constexpr unsigned kIdsTipStepBack = 1426;
 constexpr unsigned kIdsTipExport = 1427;
+// The print dialog's lists, one item a line, and its refusal of a value
+constexpr unsigned kIdsPrintLayoutChoices = 1800;  // one picture, grid, photo sizes
+constexpr unsigned kIdsPrintPaperChoices = 1801;   // the papers of the photo sizes
+constexpr unsigned kIdsPrintUnitChoices = 2109;    // inch, millimetre
+constexpr unsigned kIdsPrintValueRange = 61720;    // %1, %2: the lowest and highest value
+// The picture property sheet
+constexpr unsigned kIdsPropertiesCaption = 61513;
+constexpr unsigned kIdsExposureUnit = 61514;  // after the exposure time
