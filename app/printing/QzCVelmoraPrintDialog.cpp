@@ -29,8 +29,8 @@ QzVelmoraPrintChoices& QzCVelmoraPrintDialog::StoredChoices() {
 }
 
 int& QzCVelmoraPrintDialog::StoredUnit() {
-    static int unit = QLocale().measurementSystem() == QLocale::MetricSystem ? kQzUnitMillimetre
-                                                                               : kQzUnitInch;
+    static int unit =
+        QLocale().measurementSystem() == QLocale::MetricSystem ? kQzUnitMillimetre : kQzUnitInch;
     return unit;
 }
 

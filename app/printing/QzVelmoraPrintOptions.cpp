@@ -501,8 +501,8 @@ void QzVelmoraPrintOptions::OnTimer() {
 
 void QzVelmoraPrintOptions::RebuildPreview() {
     QzXPrintDC* dc = owner_.MakePreviewPrinter(&printer_);
-    const QRect area = preview_->rect().adjusted(kPreviewInset, kPreviewInset, -kPreviewInset,
-                                                 -kPreviewInset);
+    const QRect area =
+        preview_->rect().adjusted(kPreviewInset, kPreviewInset, -kPreviewInset, -kPreviewInset);
     if (dc && area.width() > 0 && area.height() > 0)
         owner_.RebuildPreview(dc, QzRect(int16_t(area.left()), int16_t(area.top()),
                                          int16_t(area.right() + 1), int16_t(area.bottom() + 1)));
@@ -771,8 +771,7 @@ void QzVelmoraPrintOptions::OnPage(int step) {
 
 // ---- the preview's place ----
 
-QzVelmoraPrintPreviewArea::QzVelmoraPrintPreviewArea(QzCVelmoraPrintDialog& owner,
-                                                     QWidget* parent)
+QzVelmoraPrintPreviewArea::QzVelmoraPrintPreviewArea(QzCVelmoraPrintDialog& owner, QWidget* parent)
     : QWidget(parent), owner_(owner) {}
 
 void QzVelmoraPrintPreviewArea::paintEvent(QPaintEvent*) {

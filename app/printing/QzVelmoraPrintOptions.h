@@ -161,10 +161,10 @@ private:
     QComboBox* unitCombo_ = nullptr;
     QRadioButton* portrait_ = nullptr;
     QRadioButton* landscape_ = nullptr;
-    QLineEdit* marginEdit_[4] = {};      // by QzVelmoraPrintSetup::Margin
-    QScrollBar* marginUpDown_[4] = {};   // by QzVelmoraPrintSetup::Margin
-    QLabel* unitLabels_[2] = {};         // beside the margins and the size
-    QGroupBox* groups_[3] = {};          // by layout
+    QLineEdit* marginEdit_[4] = {};     // by QzVelmoraPrintSetup::Margin
+    QScrollBar* marginUpDown_[4] = {};  // by QzVelmoraPrintSetup::Margin
+    QLabel* unitLabels_[2] = {};        // beside the margins and the size
+    QGroupBox* groups_[3] = {};         // by layout
     QCheckBox* header_ = nullptr;
     QCheckBox* footer_ = nullptr;
     QCheckBox* date_ = nullptr;

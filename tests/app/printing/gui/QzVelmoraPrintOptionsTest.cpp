@@ -110,10 +110,10 @@ TEST(QzVelmoraPrintOptions, FieldsShowMarginsCutToTheUnitsStep) {
         const char* millimetres;
     };
     const Case cases[] = {
-        {"0.25", "0.25", "6.3"},   // 0.25 x 25.4 = 6.35
-        {"0.257", "0.25", "6.5"},  // 6.5278
-        {"1", "1.00", "25.4"},     // 25.4
-        {"1.999", "1.99", "50.7"}, // 50.7746
+        {"0.25", "0.25", "6.3"},    // 0.25 x 25.4 = 6.35
+        {"0.257", "0.25", "6.5"},   // 6.5278
+        {"1", "1.00", "25.4"},      // 25.4
+        {"1.999", "1.99", "50.7"},  // 50.7746
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -154,8 +154,7 @@ TEST(QzVelmoraPrintOptions, MarginsStartAtThePrintersUnprintableMarginsAndTurnWi
     EXPECT_NEAR(page.dialog.choices.leftMargin, (printable.left() - paper.left()) / dpi, dot);
     EXPECT_NEAR(page.dialog.choices.topMargin, (printable.top() - paper.top()) / dpi, dot);
     EXPECT_NEAR(page.dialog.choices.rightMargin, (paper.right() - printable.right()) / dpi, dot);
-    EXPECT_NEAR(page.dialog.choices.bottomMargin, (paper.bottom() - printable.bottom()) / dpi,
-                dot);
+    EXPECT_NEAR(page.dialog.choices.bottomMargin, (paper.bottom() - printable.bottom()) / dpi, dot);
     EXPECT_LT(page.dialog.choices.leftMargin, 1.5);
     EXPECT_LT(page.dialog.choices.topMargin, 2);
     // And the limits are of the turned paper: 0.4 of 11 inches across.
