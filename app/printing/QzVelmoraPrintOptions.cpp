@@ -43,6 +43,13 @@ bool ReadNumber(const QLineEdit* edit, double* out) {
 
 QStringList Items(unsigned id) { return QzXApplication::LoadText(id).split('\n'); }
 
+// A label whose key moves to control.
+QLabel* Labelled(const QString& text, QWidget* control) {
+    auto* label = new QLabel(text, control->parentWidget());
+    label->setBuddy(control);
+    return label;
+}
+
 }  // namespace
 
 QzVelmoraPrintOptions::QzVelmoraPrintOptions(QzCVelmoraPrintDialog& owner, QPrinter& printer,
@@ -106,12 +113,12 @@ void QzVelmoraPrintOptions::Build() {
     left->addLayout(choices);
     layoutCombo_ = new QComboBox(this);
     Register(layoutCombo_, kIdLayout);
-    choices->addWidget(new QLabel(QStringLiteral("&Layout:"), this), 0, 0);
+    choices->addWidget(Labelled(QStringLiteral("&Layout:"), layoutCombo_), 0, 0);
     choices->addWidget(layoutCombo_, 0, 1, 1, 3);
     unitCombo_ = new QComboBox(this);
     Register(unitCombo_, kIdUnit);
     unitCombo_->addItems(Items(kIdsPrintUnitChoices));
-    choices->addWidget(new QLabel(QStringLiteral("&Unit:"), this), 1, 0);
+    choices->addWidget(Labelled(QStringLiteral("&Unit:"), unitCombo_), 1, 0);
     choices->addWidget(unitCombo_, 1, 1);
     portrait_ = new QRadioButton(QStringLiteral("&Portrait"), this);
     landscape_ = new QRadioButton(QStringLiteral("Lan&dscape"), this);
@@ -166,10 +173,10 @@ void QzVelmoraPrintOptions::Build() {
         heightUpDown_ = MakeUpDown(kIdHeightUpDown);
         g->addWidget(date_, 0, 0, 1, 3);
         g->addWidget(customSize_, 1, 0, 1, 3);
-        g->addWidget(new QLabel(QStringLiteral("&Width:"), this), 2, 0);
+        g->addWidget(Labelled(QStringLiteral("&Width:"), width_), 2, 0);
         g->addWidget(width_, 2, 1);
         g->addWidget(widthUpDown_, 2, 2);
-        g->addWidget(new QLabel(QStringLiteral("&Height:"), this), 3, 0);
+        g->addWidget(Labelled(QStringLiteral("&Height:"), height_), 3, 0);
         g->addWidget(height_, 3, 1);
         g->addWidget(heightUpDown_, 3, 2);
         unitLabels_[1] = new QLabel(this);
@@ -192,10 +199,10 @@ void QzVelmoraPrintOptions::Build() {
         columns_ = MakeEdit(kIdColumns, 2);
         rowsUpDown_ = MakeUpDown(kIdRowsUpDown);
         columnsUpDown_ = MakeUpDown(kIdColumnsUpDown);
-        g->addWidget(new QLabel(QStringLiteral("R&ows:"), this), 0, 0);
+        g->addWidget(Labelled(QStringLiteral("R&ows:"), rows_), 0, 0);
         g->addWidget(rows_, 0, 1);
         g->addWidget(rowsUpDown_, 0, 2);
-        g->addWidget(new QLabel(QStringLiteral("Colu&mns:"), this), 1, 0);
+        g->addWidget(Labelled(QStringLiteral("&Columns:"), columns_), 1, 0);
         g->addWidget(columns_, 1, 1);
         g->addWidget(columnsUpDown_, 1, 2);
         header_ = new QCheckBox(QStringLiteral("Title at the top"), this);

@@ -45,7 +45,6 @@ constexpr PropIconPicture kPropIconPictures[] = {
     {QzPropIcon::kPanoramaRightToLeft, "\u2190", qRgb(0, 0, 160)},
     {QzPropIcon::kPanoramaBottomToTop, "\u2191", qRgb(0, 0, 160)},
     {QzPropIcon::kPanoramaTopToBottom, "\u2193", qRgb(0, 0, 160)},
-    {QzPropIcon::kProtected, "\u26bf", qRgb(160, 0, 0)},
 };
 
 // The owner-drawn thumbnail: the picture at its shape in the control, with
@@ -253,6 +252,16 @@ QzVelPropertyIcon::QzVelPropertyIcon(int icon, int number, QWidget* parent)
 
 void QzVelPropertyIcon::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    if (icon_ == QzPropIcon::kProtected) {
+        // A padlock: its shackle over its body.
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor lock(160, 0, 0);
+        painter.setPen(QPen(lock, 2));
+        painter.drawArc(QRectF(4.5, 1.5, 7, 9), 0, 180 * 16);
+        painter.drawLine(QPointF(4.5, 6), QPointF(4.5, 8));
+        painter.drawLine(QPointF(11.5, 6), QPointF(11.5, 8));
+        painter.fillRect(QRectF(2.5, 7.5, 11, 7.5), lock);
+    }
     for (const PropIconPicture& picture : kPropIconPictures) {
         if (picture.icon != icon_) continue;
         QFont font = painter.font();
