@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "app/printing/QzCVelmoraPrintDialog.h"
+#include "framework/app/QzXUIContext.h"
 #include "framework/drawing/QzXPrintDC.h"
 #include "framework/drawing/QzXPrintPreviewDC.h"
 #include "platform/ui/QzDC.h"
@@ -82,11 +83,16 @@ void QzCVelmoraPrintDialog::PaintPreview(QImage& surface) {
     painting_ = true;
     QzDC dc(&surface);
     previewContext_->Attach(&dc);
+    // The preview is drawn while the dialog is painted: no progress window
+    // may come up over it.
+    QzXUIContext* ui = QzXUIContext::GetDefault();
+    const int wasSuppressed = ui ? ui->SetSuppressUI(1) : 0;
     try {
         filler_(*previewPage_, setup.currentPage);
     } catch (...) {
         // A preview that cannot be drawn stays blank; the dialog goes on.
     }
+    if (ui) ui->SetSuppressUI(wasSuppressed);
     previewContext_->Detach();
     painting_ = false;
 }
