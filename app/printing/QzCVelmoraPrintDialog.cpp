@@ -113,7 +113,10 @@ void QzCVelmoraPrintDialog::OnOptionTabClosed(QWidget* tab, int result) {
     auto* options = qobject_cast<QzVelmoraPrintOptions*>(tab);
     // OK has checked the values already; a dialog closed some other way
     // keeps what can be taken.
-    if (options && result == QDialog::Accepted) options->TakeData(false);
+    if (options && result == QDialog::Accepted) {
+        options->TakeData(false);
+        options->FitToPrinter();
+    }
     // The preview's printer context is of the tab's printer, which goes now.
     previewPage_.reset();
     previewContext_.reset();

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 
 #include "app/printing/QzCVelmoraPrintDialog.h"
 #include "framework/app/QzXApplication.h"
@@ -595,6 +596,22 @@ bool QzVelmoraPrintOptions::TakeData(bool tell) {
     }
     SyncMargins();
     return true;
+}
+
+void QzVelmoraPrintOptions::FitToPrinter() {
+    Setup& s = owner_.setup;
+    double kept[Setup::kMargins];
+    std::copy(std::begin(s.margin), std::end(s.margin), std::begin(kept));
+    ReadPrinterMetrics();
+    for (int m = 0; m < Setup::kMargins; ++m)
+        s.margin[m] = std::clamp(kept[m], s.minMargin[m], std::max(s.minMargin[m], s.maxMargin[m]));
+    SyncMargins();
+    if (layout_ == kQzPrintOnePicture && owner_.choices.customSize) {
+        UpdateSizeLimits();
+        s.HoldSizeInLimits();
+        owner_.choices.pictureWidth = s.pictureWidth;
+        owner_.choices.pictureHeight = s.pictureHeight;
+    }
 }
 
 // ---- the user's changes ----

@@ -101,6 +101,11 @@ public:
     // checked against its limits; false, after telling the user, when one
     // lies outside them (or, when not tell, without a word).
     bool TakeData(bool tell = true);
+    // The dialog was closed with OK on a printer whose paper may differ from
+    // the one the page was opened on (the user chose another printer or
+    // paper in the system dialog): the margins and the picture's size are
+    // held within that paper's limits.
+    void FitToPrinter();
     // The layout the page shows (0 one picture, 1 grid, 2 photo sizes).
     int GetLayout() const { return layout_; }
 

@@ -368,3 +368,44 @@ TEST(QzCVelmoraPrintDialogTab, OkWithAValueOutsideItsLimitsKeepsTheDialogOpen) {
     QzCVelmoraPrintDialog::SetPrinterCheck({});
     QzCVelmoraPrintDialog::StoredChoices() = QzVelmoraPrintChoices{};
 }
+
+TEST(QzCVelmoraPrintDialogTab, MarginsFitThePaperChosenInTheSystemDialog) {
+    print_options_test::EnsureGuiApplication();
+    app_test::ProgramStrings strings;
+    QzCVelmoraPrintDialog::SetPrinterCheck([] { return true; });
+    QTemporaryDir dir;
+    QzXPrintDialog::SetRunner([&](QPrintDialog& dialog, QPrinter& printer) {
+        auto* options = dialog.findChild<QzVelmoraPrintOptions*>();
+        if (!options) return int(QDialog::Rejected);
+        auto* unit = options->ControlAs<QComboBox>(Options::kIdUnit);
+        unit->setCurrentIndex(kQzUnitInch);
+        emit unit->activated(kQzUnitInch);
+        for (auto [id, text] : {std::pair{Options::kIdLeft, "0.5"},
+                                {Options::kIdRight, "1.5"},
+                                {Options::kIdTop, "2.5"},
+                                {Options::kIdBottom, "0.5"}}) {
+            auto* edit = options->ControlAs<QLineEdit>(id);
+            edit->setText(QString::fromLatin1(text));
+            emit edit->textEdited(edit->text());
+        }
+        // Then the user picks a 5 x 5 inch card that cannot be printed
+        // within an inch of its edges.
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("card.pdf"));
+        printer.setResolution(100);
+        printer.setPageSize(QPageSize(QSizeF(5, 5), QPageSize::Inch));
+        printer.setPageMargins(QMarginsF(1, 1, 1, 1), QPageLayout::Inch);
+        return int(QDialog::Accepted);
+    });
+    QzCVelmoraPrintDialog sheet(QzCVelmoraPrintDialog::kKindContactSheet);
+    ASSERT_EQ(sheet.DoModal(4, 0), 1);
+    QzXPrintDialog::SetRunner({});
+    QzCVelmoraPrintDialog::SetPrinterCheck({});
+    QzCVelmoraPrintDialog::StoredChoices() = QzVelmoraPrintChoices{};
+    // Each margin lies between the card's unprintable inch and 0.4 of its
+    // 5 inches: 0.5 becomes 1, 1.5 stays, 2.5 becomes 2.
+    EXPECT_DOUBLE_EQ(sheet.choices.leftMargin, 1);
+    EXPECT_DOUBLE_EQ(sheet.choices.rightMargin, 1.5);
+    EXPECT_DOUBLE_EQ(sheet.choices.topMargin, 2);
+    EXPECT_DOUBLE_EQ(sheet.choices.bottomMargin, 1);
+}
