@@ -31,7 +31,7 @@ QString FormatNumbers(unsigned id, std::initializer_list<long> numbers) {
     return out;
 }
 
-QzString Utf8(const QString& text) { return QzString(text.toUtf8().constData()); }
+QzString VelmoraDocText(const QString& text) { return QzString(text.toUtf8().constData()); }
 
 }  // namespace
 
@@ -43,16 +43,16 @@ void QzXVelmoraDocument::OnProperties() {
     const QzVelmoraDisplayValues& v = values_;
     CVelPropertiesDlgGeneral general(v.diskPicture);
     general.SetThumbnail(GetBaseImage());
-    general.SetFileName(Utf8(v.fileName));
-    general.SetFileSize(Utf8(v.fileSize));
-    general.SetFileType(Utf8(v.fileType));
-    general.SetColorText(Utf8(v.colorText));
-    general.SetPictureSize(Utf8(v.pictureSize));
-    general.SetModifiedTime(Utf8(v.modifiedTime));
-    general.SetShotDate(Utf8(v.shotDate));
-    general.SetComment(Utf8(v.comment));
+    general.SetFileName(VelmoraDocText(v.fileName));
+    general.SetFileSize(VelmoraDocText(v.fileSize));
+    general.SetFileType(VelmoraDocText(v.fileType));
+    general.SetColorText(VelmoraDocText(v.colorText));
+    general.SetPictureSize(VelmoraDocText(v.pictureSize));
+    general.SetModifiedTime(VelmoraDocText(v.modifiedTime));
+    general.SetShotDate(VelmoraDocText(v.shotDate));
+    general.SetComment(VelmoraDocText(v.comment));
     general.SetCommentReadOnly(v.commentReadOnly);
-    general.SetFolder(Utf8(v.folderText));
+    general.SetFolder(VelmoraDocText(v.folderText));
     CVelPropertiesDlgDetail detail(v.diskPicture);
     detail.SetQuality(v.quality);
     detail.SetFlash(v.flash);
@@ -60,14 +60,14 @@ void QzXVelmoraDocument::OnProperties() {
     detail.SetPictureMode(v.pictureMode);
     detail.SetPanoramaDirection(v.panoramaDirection);
     detail.SetSequenceNumber(v.sequenceNumber);
-    detail.SetCameraId(Utf8(v.cameraId));
-    detail.SetMaker(Utf8(v.maker));
-    detail.SetModel(Utf8(v.model));
+    detail.SetCameraId(VelmoraDocText(v.cameraId));
+    detail.SetMaker(VelmoraDocText(v.maker));
+    detail.SetModel(VelmoraDocText(v.model));
     detail.SetProtected(v.protectedFlag);
-    detail.SetExposure(Utf8(v.exposure));
-    detail.SetFNumber(Utf8(v.fNumber));
-    detail.SetIsoSpeed(Utf8(v.isoSpeed));
-    detail.SetFocalLength(Utf8(v.focalLength));
+    detail.SetExposure(VelmoraDocText(v.exposure));
+    detail.SetFNumber(VelmoraDocText(v.fNumber));
+    detail.SetIsoSpeed(VelmoraDocText(v.isoSpeed));
+    detail.SetFocalLength(VelmoraDocText(v.focalLength));
 
     QzVelPropertySheet sheet(QzXApplication::LoadText(kIdsPropertiesCaption));
     sheet.AddPage(new QzVelGeneralPage(general), QStringLiteral("General"));

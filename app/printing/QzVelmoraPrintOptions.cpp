@@ -28,24 +28,24 @@
 
 namespace {
 
-using Setup = QzVelmoraPrintSetup;
+using PrintSetup = QzVelmoraPrintSetup;
 
 const QColor kIndicatorBackground(77, 77, 77);
 constexpr int kUpDownWidth = 16;
 
 // A value typed into a field: plain C notation whatever the locale, so
 // that what the field shows ("%0.2f") reads back.
-bool ReadNumber(const QLineEdit* edit, double* out) {
+bool ReadPrintField(const QLineEdit* edit, double* out) {
     bool ok = false;
     const double value = edit->text().trimmed().toDouble(&ok);
     if (ok && std::isfinite(value)) *out = value;
     return ok && std::isfinite(value);
 }
 
-QStringList Items(unsigned id) { return QzXApplication::LoadText(id).split('\n'); }
+QStringList PrintChoiceItems(unsigned id) { return QzXApplication::LoadText(id).split('\n'); }
 
 // A label whose key moves to control.
-QLabel* Labelled(const QString& text, QWidget* control) {
+QLabel* PrintFieldLabel(const QString& text, QWidget* control) {
     auto* label = new QLabel(text, control->parentWidget());
     label->setBuddy(control);
     return label;
@@ -114,12 +114,12 @@ void QzVelmoraPrintOptions::Build() {
     left->addLayout(choices);
     layoutCombo_ = new QComboBox(this);
     Register(layoutCombo_, kIdLayout);
-    choices->addWidget(Labelled(QStringLiteral("&Layout:"), layoutCombo_), 0, 0);
+    choices->addWidget(PrintFieldLabel(QStringLiteral("&Layout:"), layoutCombo_), 0, 0);
     choices->addWidget(layoutCombo_, 0, 1, 1, 3);
     unitCombo_ = new QComboBox(this);
     Register(unitCombo_, kIdUnit);
-    unitCombo_->addItems(Items(kIdsPrintUnitChoices));
-    choices->addWidget(Labelled(QStringLiteral("&Unit:"), unitCombo_), 1, 0);
+    unitCombo_->addItems(PrintChoiceItems(kIdsPrintUnitChoices));
+    choices->addWidget(PrintFieldLabel(QStringLiteral("&Unit:"), unitCombo_), 1, 0);
     choices->addWidget(unitCombo_, 1, 1);
     portrait_ = new QRadioButton(QStringLiteral("&Portrait"), this);
     landscape_ = new QRadioButton(QStringLiteral("Lan&dscape"), this);
@@ -133,15 +133,15 @@ void QzVelmoraPrintOptions::Build() {
     left->addWidget(margins);
     auto* grid = new QGridLayout(margins);
     struct MarginControl {
-        Setup::Margin margin;
+        PrintSetup::Margin margin;
         int edit, upDown, row, column;
         const char* label;
     };
     const MarginControl marginControls[] = {
-        {Setup::kTop, kIdTop, kIdTopUpDown, 0, 0, "&Top:"},
-        {Setup::kBottom, kIdBottom, kIdBottomUpDown, 1, 0, "&Bottom:"},
-        {Setup::kLeft, kIdLeft, kIdLeftUpDown, 0, 3, "L&eft:"},
-        {Setup::kRight, kIdRight, kIdRightUpDown, 1, 3, "&Right:"},
+        {PrintSetup::kTop, kIdTop, kIdTopUpDown, 0, 0, "&Top:"},
+        {PrintSetup::kBottom, kIdBottom, kIdBottomUpDown, 1, 0, "&Bottom:"},
+        {PrintSetup::kLeft, kIdLeft, kIdLeftUpDown, 0, 3, "L&eft:"},
+        {PrintSetup::kRight, kIdRight, kIdRightUpDown, 1, 3, "&Right:"},
     };
     for (const MarginControl& c : marginControls) {
         auto* label = new QLabel(QString::fromLatin1(c.label), margins);
@@ -151,7 +151,7 @@ void QzVelmoraPrintOptions::Build() {
         grid->addWidget(label, c.row, c.column);
         grid->addWidget(marginEdit_[c.margin], c.row, c.column + 1);
         grid->addWidget(marginUpDown_[c.margin], c.row, c.column + 2);
-        const Setup::Margin m = c.margin;
+        const PrintSetup::Margin m = c.margin;
         connect(marginEdit_[m], &QLineEdit::textEdited, this, [this, m] { OnMarginEdited(m); });
         connect(marginUpDown_[m], &QScrollBar::valueChanged, this,
                 [this, m](int position) { OnMarginUpDown(m, position); });
@@ -174,10 +174,10 @@ void QzVelmoraPrintOptions::Build() {
         heightUpDown_ = MakeUpDown(kIdHeightUpDown);
         g->addWidget(date_, 0, 0, 1, 3);
         g->addWidget(customSize_, 1, 0, 1, 3);
-        g->addWidget(Labelled(QStringLiteral("&Width:"), width_), 2, 0);
+        g->addWidget(PrintFieldLabel(QStringLiteral("&Width:"), width_), 2, 0);
         g->addWidget(width_, 2, 1);
         g->addWidget(widthUpDown_, 2, 2);
-        g->addWidget(Labelled(QStringLiteral("&Height:"), height_), 3, 0);
+        g->addWidget(PrintFieldLabel(QStringLiteral("&Height:"), height_), 3, 0);
         g->addWidget(height_, 3, 1);
         g->addWidget(heightUpDown_, 3, 2);
         unitLabels_[1] = new QLabel(this);
@@ -200,10 +200,10 @@ void QzVelmoraPrintOptions::Build() {
         columns_ = MakeEdit(kIdColumns, 2);
         rowsUpDown_ = MakeUpDown(kIdRowsUpDown);
         columnsUpDown_ = MakeUpDown(kIdColumnsUpDown);
-        g->addWidget(Labelled(QStringLiteral("R&ows:"), rows_), 0, 0);
+        g->addWidget(PrintFieldLabel(QStringLiteral("R&ows:"), rows_), 0, 0);
         g->addWidget(rows_, 0, 1);
         g->addWidget(rowsUpDown_, 0, 2);
-        g->addWidget(Labelled(QStringLiteral("&Columns:"), columns_), 1, 0);
+        g->addWidget(PrintFieldLabel(QStringLiteral("&Columns:"), columns_), 1, 0);
         g->addWidget(columns_, 1, 1);
         g->addWidget(columnsUpDown_, 1, 2);
         header_ = new QCheckBox(QStringLiteral("Title at the top"), this);
@@ -238,7 +238,7 @@ void QzVelmoraPrintOptions::Build() {
         auto* g = new QGridLayout(groups_[kQzPrintPhotoSizes]);
         paperCombo_ = new QComboBox(this);
         Register(paperCombo_, kIdPaper);
-        paperCombo_->addItems(Items(kIdsPrintPaperChoices));
+        paperCombo_->addItems(PrintChoiceItems(kIdsPrintPaperChoices));
         auto* paperLabel = new QLabel(QStringLiteral("P&aper:"), this);
         paperLabel->setBuddy(paperCombo_);
         Register(paperLabel, kIdPaperLabel);
@@ -301,7 +301,7 @@ void QzVelmoraPrintOptions::Build() {
 void QzVelmoraPrintOptions::InitDialog() {
     QzVelmoraPrintChoices& c = owner_.choices;
     ReadPrinterMetrics();
-    const QStringList layouts = Items(kIdsPrintLayoutChoices);
+    const QStringList layouts = PrintChoiceItems(kIdsPrintLayoutChoices);
     // A picture window prints one picture: the grid is a contact sheet's.
     if (owner_.GetKind() == QzCVelmoraPrintDialog::kKindImage) {
         itemLayouts_ = {kQzPrintOnePicture, kQzPrintPhotoSizes};
@@ -346,12 +346,12 @@ void QzVelmoraPrintOptions::ReadPrinterMetrics() {
 }
 
 void QzVelmoraPrintOptions::SyncMargins() {
-    const Setup& s = owner_.setup;
+    const PrintSetup& s = owner_.setup;
     QzVelmoraPrintChoices& c = owner_.choices;
-    c.leftMargin = s.margin[Setup::kLeft];
-    c.rightMargin = s.margin[Setup::kRight];
-    c.topMargin = s.margin[Setup::kTop];
-    c.bottomMargin = s.margin[Setup::kBottom];
+    c.leftMargin = s.margin[PrintSetup::kLeft];
+    c.rightMargin = s.margin[PrintSetup::kRight];
+    c.topMargin = s.margin[PrintSetup::kTop];
+    c.bottomMargin = s.margin[PrintSetup::kBottom];
 }
 
 void QzVelmoraPrintOptions::SetNumberText(QLineEdit* edit, double shown) {
@@ -371,13 +371,14 @@ void QzVelmoraPrintOptions::SetUpDown(QScrollBar* upDown, double low, double hig
 }
 
 void QzVelmoraPrintOptions::UpdateMarginFields() {
-    Setup& s = owner_.setup;
+    PrintSetup& s = owner_.setup;
     s.UpdateMarginFields();
     SyncMargins();
     const int steps = s.Steps();
-    for (int m = 0; m < Setup::kMargins; ++m) {
-        SetUpDown(marginUpDown_[m], Setup::RoundToStep(s.ToShown(s.minMargin[m]), steps, true),
-                  Setup::RoundToStep(s.ToShown(s.maxMargin[m]), steps, false), s.shownMargin[m]);
+    for (int m = 0; m < PrintSetup::kMargins; ++m) {
+        SetUpDown(marginUpDown_[m], PrintSetup::RoundToStep(s.ToShown(s.minMargin[m]), steps, true),
+                  PrintSetup::RoundToStep(s.ToShown(s.maxMargin[m]), steps, false),
+                  s.shownMargin[m]);
         SetNumberText(marginEdit_[m], s.shownMargin[m]);
     }
     const QString unit = unitCombo_->itemText(s.unit);
@@ -392,11 +393,12 @@ void QzVelmoraPrintOptions::UpdateSizeLimits() {
 }
 
 void QzVelmoraPrintOptions::UpdateWidthField() {
-    Setup& s = owner_.setup;
+    PrintSetup& s = owner_.setup;
     const int steps = s.Steps();
-    const double low = Setup::RoundToStep(s.ToShown(std::min(s.minWidth, s.maxWidth)), steps, true);
-    const double high = Setup::RoundToStep(s.ToShown(s.maxWidth), steps, false);
-    shownWidth_ = std::clamp(Setup::RoundToStep(s.ToShown(s.pictureWidth), steps, true),
+    const double low =
+        PrintSetup::RoundToStep(s.ToShown(std::min(s.minWidth, s.maxWidth)), steps, true);
+    const double high = PrintSetup::RoundToStep(s.ToShown(s.maxWidth), steps, false);
+    shownWidth_ = std::clamp(PrintSetup::RoundToStep(s.ToShown(s.pictureWidth), steps, true),
                              std::min(low, high), high);
     SetUpDown(widthUpDown_, low, high, shownWidth_);
     SetNumberText(width_, shownWidth_);
@@ -404,12 +406,12 @@ void QzVelmoraPrintOptions::UpdateWidthField() {
 }
 
 void QzVelmoraPrintOptions::UpdateHeightField() {
-    Setup& s = owner_.setup;
+    PrintSetup& s = owner_.setup;
     const int steps = s.Steps();
     const double low =
-        Setup::RoundToStep(s.ToShown(std::min(s.minHeight, s.maxHeight)), steps, true);
-    const double high = Setup::RoundToStep(s.ToShown(s.maxHeight), steps, false);
-    shownHeight_ = std::clamp(Setup::RoundToStep(s.ToShown(s.pictureHeight), steps, true),
+        PrintSetup::RoundToStep(s.ToShown(std::min(s.minHeight, s.maxHeight)), steps, true);
+    const double high = PrintSetup::RoundToStep(s.ToShown(s.maxHeight), steps, false);
+    shownHeight_ = std::clamp(PrintSetup::RoundToStep(s.ToShown(s.pictureHeight), steps, true),
                               std::min(low, high), high);
     SetUpDown(heightUpDown_, low, high, shownHeight_);
     SetNumberText(height_, shownHeight_);
@@ -472,7 +474,7 @@ void QzVelmoraPrintOptions::EnableControls() {
     // Photo sizes come with their own margins.
     const bool margins = layout_ != kQzPrintPhotoSizes;
     unitCombo_->setEnabled(margins);
-    for (int m = 0; m < Setup::kMargins; ++m) {
+    for (int m = 0; m < PrintSetup::kMargins; ++m) {
         marginEdit_[m]->setEnabled(margins);
         marginUpDown_[m]->setEnabled(margins);
     }
@@ -521,7 +523,7 @@ void QzVelmoraPrintOptions::RebuildPreview() {
 }
 
 void QzVelmoraPrintOptions::UpdatePageButtons() {
-    const Setup& s = owner_.setup;
+    const PrintSetup& s = owner_.setup;
     for (QToolButton* button : {previous_, next_}) {
         const bool enable = button == previous_ ? s.CanGoBack() : s.CanGoNext();
         if (!enable && button->hasFocus()) setFocus();
@@ -532,7 +534,7 @@ void QzVelmoraPrintOptions::UpdatePageButtons() {
 
 bool QzVelmoraPrintOptions::TakeData(bool tell) {
     QzVelmoraPrintChoices& c = owner_.choices;
-    Setup& s = owner_.setup;
+    PrintSetup& s = owner_.setup;
     auto refuse = [tell](QLineEdit* edit, double low, double high) {
         if (!tell) return false;
         QzShowMessage(QzXApplication::LoadText(kIdsPrintValueRange)
@@ -562,9 +564,9 @@ bool QzVelmoraPrintOptions::TakeData(bool tell) {
                                   {height_, s.minHeight, s.maxHeight, &s.pictureHeight}};
             for (const Size& size : sizes) {
                 double value = 0;
-                const double low = Setup::RoundToStep(s.ToShown(size.low), steps, true);
-                const double high = Setup::RoundToStep(s.ToShown(size.high), steps, false);
-                if (!ReadNumber(size.edit, &value) || value < low || value > high)
+                const double low = PrintSetup::RoundToStep(s.ToShown(size.low), steps, true);
+                const double high = PrintSetup::RoundToStep(s.ToShown(size.high), steps, false);
+                if (!ReadPrintField(size.edit, &value) || value < low || value > high)
                     return refuse(size.edit, low, high);
                 *size.inches = s.ToInches(value);
             }
@@ -582,11 +584,11 @@ bool QzVelmoraPrintOptions::TakeData(bool tell) {
     } else {
         c.photoMode = photoEach_->isChecked() ? kQzPhotoOnePerCell : kQzPhotoSamePicture;
     }
-    for (int m = 0; m < Setup::kMargins; ++m) {
+    for (int m = 0; m < PrintSetup::kMargins; ++m) {
         double value = 0;
-        const bool number = ReadNumber(marginEdit_[m], &value);
-        const double low = Setup::RoundToStep(s.ToShown(s.minMargin[m]), steps, true);
-        const double high = Setup::RoundToStep(s.ToShown(s.maxMargin[m]), steps, false);
+        const bool number = ReadPrintField(marginEdit_[m], &value);
+        const double low = PrintSetup::RoundToStep(s.ToShown(s.minMargin[m]), steps, true);
+        const double high = PrintSetup::RoundToStep(s.ToShown(s.maxMargin[m]), steps, false);
         if (layout_ != kQzPrintPhotoSizes && (!number || value < low || value > high))
             return refuse(marginEdit_[m], low, high);
         if (number && value != s.shownMargin[m]) {
@@ -599,11 +601,11 @@ bool QzVelmoraPrintOptions::TakeData(bool tell) {
 }
 
 void QzVelmoraPrintOptions::FitToPrinter() {
-    Setup& s = owner_.setup;
-    double kept[Setup::kMargins];
+    PrintSetup& s = owner_.setup;
+    double kept[PrintSetup::kMargins];
     std::copy(std::begin(s.margin), std::end(s.margin), std::begin(kept));
     ReadPrinterMetrics();
-    for (int m = 0; m < Setup::kMargins; ++m)
+    for (int m = 0; m < PrintSetup::kMargins; ++m)
         s.margin[m] = std::clamp(kept[m], s.minMargin[m], std::max(s.minMargin[m], s.maxMargin[m]));
     SyncMargins();
     if (layout_ == kQzPrintOnePicture && owner_.choices.customSize) {
@@ -669,9 +671,9 @@ void QzVelmoraPrintOptions::OnOrientation(int orientation) {
 
 void QzVelmoraPrintOptions::OnMarginEdited(int m) {
     if (updating_) return;
-    Setup& s = owner_.setup;
+    PrintSetup& s = owner_.setup;
     double value = 0;
-    if (ReadNumber(marginEdit_[m], &value)) {
+    if (ReadPrintField(marginEdit_[m], &value)) {
         const QSignalBlocker b(marginUpDown_[m]);
         marginUpDown_[m]->setValue(int(value * s.Steps() * 0.1));
         s.shownMargin[m] = value;
@@ -683,10 +685,10 @@ void QzVelmoraPrintOptions::OnMarginEdited(int m) {
 }
 
 void QzVelmoraPrintOptions::OnMarginUpDown(int m, int position) {
-    Setup& s = owner_.setup;
+    PrintSetup& s = owner_.setup;
     const int steps = s.Steps();
-    const double low = Setup::RoundToStep(s.ToShown(s.minMargin[m]), steps, true);
-    const double high = Setup::RoundToStep(s.ToShown(s.maxMargin[m]), steps, false);
+    const double low = PrintSetup::RoundToStep(s.ToShown(s.minMargin[m]), steps, true);
+    const double high = PrintSetup::RoundToStep(s.ToShown(s.maxMargin[m]), steps, false);
     const double value = std::clamp(position * 10.0 / steps, std::min(low, high), high);
     if (value != s.shownMargin[m]) {
         s.shownMargin[m] = value;
@@ -700,10 +702,10 @@ void QzVelmoraPrintOptions::OnMarginUpDown(int m, int position) {
 
 void QzVelmoraPrintOptions::OnSizeEdited(bool width) {
     if (updating_) return;
-    Setup& s = owner_.setup;
+    PrintSetup& s = owner_.setup;
     const double aspect = owner_.choices.aspect > 0 ? owner_.choices.aspect : 1.0;
     double value = 0;
-    if (ReadNumber(width ? width_ : height_, &value)) {
+    if (ReadPrintField(width ? width_ : height_, &value)) {
         // The other side follows at the picture's shape.
         if (width) {
             shownWidth_ = value;
@@ -723,14 +725,14 @@ void QzVelmoraPrintOptions::OnSizeEdited(bool width) {
 }
 
 void QzVelmoraPrintOptions::OnSizeUpDown(bool width, int position) {
-    Setup& s = owner_.setup;
+    PrintSetup& s = owner_.setup;
     const int steps = s.Steps();
     const double aspect = owner_.choices.aspect > 0 ? owner_.choices.aspect : 1.0;
-    const double low = Setup::RoundToStep(
+    const double low = PrintSetup::RoundToStep(
         s.ToShown(width ? std::min(s.minWidth, s.maxWidth) : std::min(s.minHeight, s.maxHeight)),
         steps, true);
     const double high =
-        Setup::RoundToStep(s.ToShown(width ? s.maxWidth : s.maxHeight), steps, false);
+        PrintSetup::RoundToStep(s.ToShown(width ? s.maxWidth : s.maxHeight), steps, false);
     const double value = std::clamp(position * 10.0 / steps, std::min(low, high), high);
     double& shown = width ? shownWidth_ : shownHeight_;
     if (value != shown) {
@@ -787,7 +789,7 @@ void QzVelmoraPrintOptions::OnCustomSize(bool on) {
 }
 
 void QzVelmoraPrintOptions::OnPage(int step) {
-    Setup& s = owner_.setup;
+    PrintSetup& s = owner_.setup;
     s.currentPage = std::clamp(s.currentPage + step, std::min(1, s.pageCount), s.pageCount);
     UpdatePageButtons();
     preview_->update();

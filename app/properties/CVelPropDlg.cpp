@@ -40,7 +40,7 @@ constexpr int kPropFocalLength = 0x16920A;
 constexpr uint32_t kMovieKinds = 0x200000;  // the kinds of movie files
 constexpr uint32_t kKindFamily = 0xFF0000;
 
-QzString ResourceString(unsigned id) {
+QzString PropPageResourceText(unsigned id) {
     return QzString(QzXApplication::LoadText(id).toUtf8().constData());
 }
 
@@ -118,9 +118,9 @@ void CVelPropDlgDetail::OnInitDialog() {
             if (catalog_.ImageProperty(key_, property, &text, nullptr) != 0) continue;
             if (property == kPropExposure) {
                 // The exposure time with its unit.
-                text = QzString(
-                    (std::string(text.GetText()) + " " + ResourceString(kIdsExposureUnit).GetText())
-                        .c_str());
+                text = QzString((std::string(text.GetText()) + " " +
+                                 PropPageResourceText(kIdsExposureUnit).GetText())
+                                    .c_str());
             }
             (this->*setter)(text);
         }
@@ -168,7 +168,7 @@ void CVelPropDlgGeneral::OnInitDialog() {
     };
     for (const Text& t : texts) {
         QzString text;
-        QzString format = t.format ? ResourceString(t.format) : QzString();
+        QzString format = t.format ? PropPageResourceText(t.format) : QzString();
         if (catalog_.ImageProperty(key_, t.property, &text, t.format ? &format : nullptr) != 0)
             continue;
         // A movie's date is its own text; a picture's is shown as the

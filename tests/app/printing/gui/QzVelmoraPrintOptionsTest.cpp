@@ -97,8 +97,8 @@ struct Page {
 
 }  // namespace print_options_test
 
-using print_options_test::Options;
-using print_options_test::Page;
+using PrintOptions = print_options_test::Options;
+using PrintOptionsPage = print_options_test::Page;
 
 TEST(QzVelmoraPrintOptions, FieldsShowMarginsCutToTheUnitsStep) {
     // Each field shows the inches cut (not rounded) to a hundredth of an inch
@@ -117,31 +117,31 @@ TEST(QzVelmoraPrintOptions, FieldsShowMarginsCutToTheUnitsStep) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        Page page;
-        page.Type(Options::kIdLeft, QString::fromLatin1(c.typed));
+        PrintOptionsPage page;
+        page.Type(PrintOptions::kIdLeft, QString::fromLatin1(c.typed));
         page.ChooseUnit(kQzUnitMillimetre);
-        EXPECT_EQ(page.Text(Options::kIdLeft).toStdString(), c.millimetres);
+        EXPECT_EQ(page.Text(PrintOptions::kIdLeft).toStdString(), c.millimetres);
         page.ChooseUnit(kQzUnitInch);
-        EXPECT_EQ(page.Text(Options::kIdLeft).toStdString(), c.inches);
+        EXPECT_EQ(page.Text(PrintOptions::kIdLeft).toStdString(), c.inches);
         EXPECT_DOUBLE_EQ(page.dialog.choices.leftMargin, std::atof(c.typed));
     }
 }
 
 TEST(QzVelmoraPrintOptions, MarginsStartAtThePrintersUnprintableMarginsAndTurnWithThePaper) {
-    Page page;
+    PrintOptionsPage page;
     // Whole points, so that the printer's dots are exact: 75, 150, 225
     // and 300 dots at 300 dpi.
     page.printer->setPageMargins(QMarginsF(0.25, 0.5, 0.75, 1.0), QPageLayout::Inch);
-    page.options = std::make_unique<Options>(page.dialog, *page.printer);
-    EXPECT_EQ(page.Text(Options::kIdLeft).toStdString(), "0.25");
-    EXPECT_EQ(page.Text(Options::kIdTop).toStdString(), "0.50");
-    EXPECT_EQ(page.Text(Options::kIdRight).toStdString(), "0.75");
-    EXPECT_EQ(page.Text(Options::kIdBottom).toStdString(), "1.00");
+    page.options = std::make_unique<PrintOptions>(page.dialog, *page.printer);
+    EXPECT_EQ(page.Text(PrintOptions::kIdLeft).toStdString(), "0.25");
+    EXPECT_EQ(page.Text(PrintOptions::kIdTop).toStdString(), "0.50");
+    EXPECT_EQ(page.Text(PrintOptions::kIdRight).toStdString(), "0.75");
+    EXPECT_EQ(page.Text(PrintOptions::kIdBottom).toStdString(), "1.00");
 
-    page.Type(Options::kIdLeft, "1.5");
-    page.Type(Options::kIdTop, "2");
+    page.Type(PrintOptions::kIdLeft, "1.5");
+    page.Type(PrintOptions::kIdTop, "2");
     ASSERT_DOUBLE_EQ(page.dialog.choices.leftMargin, 1.5);
-    page.options->ControlAs<QRadioButton>(Options::kIdLandscape)->click();
+    page.options->ControlAs<QRadioButton>(PrintOptions::kIdLandscape)->click();
     EXPECT_EQ(page.dialog.choices.orientation, 1);
     // The typed margins are gone: each is the turned paper's unprintable
     // margin as the printer itself reports it in its dots.
@@ -163,32 +163,32 @@ TEST(QzVelmoraPrintOptions, MarginsStartAtThePrintersUnprintableMarginsAndTurnWi
 }
 
 TEST(QzVelmoraPrintOptions, PreviewIsBuiltOnlyAfterThePause) {
-    Page page(QzCVelmoraPrintDialog::kKindContactSheet, 4);
+    PrintOptionsPage page(QzCVelmoraPrintDialog::kKindContactSheet, 4);
     ASSERT_NE(page.dialog.GetPreviewPage(), nullptr);  // the page opens with its preview
-    page.Type(Options::kIdLeft, "1");
+    page.Type(PrintOptions::kIdLeft, "1");
     EXPECT_EQ(page.dialog.GetPreviewPage(), nullptr);
-    page.now += Options::kPreviewDelayMs - 1;
+    page.now += PrintOptions::kPreviewDelayMs - 1;
     page.options->OnTimer();
     EXPECT_EQ(page.dialog.GetPreviewPage(), nullptr);
     EXPECT_TRUE(page.options->IsPreviewDue());
     // Another key starts the pause again.
-    page.Type(Options::kIdLeft, "1.2");
+    page.Type(PrintOptions::kIdLeft, "1.2");
     page.now += 10;
     page.options->OnTimer();
     EXPECT_EQ(page.dialog.GetPreviewPage(), nullptr);
-    page.now += Options::kPreviewDelayMs - 10;
+    page.now += PrintOptions::kPreviewDelayMs - 10;
     page.options->OnTimer();
     ASSERT_NE(page.dialog.GetPreviewPage(), nullptr);
     EXPECT_FALSE(page.options->IsPreviewDue());
     EXPECT_DOUBLE_EQ(page.dialog.GetPreviewPage()->GetBodyX(), 1.2);
 
     // Text that is no number keeps the margin but still waits for a pause.
-    page.Type(Options::kIdLeft, "1.2x");
+    page.Type(PrintOptions::kIdLeft, "1.2x");
     EXPECT_DOUBLE_EQ(page.dialog.choices.leftMargin, 1.2);
     EXPECT_TRUE(page.options->IsPreviewDue());
 
     // The unit shows the same margins otherwise: nothing to build again.
-    page.Type(Options::kIdLeft, "1.2");
+    page.Type(PrintOptions::kIdLeft, "1.2");
     page.Pause();
     page.ChooseUnit(kQzUnitMillimetre);
     EXPECT_FALSE(page.options->IsPreviewDue());
@@ -196,22 +196,22 @@ TEST(QzVelmoraPrintOptions, PreviewIsBuiltOnlyAfterThePause) {
 }
 
 TEST(QzVelmoraPrintOptions, ValueOutsideItsLimitsKeepsThePreviewAsItWas) {
-    Page page(QzCVelmoraPrintDialog::kKindContactSheet, 4);
+    PrintOptionsPage page(QzCVelmoraPrintDialog::kKindContactSheet, 4);
     QString told;
     QzSetMessageBoxHandler([&](const QzMessageBoxRequest& r) {
         told = r.text;
         return QMessageBox::Ok;
     });
     // 0.4 of 8.5 inches is the most a side margin can be.
-    page.Type(Options::kIdRight, "3.5");
+    page.Type(PrintOptions::kIdRight, "3.5");
     page.Pause();
     QzSetMessageBoxHandler({});
     EXPECT_FALSE(told.isEmpty());
     EXPECT_TRUE(told.contains("3.4")) << told.toStdString();
     EXPECT_EQ(page.dialog.GetPreviewPage(), nullptr);
     // Rows are 1 to 12.
-    page.Type(Options::kIdRight, "3.4");
-    page.Type(Options::kIdRows, "13");
+    page.Type(PrintOptions::kIdRight, "3.4");
+    page.Type(PrintOptions::kIdRows, "13");
     told.clear();
     QzSetMessageBoxHandler([&](const QzMessageBoxRequest& r) {
         told = r.text;
@@ -223,13 +223,13 @@ TEST(QzVelmoraPrintOptions, ValueOutsideItsLimitsKeepsThePreviewAsItWas) {
 }
 
 TEST(QzVelmoraPrintOptions, FivePicturesInTwoByTwoAreTwoPages) {
-    Page page(QzCVelmoraPrintDialog::kKindContactSheet, 5);
-    page.Type(Options::kIdRows, "2");
-    page.Type(Options::kIdColumns, "2");
+    PrintOptionsPage page(QzCVelmoraPrintDialog::kKindContactSheet, 5);
+    page.Type(PrintOptions::kIdRows, "2");
+    page.Type(PrintOptions::kIdColumns, "2");
     page.Pause();
-    auto* indicator = page.options->ControlAs<QLabel>(Options::kIdPageIndicator);
-    auto* previous = page.options->ControlAs<QToolButton>(Options::kIdPrevious);
-    auto* next = page.options->ControlAs<QToolButton>(Options::kIdNext);
+    auto* indicator = page.options->ControlAs<QLabel>(PrintOptions::kIdPageIndicator);
+    auto* previous = page.options->ControlAs<QToolButton>(PrintOptions::kIdPrevious);
+    auto* next = page.options->ControlAs<QToolButton>(PrintOptions::kIdNext);
     EXPECT_EQ(indicator->text().toStdString(), "1 / 2");
     EXPECT_FALSE(previous->isEnabled());
     EXPECT_TRUE(next->isEnabled());
@@ -238,8 +238,8 @@ TEST(QzVelmoraPrintOptions, FivePicturesInTwoByTwoAreTwoPages) {
     EXPECT_TRUE(previous->isEnabled());
     EXPECT_FALSE(next->isEnabled());
     // A page count that changes starts at page 1 again: 3 x 3 holds all five.
-    page.Type(Options::kIdRows, "3");
-    page.Type(Options::kIdColumns, "3");
+    page.Type(PrintOptions::kIdRows, "3");
+    page.Type(PrintOptions::kIdColumns, "3");
     page.Pause();
     EXPECT_EQ(indicator->text().toStdString(), "1 / 1");
     EXPECT_FALSE(next->isEnabled());
@@ -248,16 +248,16 @@ TEST(QzVelmoraPrintOptions, FivePicturesInTwoByTwoAreTwoPages) {
 TEST(QzVelmoraPrintOptions, OnePicturesSizeKeepsItsShape) {
     // Aspect 1.5 on Letter with half-inch margins: a body of 7.5 x 10
     // inches holds at most 7.5 x 7.5 / 1.5 = 5 inches.
-    Page page(QzCVelmoraPrintDialog::kKindImage, 1, 1.5, 0.5);
-    page.options->ControlAs<QCheckBox>(Options::kIdCustomSize)->click();
-    EXPECT_EQ(page.Text(Options::kIdWidth).toStdString(), "7.50");
-    EXPECT_EQ(page.Text(Options::kIdHeight).toStdString(), "5.00");
-    EXPECT_TRUE(page.Edit(Options::kIdWidth)->isEnabled());
+    PrintOptionsPage page(QzCVelmoraPrintDialog::kKindImage, 1, 1.5, 0.5);
+    page.options->ControlAs<QCheckBox>(PrintOptions::kIdCustomSize)->click();
+    EXPECT_EQ(page.Text(PrintOptions::kIdWidth).toStdString(), "7.50");
+    EXPECT_EQ(page.Text(PrintOptions::kIdHeight).toStdString(), "5.00");
+    EXPECT_TRUE(page.Edit(PrintOptions::kIdWidth)->isEnabled());
     // The other side follows at once, before any pause.
-    page.Type(Options::kIdWidth, "6");
-    EXPECT_EQ(page.Text(Options::kIdHeight).toStdString(), "4.00");
-    page.Type(Options::kIdHeight, "3");
-    EXPECT_EQ(page.Text(Options::kIdWidth).toStdString(), "4.50");
+    page.Type(PrintOptions::kIdWidth, "6");
+    EXPECT_EQ(page.Text(PrintOptions::kIdHeight).toStdString(), "4.00");
+    page.Type(PrintOptions::kIdHeight, "3");
+    EXPECT_EQ(page.Text(PrintOptions::kIdWidth).toStdString(), "4.50");
     page.Pause();
     ASSERT_NE(page.dialog.GetPreviewPage(), nullptr);
     EXPECT_DOUBLE_EQ(page.dialog.choices.pictureWidth, 4.5);
@@ -265,19 +265,19 @@ TEST(QzVelmoraPrintOptions, OnePicturesSizeKeepsItsShape) {
 }
 
 TEST(QzVelmoraPrintOptions, SeveralPicturesHaveNoSizeOfTheirOwn) {
-    Page page(QzCVelmoraPrintDialog::kKindContactSheet, 3);
+    PrintOptionsPage page(QzCVelmoraPrintDialog::kKindContactSheet, 3);
     page.ChooseLayout(0);
     EXPECT_EQ(page.options->GetLayout(), kQzPrintOnePicture);
-    EXPECT_FALSE(page.options->Control(Options::kIdCustomSize)->isEnabled());
-    EXPECT_FALSE(page.Edit(Options::kIdWidth)->isEnabled());
+    EXPECT_FALSE(page.options->Control(PrintOptions::kIdCustomSize)->isEnabled());
+    EXPECT_FALSE(page.Edit(PrintOptions::kIdWidth)->isEnabled());
     // Photo sizes bring their own margins; the grid's boxes go.
     page.ChooseLayout(2);
-    EXPECT_FALSE(page.Edit(Options::kIdLeft)->isEnabled());
-    EXPECT_TRUE(page.options->Control(Options::kIdPaper)->isEnabled());
-    EXPECT_TRUE(page.options->Control(Options::kIdPhotoEach)->isEnabled());
-    EXPECT_TRUE(page.options->Control(Options::kIdOnePictureGroup)->isHidden());
-    EXPECT_TRUE(page.options->Control(Options::kIdGridGroup)->isHidden());
-    EXPECT_FALSE(page.options->Control(Options::kIdPhotoGroup)->isHidden());
+    EXPECT_FALSE(page.Edit(PrintOptions::kIdLeft)->isEnabled());
+    EXPECT_TRUE(page.options->Control(PrintOptions::kIdPaper)->isEnabled());
+    EXPECT_TRUE(page.options->Control(PrintOptions::kIdPhotoEach)->isEnabled());
+    EXPECT_TRUE(page.options->Control(PrintOptions::kIdOnePictureGroup)->isHidden());
+    EXPECT_TRUE(page.options->Control(PrintOptions::kIdGridGroup)->isHidden());
+    EXPECT_FALSE(page.options->Control(PrintOptions::kIdPhotoGroup)->isHidden());
 }
 
 TEST(QzCVelmoraPrintDialogTab, OpensByKindAndKeepsTheChoicesForTheNextJob) {
@@ -296,11 +296,11 @@ TEST(QzCVelmoraPrintDialogTab, OpensByKindAndKeepsTheChoicesForTheNextJob) {
         printer.setOutputFileName(dir.filePath("job.pdf"));
         auto* options = dialog.findChild<QzVelmoraPrintOptions*>();
         if (!options) return int(QDialog::Rejected);
-        seen.items = options->ControlAs<QComboBox>(Options::kIdLayout)->count();
+        seen.items = options->ControlAs<QComboBox>(PrintOptions::kIdLayout)->count();
         seen.layout = options->GetLayout();
-        seen.rows = options->ControlAs<QLineEdit>(Options::kIdRows)->text();
+        seen.rows = options->ControlAs<QLineEdit>(PrintOptions::kIdRows)->text();
         if (!typedRows.isEmpty()) {
-            auto* rows = options->ControlAs<QLineEdit>(Options::kIdRows);
+            auto* rows = options->ControlAs<QLineEdit>(PrintOptions::kIdRows);
             rows->setText(typedRows);
             emit rows->textEdited(typedRows);
         }
@@ -350,7 +350,7 @@ TEST(QzCVelmoraPrintDialogTab, OkWithAValueOutsideItsLimitsKeepsTheDialogOpen) {
         printer.setOutputFileName(dir.filePath("job.pdf"));
         auto* options = dialog.findChild<QzVelmoraPrintOptions*>();
         if (!options) return int(QDialog::Rejected);
-        auto* rows = options->ControlAs<QLineEdit>(Options::kIdRows);
+        auto* rows = options->ControlAs<QLineEdit>(PrintOptions::kIdRows);
         rows->setText("0");
         dialog.accept();
         stayed = dialog.result() != QDialog::Accepted;
@@ -377,13 +377,13 @@ TEST(QzCVelmoraPrintDialogTab, MarginsFitThePaperChosenInTheSystemDialog) {
     QzXPrintDialog::SetRunner([&](QPrintDialog& dialog, QPrinter& printer) {
         auto* options = dialog.findChild<QzVelmoraPrintOptions*>();
         if (!options) return int(QDialog::Rejected);
-        auto* unit = options->ControlAs<QComboBox>(Options::kIdUnit);
+        auto* unit = options->ControlAs<QComboBox>(PrintOptions::kIdUnit);
         unit->setCurrentIndex(kQzUnitInch);
         emit unit->activated(kQzUnitInch);
-        for (auto [id, text] : {std::pair{Options::kIdLeft, "0.5"},
-                                {Options::kIdRight, "1.5"},
-                                {Options::kIdTop, "2.5"},
-                                {Options::kIdBottom, "0.5"}}) {
+        for (auto [id, text] : {std::pair{PrintOptions::kIdLeft, "0.5"},
+                                {PrintOptions::kIdRight, "1.5"},
+                                {PrintOptions::kIdTop, "2.5"},
+                                {PrintOptions::kIdBottom, "0.5"}}) {
             auto* edit = options->ControlAs<QLineEdit>(id);
             edit->setText(QString::fromLatin1(text));
             emit edit->textEdited(edit->text());
