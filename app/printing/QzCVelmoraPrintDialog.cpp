@@ -8,6 +8,9 @@
 
 #include "app/printing/QzVelmoraPrintOptions.h"
 #include "framework/controls/QzMessageBox.h"
+#include "framework/drawing/QzXPrintDC.h"
+#include "framework/drawing/QzXPrintPreviewDC.h"
+#include "platform/ui/QzDC.h"
 #include "resources/QzStringIds.h"
 
 namespace {
