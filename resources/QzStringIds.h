@@ -265,3 +265,11 @@ constexpr unsigned kIdsTipTemplateZoomIn = 1002;
 constexpr unsigned kIdsTipTemplateZoomOut = 1004;
 constexpr unsigned kIdsTemplateUse = 46903;  // the picker's button that uses the selected template
 constexpr unsigned kIdsTemplateBrowse = 46904;  // the picker's button that chooses another folder
+// The print dialog's lists, one item a line, and its refusal of a value
+constexpr unsigned kIdsPrintLayoutChoices = 1800;  // one picture, grid, photo sizes
+constexpr unsigned kIdsPrintPaperChoices = 1801;   // the papers of the photo sizes
+constexpr unsigned kIdsPrintUnitChoices = 2109;    // inch, millimetre
+constexpr unsigned kIdsPrintValueRange = 61720;    // %1, %2: the lowest and highest value
+// The picture property sheet
+constexpr unsigned kIdsPropertiesCaption = 61513;
+constexpr unsigned kIdsExposureUnit = 61514;  // after the exposure time

@@ -21,6 +21,15 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsPrintingPicture, "Printing %1"},
     {kIdsPrintingDone, "Finishing the print job"},
     {kIdsPrintPageNumber, "Page %d"},
+    {kIdsPrintLayoutChoices, "One picture per page\nPictures in a grid\nPhoto sizes"},
+    {kIdsPrintPaperChoices,
+     "Postcard, 2 pictures of 75.5 x 56.2 mm\nPostcard, 4 pictures of 40.5 x 54.8 mm\n"
+     "Postcard, 16 pictures of 20 x 27 mm\nA4, 2 pictures of 148 x 106 mm\n"
+     "Letter, 2 pictures of 95 x 125 mm"},
+    {kIdsPrintUnitChoices, "inch\nmm"},
+    {kIdsPrintValueRange, "Please enter a number from %1 to %2."},
+    {kIdsPropertiesCaption, "Properties"},
+    {kIdsExposureUnit, "sec."},
     {kIdsNoDefaultPrinter,
      "No printer is set up. Add a printer in the system's printer settings, then print again."},
 

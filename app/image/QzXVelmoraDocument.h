@@ -25,6 +25,16 @@ struct QzVelmoraDisplayValues {
 class QzXVelmoraDocument : public QzXImageDocument
 {
 public:
+    static constexpr unsigned kIdProperties = 651;
+
+    // The properties command is the document's.
+    QzXVelmoraDocument();
+
+    // The picture's properties in a sheet: its file and its shooting data.
+    // A comment edited there becomes the document's comment and its file's
+    // comment field on the next save; the document is then modified.
+    void OnProperties();
+
     const QzVelmoraDisplayValues& GetDisplayValues() const { return values_; }
     QzVelmoraDisplayValues& DisplayValues() { return values_; }
 

@@ -1,10 +1,23 @@
 #include "app/image/QzXVelmoraView.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
 
+#include "app/printing/QzCVelmoraPrintDialog.h"
 #include "core/image/QzXImage.h"
+#include "framework/app/QzXApplication.h"
+#include "framework/app/QzXApplicationUIContext.h"
 #include "framework/documents/QzXImageDocument.h"
+#include "framework/drawing/QzDrawConstants.h"
 #include "framework/drawing/QzXDisplayContext.h"
+#include "framework/drawing/QzXPrintDC.h"
+#include "framework/text/QzExifDateTime.h"
+#include "imagefiles/docfiles/QzImageFileConstants.h"
+#include "imagefiles/docfiles/QzXImageDocFile.h"
+#include "imagefiles/docfiles/QzXImageFileProperty.h"
+#include "platform/ui/QzCommandIds.h"
 
 namespace {
 
@@ -12,7 +25,64 @@ int16_t ClampCoordinate(long value) {
     return static_cast<int16_t>(std::clamp<long>(value, -32768, 32767));
 }
 
+constexpr int kPrintFailed = 4;
+
 }  // namespace
+
+QzXVelmoraView::QzXVelmoraView() {
+    AddCommand(kIdFilePrint, [this] { Print(); });
+}
+
+void QzXVelmoraView::Print() {
+    if (QzXApplication* app = QzXApplication::Get()) app->SetPrinterCheckStale();
+    QzXImageDocument* document = GetImageDocument();
+    QzXImage* picture = document ? document->GetTopImage() : nullptr;
+    if (!picture) return;
+    QzCVelmoraPrintDialog dialog(QzCVelmoraPrintDialog::kKindImage);
+    dialog.SetPageFiller(
+        [this, &dialog](VelmoraPrintPage& page, int) { PrintImagePage(dialog, page); });
+    dialog.SetPictureFromImage(picture);
+    if (!dialog.DoModal(1, 0)) return;
+    QzXPrintDC* dc = dialog.GetPrintDC();
+    QzXUIContext* context = QzXUIContext::GetDefault();
+    if (!dc || !context) return;
+    auto* appContext = dynamic_cast<QzXApplicationUIContext*>(context);
+    if (appContext) appContext->AttachPrintDC(dc);
+    const QzString title(document->GetTitle().toUtf8().constData());
+    bool ok = dc->StartDoc(&title) == kQzPrintOk;
+    if (ok) {
+        std::unique_ptr<VelmoraPrintPage> page(dialog.CreatePrintPage(dc));
+        ok = page && PrintImagePage(dialog, *page) == 0;
+    }
+    // A failed job is abandoned without a word of its own: the printer
+    // context has said what went wrong.
+    dc->EndDoc(ok ? 0 : 1);
+    if (appContext) appContext->DetachPrintDC();
+}
+
+int QzXVelmoraView::PrintImagePage(QzCVelmoraPrintDialog& dialog, VelmoraPrintPage& page) {
+    QzXImageDocument* document = GetImageDocument();
+    QzXImage* picture = document ? document->GetTopImage() : nullptr;
+    if (!picture || !page.StartPrinting(1)) return kPrintFailed;
+    if (dialog.choices.header) page.SetTitle(QzString(document->GetTitle().toUtf8().constData()));
+    page.ClearCaptionLines();
+    if (dialog.choices.layout == kQzPrintOnePicture && dialog.choices.date) {
+        // The shooting date, or an empty line when the file does not say.
+        QString date;
+        auto* file = dynamic_cast<QzXImageDocFile*>(document->GetDocFile());
+        const QzXImageFileProperty* p =
+            file ? file->GetProperty(QzProp::kDateTimeOriginal) : nullptr;
+        const uint8_t* text = nullptr;
+        if (p && p->GetData(&text) == 0 && text) {
+            const std::string raw(reinterpret_cast<const char*>(text),
+                                  strnlen(reinterpret_cast<const char*>(text), p->GetCount()));
+            date = QzFormatExifDateTime(raw.c_str(), 0);
+        }
+        page.AddCaptionLine(QzString(date.toUtf8().constData()));
+    }
+    if (!page.PrintItem(picture, nullptr) || !page.FinishPrinting()) return kPrintFailed;
+    return 0;
+}
 
 QzXImageDocument* QzXVelmoraView::GetImageDocument() const {
     return dynamic_cast<QzXImageDocument*>(GetDocument());

@@ -10,14 +10,26 @@
 #include "framework/windows/QzXFrameWindows.h"
 #include "framework/windows/QzXView.h"
 
+class QzCVelmoraPrintDialog;
 class QzXImageDocument;
+class VelmoraPrintPage;
 
 class QzXVelmoraView : public QzXView, public QzXImageCoordinates
 {
 public:
-    QzXVelmoraView() = default;
+    // The print command is the view's.
+    QzXVelmoraView();
 
     QzXImageDocument* GetImageDocument() const;
+
+    // Prints the top picture through the program's print dialog: one
+    // picture per page or photo sizes, as the user lays it out. Without a
+    // printer the dialog tells the user so.
+    void Print();
+    // Fills page with the top picture: the title with the header, the
+    // shooting date stamped on a lone picture when asked for. 0, or 4 when
+    // the page could not be printed.
+    int PrintImagePage(QzCVelmoraPrintDialog& dialog, VelmoraPrintPage& page);
 
     // QzXView
     void OnInitialDocument() override;

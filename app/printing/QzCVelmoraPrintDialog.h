@@ -5,6 +5,7 @@
 // and its own preview.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -14,6 +15,9 @@
 #include "framework/printing/QzXPrintDialog.h"
 
 class QImage;
+class QPrinter;
+class QzDC;
+class QzVelmoraPrintOptions;
 class QzXDisplayContext;
 class QzXPrintDC;
 class QzXPrintPreviewDC;
@@ -29,14 +33,28 @@ public:
     static constexpr double kFontToLine = 0.8333;     // font size from line height
     static constexpr double kBesideCaptionMin = 0.2;  // of the body width
 
-    QzCVelmoraPrintDialog();
-    // The preview's page, then its context.
+    // Who prints: a picture window prints its picture, a contact sheet a
+    // series of pictures.
+    static constexpr uint32_t kKindImage = 0x10000;
+    static constexpr uint32_t kKindContactSheet = 0x100000;
+
+    explicit QzCVelmoraPrintDialog(uint32_t kind = kKindImage);
+    // The preview's page, then its contexts.
     ~QzCVelmoraPrintDialog() override;
 
-    // Takes the count and the picture's shape into the choices. Without a
-    // default printer the user is told so and 0 is answered: printing would
+    // Takes the last job's choices and the count and the picture's shape,
+    // runs the system dialog with the choices as a tab of it, and on OK
+    // keeps the choices for the next job. A picture window opens on one
+    // picture per page, a contact sheet on the grid. Without a default
+    // printer the user is told so and 0 is answered: printing would
     // otherwise end without a word.
     int DoModal(int count, int option) override;
+
+    // The choices kept between print jobs (of this run of the program).
+    static QzVelmoraPrintChoices& StoredChoices();
+    // The unit shown: millimetres where the user's locale measures in
+    // metres, else inches; changed by the user, kept between jobs.
+    static int& StoredUnit();
 
     // Whether a default printer is set up; tests that print to a file
     // answer for the system. Empty restores the system's answer.
@@ -54,6 +72,14 @@ public:
     void RebuildPreview(QzXDisplayContext* dc);
     // The same over a preview of printer's paper in area of the dialog.
     void RebuildPreview(QzXPrintDC* printer, const QzRect& area);
+    // The preview's page is out of date: only the paper and margins show
+    // until it is built again.
+    void DropPreview() { previewPage_.reset(); }
+    // A printer context on printer's paper as it is set now, kept for the
+    // preview (the previous one and the preview over it are dropped); null
+    // when it cannot be made.
+    QzXPrintDC* MakePreviewPrinter(QPrinter* printer);
+    QzXPrintDC* GetPreviewPrinter() const { return previewPrinter_.get(); }
     VelmoraPrintPage* GetPreviewPage() const { return previewPage_.get(); }
 
     // Whoever prints the pictures fills a page of the preview: the page
@@ -66,10 +92,21 @@ public:
     void PaintPreview(QImage& surface);
     const QzRect& GetPreviewPageRect() const;
 
+    uint32_t GetKind() const { return kind_; }
+    bool IsPainting() const { return painting_; }
+
     QzVelmoraPrintChoices choices;
     QzVelmoraPrintSetup setup;
 
+protected:
+    QWidget* CreateOptionTab(QPrinter& printer) override;
+    bool CanAcceptOptionTab(QWidget* tab) override;
+    void OnOptionTabClosed(QWidget* tab, int result) override;
+
 private:
+    uint32_t kind_;
+    std::unique_ptr<QzDC> previewPrinterDc_;
+    std::unique_ptr<QzXPrintDC> previewPrinter_;
     std::unique_ptr<QzXPrintPreviewDC> previewContext_;
     std::unique_ptr<VelmoraPrintPage> previewPage_;
     PageFiller filler_;

@@ -1,12 +1,9 @@
 // How the print dialog's choices become a page of layouts and frames.
-#include <QPrinterInfo>
 #include <algorithm>
 #include <new>
 
 #include "app/printing/QzCVelmoraPrintDialog.h"
 #include "app/printing/VelmoraPrintPage.h"
-#include "framework/controls/QzMessageBox.h"
-#include "resources/QzStringIds.h"
 
 namespace {
 
@@ -27,34 +24,6 @@ const QzPhotoSizeSheet kQzPhotoSizeSheets[kQzPrintPaperChoices][2] = {
     {{11.0, 11.0, 37.5, 37.5, 95.0, 125.0, 2, 1, 4.0, 0},
      {37.5, 37.5, 11.0, 11.0, 125.0, 95.0, 1, 2, 0, 4.0}},
 };
-
-namespace {
-
-std::function<bool()>& PrinterCheck() {
-    static std::function<bool()> check;
-    return check;
-}
-
-}  // namespace
-
-void QzCVelmoraPrintDialog::SetPrinterCheck(std::function<bool()> check) {
-    PrinterCheck() = std::move(check);
-}
-
-int QzCVelmoraPrintDialog::DoModal(int count, int option) {
-    choices.pictureCount = count;
-    const bool hasPrinter =
-        PrinterCheck() ? PrinterCheck()() : !QPrinterInfo::defaultPrinterName().isEmpty();
-    if (!hasPrinter) {
-        QzString text;
-        text.LoadResourceString(kIdsNoDefaultPrinter);
-        QzShowMessage(QString::fromUtf8(text.GetText()));
-        return 0;
-    }
-    const int result = QzXPrintDialog::DoModal(count, option);
-    if (GetAspect() > 0) choices.aspect = GetAspect();
-    return result;
-}
 
 VelmoraPrintPage* QzCVelmoraPrintDialog::CreatePrintPage(QzXDisplayContext* dc) {
     auto* page = new (std::nothrow) VelmoraPrintPage(dc);

@@ -24,6 +24,7 @@ struct QzVelmoraPrintChoices {
     int rows = 6, columns = 4;        // grid: 1 .. 12 each
     int captionFlags[3] = {0, 0, 0};  // grid: the caption lines printed
     int photoMode = kQzPhotoSamePicture;
+    int date = 0;        // one picture: the shooting date stamped on it
     int customSize = 0;  // one picture: print at pictureWidth x pictureHeight
     double pictureWidth = 0, pictureHeight = 0;
     int pictureCount = 1;  // how many pictures the job prints

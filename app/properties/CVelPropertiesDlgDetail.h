@@ -44,6 +44,19 @@ public:
     int IsDiskPicture() const { return diskPicture_; }
     int IsProtectAvailable() const { return protectAvailable_; }
 
+    // Called once when the page's window is made, before its controls are
+    // filled: a page that reads its picture itself does it here. [nothing]
+    virtual void OnInitDialog() {}
+
+    // What the page shows.
+    const QzString& GetCameraId() const { return cameraId_; }
+    const QzString& GetMaker() const { return maker_; }
+    const QzString& GetModel() const { return model_; }
+    const QzString& GetExposure() const { return exposure_; }
+    const QzString& GetFNumber() const { return fNumber_; }
+    const QzString& GetIsoSpeed() const { return isoSpeed_; }
+    const QzString& GetFocalLength() const { return focalLength_; }
+
 private:
     int diskPicture_;
     int protectAvailable_ = 0;

@@ -33,6 +33,23 @@ public:
     void GetComment(QzString& out) const { out = comment_; }
     void GetOriginalComment(QzString& out) const { out = original_; }
 
+    // Called once when the page's window is made, before its controls are
+    // filled: a page that reads its picture itself does it here. [nothing]
+    virtual void OnInitDialog() {}
+
+    // What the page shows.
+    int IsDiskPicture() const { return diskPicture_; }
+    QzXImage* GetThumbnail() const { return thumbnail_; }
+    const QzString& GetFileName() const { return fileName_; }
+    const QzString& GetFileSize() const { return fileSize_; }
+    const QzString& GetFileType() const { return fileType_; }
+    const QzString& GetColorText() const { return colorText_; }
+    const QzString& GetPictureSize() const { return pictureSize_; }
+    const QzString& GetModifiedTime() const { return modified_; }
+    const QzString& GetShotDate() const { return shot_; }
+    const QzString& GetFolder() const { return folder_; }
+    int IsCommentReadOnly() const { return readOnly_; }
+
     // The page closes: an edited comment, cut to the field, replaces the
     // comment when it differs in any way, letter case included.
     void TakeEditedComment(const QzString& edited, int modified);

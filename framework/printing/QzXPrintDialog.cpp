@@ -2,12 +2,30 @@
 
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QWidget>
 
 #include "core/image/QzXImage.h"
 #include "framework/drawing/QzXPrintDC.h"
 #include "platform/ui/QzDC.h"
 
 namespace {
+
+// The system dialog, asking its owner before it closes with OK so that the
+// owner's own tab can refuse values outside their limits.
+class QzCheckedPrintDialog : public QPrintDialog
+{
+public:
+    QzCheckedPrintDialog(QPrinter* printer, std::function<bool()> check)
+        : QPrintDialog(printer), check_(std::move(check)) {}
+
+    void accept() override {
+        if (check_ && !check_()) return;
+        QPrintDialog::accept();
+    }
+
+private:
+    std::function<bool()> check_;
+};
 
 QzXPrintDialog::Runner& CurrentRunner() {
     static QzXPrintDialog::Runner runner;
@@ -55,12 +73,15 @@ int QzXPrintDialog::DoModal(int count, int option) {
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer_->setCopyCount(1);
     printer_->setFromTo(0, 0);
-    QPrintDialog dialog(printer_.get());
+    QWidget* tab = CreateOptionTab(*printer_);
+    QzCheckedPrintDialog dialog(printer_.get(), [this, tab] { return CanAcceptOptionTab(tab); });
+    if (tab) dialog.setOptionTabs({tab});
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     const int result = CurrentRunner() ? CurrentRunner()(dialog, *printer_) : dialog.exec();
+    OnOptionTabClosed(tab, result);
     if (result != QDialog::Accepted) {
         printer_.reset();
         return 0;

@@ -11,6 +11,7 @@
 
 class QPrintDialog;
 class QPrinter;
+class QWidget;
 class QzDC;
 class QzXImage;
 class QzXPrintDC;
@@ -49,6 +50,22 @@ public:
 
     // How every print dialog runs from now on; empty restores the real one.
     static void SetRunner(Runner runner);
+
+protected:
+    // A page of the derived dialog's own choices, shown as a tab of the
+    // system dialog (which owns it) on printer. [none]
+    virtual QWidget* CreateOptionTab(QPrinter& printer) {
+        (void)printer;
+        return nullptr;
+    }
+    // OK was pressed: whether the tab's values may be taken; false keeps the
+    // dialog open (the tab has told the user why). [true]
+    virtual bool CanAcceptOptionTab(QWidget* tab) {
+        (void)tab;
+        return true;
+    }
+    // The dialog ended with result while its tab still exists. [nothing]
+    virtual void OnOptionTabClosed(QWidget* tab, int result) { (void)tab, (void)result; }
 
 private:
     std::unique_ptr<QPrinter> printer_;

@@ -7,9 +7,11 @@
 #include <QImage>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <stdexcept>
 
 #include "app/printing/QzCVelmoraPrintDialog.h"
 #include "core/image/QzXMemoryImage.h"
+#include "framework/app/QzXUIContext.h"
 #include "framework/controls/QzMessageBox.h"
 #include "framework/drawing/QzXPrintDC.h"
 #include "tests/app/AppTestSupport.h"
@@ -110,4 +112,29 @@ TEST(QzCVelmoraPrintDialogPreview, WithoutAPrinterTheUserIsTold) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown[0].startsWith("No printer is set up.")) << shown[0].toStdString();
     EXPECT_EQ(dialog.GetPrintDC(), nullptr);
+}
+
+TEST(QzCVelmoraPrintDialogPreview, OwnerDrawsThePreviewWithoutProgressWindows) {
+    print_preview_test::EnsureGuiApplication();
+    QzXPrintDC printer;
+    printer.SetResolution(100);
+    printer.SetWidth(850);
+    printer.SetHeight(1100);
+    printer.SetPhysicalWidth(850);
+    printer.SetPhysicalHeight(1100);
+    QzXBasicUIContext ui;
+    ASSERT_EQ(QzXUIContext::GetDefault(), &ui);
+    QzCVelmoraPrintDialog dialog;
+    dialog.choices.pictureCount = 1;
+    bool suppressed = false;
+    dialog.SetPageFiller([&](VelmoraPrintPage&, int) {
+        suppressed = QzXUIContext::GetDefault() == nullptr;
+        throw std::runtime_error("the owner fails");  // and the dialog goes on
+    });
+    dialog.RebuildPreview(&printer, QzRect(0, 0, 85, 110));
+    QImage surface(100, 120, QImage::Format_RGB32);
+    dialog.PaintPreview(surface);
+    EXPECT_TRUE(suppressed);
+    EXPECT_EQ(QzXUIContext::GetDefault(), &ui);
+    EXPECT_FALSE(dialog.IsPainting());
 }

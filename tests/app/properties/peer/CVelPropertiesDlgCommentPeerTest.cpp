@@ -58,7 +58,13 @@ TEST(CVelPropertiesDlgGeneralPeer, CommentWrittenIntoTheFileReadsBack) {
         const char* edited;
         std::string stored;  // the field's text, spaces at the end trimmed
     };
-    const Case cases[] = {{"LAKE at dawn", "LAKE at dawn"}, {"", ""}};
+    // Text outside ASCII stays UTF-8 under the field's undefined character
+    // code, which exiftool reads as it reads ASCII: the bytes come back as
+    // they were written.
+    const Case cases[] = {
+        {"LAKE at dawn", "LAKE at dawn"},
+        {"Caf\xc3\xa9 \xe6\x9d\xb1\xe4\xba\xac", "Caf\xc3\xa9 \xe6\x9d\xb1\xe4\xba\xac"},
+        {"", ""}};
     std::string previous = "Lake";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edited);
