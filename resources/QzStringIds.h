@@ -225,3 +225,4 @@ constexpr unsigned kIdsTipRecord = 1424;
 constexpr unsigned kIdsTipStepForward = 1425;
 constexpr unsigned kIdsTipStepBack = 1426;
 constexpr unsigned kIdsTipExport = 1427;
+constexpr unsigned kIdsHomeVolume = 34110;  // the home folder's name in the folder tree

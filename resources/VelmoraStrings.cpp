@@ -234,6 +234,7 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsTipStepForward, "Step Forward"},
     {kIdsTipStepBack, "Step Back"},
     {kIdsTipExport, "Export"},
+    {kIdsHomeVolume, "Home"},
 };
 
 constexpr QzResourceTable kTable = {kQzResourceTableVersion, sizeof(kStrings) / sizeof(kStrings[0]),
