@@ -70,6 +70,9 @@ QzXDriveView::QzXDriveView(QWidget* parent, QzXDiskTreeDoc* document)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAutoScrollMargin(10);
     openTimer_.setSingleShot(true);
+    // The pause is what tells resting on a folder from passing it: a coarse
+    // timer could end it 5 % early.
+    openTimer_.setTimerType(Qt::PreciseTimer);
     openTimer_.setInterval(kOpenDelayMs);
     connect(&openTimer_, &QTimer::timeout, this, [this] { OpenTimerFired(); });
     refreshTimer_.setSingleShot(true);

@@ -109,16 +109,17 @@ TEST(DriveViewTest, KeysThroughFiveFoldersOpenOnlyTheLastAfterThePause) {
     tree.opened.clear();
     tree.openedAt.clear();
     tree.clock.restart();
+    qint64 lastKeyAt = 0;
     for (int i = 0; i < 5; ++i) {
         QTest::keyClick(&tree.view, Qt::Key_Down);
+        lastKeyAt = tree.clock.elapsed();
         QTest::qWait(60);
     }
-    const qint64 lastKeyAt = tree.clock.elapsed();
     ASSERT_TRUE(QTest::qWaitFor([&tree] { return !tree.opened.empty(); }, 3000));
     QTest::qWait(200);
     ASSERT_EQ(tree.opened.size(), 1u);
     EXPECT_EQ(tree.opened[0], tree.root + QStringLiteral("/f5"));
-    EXPECT_GE(tree.openedAt[0] - lastKeyAt, QzXDriveView::kOpenDelayMs - 60);
+    EXPECT_GE(tree.openedAt[0] - lastKeyAt, QzXDriveView::kOpenDelayMs);
 }
 
 TEST(DriveViewTest, AClickOpensWhenTheButtonComesUp) {
