@@ -16,14 +16,12 @@
 namespace {
 
 // Read-only means no write bits, whoever runs the program.
-bool IsReadOnly(const QString& path) {
+bool HasNoWriteBits(const QString& path) {
     struct stat info {
     };
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 &&
            (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
-
-std::string Native(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 }  // namespace
 
@@ -45,7 +43,7 @@ bool QzBatchRenamer::Run(const std::vector<Item>& items, const QStringList& newN
         Done done{index, target, QString()};
         if (target != item.path) {
             const QzFileOperations::Result result =
-                operations.RenameNoReplace(Native(item.path), Native(target));
+                operations.RenameNoReplace(QzNativePath(item.path), QzNativePath(target));
             if (result != QzFileOperations::kOk) {
                 failedIndex_ = index;
                 failedPath_ = item.path;
@@ -70,16 +68,16 @@ QString QzBatchRenamer::MoveSound(const QString& from, const QString& to) {
         if (QzRenameQuestion(owner_, QzFormatPercentOne(QzBrowserText(kIdsRenameTargetExists),
                                                         to)) != QMessageBox::Yes)
             return QString();
-        if (IsReadOnly(to) &&
+        if (HasNoWriteBits(to) &&
             QzRenameQuestion(
                 owner_, QzBrowserText(kIdsReplaceReadOnlyWave).replace(QLatin1String("%s"), to)) !=
                 QMessageBox::Yes)
             return QString();
         // The user gave the old sound up; it still goes where it can be
         // brought back from.
-        if (operations.Trash(Native(to)) != QzFileOperations::kOk) return QString();
+        if (operations.Trash(QzNativePath(to)) != QzFileOperations::kOk) return QString();
     }
-    if (operations.RenameNoReplace(Native(from), Native(to)) != QzFileOperations::kOk)
+    if (operations.RenameNoReplace(QzNativePath(from), QzNativePath(to)) != QzFileOperations::kOk)
         return QString();
     return to;
 }

@@ -49,3 +49,5 @@ std::optional<QzFileId> QzFileIdOf(const QString& path) {
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return std::nullopt;
     return QzFileId{info.st_dev, info.st_ino};
 }
+
+std::string QzNativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <string>
 
 // The extension of path's file name from its last dot, with the dot; empty
 // when the name has none.
@@ -26,6 +27,9 @@ bool QzIsValidFileName(const QString& name);
 // extension is kept, appended when the name ends in another one (the
 // extensions compared ignoring case, from the last dot).
 QString QzRenamedPath(const QString& oldPath, const QString& name);
+
+// path as the system takes it.
+std::string QzNativePath(const QString& path);
 
 // The sound companion's path for a picture at path: its extension replaced
 // by ".wav", or ".wav" appended when it has none.
