@@ -244,3 +244,9 @@ constexpr unsigned kIdsRenameDateDDMMYY = 61505;
 constexpr unsigned kIdsRenameDateDDMMYYYY = 61506;
 constexpr unsigned kIdsRenameProtected = 909;  // %s: a protected picture: rename anyway?
 constexpr unsigned kIdsRenameStopped = 34030;  // %1: the file, %2: why the renaming stopped
+// Finding pictures
+constexpr unsigned kIdsFindDatesReversed = 92;    // the first date is after the last
+constexpr unsigned kIdsFindNothingFound = 632;    // no picture matched
+constexpr unsigned kIdsFindFolderMissing = 639;   // the folder typed does not exist or is empty
+constexpr unsigned kIdsFindNoCriterion = 61491;   // neither date nor comment chosen
+constexpr unsigned kIdsFindEmptyComment = 61497;  // the comment to find is empty

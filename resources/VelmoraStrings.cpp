@@ -254,6 +254,11 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsRenameProtected, "%s is protected. Do you want to rename it anyway?"},
     {kIdsRenameStopped,
      "Renaming stopped at %1: %2. The files renamed before it keep their new names."},
+    {kIdsFindDatesReversed, "The first date is later than the last date."},
+    {kIdsFindNothingFound, "No pictures were found."},
+    {kIdsFindFolderMissing, "The folder does not exist or holds nothing. Choose another folder."},
+    {kIdsFindNoCriterion, "Choose a date range, a comment to look for, or both."},
+    {kIdsFindEmptyComment, "Type the comment to look for."},
 };
 
 constexpr QzResourceTable kTable = {kQzResourceTableVersion, sizeof(kStrings) / sizeof(kStrings[0]),
