@@ -159,6 +159,25 @@ constexpr unsigned kIdsColumnMaker = 33542;
 constexpr unsigned kIdsColumnProtection = 33543;
 constexpr unsigned kIdsColumnComment = 33544;
 constexpr unsigned kIdsColumnThumbnail = 61461;
+// Index table headings, by column type.
+constexpr unsigned kIdsTableHeadName = 619;
+constexpr unsigned kIdsTableHeadFolder = 620;
+constexpr unsigned kIdsTableHeadSize = 621;
+constexpr unsigned kIdsTableHeadModified = 622;
+constexpr unsigned kIdsTableHeadType = 623;
+constexpr unsigned kIdsTableHeadColours = 624;
+constexpr unsigned kIdsTableHeadPixelSize = 625;
+constexpr unsigned kIdsTableHeadShotDate = 626;
+constexpr unsigned kIdsTableHeadComment = 627;
+constexpr unsigned kIdsTableHeadQuality = 61451;
+constexpr unsigned kIdsTableHeadFlash = 61452;
+constexpr unsigned kIdsTableHeadMacro = 61453;
+constexpr unsigned kIdsTableHeadPanorama = 61454;
+constexpr unsigned kIdsTableHeadSequence = 61455;
+constexpr unsigned kIdsTableHeadCameraId = 61456;
+constexpr unsigned kIdsTableHeadMaker = 61457;
+constexpr unsigned kIdsTableHeadProtection = 61458;
+constexpr unsigned kIdsTableHeadThumbnail = 61462;
 
 // Mail
 constexpr unsigned kIdsMailUnavailable = 15020;       // no mail program can be started
