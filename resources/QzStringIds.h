@@ -269,3 +269,4 @@ constexpr unsigned kIdsFindNothingFound = 632;    // no picture matched
 constexpr unsigned kIdsFindFolderMissing = 639;   // the folder typed does not exist or is empty
 constexpr unsigned kIdsFindNoCriterion = 61491;   // neither date nor comment chosen
 constexpr unsigned kIdsFindEmptyComment = 61497;  // the comment to find is empty
+constexpr unsigned kIdsFindResultTitle = 61446;   // the index's title while it shows found pictures

@@ -277,6 +277,7 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsFindFolderMissing, "The folder does not exist or holds nothing. Choose another folder."},
     {kIdsFindNoCriterion, "Choose a date range, a comment to look for, or both."},
     {kIdsFindEmptyComment, "Type the comment to look for."},
+    {kIdsFindResultTitle, "Found Pictures"},
 };
 
 constexpr QzResourceTable kTable = {kQzResourceTableVersion, sizeof(kStrings) / sizeof(kStrings[0]),
