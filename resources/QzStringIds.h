@@ -159,6 +159,25 @@ constexpr unsigned kIdsColumnMaker = 33542;
 constexpr unsigned kIdsColumnProtection = 33543;
 constexpr unsigned kIdsColumnComment = 33544;
 constexpr unsigned kIdsColumnThumbnail = 61461;
+// Index table headings, by column type.
+constexpr unsigned kIdsTableHeadName = 619;
+constexpr unsigned kIdsTableHeadFolder = 620;
+constexpr unsigned kIdsTableHeadSize = 621;
+constexpr unsigned kIdsTableHeadModified = 622;
+constexpr unsigned kIdsTableHeadType = 623;
+constexpr unsigned kIdsTableHeadColours = 624;
+constexpr unsigned kIdsTableHeadPixelSize = 625;
+constexpr unsigned kIdsTableHeadShotDate = 626;
+constexpr unsigned kIdsTableHeadComment = 627;
+constexpr unsigned kIdsTableHeadQuality = 61451;
+constexpr unsigned kIdsTableHeadFlash = 61452;
+constexpr unsigned kIdsTableHeadMacro = 61453;
+constexpr unsigned kIdsTableHeadPanorama = 61454;
+constexpr unsigned kIdsTableHeadSequence = 61455;
+constexpr unsigned kIdsTableHeadCameraId = 61456;
+constexpr unsigned kIdsTableHeadMaker = 61457;
+constexpr unsigned kIdsTableHeadProtection = 61458;
+constexpr unsigned kIdsTableHeadThumbnail = 61462;
 
 // Mail
 constexpr unsigned kIdsMailUnavailable = 15020;       // no mail program can be started
@@ -273,3 +292,29 @@ constexpr unsigned kIdsPrintValueRange = 61720;    // %1, %2: the lowest and hig
 // The picture property sheet
 constexpr unsigned kIdsPropertiesCaption = 61513;
 constexpr unsigned kIdsExposureUnit = 61514;  // after the exposure time
+constexpr unsigned kIdsHomeVolume = 34110;  // the home folder's name in the folder tree
+// Renaming pictures, one or many
+constexpr unsigned kIdsRenameTargetExists = 61448;  // %1: a file of that name exists: replace?
+constexpr unsigned kIdsRenameTargetTaken = 61449;   // %1: the name belongs to another file
+constexpr unsigned kIdsRenameInvalidName = 33559;   // %1: not a valid file name
+constexpr unsigned kIdsRenameNotAName = 61500;      // %s: holds a folder or drive part
+constexpr unsigned kIdsRenameNoBaseName = 634;      // the typed base name is empty
+constexpr unsigned kIdsRenameCounterWraps = 635;    // %d: the counter's largest value
+constexpr unsigned kIdsRenameStartNotNumber = 637;  // the start number is no number 0..9999
+constexpr unsigned kIdsRenameStartTooLarge = 638;   // the start number has too many digits
+constexpr unsigned kIdsRenameTooManyFiles = 640;    // more files than counter values
+constexpr unsigned kIdsRenameDateYYMMDD = 61501;    // date-format names
+constexpr unsigned kIdsRenameDateYYYYMMDD = 61502;
+constexpr unsigned kIdsRenameDateMMDDYY = 61503;
+constexpr unsigned kIdsRenameDateMMDDYYYY = 61504;
+constexpr unsigned kIdsRenameDateDDMMYY = 61505;
+constexpr unsigned kIdsRenameDateDDMMYYYY = 61506;
+constexpr unsigned kIdsRenameProtected = 909;  // %s: a protected picture: rename anyway?
+constexpr unsigned kIdsRenameStopped = 34030;  // %1: the file, %2: why the renaming stopped
+// Finding pictures
+constexpr unsigned kIdsFindDatesReversed = 92;    // the first date is after the last
+constexpr unsigned kIdsFindNothingFound = 632;    // no picture matched
+constexpr unsigned kIdsFindFolderMissing = 639;   // the folder typed does not exist or is empty
+constexpr unsigned kIdsFindNoCriterion = 61491;   // neither date nor comment chosen
+constexpr unsigned kIdsFindEmptyComment = 61497;  // the comment to find is empty
+constexpr unsigned kIdsFindResultTitle = 61446;   // the index's title while it shows found pictures

@@ -140,6 +140,8 @@ protected:
     // The view that is shown: the table in table mode, else the sheet.
     QzMContactSheetView* ShownView() const;
     static int ReadSetting(const char* name, int fallback);
+    // Replaces the title text (what the index shows in place of a folder).
+    void SetTitleText(const QzString& title) { m_title = title; }
     static void WriteSetting(const char* name, int value);
 
 private:

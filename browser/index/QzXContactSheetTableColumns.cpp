@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "resources/QzStringIds.h"
+
 QzXContactSheetColumn QzXContactSheetTableColumns::MakeColumn(int type) {
     struct Kind {
         int type;
@@ -12,12 +14,15 @@ QzXContactSheetColumn QzXContactSheetTableColumns::MakeColumn(int type) {
         bool right;
     };
     static constexpr Kind kKinds[] = {
-        {0, 623, 150, false},   {1, 624, 150, false},   {2, 625, 75, false},
-        {3, 621, 75, true},     {4, 622, 75, false},    {5, 626, 75, false},
-        {7, 61456, 50, false},  {8, 61457, 75, false},  {9, 627, 200, false},
-        {10, 619, 150, false},  {11, 61454, 50, true},  {12, 61455, 50, true},
-        {13, 620, 150, false},  {14, 61452, 50, false}, {15, 61453, 50, false},
-        {16, 61451, 75, false}, {17, 61458, 75, false}, {18, 61462, 40, false},
+        {0, kIdsTableHeadType, 150, false},       {1, kIdsTableHeadColours, 150, false},
+        {2, kIdsTableHeadPixelSize, 75, false},   {3, kIdsTableHeadSize, 75, true},
+        {4, kIdsTableHeadModified, 75, false},    {5, kIdsTableHeadShotDate, 75, false},
+        {7, kIdsTableHeadCameraId, 50, false},    {8, kIdsTableHeadMaker, 75, false},
+        {9, kIdsTableHeadComment, 200, false},    {10, kIdsTableHeadName, 150, false},
+        {11, kIdsTableHeadPanorama, 50, true},    {12, kIdsTableHeadSequence, 50, true},
+        {13, kIdsTableHeadFolder, 150, false},    {14, kIdsTableHeadFlash, 50, false},
+        {15, kIdsTableHeadMacro, 50, false},      {16, kIdsTableHeadQuality, 75, false},
+        {17, kIdsTableHeadProtection, 75, false}, {18, kIdsTableHeadThumbnail, 40, false},
     };
     QzXContactSheetColumn column;
     column.type = type;

@@ -1,71 +1,447 @@
 #include "browser/tree/QzXDriveView.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMouseEvent>
+#include <QStandardItemModel>
+#include <QStorageInfo>
+#include <QStyle>
+#include <set>
 
-QzXDriveView::QzXDriveView(QWidget* parent)
-    : QTreeView(parent), model_(new QFileSystemModel(this)) {
-    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    model_->setRootPath(QDir::rootPath());
+#include "browser/QzBrowserText.h"
+#include "browser/tree/QzXDiskTreeDoc.h"
+#include "framework/controls/QzMessageBox.h"
+#include "platform/shell/QzFolderListing.h"
+#include "platform/shell/QzFolderWatcher.h"
+#include "platform/shell/QzMountWatcher.h"
+#include "resources/QzStringIds.h"
+
+namespace {
+
+QString ChildPath(const QString& folder, const QString& name) {
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+// A folder, not a link to one: the tree never follows links.
+bool IsPlainFolder(const QString& path) {
+    struct stat info {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+QStyle::StandardPixmap IconOf(int kind) {
+    switch (kind) {
+    case QzXDriveView::kRootKind:
+        return QStyle::SP_ComputerIcon;
+    case int(QzVolumeKind::Removable):
+        return QStyle::SP_DriveFDIcon;
+    case int(QzVolumeKind::CdRom):
+        return QStyle::SP_DriveCDIcon;
+    case int(QzVolumeKind::Network):
+        return QStyle::SP_DriveNetIcon;
+    case int(QzVolumeKind::Home):
+        return QStyle::SP_DirHomeIcon;
+    case QzXDriveView::kFolderKind:
+        return QStyle::SP_DirClosedIcon;
+    default:
+        return QStyle::SP_DriveHDIcon;
+    }
+}
+
+}  // namespace
+
+QzXDriveView::QzXDriveView(QWidget* parent, QzXDiskTreeDoc* document)
+    : QTreeView(parent),
+      document_(document),
+      model_(new QStandardItemModel(this)),
+      watcher_(new QzFolderWatcher(this)) {
+    if (!document_) {
+        ownDocument_ = std::make_unique<QzXDiskTreeDoc>();
+        document_ = ownDocument_.get();
+    }
     setModel(model_);
-    // Only the names: sizes, kinds and dates belong to the index windows.
-    for (int column = 1; column < model_->columnCount(); ++column) hideColumn(column);
     header()->hide();
     setUniformRowHeights(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAutoScrollMargin(10);
     openTimer_.setSingleShot(true);
+    // The pause is what tells resting on a folder from passing it: a coarse
+    // timer could end it 5 % early.
+    openTimer_.setTimerType(Qt::PreciseTimer);
     openTimer_.setInterval(kOpenDelayMs);
-    QObject::connect(&openTimer_, &QTimer::timeout, this, [this] { SelectionRested(); });
+    connect(&openTimer_, &QTimer::timeout, this, [this] { OpenTimerFired(); });
     refreshTimer_.setSingleShot(true);
     refreshTimer_.setInterval(kRefreshDelayMs);
-    QObject::connect(&refreshTimer_, &QTimer::timeout, this, [this] {
-        const QString folder = pendingRefresh_;
-        pendingRefresh_.clear();
-        SelectFolder(folder);
-    });
-    QObject::connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
-                     [this] { openTimer_.start(); });
-    // The model reads folders in the background: the selected folder's row
-    // only has its place once its parents are read, so it is shown again then.
-    QObject::connect(model_, &QFileSystemModel::directoryLoaded, this, [this] {
-        if (currentIndex().isValid()) scrollTo(currentIndex(), QAbstractItemView::PositionAtCenter);
-    });
+    connect(&refreshTimer_, &QTimer::timeout, this, [this] { Rebuild(); });
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& i) { ItemExpanded(i); });
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& i) { ItemCollapsed(i); });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { CurrentChanged(current); });
+    watcher_->SetRescanHandler([this](const QString& volume) { DriveChanged(volume); });
+    mounts_ = new QzMountWatcher([this] { RequestRefresh(QString()); }, this);
+    volumes_ = [] { return QzListVolumes(QzBrowserText(kIdsHomeVolume)); };
+    BuildDriveList();
+}
+
+QzXDriveView::~QzXDriveView() {
+    // The watches end before the items they report on.
+    watcher_->Clear();
 }
 
 void QzXDriveView::SetOpenFolderHandler(std::function<void(const QString&)> handler) {
-    openFolder_ = std::move(handler);
+    document_->SetOpenHandler(
+        [handler = std::move(handler)](const QString& folder, bool) { handler(folder); });
 }
 
-void QzXDriveView::SelectFolder(const QString& folder) {
-    QString path = QFileInfo(folder).absoluteFilePath();
-    while (!path.isEmpty() && !QFileInfo(path).isDir()) {
-        const QString parent = QFileInfo(path).absolutePath();
-        path = parent == path ? QString() : parent;
+void QzXDriveView::SetVolumeSource(VolumeSource source) {
+    volumes_ = std::move(source);
+    pendingRefresh_.clear();
+    Rebuild();
+}
+
+void QzXDriveView::SetMountTable(const QString& table) {
+    delete mounts_;
+    mounts_ = new QzMountWatcher([this] { RequestRefresh(QString()); }, this, table);
+}
+
+QStandardItem* QzXDriveView::GetRootItem() const { return model_->item(0); }
+
+QString QzXDriveView::PathOf(const QModelIndex& index) { return index.data(kPathRole).toString(); }
+
+int QzXDriveView::KindOf(const QModelIndex& index) {
+    const QVariant kind = index.data(kKindRole);
+    return kind.isValid() ? kind.toInt() : kPlaceholderKind;
+}
+
+QStandardItem* QzXDriveView::ItemOf(const QModelIndex& index) const {
+    return index.isValid() ? model_->itemFromIndex(index) : nullptr;
+}
+
+void QzXDriveView::BuildDriveList() {
+    auto* root = new QStandardItem(style()->standardIcon(IconOf(kRootKind)),
+                                   QzBrowserText(kIdsRootLocation));
+    root->setData(kRootKind, kKindRole);
+    root->setEditable(false);
+    model_->appendRow(root);
+    QStringList roots;
+    for (const QzVolume& volume : volumes_ ? volumes_() : std::vector<QzVolume>()) {
+        const int kind = int(volume.kind);
+        auto* item = new QStandardItem(style()->standardIcon(IconOf(kind)), volume.text);
+        item->setData(volume.root, kPathRole);
+        item->setData(kind, kKindRole);
+        item->setEditable(false);
+        root->appendRow(item);
+        roots.push_back(volume.root);
+        // A removable or CD drive always offers to be opened: whether a
+        // medium is in it shows only then.
+        const bool removable =
+            volume.kind == QzVolumeKind::Removable || volume.kind == QzVolumeKind::CdRom;
+        SetPlaceholder(item, removable || QzHasSubFolders(volume.root));
     }
-    if (folder.isEmpty() || path.isEmpty()) path = QDir::homePath();
-    const QModelIndex index = model_->index(path);
-    if (!index.isValid()) return;
-    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) expand(up);
-    setCurrentIndex(index);
-    scrollTo(index, QAbstractItemView::PositionAtCenter);
-    // The same folder again still opens it: the index may have shown another.
-    openTimer_.start();
+    watcher_->SetVolumeRoots(roots);
+    expand(root->index());
 }
 
-QString QzXDriveView::GetSelectedFolder() const {
-    const QModelIndex index = currentIndex();
-    return index.isValid() ? model_->filePath(index) : QString();
+void QzXDriveView::Rebuild() {
+    refreshTimer_.stop();
+    openTimer_.stop();
+    watcher_->Clear();
+    newSelection_ = QPersistentModelIndex();
+    model_->clear();
+    BuildDriveList();
+    const QString folder = pendingRefresh_;
+    pendingRefresh_.clear();
+    if (!folder.isEmpty()) SelectFolder(folder);
 }
 
 void QzXDriveView::RequestRefresh(const QString& folder) {
     if (refreshTimer_.isActive()) return;
-    pendingRefresh_ = folder.isEmpty() ? GetSelectedFolder() : folder;
+    pendingRefresh_ = folder.isEmpty() ? currentFolder_ : folder;
     refreshTimer_.start();
 }
 
-void QzXDriveView::SelectionRested() {
-    const QString folder = GetSelectedFolder();
-    if (!folder.isEmpty() && openFolder_) openFolder_(folder);
+void QzXDriveView::SetPlaceholder(QStandardItem* item, bool wanted) {
+    if (!wanted) return;
+    auto* placeholder = new QStandardItem();
+    placeholder->setData(kPlaceholderKind, kKindRole);
+    placeholder->setFlags(Qt::NoItemFlags);
+    item->appendRow(placeholder);
+}
+
+QStandardItem* QzXDriveView::NewFolderItem(const QString& name, const QString& path) {
+    auto* item = new QStandardItem(style()->standardIcon(IconOf(kFolderKind)), name);
+    item->setData(path, kPathRole);
+    item->setData(kFolderKind, kKindRole);
+    item->setEditable(false);
+    SetPlaceholder(item, QzHasSubFolders(path));
+    return item;
+}
+
+void QzXDriveView::InsertSorted(QStandardItem* parent, QStandardItem* child) {
+    int row = 0;
+    while (row < parent->rowCount() && QzFolderNameLess(parent->child(row)->text(), child->text()))
+        ++row;
+    parent->insertRow(row, child);
+}
+
+int QzXDriveView::FillChildren(QStandardItem* item) {
+    const QString path = PathOf(item->index());
+    item->removeRows(0, item->rowCount());
+    const QStringList names = QzListSubFolders(path);
+    for (const QString& name : names) item->appendRow(NewFolderItem(name, ChildPath(path, name)));
+    return int(names.size());
+}
+
+void QzXDriveView::ItemExpanded(const QModelIndex& index) {
+    QStandardItem* item = ItemOf(index);
+    const int kind = KindOf(index);
+    if (!item || kind == kRootKind) return;
+    if (!IsDriveReady(index)) {
+        collapse(index);
+        return;
+    }
+    const QString path = PathOf(index);
+    if (!IsPlainFolder(path) && kind == kFolderKind) {
+        RemoveItem(item);
+        return;
+    }
+    // Nothing to show: the expansion is refused, and the collapse takes the
+    // expand button away when the folder has no sub-folders left.
+    if (FillChildren(item) == 0) {
+        collapse(index);
+        return;
+    }
+    watcher_->WatchFolder(path);
+}
+
+void QzXDriveView::ItemCollapsed(const QModelIndex& index) {
+    QStandardItem* item = ItemOf(index);
+    const int kind = KindOf(index);
+    if (!item || kind == kRootKind) return;
+    const QString path = PathOf(index);
+    watcher_->UnwatchFolder(path);
+    item->removeRows(0, item->rowCount());
+    SetPlaceholder(item, kind != kFolderKind || QzHasSubFolders(path));
+}
+
+void QzXDriveView::RemoveItem(QStandardItem* item) {
+    watcher_->UnwatchFolder(PathOf(item->index()));
+    if (QStandardItem* parent = item->parent()) parent->removeRow(item->row());
+}
+
+void QzXDriveView::RefreshChildren(QStandardItem* item, const QString& path) {
+    const bool has = QzHasSubFolders(path);
+    if (has && item->rowCount() == 0) SetPlaceholder(item, true);
+    if (!has && item->rowCount() > 0) item->removeRows(0, item->rowCount());
+}
+
+QStandardItem* QzXDriveView::VolumeItemOf(const QString& path) const {
+    QStandardItem* root = GetRootItem();
+    QStandardItem* best = nullptr;
+    int bestLength = -1;
+    for (int row = 0; root && row < root->rowCount(); ++row) {
+        QStandardItem* volume = root->child(row);
+        const QString volumeRoot = PathOf(volume->index());
+        const QString below =
+            volumeRoot.endsWith(QLatin1Char('/')) ? volumeRoot : volumeRoot + QLatin1Char('/');
+        if ((path == volumeRoot || path.startsWith(below)) && volumeRoot.size() > bestLength) {
+            best = volume;
+            bestLength = int(volumeRoot.size());
+        }
+    }
+    return best;
+}
+
+bool QzXDriveView::IsDriveReady(const QModelIndex& index) const {
+    QModelIndex volume = index;
+    while (volume.isValid() && KindOf(volume) == kFolderKind) volume = volume.parent();
+    const int kind = KindOf(volume);
+    if (kind != int(QzVolumeKind::Removable) && kind != int(QzVolumeKind::CdRom)) return true;
+    const QString root = PathOf(volume);
+    const QFileInfo info(root);
+    return info.isDir() && info.isReadable() && QStorageInfo(root).isReady();
+}
+
+bool QzXDriveView::WaitForDrive(const QModelIndex& index) {
+    while (!IsDriveReady(index)) {
+        QzMessageBoxRequest request;
+        request.owner = this;
+        request.text =
+            QzBrowserText(kIdsIndexFileMissing).replace(QLatin1String("%s"), PathOf(index));
+        request.icon = QMessageBox::Critical;
+        request.buttons = QMessageBox::Retry | QMessageBox::Cancel;
+        if (QzMessageBox(request) != QMessageBox::Retry) return false;
+    }
+    return true;
+}
+
+void QzXDriveView::CurrentChanged(const QModelIndex& current) {
+    newSelection_ = current;
+    // A click opens when the button comes up; keys open after the pause.
+    if (!pressSelecting_) openTimer_.start();
+    watcher_->WatchSelected(KindOf(current) == kRootKind ? QString() : PathOf(current));
+}
+
+void QzXDriveView::OpenTimerFired() {
+    openTimer_.stop();
+    const QModelIndex index = newSelection_;
+    QStandardItem* item = ItemOf(index);
+    if (!item) return;
+    if (KindOf(index) == kRootKind) {
+        OpenSelectedFolder(QzBrowserText(kIdsRootLocation), false);
+        return;
+    }
+    const QString path = PathOf(index);
+    if (!WaitForDrive(index)) {
+        collapse(index);
+        item->removeRows(0, item->rowCount());
+        SetPlaceholder(item, QzHasSubFolders(path));
+        if (!currentFolder_.isEmpty() && QFileInfo(currentFolder_).isDir())
+            SelectPath(currentFolder_, true);
+        return;
+    }
+    if (IsPlainFolder(path)) {
+        if (!isExpanded(index) || item->rowCount() == 0) RefreshChildren(item, path);
+        OpenSelectedFolder(path, false);
+    } else if (KindOf(index) == kFolderKind) {
+        RemoveItem(item);
+    }
+}
+
+void QzXDriveView::OpenSelectedFolder(const QString& folder, bool force) {
+    currentFolder_ = folder;
+    // The opening waits for the events in hand, as a posted message would:
+    // the tree finishes its own selection change first.
+    QMetaObject::invokeMethod(
+        this,
+        [this, force] {
+            document_->OpenFolder(currentFolder_, force);
+            setFocus();
+        },
+        Qt::QueuedConnection);
+}
+
+bool QzXDriveView::SelectPath(const QString& path, bool select) {
+    QStandardItem* item = VolumeItemOf(path);
+    if (!item) return false;
+    const QString rest = path.mid(PathOf(item->index()).size());
+    for (const QString& name : rest.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        expand(item->index());
+        if (item->rowCount() == 0) RefreshChildren(item, PathOf(item->index()));
+        QStandardItem* found = nullptr;
+        for (int row = 0; row < item->rowCount() && !found; ++row)
+            if (item->child(row)->text() == name) found = item->child(row);
+        if (!found) return false;
+        item = found;
+    }
+    expand(item->index());
+    if (select) {
+        // Selected by the program: no pause, no opening from the selection.
+        const bool pressing = pressSelecting_;
+        pressSelecting_ = true;
+        setCurrentIndex(item->index());
+        pressSelecting_ = pressing;
+        scrollTo(item->index(), QAbstractItemView::PositionAtCenter);
+    }
+    return true;
+}
+
+void QzXDriveView::SelectFolder(const QString& folder) {
+    QString path =
+        folder.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    while (!path.isEmpty() && !(IsPlainFolder(path) && SelectPath(path, true))) {
+        const QString parent = QFileInfo(path).absolutePath();
+        path = parent == path ? QString() : parent;
+    }
+    if (path.isEmpty() && !SelectPath(QDir::homePath(), true)) return;
+    // The same folder again still opens it: the index may have shown another.
+    openTimer_.start();
+}
+
+QString QzXDriveView::GetSelectedFolder() const { return PathOf(currentIndex()); }
+
+void QzXDriveView::ExpectOwnNewFolder() { watcher_->IgnoreNextFolderReport(); }
+
+void QzXDriveView::DriveChanged(const QString& volumeRoot) {
+    QStandardItem* item = nullptr;
+    QStandardItem* root = GetRootItem();
+    for (int row = 0; root && row < root->rowCount() && !item; ++row)
+        if (PathOf(root->child(row)->index()) == volumeRoot) item = root->child(row);
+    if (!item) return;
+    if (!IsDriveReady(item->index())) {
+        collapse(item->index());
+        item->removeRows(0, item->rowCount());
+        SetPlaceholder(item, true);
+        return;
+    }
+    RescanSubtree(item);
+}
+
+void QzXDriveView::RescanSubtree(QStandardItem* item) {
+    const QModelIndex index = item->index();
+    const QString path = PathOf(index);
+    const int kind = KindOf(index);
+    if (!isExpanded(index) || item->rowCount() == 0) {
+        if (kind != kFolderKind && kind != int(QzVolumeKind::Removable)) return;
+        RefreshChildren(item, path);
+        collapse(index);
+        return;
+    }
+    std::set<QString> known;
+    for (int row = item->rowCount() - 1; row >= 0; --row) {
+        QStandardItem* child = item->child(row);
+        const QString childPath = PathOf(child->index());
+        if (childPath.isEmpty() || !IsPlainFolder(childPath)) {
+            watcher_->UnwatchFolder(childPath);
+            item->removeRow(row);
+        } else {
+            known.insert(child->text());
+        }
+    }
+    for (const QString& name : QzListSubFolders(path))
+        if (known.insert(name).second)
+            InsertSorted(item, NewFolderItem(name, ChildPath(path, name)));
+    for (int row = 0; row < item->rowCount(); ++row) RescanSubtree(item->child(row));
+}
+
+void QzXDriveView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        const QPoint at = event->position().toPoint();
+        const QModelIndex index = indexAt(at);
+        // Only the part right of the indentation is the item; left of it
+        // lies its expand button.
+        const bool onItem = index.isValid() && at.x() >= visualRect(index).left();
+        // The top item is not a folder to click on; its button still works.
+        if (onItem && KindOf(index) == kRootKind) {
+            event->accept();
+            return;
+        }
+        if (onItem && KindOf(index) != kFolderKind && !WaitForDrive(index)) {
+            event->accept();
+            return;
+        }
+        pressSelecting_ = onItem;
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+void QzXDriveView::mouseReleaseEvent(QMouseEvent* event) {
+    QTreeView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || !pressSelecting_) return;
+    pressSelecting_ = false;
+    const QModelIndex index = currentIndex();
+    if (!index.isValid() || index != indexAt(event->position().toPoint())) return;
+    openTimer_.stop();
+    newSelection_ = index;
+    OpenTimerFired();
+}
+
+void QzXDriveView::focusOutEvent(QFocusEvent* event) {
+    pressSelecting_ = false;
+    QTreeView::focusOutEvent(event);
 }

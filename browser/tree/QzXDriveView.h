@@ -1,42 +1,132 @@
-// The folder tree of the main window's left column: the mounted volumes and
-// the home folder with their folders. Selecting a folder, by the user or by
-// the program, opens it in the folder index window after a short pause, so
-// that running through the tree with the keys does not load every folder on
-// the way.
+// The folder tree of the main window's left column: the home folder and the
+// mounted volumes with their folders. Each item keeps its folder's path.
+// Selecting a folder, by the user or by the program, opens it in the folder
+// index window after a short pause, so that running through the tree with
+// the keys does not load every folder on the way; a click opens at once.
+//
+// Folders are read when their item is expanded and forgotten when it is
+// collapsed; an item shows an expand button while its folder has
+// sub-folders. The expanded folders and the selected one are watched, and a
+// burst of changes rescans the volume concerned once; a mount or unmount
+// rebuilds the list of volumes.
 #pragma once
 
+#include <QPersistentModelIndex>
 #include <QString>
 #include <QTimer>
 #include <QTreeView>
 #include <functional>
+#include <memory>
+#include <vector>
 
-class QFileSystemModel;
+#include "platform/shell/QzVolumes.h"
+
+class QStandardItem;
+class QStandardItemModel;
+class QzFolderWatcher;
+class QzMountWatcher;
+class QzXDiskTreeDoc;
 
 class QzXDriveView : public QTreeView
 {
 public:
     static constexpr int kOpenDelayMs = 500;
     static constexpr int kRefreshDelayMs = 1000;
+    // Item data: the folder's path (empty for the top item and for the
+    // placeholders that only make the expand button appear) and its kind.
+    static constexpr int kPathRole = Qt::UserRole + 1;
+    static constexpr int kKindRole = Qt::UserRole + 2;
+    // Kinds besides the volumes' own (QzVolumeKind as a number).
+    static constexpr int kRootKind = -1;
+    static constexpr int kFolderKind = -2;
+    static constexpr int kPlaceholderKind = -3;
 
-    explicit QzXDriveView(QWidget* parent = nullptr);
+    using VolumeSource = std::function<std::vector<QzVolume>()>;
 
-    // Called with the selected folder once the selection has rested.
+    // The tree opens folders through document; without one it makes its own.
+    explicit QzXDriveView(QWidget* parent = nullptr, QzXDiskTreeDoc* document = nullptr);
+    ~QzXDriveView() override;
+
+    QzXDiskTreeDoc* GetDocument() const { return document_; }
+    // Called with each folder to open (the document's opening).
     void SetOpenFolderHandler(std::function<void(const QString&)> handler);
-    // Selects and shows folder; a folder that does not exist gives its
-    // nearest existing parent, else the home folder.
+    // Where the volumes come from (the running system unless a test gives
+    // its own); the tree is built again at once.
+    void SetVolumeSource(VolumeSource source);
+    // Watches another mount table (a test's) in place of the process's.
+    void SetMountTable(const QString& table);
+
+    // Selects and shows folder, and opens it after the pause; a folder the
+    // tree cannot reach gives its nearest reachable parent, else the home
+    // folder.
     void SelectFolder(const QString& folder);
-    // The folder selected, empty when none.
+    // The folder selected, empty when none (or the top item).
     QString GetSelectedFolder() const;
-    // Remembers folder (empty: the one selected) and selects it again after
-    // the refresh pause; ignored while a refresh is waiting.
+    // Remembers folder (empty: the one opened last) and rebuilds the tree
+    // after the refresh pause, then selects it again; ignored while a
+    // refresh is waiting.
     void RequestRefresh(const QString& folder);
+    // Opens folder in the folder index (force: even when it shows it) once
+    // the events in hand are handled, then takes the focus.
+    virtual void OpenSelectedFolder(const QString& folder, bool force);
+    // Expands the items down to path and, with select, selects its item
+    // without starting the pause. False when some folder on the way is not
+    // in the tree.
+    bool SelectPath(const QString& path, bool select);
+    // Reads the expanded folders of the volume at volumeRoot again.
+    void DriveChanged(const QString& volumeRoot);
+    // Gives item an expand button when its folder has sub-folders and takes
+    // its children away when it has none.
+    void RefreshChildren(QStandardItem* item, const QString& path);
+    // The tree is about to make a folder itself: its first change report is
+    // not news.
+    void ExpectOwnNewFolder();
+
+    QzFolderWatcher* GetFolderWatcher() const { return watcher_; }
+    QzMountWatcher* GetMountWatcher() const { return mounts_; }
+    QStandardItem* GetRootItem() const;
+    // The folder of the item at index, empty for the top item.
+    static QString PathOf(const QModelIndex& index);
+    // The folder last handed to the folder index.
+    const QString& GetCurrentFolder() const { return currentFolder_; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    void SelectionRested();
+    void BuildDriveList();
+    void Rebuild();
+    void ItemExpanded(const QModelIndex& index);
+    void ItemCollapsed(const QModelIndex& index);
+    void CurrentChanged(const QModelIndex& current);
+    void OpenTimerFired();
+    // Reads item's folder into its children; answers how many were read.
+    int FillChildren(QStandardItem* item);
+    void SetPlaceholder(QStandardItem* item, bool wanted);
+    QStandardItem* NewFolderItem(const QString& name, const QString& path);
+    void InsertSorted(QStandardItem* parent, QStandardItem* child);
+    void RescanSubtree(QStandardItem* item);
+    // A removable or CD volume answers only with a medium in it.
+    bool IsDriveReady(const QModelIndex& index) const;
+    // Asks to insert the medium until it is there (true) or the user gives up.
+    bool WaitForDrive(const QModelIndex& index);
+    QStandardItem* VolumeItemOf(const QString& path) const;
+    QStandardItem* ItemOf(const QModelIndex& index) const;
+    void RemoveItem(QStandardItem* item);
+    static int KindOf(const QModelIndex& index);
 
-    QFileSystemModel* model_;
+    QzXDiskTreeDoc* document_;
+    std::unique_ptr<QzXDiskTreeDoc> ownDocument_;
+    QStandardItemModel* model_;
+    QzFolderWatcher* watcher_;
+    QzMountWatcher* mounts_ = nullptr;
+    VolumeSource volumes_;
     QTimer openTimer_;
     QTimer refreshTimer_;
     QString pendingRefresh_;
-    std::function<void(const QString&)> openFolder_;
+    QString currentFolder_;
+    QPersistentModelIndex newSelection_;
+    bool pressSelecting_ = false;
 };

@@ -144,7 +144,13 @@ QzXImage* CCatalogImageCache::GetThumbnail(int32_t key, int makeNow) {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (auto& entry : m_entries) {
             if (entry->key != key) continue;
-            if (entry->thumbnail || !makeNow) return entry->thumbnail;
+            if (entry->thumbnail) return entry->thumbnail;
+            if (!makeNow) {
+                // A window is waiting for this one: it is made next, so the
+                // pictures on screen come before the rest.
+                MoveToFrontLocked(entry->document);
+                return nullptr;
+            }
             document = entry->document;
         }
     }
@@ -241,6 +247,12 @@ void CCatalogImageCache::NotifyChange(int type) {
 void CCatalogImageCache::QueueLocked(QzXDocumentFile* document) {
     if (document && std::find(m_toDo.begin(), m_toDo.end(), document) == m_toDo.end())
         m_toDo.push_back(document);
+}
+
+void CCatalogImageCache::MoveToFrontLocked(QzXDocumentFile* document) {
+    const auto found = std::find(m_toDo.begin(), m_toDo.end(), document);
+    if (found == m_toDo.end() || found == m_toDo.begin()) return;
+    std::rotate(m_toDo.begin(), found, found + 1);
 }
 
 void CCatalogImageCache::RemoveFromToDoLocked(const QzXDocumentFile* document) {

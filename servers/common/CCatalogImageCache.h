@@ -111,7 +111,8 @@ public:
     }
 
     // The cached thumbnail; with makeNow one is made at once when none is
-    // cached (the thread paused meanwhile). Null when there is none.
+    // cached (the thread paused meanwhile). Null when there is none; without
+    // makeNow a picture still waiting then goes first on the to-do list.
     QzXImage* GetThumbnail(int32_t key, int makeNow);
     // Puts a new document in the place of key's (the old one deleted) and
     // queues it for a thumbnail.
@@ -161,6 +162,8 @@ protected:
 private:
     void ThreadMain();
     void RemoveFromToDoLocked(const QzXDocumentFile* document);
+    // A document on the to-do list goes first on it. Mutex held.
+    void MoveToFrontLocked(QzXDocumentFile* document);
     void JoinFinishedThread();
 
     uint16_t m_flags = 0;

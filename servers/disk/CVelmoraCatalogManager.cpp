@@ -273,10 +273,15 @@ int CVelmoraCatalogManager::ImageProtect(int32_t key, int protect) {
 }
 
 int CVelmoraCatalogManager::ImageChanged(int32_t key, QzString* newPath) {
-    (void)key;
-    (void)newPath;
-    // The program reports a changed file, but a catalog shows a file as it
-    // was when the catalog was made, until it is refreshed.
+    // A renamed picture keeps its place in the catalog under its new path,
+    // so the index shows the new name without reading the folder again.
+    CVelmoraDiskCatalogImageCache* catalog = DiskCatalog(QzCSCatalogOfKey(key));
+    QzXDocumentFile* document = catalog ? catalog->GetDocFile(key) : nullptr;
+    if (!document || !newPath || newPath->IsEmpty()) return kCatalogFailed;
+    std::lock_guard<std::mutex> lock(catalog->DocumentMutex());
+    if (document->IsFileBorrowed()) return kCatalogFailed;
+    const QzXDiskFile file(newPath->GetText());
+    document->AttachFile(&file);
     return kCatalogOk;
 }
 

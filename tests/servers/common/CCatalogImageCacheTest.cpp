@@ -117,3 +117,41 @@ TEST(CatalogImageCache, ChangesAreToldToTheManagersCallbacks) {
 }
 
 }  // namespace
+
+// A window asking for a thumbnail that is not made yet puts its picture
+// first on the to-do list: asked for the fourth, then the fifth of five,
+// the thread makes the fifth, the fourth, then the others in order.
+class GatedCatalogCache : public TestCatalogCache
+{
+public:
+    using TestCatalogCache::TestCatalogCache;
+    void ThumbnailLoop() override {
+        while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (QzXDocumentFile* document = NextToDo()) {
+            made.push_back(document);
+            document->ReadThumbnail();
+            ThumbnailDone(document);
+        }
+    }
+    std::atomic<bool> go{false};
+    std::vector<QzXDocumentFile*> made;
+};
+
+TEST(CatalogImageCache, AMissMovesThePictureToTheFrontOfTheToDoList) {
+    GatedCatalogCache cache(1, QzString("/p"), nullptr);
+    std::vector<QzXDocumentFile*> documents;
+    std::vector<int32_t> keys;
+    for (int i = 0; i < 5; ++i) {
+        documents.push_back(new TestCatalogDoc());
+        keys.push_back(cache.AddImage(documents.back()));
+    }
+    ASSERT_TRUE(cache.StartThumbnailThread());
+    EXPECT_EQ(cache.GetThumbnail(keys[3], 0), nullptr);
+    EXPECT_EQ(cache.GetThumbnail(keys[4], 0), nullptr);
+    EXPECT_EQ(cache.GetThumbnail(keys[4], 0), nullptr);  // already first
+    cache.go = true;
+    ASSERT_TRUE(cache.WaitUntilStopped());
+    EXPECT_EQ(cache.made, (std::vector<QzXDocumentFile*>{documents[4], documents[3], documents[0],
+                                                         documents[1], documents[2]}));
+    EXPECT_NE(cache.GetThumbnail(keys[0], 0), nullptr);
+}

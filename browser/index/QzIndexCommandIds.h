@@ -1,0 +1,20 @@
+// Command ids of the index windows' file commands.
+#pragma once
+
+namespace QzIndexCmd {
+inline constexpr unsigned kFindPictures = 32900;
+inline constexpr unsigned kProperties = 651;
+inline constexpr unsigned kSlideShow = 32965;
+inline constexpr unsigned kRenamePicture = 33211;
+inline constexpr unsigned kBatchRename = 661;
+inline constexpr unsigned kRotateLeft = 32890;
+inline constexpr unsigned kRotateRight = 32889;
+inline constexpr unsigned kRotate180 = 32888;
+inline constexpr unsigned kConvert = 663;
+inline constexpr unsigned kResize = 32887;
+inline constexpr unsigned kSetWallpaper = 667;
+inline constexpr unsigned kSendToCamera = 671;
+inline constexpr unsigned kProtect = 673;
+inline constexpr unsigned kUnprotect = 674;
+inline constexpr unsigned kDelete = 660;
+}  // namespace QzIndexCmd

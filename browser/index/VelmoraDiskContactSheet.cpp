@@ -1,0 +1,229 @@
+#include "browser/index/VelmoraDiskContactSheet.h"
+
+#include <QEvent>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QToolTip>
+
+#include "browser/index/QzXContactSheetDocument.h"
+#include "core/base/QzString.h"
+#include "framework/drawing/QzXDisplayContext.h"
+#include "framework/services/QzXSoundPlayer.h"
+#include "imagefiles/docfiles/QzImageFileConstants.h"
+#include "imagefiles/docfiles/QzXDocumentFile.h"
+#include "platform/broker/QzXCatalogServer.h"
+#include "platform/ui/QzDC.h"
+
+namespace {
+
+// The catalog's column kinds and property indexes the cells read.
+constexpr int kCommentColumn = 9;
+constexpr int kShotDateProperty = 22;
+constexpr int kToolTipLimit = 255;
+
+QRect DiskSheetQRect(const QzRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+
+QString DocumentFileName(QzXDocumentFile* document) {
+    QzString path;
+    if (!document || !document->GetFileName(&path) || path.IsEmpty()) return QString();
+    const QString full = QString::fromUtf8(path.GetText());
+    return full.mid(full.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+}  // namespace
+
+VelmoraDiskContactSheet::VelmoraDiskContactSheet() { setMouseTracking(true); }
+
+VelmoraDiskContactSheet::~VelmoraDiskContactSheet() = default;
+
+QString VelmoraDiskContactSheet::CaptionText(const QString& fileName, bool hasSound) {
+    if (fileName.size() > 16 && !hasSound) return fileName.left(13) + QStringLiteral("...");
+    return fileName;
+}
+
+std::vector<QString> VelmoraDiskContactSheet::MarkTexts(int32_t key) const {
+    std::vector<QString> marks;
+    int number = 0;
+    int direction = 0;
+    if (QzCS_ImagePanoramaInfo(key, &number, &direction) == 0 && number > 0)
+        marks.push_back(QString::number(number));
+    number = 0;
+    if (QzCS_ImageSequenceInfo(key, &number) == 0 && number > 0)
+        marks.push_back(QString::number(number));
+    return marks;
+}
+
+QString VelmoraDiskContactSheet::ToolTipText(int32_t key) const {
+    QzXContactSheetDocument* document = GetContactSheetDocument();
+    QzString comment;
+    if (!document || !document->GetColumnText(kCommentColumn, key, &comment)) return QString();
+    return QString::fromUtf8(comment.GetText()).left(kToolTipLimit);
+}
+
+QzRect VelmoraDiskContactSheet::SoundMarkRect(int32_t key) const {
+    QzXDocumentFile* document = QzCS_ImageDocFile(key);
+    QzRect cell{};
+    if (!document || !document->HasSound() || !GetKeyCellRect(key, &cell)) return QzRect{};
+    return QzRect(int16_t(cell.right - kMarkSize), cell.top, cell.right,
+                  int16_t(cell.top + kMarkSize));
+}
+
+int32_t VelmoraDiskContactSheet::KeyAt(QPoint point) const {
+    QzXContactSheetDocument* document = GetContactSheetDocument();
+    int first = -1, last = -1;
+    const QzXContactSheetGridRect at{point.x(), point.y(), point.x() + 1, point.y() + 1};
+    if (!document || !m_grid.HitTest(at, &first, &last)) return -1;
+    return document->GetKeyAt(first);
+}
+
+void VelmoraDiskContactSheet::DrawCellBackground(const QzRect& rect, QzXDisplayContext* dc) {
+    QzDC* hdc = dc->GetHDC();
+    QPainter* painter = hdc ? hdc->GetPainter() : nullptr;
+    if (!painter) return;
+    painter->fillRect(DiskSheetQRect(rect), palette().color(QPalette::Button));
+    hdc->MarkDrawn(DiskSheetQRect(rect));
+}
+
+bool VelmoraDiskContactSheet::DrawCellContent(int32_t key, const QzRect& cell,
+                                              QzXDisplayContext* dc) {
+    const bool drawn = VelmoraContactSheet::DrawCellContent(key, cell, dc);
+    QzDC* hdc = dc->GetHDC();
+    QPainter* painter = hdc ? hdc->GetPainter() : nullptr;
+    if (!painter) return drawn;
+    painter->save();
+    painter->setPen(palette().color(QPalette::WindowText));
+    painter->setFont(font());
+    const QRect box = DiskSheetQRect(cell);
+    QzXDocumentFile* document = QzCS_ImageDocFile(key);
+    const bool hasSound = document && document->HasSound();
+    const int band = kCaptionHeight + kCaptionGap;
+    const QString name = DocumentFileName(document);
+    if (!name.isEmpty()) {
+        const QRect caption(box.left() + 2, box.top(), box.width() - 4, band);
+        const QString text = painter->fontMetrics().elidedText(CaptionText(name, hasSound),
+                                                               Qt::ElideRight, caption.width());
+        painter->drawText(caption, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    }
+    const QRect dateBand(box.left() + 2, box.top() + band + m_grid.BoxHeight() + 2, box.width() - 4,
+                         box.bottom() - (box.top() + band + m_grid.BoxHeight() + 2));
+    QzString date;
+    if (QzCS_ImageProperty(key, kShotDateProperty, &date, nullptr) == 0 && !date.IsEmpty()) {
+        const QString text = painter->fontMetrics().elidedText(QString::fromUtf8(date.GetText()),
+                                                               Qt::ElideRight, dateBand.width());
+        painter->drawText(dateBand, Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, text);
+    }
+    // Series and panorama numbers stand at the bottom right, each with its
+    // mark to its left; a movie's mark above them.
+    const int margin = (box.width() - m_grid.BoxWidth()) / 2;
+    int markTop = dateBand.top() + 1;
+    for (const QString& number : MarkTexts(key)) {
+        const int width = painter->fontMetrics().horizontalAdvance(number);
+        painter->drawText(
+            QRect(box.right() - width - margin, dateBand.top(), width, dateBand.height()),
+            Qt::AlignBottom | Qt::TextSingleLine, number);
+        style()
+            ->standardIcon(QStyle::SP_FileDialogDetailedView)
+            .paint(painter,
+                   QRect(box.right() - width - margin - kMarkSize, markTop, kMarkSize, kMarkSize));
+    }
+    if (document && document->GetKind() == QzDoc::kKindQuickTime) {
+        markTop -= 1;
+        style()
+            ->standardIcon(QStyle::SP_MediaPlay)
+            .paint(painter, QRect(box.right() - margin - kMarkSize, markTop, kMarkSize, kMarkSize));
+    }
+    if (hasSound) {
+        QzXSoundPlayer* player = GetSharedPlayer();
+        const bool playing = key == playingKey_ && player && !player->IsDone();
+        style()
+            ->standardIcon(playing ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume)
+            .paint(painter, QRect(box.right() - kMarkSize + 1, box.top(), kMarkSize, kMarkSize));
+    }
+    painter->restore();
+    hdc->MarkDrawn(box);
+    return drawn;
+}
+
+int VelmoraDiskContactSheet::OnButtonDown(QPoint point, int message, int modifiers) {
+    const int32_t key = KeyAt(point);
+    if (key >= 0) {
+        const QzRect mark = SoundMarkRect(key);
+        if (mark.Width() > 0 && point.x() >= mark.left && point.x() < mark.right &&
+            point.y() >= mark.top && point.y() < mark.bottom) {
+            QzXSoundPlayer* player = GetSharedPlayer();
+            if (player && !player->IsDone()) StopSound();
+            QzString sound;
+            QzXDocumentFile* document = QzCS_ImageDocFile(key);
+            if (document && document->GetSoundFileName(&sound)) {
+                hotRect_ = mark;
+                pendingSound_ = QString::fromUtf8(sound.GetText());
+                playingKey_ = key;
+            }
+            // A click on the mark plays; it does not select.
+            return 0;
+        }
+    }
+    return VelmoraContactSheet::OnButtonDown(point, message, modifiers);
+}
+
+void VelmoraDiskContactSheet::OnButtonUp(QPoint point, int modifiers) {
+    if (pendingSound_.isEmpty()) {
+        VelmoraContactSheet::OnButtonUp(point, modifiers);
+        return;
+    }
+    const QString sound = pendingSound_;
+    pendingSound_.clear();
+    const bool inside = point.x() >= hotRect_.left && point.x() < hotRect_.right &&
+                        point.y() >= hotRect_.top && point.y() < hotRect_.bottom;
+    if (!inside) {
+        playingKey_ = -1;
+        return;
+    }
+    update(DiskSheetQRect(hotRect_));
+    PlaySound(sound);
+}
+
+void VelmoraDiskContactSheet::OnSoundStopped() {
+    QzRect mark{};
+    if (playingKey_ >= 0) mark = SoundMarkRect(playingKey_);
+    playingKey_ = -1;
+    if (mark.Width() > 0) update(DiskSheetQRect(mark));
+}
+
+bool VelmoraDiskContactSheet::event(QEvent* e) {
+    if (e->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        const int32_t key = KeyAt(help->pos());
+        const QString text = key >= 0 ? ToolTipText(key) : QString();
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, this);
+        return true;
+    }
+    return VelmoraContactSheet::event(e);
+}
+
+namespace {
+
+VelmoraDiskContactSheetTable::ColumnSettings& DiskColumnSettings() {
+    static VelmoraDiskContactSheetTable::ColumnSettings settings;
+    return settings;
+}
+
+}  // namespace
+
+void VelmoraDiskContactSheetTable::SetColumnSettings(ColumnSettings settings) {
+    DiskColumnSettings() = std::move(settings);
+}
+
+std::vector<int> VelmoraDiskContactSheetTable::GetColumnTypes() const {
+    const ColumnSettings& settings = DiskColumnSettings();
+    return settings.read ? settings.read() : std::vector<int>{};
+}
+
+void VelmoraDiskContactSheetTable::OnColumnRemoved(int type) {
+    const ColumnSettings& settings = DiskColumnSettings();
+    if (settings.remove) settings.remove(type);
+}

@@ -1,0 +1,245 @@
+// The drive and folder tree: what it lists, when a selection opens a folder,
+// and how it follows folders and mounts that change outside the program.
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardItem>
+#include <QTest>
+#include <vector>
+
+#include "browser/QzBrowserText.h"
+#include "browser/tree/QzXDiskTreeDoc.h"
+#include "browser/tree/QzXDriveView.h"
+#include "platform/shell/QzFolderWatcher.h"
+#include "platform/shell/QzMountWatcher.h"
+#include "resources/QzStringIds.h"
+#include "tests/support/TestTempDir.h"
+
+namespace {
+
+void EnsureTreeApplication() {
+    if (QCoreApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "drive_tree";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);  // lives as long as the test program
+}
+
+// A tree over one volume in a temporary folder, recording every folder it
+// opens with the time since the recording began.
+class TreeFixture
+{
+public:
+    TestTempDir disk;
+    QString root;
+    QzXDriveView view;
+    std::vector<QString> opened;
+    std::vector<qint64> openedAt;
+    QElapsedTimer clock;
+    int builds = 0;
+
+    explicit TreeFixture(QzVolumeKind kind = QzVolumeKind::Fixed)
+        : root(QString::fromStdString(disk.path())) {
+        view.resize(300, 600);
+        view.SetVolumeSource([this, kind] {
+            ++builds;
+            return std::vector<QzVolume>{{root, QStringLiteral("Disk (%1)").arg(root), kind}};
+        });
+        view.GetDocument()->SetOpenHandler([this](const QString& folder, bool) {
+            opened.push_back(folder);
+            openedAt.push_back(clock.elapsed());
+        });
+        view.show();
+        clock.start();
+    }
+    void MakeFolders(std::initializer_list<const char*> names) {
+        for (const char* name : names) ASSERT_TRUE(QDir(root).mkpath(QLatin1String(name)));
+    }
+    QStandardItem* Volume() const { return view.GetRootItem()->child(0); }
+    QStringList ChildTexts(QStandardItem* item) const {
+        QStringList texts;
+        for (int row = 0; row < item->rowCount(); ++row) texts << item->child(row)->text();
+        return texts;
+    }
+};
+
+TEST(DriveViewTest, TheTopItemListsTheVolumesWithTheirTextsAndPaths) {
+    EnsureTreeApplication();
+    TreeFixture tree;
+    tree.MakeFolders({"b", "A/inner", ".hidden"});
+    QStandardItem* top = tree.view.GetRootItem();
+    EXPECT_EQ(top->text(), QzBrowserText(kIdsRootLocation));
+    EXPECT_TRUE(tree.view.isExpanded(top->index()));
+    ASSERT_EQ(top->rowCount(), 1);
+    EXPECT_EQ(tree.Volume()->text(), QStringLiteral("Disk (%1)").arg(tree.root));
+    EXPECT_EQ(QzXDriveView::PathOf(tree.Volume()->index()), tree.root);
+
+    tree.view.expand(tree.Volume()->index());
+    EXPECT_EQ(tree.ChildTexts(tree.Volume()),
+              QStringList({QStringLiteral("A"), QStringLiteral("b")}));
+    QStandardItem* a = tree.Volume()->child(0);
+    EXPECT_EQ(QzXDriveView::PathOf(a->index()), tree.root + QStringLiteral("/A"));
+    // An expand button (one empty placeholder) only where there is more.
+    EXPECT_EQ(a->rowCount(), 1);
+    EXPECT_EQ(tree.Volume()->child(1)->rowCount(), 0);
+}
+
+TEST(DriveViewTest, AFolderWhoseSubFoldersWentAwayLosesItsExpandButton) {
+    EnsureTreeApplication();
+    TreeFixture tree;
+    tree.MakeFolders({"trip/day1"});
+    tree.view.expand(tree.Volume()->index());
+    QStandardItem* trip = tree.Volume()->child(0);
+    ASSERT_EQ(trip->rowCount(), 1);
+    ASSERT_TRUE(QDir(tree.root + QStringLiteral("/trip/day1")).removeRecursively());
+    tree.view.expand(trip->index());
+    EXPECT_FALSE(tree.view.isExpanded(trip->index()));
+    EXPECT_EQ(trip->rowCount(), 0);
+}
+
+TEST(DriveViewTest, KeysThroughFiveFoldersOpenOnlyTheLastAfterThePause) {
+    EnsureTreeApplication();
+    TreeFixture tree;
+    tree.MakeFolders({"f1", "f2", "f3", "f4", "f5"});
+    ASSERT_TRUE(tree.view.SelectPath(tree.root, true));
+    tree.view.setFocus();
+    QTest::qWait(QzXDriveView::kOpenDelayMs + 200);
+    tree.opened.clear();
+    tree.openedAt.clear();
+    tree.clock.restart();
+    qint64 lastKeyAt = 0;
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(&tree.view, Qt::Key_Down);
+        lastKeyAt = tree.clock.elapsed();
+        QTest::qWait(60);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&tree] { return !tree.opened.empty(); }, 3000));
+    QTest::qWait(200);
+    ASSERT_EQ(tree.opened.size(), 1u);
+    EXPECT_EQ(tree.opened[0], tree.root + QStringLiteral("/f5"));
+    EXPECT_GE(tree.openedAt[0] - lastKeyAt, QzXDriveView::kOpenDelayMs);
+}
+
+TEST(DriveViewTest, AClickOpensWhenTheButtonComesUp) {
+    EnsureTreeApplication();
+    TreeFixture tree;
+    tree.MakeFolders({"click", "other"});
+    tree.view.expand(tree.Volume()->index());
+    QTest::qWait(QzXDriveView::kOpenDelayMs + 100);
+    tree.opened.clear();
+    tree.openedAt.clear();
+    tree.clock.restart();
+    const QRect rect = tree.view.visualRect(tree.Volume()->child(0)->index());
+    QTest::mouseClick(tree.view.viewport(), Qt::LeftButton, {}, rect.center());
+    ASSERT_TRUE(QTest::qWaitFor([&tree] { return !tree.opened.empty(); }, 3000));
+    EXPECT_EQ(tree.opened[0], tree.root + QStringLiteral("/click"));
+    EXPECT_LT(tree.openedAt[0], QzXDriveView::kOpenDelayMs / 2);
+    // No second opening when the pause would have ended.
+    QTest::qWait(QzXDriveView::kOpenDelayMs + 100);
+    EXPECT_EQ(tree.opened.size(), 1u);
+}
+
+TEST(DriveViewTest, TheTopItemOpensTheComputerLocation) {
+    EnsureTreeApplication();
+    TreeFixture tree;
+    // A click on the top item does not select it: it is no folder.
+    const QRect rect = tree.view.visualRect(tree.view.GetRootItem()->index());
+    QTest::mouseClick(tree.view.viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_NE(tree.view.currentIndex(), tree.view.GetRootItem()->index());
+    tree.view.setCurrentIndex(tree.view.GetRootItem()->index());
+    ASSERT_TRUE(QTest::qWaitFor([&tree] { return !tree.opened.empty(); }, 3000));
+    EXPECT_EQ(tree.opened.back(), QzBrowserText(kIdsRootLocation));
+}
+
+TEST(DriveViewTest, SelectingAFolderTheTreeDoesNotShowSelectsItsParent) {
+    EnsureTreeApplication();
+    TreeFixture tree;
+    tree.MakeFolders({"pics/2001", "pics/.thumbnails"});
+    const struct {
+        const char* asked;
+        const char* selected;
+    } cases[] = {
+        {"/pics/2001", "/pics/2001"},
+        {"/pics/.thumbnails", "/pics"},
+        {"/pics/missing/deeper", "/pics"},
+        {"/pics/2001/", "/pics/2001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        tree.view.SelectFolder(tree.root + QLatin1String(c.asked));
+        EXPECT_EQ(tree.view.GetSelectedFolder(), tree.root + QLatin1String(c.selected));
+    }
+}
+
+TEST(DriveViewTest, NewFoldersOutsideTheProgramAppearAfterOneRescan) {
+    EnsureTreeApplication();
+    TreeFixture tree;
+    tree.MakeFolders({"m"});
+    tree.view.expand(tree.Volume()->index());
+    int rescans = 0;
+    tree.view.GetFolderWatcher()->SetRescanHandler([&](const QString& volume) {
+        ++rescans;
+        tree.view.DriveChanged(volume);
+    });
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(QDir(tree.root).mkdir(QStringLiteral("new%1").arg(i)));
+    ASSERT_TRUE(QDir(tree.root).rmdir(QStringLiteral("m")));
+    ASSERT_TRUE(QTest::qWaitFor([&rescans] { return rescans > 0; }, 5000));
+    QTest::qWait(300);
+    EXPECT_EQ(rescans, 1);
+    QStringList want;
+    for (int i = 0; i < 10; ++i) want << QStringLiteral("new%1").arg(i);
+    EXPECT_EQ(tree.ChildTexts(tree.Volume()), want);
+}
+
+TEST(DriveViewTest, TheTreesOwnNewFolderCausesNoRescan) {
+    EnsureTreeApplication();
+    TreeFixture tree;
+    tree.MakeFolders({"m"});
+    tree.view.expand(tree.Volume()->index());
+    tree.view.ExpectOwnNewFolder();
+    ASSERT_TRUE(QDir(tree.root).mkdir(QStringLiteral("New Folder")));
+    QTest::qWait(300);
+    EXPECT_FALSE(tree.view.GetFolderWatcher()->IsSettling());
+}
+
+TEST(DriveViewTest, AChangedMountTableRebuildsTheTreeOnce) {
+    EnsureTreeApplication();
+    TreeFixture tree;
+    const QString table = tree.root + QStringLiteral("/mountinfo");
+    const auto write = [&table](const QByteArray& text) {
+        QFile file(table);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    };
+    write("27 1 254:0 / / rw - ext4 /dev/vda rw\n");
+    tree.view.SetMountTable(table);
+    const int before = tree.builds;
+    // A card goes in and a share comes up within the same second.
+    write("27 1 254:0 / / rw - ext4 /dev/vda rw\n40 27 8:17 / /media/c rw - vfat /dev/sdb1 rw\n");
+    tree.view.GetMountWatcher()->Poll();
+    write(
+        "27 1 254:0 / / rw - ext4 /dev/vda rw\n40 27 8:17 / /media/c rw - vfat /dev/sdb1 rw\n"
+        "41 27 0:50 / /mnt/s rw - cifs //srv/s rw\n");
+    tree.view.GetMountWatcher()->Poll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.builds > before; }, 3000));
+    QTest::qWait(QzXDriveView::kRefreshDelayMs + 200);
+    EXPECT_EQ(tree.builds, before + 1);
+}
+
+TEST(DriveViewTest, ACdDriveWithoutADiscKeepsItsExpandButtonAndAsksOnOpening) {
+    EnsureTreeApplication();
+    TreeFixture tree(QzVolumeKind::CdRom);
+    // The drive's folder is not there: no disc.
+    ASSERT_TRUE(QDir(tree.root).removeRecursively());
+    tree.view.SetVolumeSource([&tree] {
+        return std::vector<QzVolume>{{tree.root, tree.root, QzVolumeKind::CdRom}};
+    });
+    EXPECT_EQ(tree.Volume()->rowCount(), 1);
+    tree.view.expand(tree.Volume()->index());
+    EXPECT_FALSE(tree.view.isExpanded(tree.Volume()->index()));
+    EXPECT_EQ(tree.Volume()->rowCount(), 1);
+}
+
+}  // namespace
