@@ -132,27 +132,6 @@ int QzXResizedImage::DoPutPixels(const uint8_t*, size_t, const QzRect&, int, int
     return SetErrorCode(kQzSubUnavailable);
 }
 
-namespace {
-
-constexpr int kBandPixels = 128 * 128;
-constexpr int kWidestBand = 2048;
-
-}  // namespace
-
-bool QzXResizedImage::PicksInBands() const {
-    return forward_ && !forward_->IsInterpolating() && !chain_.Back();
-}
-
-int QzXResizedImage::GetBlockWidth() {
-    if (!PicksInBands()) return QzXImage::GetBlockWidth();
-    return std::clamp(int(width_), QzXImage::GetBlockWidth(), kWidestBand);
-}
-
-int QzXResizedImage::GetBlockHeight() {
-    if (!PicksInBands()) return QzXImage::GetBlockWidth();
-    return std::max(8, kBandPixels / GetBlockWidth());
-}
-
 bool QzXResizedImage::AllowsConcurrentBlocks() {
     // The samplers' tables are only read once built.
     if (QzXImage* back = chain_.Back()) return back->AllowsConcurrentBlocks();

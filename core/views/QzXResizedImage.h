@@ -42,11 +42,8 @@ public:
     void Release() override;
     bool AllowsConcurrentBlocks() override;
 
-    // Square blocks, as wide as the base's; nearest views take bands of
-    // whole rows of about as many pixels, so that both the rows picked from
-    // and the rows written run on (a zoomed view of a big picture).
-    int GetBlockWidth() override;
-    int GetBlockHeight() override;
+    // Square blocks, as wide as the base's.
+    int GetBlockHeight() override { return GetBlockWidth(); }
     int DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
                     int flag) override;
     // kQzNotSupported (kQzSubUnavailable).
@@ -56,7 +53,6 @@ public:
     const QzXBiResample* GetSampler() const { return forward_; }
 
 private:
-    bool PicksInBands() const;
     int Build(QzXImage* source, int width, int height);
     // Reads the source block (x0, y0, x0 + cx, y0 + cy) into block, rows
     // rowBytes apart, filling what lies past the source with its background.
