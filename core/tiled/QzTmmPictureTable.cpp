@@ -15,7 +15,7 @@ namespace {
 constexpr int kColourBits = 0x0F;
 constexpr int kMaskChannel = 0x80;
 // Rows a sampled read asks the processor for ahead of the one it picks from.
-constexpr int kPrefetchRows = 4;
+constexpr int kPrefetchRows = 8;
 
 int LowestBit(int bits) { return std::countr_zero(static_cast<unsigned>(bits)); }
 int Bits(int bits) { return std::popcount(static_cast<unsigned>(bits)); }
