@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -20,11 +22,25 @@ inline double Median(std::vector<double> v) {
     return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// Seconds on the wall clock or, with VP_BENCH_THREAD_TIME set, of this
+// thread's processor time: on a shared machine the time others take the
+// processor away then does not count, which is fair only where both sides
+// run on the calling thread alone.
+inline double BenchSeconds() {
+    static const bool threadTime = std::getenv("VP_BENCH_THREAD_TIME") != nullptr;
+    if (threadTime) {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 // One run of each first, not timed (first touches of memory, lazy tables).
 // A run answers false when it failed.
 inline PeerTiming TimeAlternated(const std::function<bool()>& ours,
                                  const std::function<bool()>& peer, int runs) {
-    using Clock = std::chrono::steady_clock;
     PeerTiming t;
     if (!ours() || !peer()) {
         t.ok = false;
@@ -32,12 +48,12 @@ inline PeerTiming TimeAlternated(const std::function<bool()>& ours,
     }
     std::vector<double> a, b;
     for (int i = 0; i < runs; ++i) {
-        auto start = Clock::now();
+        double start = BenchSeconds();
         t.ok = ours() && t.ok;
-        a.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-        start = Clock::now();
+        a.push_back(BenchSeconds() - start);
+        start = BenchSeconds();
         t.ok = peer() && t.ok;
-        b.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        b.push_back(BenchSeconds() - start);
     }
     t.ours = Median(a);
     t.peer = Median(b);

@@ -11,11 +11,13 @@
 // worker pool at one thread and at the machine's count (Qt's drawImage runs
 // on one thread either way). Qt samples pixel centres and we sample pixel
 // corners, so the two frames are alike but not equal.
-//   draw_view [runs]     (9 runs when not given)
+//   draw_view [runs] [case]   (9 runs when not given; case: memory, tiled or
+//                              view, to time only that one, say under a profiler)
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "bench/BenchPeers.h"
@@ -67,6 +69,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    const std::string only = argc > 2 ? argv[2] : "";
+    const auto wanted = [&](const char* name) { return only.empty() || only == name; };
 
     QzXMemoryImage memory;
     QImage qtPicture(kWidth, kHeight, QImage::Format_RGB32);
@@ -97,19 +101,26 @@ int main(int argc, char** argv) {
             QzDC dc(&ourSurface);
             QzXScreenDC screen;
             screen.Attach(&dc);
-            const PeerTiming a = TimeAlternated(
-                [&] { return screen.DrawImage(kDst, &memory, nullptr) == kQzOk; }, qt, runs);
-            PrintTiming("screen context, memory picture", label, a);
+            PeerTiming a, b, c;
+            if (wanted("memory")) {
+                a = TimeAlternated(
+                    [&] { return screen.DrawImage(kDst, &memory, nullptr) == kQzOk; }, qt, runs);
+                PrintTiming("screen context, memory picture", label, a);
+            }
             QzXScreenXDC buffered;
             buffered.Attach(&dc);
-            const PeerTiming b = TimeAlternated(
-                [&] { return buffered.DrawImage(kDst, &tiled, nullptr) == kQzOk; }, qt, runs);
-            PrintTiming("double-buffered, tiled picture", label, b);
+            if (wanted("tiled")) {
+                b = TimeAlternated(
+                    [&] { return buffered.DrawImage(kDst, &tiled, nullptr) == kQzOk; }, qt, runs);
+                PrintTiming("double-buffered, tiled picture", label, b);
+            }
             // The image view's frame of a document with one picture.
             buffered.SetSinglePicture(true);
-            const PeerTiming c = TimeAlternated(
-                [&] { return buffered.DrawImage(kDst, &tiled, nullptr) == kQzOk; }, qt, runs);
-            PrintTiming("image view, one picture, tiled", label, c);
+            if (wanted("view")) {
+                c = TimeAlternated(
+                    [&] { return buffered.DrawImage(kDst, &tiled, nullptr) == kQzOk; }, qt, runs);
+                PrintTiming("image view, one picture, tiled", label, c);
+            }
             buffered.SetSinglePicture(false);
             buffered.Detach();
             screen.Detach();

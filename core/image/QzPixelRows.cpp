@@ -163,6 +163,50 @@ void InsertBits(uint8_t* row, int from, int to, const uint8_t* src) {
     }
 }
 
+namespace {
+
+template <int B>
+void PickFixed(uint8_t* dst, const uint8_t* src, const int32_t* xs, int count, int origin) {
+    for (int i = 0; i < count; ++i, dst += B) std::memcpy(dst, src + size_t(xs[i] - origin) * B, B);
+}
+
+}  // namespace
+
+void PickPixels(uint8_t* dst, const uint8_t* src, const int32_t* xs, int count, int origin,
+                int bytes) {
+    switch (bytes) {
+    case 1:
+        for (int i = 0; i < count; ++i) dst[i] = src[xs[i] - origin];
+        return;
+    case 2:
+        return PickFixed<2>(dst, src, xs, count, origin);
+    case 3:
+        return PickFixed<3>(dst, src, xs, count, origin);
+    case 4:
+        return PickFixed<4>(dst, src, xs, count, origin);
+    default:
+        for (int i = 0; i < count; ++i, dst += bytes)
+            std::memcpy(dst, src + size_t(xs[i] - origin) * size_t(bytes), size_t(bytes));
+    }
+}
+
+void PrefetchBytes(const uint8_t* from, size_t length) {
+    constexpr size_t kLine = 64;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(from) & ~uintptr_t(kLine - 1);
+    // The start of a long run is enough: the processor follows a run once
+    // it has seen it begin, and asking for more only queues behind it.
+    constexpr size_t kMostBytes = 1024;
+    const uintptr_t end = reinterpret_cast<uintptr_t>(from) + std::min(length, kMostBytes);
+    for (uintptr_t at = first; at < end; at += kLine)
+        __builtin_prefetch(reinterpret_cast<const void*>(at));
+}
+
+bool IsAscending(const int32_t* values, int count) {
+    for (int i = 1; i < count; ++i)
+        if (values[i] < values[i - 1]) return false;
+    return true;
+}
+
 void SwapRedBlue(uint8_t* row, size_t /*rowBytes*/, int count, int channels) {
     const int b = BytesPerPixel(channels);
     if (b < 3) return;

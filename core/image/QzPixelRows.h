@@ -58,6 +58,20 @@ void InsertBits(uint8_t* row, int from, int to, const uint8_t* src);
 // than three bytes are left alone.
 void SwapRedBlue(uint8_t* row, size_t rowBytes, int count, int channels);
 
+// Copies count pixels of `bytes` bytes each to dst, back to back: pixel i is
+// the one at column xs[i] - origin of the row src.
+void PickPixels(uint8_t* dst, const uint8_t* src, const int32_t* xs, int count, int origin,
+                int bytes);
+
+// Asks the processor to start loading bytes [from, from + length) into the
+// cache (of a long run, its first kilobyte). Pickers call it for the next row while they pick the
+// current one: the rows they pick from are far apart, too far for the processor's own guess of what
+// comes next.
+void PrefetchBytes(const uint8_t* from, size_t length);
+
+// True when each of the count values is at least the one before it.
+bool IsAscending(const int32_t* values, int count);
+
 // Reverses the order of count pixels in place.
 void ReversePixels(uint8_t* row, size_t rowBytes, int count, int channels);
 

@@ -3,6 +3,7 @@
 #include "core/image/QzXImage.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/base/QzAllocator.h"
@@ -221,6 +222,50 @@ int QzXImage::PutPixelsClipped(const uint8_t* buffer, size_t rowBytes, const QzR
 int QzXImage::GetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
                         int flag) {
     return GetPixelsClipped(buffer, rowBytes, rect, channels, flag);
+}
+
+int QzXImage::GetSampledPixels(uint8_t* buffer, size_t rowBytes, const int32_t* xs, int count,
+                               const int32_t* ys, int rows, int dx, int dy, int channels,
+                               int flag) {
+    if (count <= 0 || rows <= 0) return kQzOk;
+    if (!buffer || !xs || !ys || !IsAscending(xs, count) || !IsAscending(ys, rows))
+        return SetErrorCode(kQzSubBadInput);
+    if (channels == 0) channels = channelMask_;
+    if (MovesBits(channels)) return SetErrorCode(kQzSubBadInput);
+    const int64_t x0 = int64_t(xs[0]) + dx, x1 = int64_t(xs[count - 1]) + dx + 1;
+    const int64_t y0 = int64_t(ys[0]) + dy, y1 = int64_t(ys[rows - 1]) + dy + 1;
+    if (x1 <= x0 || y1 <= y0 || x0 < INT16_MIN || x1 > INT16_MAX || y0 < INT16_MIN ||
+        y1 > INT16_MAX)
+        return SetErrorCode(kQzSubBadInput);
+    const int bpp = BytesPerPixel(channels);
+    const size_t span = size_t(x1 - x0) * size_t(bpp);
+    const auto spanRect = [&](int64_t top, int64_t bottom) {
+        return QzRect(int16_t(x0), int16_t(top), int16_t(x1), int16_t(bottom));
+    };
+    // Where the rows named are about all the rows under them, one read of
+    // the whole span; on big reductions only the rows named, one at a time.
+    const int64_t spanRows = y1 - y0;
+    if (spanRows <= 2 * int64_t(rows)) {
+        QzScratchBlock block(span, size_t(spanRows));
+        if (!block.get()) return kQzOutOfMemory;
+        const int err = GetPixels(block.get(), span, spanRect(y0, y1), channels, flag);
+        if (err != kQzOk) return err;
+        for (int r = 0; r < rows; ++r)
+            PickPixels(buffer + size_t(r) * rowBytes, block.get() + size_t(ys[r] - ys[0]) * span,
+                       xs, count, xs[0], bpp);
+        return kQzOk;
+    }
+    QzScratchBlock row(span, 1);
+    if (!row.get()) return kQzOutOfMemory;
+    for (int r = 0; r < rows; ++r) {
+        if (r == 0 || ys[r] != ys[r - 1]) {
+            const int64_t y = int64_t(ys[r]) + dy;
+            const int err = GetPixels(row.get(), span, spanRect(y, y + 1), channels, flag);
+            if (err != kQzOk) return err;
+        }
+        PickPixels(buffer + size_t(r) * rowBytes, row.get(), xs, count, xs[0], bpp);
+    }
+    return kQzOk;
 }
 
 // ---- mask-weighted writes ----

@@ -94,6 +94,18 @@ public:
     virtual int GetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
                           int flag);
 
+    // Reads the pixels where the given columns and rows cross: row r of
+    // buffer holds, for each i < count, the pixel (xs[i] + dx, ys[r] + dy),
+    // pixels back to back, rows rowBytes apart. Both lists ascend; repeats
+    // are allowed. Nearest-neighbour resizing reads through this so that
+    // storage can hand over only the pixels picked instead of whole rows.
+    // The base reads the rows' span through GetPixels (so pixels outside the
+    // picture read as there) and picks from it; channel sets of bit rows
+    // answer kQzNotSupported (kQzSubBadInput).
+    virtual int GetSampledPixels(uint8_t* buffer, size_t rowBytes, const int32_t* xs, int count,
+                                 const int32_t* ys, int rows, int dx, int dy, int channels,
+                                 int flag);
+
     // Writes rect's rows from buffer (never changed); parts outside the
     // picture are ignored. With throughMask non-zero, on a picture that has a
     // mask channel and HasMask(), each new pixel is blended over the old one

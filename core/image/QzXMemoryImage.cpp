@@ -114,6 +114,44 @@ int QzXMemoryImage::MoveRows(uint8_t* buffer, size_t rowBytes, const QzRect& rec
     return err == kQzOk ? kQzOk : SetErrorCode(kQzSubUnavailable);
 }
 
+int QzXMemoryImage::GetSampledPixels(uint8_t* buffer, size_t rowBytes, const int32_t* xs, int count,
+                                     const int32_t* ys, int rows, int dx, int dy, int channels,
+                                     int flag) {
+    if (count <= 0 || rows <= 0) return kQzOk;
+    if (channels == 0) channels = channelMask_;
+    int offsets[8];
+    const int n = ChannelOffsets(channelMask_, channels, offsets);
+    // Bit rows, channels we lack and pixels outside the picture take the
+    // general way, which says no or reads the background there.
+    if (!buffer || !xs || !ys || !block_ || pixelType_ == kQzPixBilevel || n <= 0 ||
+        !IsAscending(xs, count) || !IsAscending(ys, rows) || int64_t(xs[0]) + dx < 0 ||
+        int64_t(xs[count - 1]) + dx >= width_ || int64_t(ys[0]) + dy < 0 ||
+        int64_t(ys[rows - 1]) + dy >= height_)
+        return QzXImage::GetSampledPixels(buffer, rowBytes, xs, count, ys, rows, dx, dy, channels,
+                                          flag);
+    const auto* bytes = static_cast<const uint8_t*>(GlobalMemLock(block_));
+    if (!bytes) return SetErrorCode(kQzSubUnavailable);
+    const int own = BytesPerPixel(channelMask_);
+    const size_t spanStart = size_t(xs[0] + dx) * size_t(own);
+    const size_t span = size_t(xs[count - 1] - xs[0] + 1) * size_t(own);
+    for (int r = 0; r < rows; ++r) {
+        const uint8_t* row = bytes + size_t(ys[r] + dy) * rowBytes_;
+        if (r + 1 < rows && ys[r + 1] != ys[r])
+            PrefetchBytes(bytes + size_t(ys[r + 1] + dy) * rowBytes_ + spanStart, span);
+        uint8_t* out = buffer + size_t(r) * rowBytes;
+        if (n == own) {
+            PickPixels(out, row, xs, count, -dx, own);
+            continue;
+        }
+        for (int i = 0; i < count; ++i, out += n) {
+            const uint8_t* pixel = row + size_t(xs[i] + dx) * size_t(own);
+            for (int k = 0; k < n; ++k) out[k] = pixel[offsets[k]];
+        }
+    }
+    GlobalMemUnlock(block_);
+    return kQzOk;
+}
+
 uint8_t* QzXMemoryImage::LockRows() {
     return block_ ? static_cast<uint8_t*>(GlobalMemLock(block_)) : nullptr;
 }

@@ -32,6 +32,10 @@ public:
                     int flag) override;
     int DoPutPixels(const uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
                     int flag) override;
+    // Picks the pixels straight from the stored rows.
+    int GetSampledPixels(uint8_t* buffer, size_t rowBytes, const int32_t* xs, int count,
+                         const int32_t* ys, int rows, int dx, int dy, int channels,
+                         int flag) override;
 
     size_t GetRowBytes() const { return rowBytes_; }
     // The stored rows (GetRowBytes apart), for a writer that makes whole

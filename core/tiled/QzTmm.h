@@ -56,6 +56,11 @@ int TmmSelectImage(int layerHandle);
 int TmmGetRows(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels, uint16_t handle);
 int TmmPutRows(const uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
                uint16_t handle);
+// The pixels where columns xs[i] + dx and rows ys[r] + dy cross, in a byte
+// channel set as TmmGetRows moves it: row r of buffer holds count pixels of
+// row ys[r] + dy. Both lists ascend and lie inside the picture.
+int TmmGetSampledRows(uint8_t* buffer, size_t rowBytes, const int32_t* xs, int count,
+                      const int32_t* ys, int rows, int dx, int dy, int channels, uint16_t handle);
 // Fills rect of one layer (channels equal to the layer's channels) with value
 // in every byte, or with the colour's first three bytes and 0.
 int TmmFillValue(int value, const QzRect& rect, int channels, uint16_t handle);

@@ -14,6 +14,8 @@ namespace {
 
 constexpr int kColourBits = 0x0F;
 constexpr int kMaskChannel = 0x80;
+// Rows a sampled read asks the processor for ahead of the one it picks from.
+constexpr int kPrefetchRows = 8;
 
 int LowestBit(int bits) { return std::countr_zero(static_cast<unsigned>(bits)); }
 int Bits(int bits) { return std::popcount(static_cast<unsigned>(bits)); }
@@ -414,6 +416,112 @@ int QzTmmPictureTable::GetRows(uint8_t* buffer, size_t rowBytes, const QzRect& r
         rc = ReadLayer(ref, moves[m], rect.left, rect.top, rect.right, rect.bottom, buffer,
                        rowBytes);
         if (rc != kTmmOk) return rc;
+    }
+    return kTmmOk;
+}
+
+int QzTmmPictureTable::GetSampledRows(uint8_t* buffer, size_t rowBytes, const int32_t* xs,
+                                      int count, const int32_t* ys, int rows, int dx, int dy,
+                                      int channels, uint16_t handle) {
+    if (count <= 0 || rows <= 0) return kTmmOk;
+    Ref ref;
+    Move moves[2];
+    int moveCount = 0;
+    bool bilevel = false;
+    int rc = PlanRows(channels, handle, &ref, moves, &moveCount, &bilevel);
+    if (rc != kTmmOk) return rc;
+    if (bilevel) return kTmmErrBadArgument;
+    const Layer& layer = m_pictures[ref.index].layers[moves[0].layer];
+    for (int i = 0; i < count; ++i)
+        if ((i > 0 && xs[i] < xs[i - 1]) || int64_t(xs[i]) + dx < 0 ||
+            int64_t(xs[i]) + dx >= layer.width)
+            return kTmmErrBadArgument;
+    for (int r = 0; r < rows; ++r)
+        if ((r > 0 && ys[r] < ys[r - 1]) || int64_t(ys[r]) + dy < 0 ||
+            int64_t(ys[r]) + dy >= layer.height)
+            return kTmmErrBadArgument;
+    for (int m = 0; m < moveCount; ++m) {
+        rc = SampleLayer(ref, moves[m], xs, count, ys, rows, dx, dy, buffer, rowBytes);
+        if (rc != kTmmOk) return rc;
+    }
+    return kTmmOk;
+}
+
+int QzTmmPictureTable::SampleLayer(const Ref& ref, const Move& move, const int32_t* xs, int count,
+                                   const int32_t* ys, int rows, int dx, int dy, uint8_t* buffer,
+                                   size_t rowBytes) {
+    Picture* picture = Lookup(ref);
+    if (picture == nullptr) return kTmmErrPictureGone;
+    const Layer* layer = &picture->layers[move.layer];
+    const int tw = layer->tileWidth;
+    const int th = layer->tileHeight;
+    const int n = layer->pixelBytes;
+    const std::size_t tileRow = std::size_t(tw) * n;
+    const int across = layer->tilesAcross;
+    const bool whole = move.callerStride == n && move.count == n && move.callerOffset == 0;
+    // Tile by tile, as the rows are read: each tile is made current once for
+    // every row and column of the caller's that falls into it.
+    for (int r0 = 0; r0 < rows;) {
+        const int ty = (ys[r0] + dy) / th;
+        int r1 = r0 + 1;
+        while (r1 < rows && (ys[r1] + dy) / th == ty) ++r1;
+        for (int i0 = 0; i0 < count;) {
+            const int tx = (xs[i0] + dx) / tw;
+            int i1 = i0 + 1;
+            while (i1 < count && (xs[i1] + dx) / tw == tx) ++i1;
+            const uint32_t tile = layer->tiles[std::size_t(ty) * across + tx];
+            const int pixels = i1 - i0;
+            if (TmmIsMarker(tile)) {
+                const uint8_t byte = TmmMarkerByte(tile);
+                for (int r = r0; r < r1; ++r) {
+                    uint8_t* dest = buffer + std::size_t(r) * rowBytes +
+                                    std::size_t(i0) * move.callerStride + move.callerOffset;
+                    if (whole) {
+                        std::memset(dest, byte, std::size_t(pixels) * n);
+                        continue;
+                    }
+                    for (int x = 0; x < pixels; ++x)
+                        std::memset(dest + std::size_t(x) * move.callerStride, byte, move.count);
+                }
+                i0 = i1;
+                continue;
+            }
+            int rc = m_store.MakeCurrent(tile, 0);
+            if (rc != kTmmOk) return rc;
+            // The callback may have run: look the picture up again.
+            picture = Lookup(ref);
+            if (picture == nullptr) return kTmmErrPictureGone;
+            layer = &picture->layers[move.layer];
+            const uint8_t* data = m_store.Data(tile);
+            // Columns counted from the tile's left edge.
+            const int origin = tx * tw - dx;
+            const std::size_t spanStart = std::size_t(xs[i0] - origin) * n;
+            const std::size_t span = std::size_t(xs[i1 - 1] - xs[i0] + 1) * n;
+            // Rows of one tile are far apart when a view reduces a lot; the
+            // processor is told of the next few while it picks from this one.
+            const auto prefetch = [&](int r) {
+                if (r < r1)
+                    PrefetchBytes(data + std::size_t(ys[r] + dy - ty * th) * tileRow + spanStart,
+                                  span);
+            };
+            for (int r = r0; r < r0 + kPrefetchRows; ++r) prefetch(r);
+            for (int r = r0; r < r1; ++r) {
+                const uint8_t* src =
+                    data + std::size_t(ys[r] + dy - ty * th) * tileRow + move.firstByte;
+                prefetch(r + kPrefetchRows);
+                uint8_t* dest = buffer + std::size_t(r) * rowBytes +
+                                std::size_t(i0) * move.callerStride + move.callerOffset;
+                if (whole) {
+                    PickPixels(dest, src, xs + i0, pixels, origin, n);
+                    continue;
+                }
+                for (int x = 0; x < pixels; ++x)
+                    std::memcpy(dest + std::size_t(x) * move.callerStride,
+                                src + std::size_t(xs[i0 + x] - origin) * n, move.count);
+            }
+            i0 = i1;
+        }
+        r0 = r1;
     }
     return kTmmOk;
 }

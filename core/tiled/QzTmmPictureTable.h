@@ -32,6 +32,11 @@ public:
                 uint16_t handle);
     int PutRows(const uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
                 uint16_t handle);
+    // The pixels where the columns xs[i] + dx and rows ys[r] + dy cross (both
+    // ascending, inside the picture), row r of buffer holding those of row
+    // ys[r] + dy; byte channel sets only.
+    int GetSampledRows(uint8_t* buffer, size_t rowBytes, const int32_t* xs, int count,
+                       const int32_t* ys, int rows, int dx, int dy, int channels, uint16_t handle);
     int FillValue(int value, const QzRect& rect, int channels, uint16_t handle);
     int FillColor(const uint8_t* colour, const QzRect& rect, int channels, uint16_t handle);
 
@@ -98,6 +103,8 @@ private:
                  bool* bilevel);
     int ReadLayer(const Ref& ref, const Move& move, int left, int top, int right, int bottom,
                   uint8_t* buffer, size_t rowBytes);
+    int SampleLayer(const Ref& ref, const Move& move, const int32_t* xs, int count,
+                    const int32_t* ys, int rows, int dx, int dy, uint8_t* buffer, size_t rowBytes);
     int WriteLayer(const Ref& ref, const Move& move, int left, int top, int right, int bottom,
                    const uint8_t* buffer, size_t rowBytes);
     int PrivateTile(const Ref& ref, int layer, std::size_t index, uint8_t** data);

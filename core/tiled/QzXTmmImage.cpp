@@ -113,6 +113,21 @@ int QzXTmmImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rec
     return TmmGetRows(buffer, rowBytes, rect, channels, handle_);
 }
 
+int QzXTmmImage::GetSampledPixels(uint8_t* buffer, size_t rowBytes, const int32_t* xs, int count,
+                                  const int32_t* ys, int rows, int dx, int dy, int channels,
+                                  int flag) {
+    if (count <= 0 || rows <= 0) return kQzOk;
+    // Bit rows and pixels outside the picture take the general way, which
+    // says no or reads the background there.
+    if (handle_ == 0 || channels == 0 || MovesBits(channels) || !buffer || !xs || !ys ||
+        !IsAscending(xs, count) || !IsAscending(ys, rows) || int64_t(xs[0]) + dx < 0 ||
+        int64_t(xs[count - 1]) + dx >= width_ || int64_t(ys[0]) + dy < 0 ||
+        int64_t(ys[rows - 1]) + dy >= height_)
+        return QzXImage::GetSampledPixels(buffer, rowBytes, xs, count, ys, rows, dx, dy, channels,
+                                          flag);
+    return TmmGetSampledRows(buffer, rowBytes, xs, count, ys, rows, dx, dy, channels, handle_);
+}
+
 int QzXTmmImage::DoPutPixels(const uint8_t* buffer, size_t rowBytes, const QzRect& rect,
                              int channels, int /*flag*/) {
     if (channels & kQzChanMask) selectionValid_ = 0;

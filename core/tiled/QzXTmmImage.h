@@ -53,6 +53,10 @@ public:
                     int flag) override;
     int DoPutPixels(const uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
                     int flag) override;
+    // Picks the pixels inside the tiles, without reading whole rows.
+    int GetSampledPixels(uint8_t* buffer, size_t rowBytes, const int32_t* xs, int count,
+                         const int32_t* ys, int rows, int dx, int dy, int channels,
+                         int flag) override;
 
     // The manager's picture handle; 0 without storage.
     uint16_t GetHandle() const { return handle_; }

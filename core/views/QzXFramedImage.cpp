@@ -39,6 +39,14 @@ int QzXFramedImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& 
     return GetPixels(buffer, rowBytes, rect, channels, flag);
 }
 
+int QzXFramedImage::GetSampledPixels(uint8_t* buffer, size_t rowBytes, const int32_t* xs, int count,
+                                     const int32_t* ys, int rows, int dx, int dy, int channels,
+                                     int flag) {
+    if (!source_) return SetErrorCode(kQzSubUnavailable);
+    return source_->GetSampledPixels(buffer, rowBytes, xs, count, ys, rows, dx + frame_.left,
+                                     dy + frame_.top, channels ? channels : channelMask_, flag);
+}
+
 int QzXFramedImage::DoPutPixels(const uint8_t* buffer, size_t rowBytes, const QzRect& rect,
                                 int channels, int flag) {
     if (!source_) return SetErrorCode(kQzSubUnavailable);

@@ -28,6 +28,10 @@ public:
                   int flag) override;
     int DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
                     int flag) override;
+    // Straight to the source, moved like GetPixels.
+    int GetSampledPixels(uint8_t* buffer, size_t rowBytes, const int32_t* xs, int count,
+                         const int32_t* ys, int rows, int dx, int dy, int channels,
+                         int flag) override;
     int DoPutPixels(const uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
                     int flag) override;
 

@@ -39,6 +39,8 @@ public:
     uint32_t TargetCount() const { return targetCount_; }
     uint32_t SourceCount() const { return sourceCount_; }
     bool HasTable() const { return table_ != nullptr; }
+    // Index(i) for every target index i, or null without the table.
+    const int32_t* Indexes() const { return table_; }
 
 private:
     int ComputeIndex(int i) const;
@@ -79,6 +81,9 @@ public:
 
     int XIndex(int i) const { return rows_.Index(i); }
     int YIndex(int j) const { return columns_.Index(j); }
+    // XIndex and YIndex of every target column and row; null without tables.
+    const int32_t* XIndexes() const { return rows_.Indexes(); }
+    const int32_t* YIndexes() const { return columns_.Indexes(); }
     uint32_t TargetWidth() const { return rows_.TargetCount(); }
     uint32_t TargetHeight() const { return columns_.TargetCount(); }
     uint32_t SourceWidth() const { return rows_.SourceCount(); }

@@ -90,6 +90,14 @@ int QzXResizedImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect&
     const int w = rect.Width(), h = rect.Height();
     if (w <= 0 || h <= 0) return kQzOk;
 
+    // Nearest pixels are picked where they stand: storage hands over just
+    // those, never the rows between or the columns skipped.
+    const int32_t* xs = forward_->XIndexes();
+    const int32_t* ys = forward_->YIndexes();
+    if (!forward_->IsInterpolating() && xs && ys)
+        return source_->GetSampledPixels(buffer, rowBytes, xs + rect.left, w, ys + rect.top, h, 0,
+                                         0, channels, flag);
+
     int x0 = 0, cx = 0, y0 = 0, cy = 0;
     forward_->SourceRect(x0, cx, y0, cy, rect.left, w, rect.top, h);
     const size_t bpp = size_t(BytesPerPixel(channels));

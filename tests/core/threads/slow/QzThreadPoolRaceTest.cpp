@@ -53,6 +53,33 @@ TEST(QzThreadPoolRace, ViewsReadFromSeveralThreadsGiveOneThreadsBytes) {
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(ThroughViews(src) == alone);
 }
 
+TEST(QzThreadPoolRace, NearestViewsPickFromOnePictureOnSeveralThreads) {
+    // A zoomed-out and a zoomed-in part of one picture: the workers pick
+    // their pixels straight from its rows at the same time.
+    QzXMemoryImage src;
+    viewtest::MakeCoordinatePicture(src, kQzPixRGB, 700, 500);
+    const auto copy = [&](const QzRect& part, int w, int h) {
+        QzXMemoryImage target;
+        EXPECT_EQ(target.Create(kQzPixRGB, w, h, nullptr), kQzOk);
+        EXPECT_EQ(
+            CopyImageRect(&target, target.GetBounds(), &src, part, kQzChanThree, 0, nullptr, 0),
+            kQzOk);
+        return viewtest::ReadAll(target, 0);
+    };
+    const QzRect whole = src.GetBounds(), part = R(100, 50, 260, 170);
+    Bytes smaller, larger;
+    {
+        const SharedPoolThreads pool(1);
+        smaller = copy(whole, 175, 125);
+        larger = copy(part, 480, 360);
+    }
+    const SharedPoolThreads pool(4);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(copy(whole, 175, 125) == smaller);
+        EXPECT_TRUE(copy(part, 480, 360) == larger);
+    }
+}
+
 TEST(QzThreadPoolRace, CallersOnTwoThreadsShareOrWorkAlone) {
     const SharedPoolThreads pool(3);
     QzXMemoryImage a, b;
