@@ -225,3 +225,6 @@ constexpr unsigned kIdsTipRecord = 1424;
 constexpr unsigned kIdsTipStepForward = 1425;
 constexpr unsigned kIdsTipStepBack = 1426;
 constexpr unsigned kIdsTipExport = 1427;
+// The application's camera and index commands
+constexpr unsigned kIdsConnectingToCamera = 34024;      // status text while the camera connects
+constexpr unsigned kIdsDestinationNotWritable = 61494;  // the chosen folder cannot be written to

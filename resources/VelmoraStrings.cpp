@@ -234,6 +234,10 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsTipStepForward, "Step Forward"},
     {kIdsTipStepBack, "Step Back"},
     {kIdsTipExport, "Export"},
+
+    {kIdsConnectingToCamera, "Connecting to the camera..."},
+    {kIdsDestinationNotWritable,
+     "Pictures cannot be saved in this folder. Choose a folder you can write to."},
 };
 
 constexpr QzResourceTable kTable = {kQzResourceTableVersion, sizeof(kStrings) / sizeof(kStrings[0]),

@@ -21,6 +21,7 @@
 #include "framework/app/QzXImageApplication.h"
 
 class QzCameraHost;
+class QzCameraIndexDocument;
 class QzChildFrame;
 class QzDocTemplate;
 class QzPhotoCamera;
@@ -44,6 +45,11 @@ public:
     // The catalog broker's hand-over of the camera object to the camera
     // server; the broker installs it when it is loaded.
     using PhotoDeviceHandover = std::function<int(QzPhotoCamera*, const QzString& serverType)>;
+    // The broker's notice that a server's data source went away.
+    using ConnectionLostNotice = std::function<void(const QzString& serverType)>;
+    // The download of every camera picture into a folder; the camera
+    // downloads install it.
+    using DownloadAllHandler = std::function<void()>;
 
     QzXVelmoraApplication();
     ~QzXVelmoraApplication() override;
@@ -87,8 +93,21 @@ public:
     // makes a fresh empty one; true when it was made.
     virtual bool ResetTempFolder();
     // The folder index window shows folder (made when there is none) and
-    // comes to the front.
-    virtual void ShowFolderInIndex(const QString& folder);
+    // comes to the front; the folder is read again only when it is not the
+    // one shown already, or force is set. The camera index steps aside.
+    virtual void ShowFolderInIndex(const QString& folder, int force = 0);
+    // The camera index window shows the camera location (its root on a
+    // camera without folders) and takes the folder index's place.
+    virtual void ShowCameraFolderInIndex(const QString& location, int force = 0);
+    // Null before the camera index was first shown.
+    virtual QzCameraIndexDocument* GetCameraIndexDocument() const;
+    // Hides the folder index window (non-zero) or the camera index window.
+    void HideIndexWindow(int folderIndex);
+    // The folder shown in the folder index; false when none.
+    bool GetIndexFolder(QString* folder) const;
+    // The number the camera location shown starts with (0: none).
+    int GetCameraFolderNumber() const { return cameraFolderNumber_; }
+    int GetIndexMode() const { return indexMode_; }
     virtual QzXApplicationUIContext* GetUIContext() { return &uiContext_; }
     // Every file under a dropped folder, sub-folders included, is opened;
     // names starting with '.' are skipped.
@@ -102,9 +121,27 @@ public:
     // False when an image document refuses to be saved.
     bool SaveAllImageDocuments();
 
-    // Camera state of the program.
+    // Camera state of the program. The flag's fall from set to clear tells
+    // the user, and the camera server, that the connection is gone.
     void SetCameraConnected(int connected);
     int GetCameraConnectedFlag() const { return cameraConnected_; }
+    // With the flag set, the camera is asked whether it still answers (a
+    // busy camera does); the flag, cleared when it does not.
+    int IsCameraConnected();
+    // Shows the message for a camera answer and returns the code.
+    int ReportCameraError(int code);
+    // A connected camera connects again, under the wait cursor.
+    void ReconnectCamera();
+    // Refresh: the folder shown is read again, or the camera reconnected
+    // and its location shown again.
+    void OnRefresh();
+    void OnDownloadAll();
+    // Lets the user pick a folder to download into, starting at folder;
+    // false when cancelled or not writable.
+    bool ChooseDestinationFolder(QString* folder);
+    // 0 when the picture file suits the connected camera, 250 when it does
+    // not (or is no picture we read), else the camera's answer.
+    int CheckUploadCompatibility(const QString& path);
 
     QzXVelmoraConfig* GetConfig() const { return config_; }
     QzXVelmoraAppFrameWindow* GetAppFrame() const { return frame_; }
@@ -120,6 +157,8 @@ public:
     int32_t indexRect[4] = {kDefaultPosition, kDefaultPosition, kDefaultPosition, kDefaultPosition};
 
     static void SetPhotoDeviceHandover(PhotoDeviceHandover handover);
+    static void SetConnectionLostNotice(ConnectionLostNotice notice);
+    static void SetDownloadAllHandler(DownloadAllHandler handler);
 
 protected:
     // The process's arguments, the program's name first.
@@ -137,11 +176,14 @@ protected:
     virtual int StartMovies();
     // The new folder index window takes its stored place.
     void PlaceFolderIndex(QzChildFrame* child);
+    // Status pane 1: the picture count of the index in front.
+    void ShowPictureCount(int count);
     // Whether the system clipboard's data is the program's own.
     virtual bool SystemClipboardIsOurs() const;
 
 private:
     QzFolderIndexDocument* folderIndex_ = nullptr;  // owned by its template
+    QzCameraIndexDocument* cameraIndex_ = nullptr;  // owned by its template
     QPointer<QzXVelmoraAppFrameWindow> frame_;      // the main window, gone when it closes
     QzXVelmoraCamera* camera_ = nullptr;            // owned
     std::unique_ptr<QzCameraHost> cameraHost_;

@@ -152,11 +152,11 @@ int QzXVelmoraAppFrameWindow::CreateStatusBar() {
     QStatusBar* bar = statusBar();
     bar->showMessage(QString());
     // The pane of string 44 (the picture count of the index in front).
-    auto* pane = new QLabel(bar);
-    pane->setObjectName(QStringLiteral("StatusPane1"));
-    pane->setMinimumWidth(200);
-    pane->setText(QzXApplication::LoadText(kIdsStatusPane));
-    bar->addPermanentWidget(pane);
+    countPane_ = new QLabel(bar);
+    countPane_->setObjectName(QStringLiteral("StatusPane1"));
+    countPane_->setMinimumWidth(200);
+    countPane_->setText(QzXApplication::LoadText(kIdsStatusPane));
+    bar->addPermanentWidget(countPane_);
     FrameProfile profile(qzvelmora::kSectionConfiguration);
     bar->setVisible(profile.GetInt(qzvelmora::kValueStatusBar, 1) != 0);
     return 0;
@@ -267,6 +267,19 @@ void QzXVelmoraAppFrameWindow::OnTimer(int id) {
 
 void QzXVelmoraAppFrameWindow::RefreshDriveTree(const QString& folder) {
     if (driveView_) driveView_->RequestRefresh(folder);
+}
+
+void QzXVelmoraAppFrameWindow::SetPaneText(int pane, const QString& text) {
+    if (pane == 1) {
+        if (countPane_) countPane_->setText(text);
+        return;
+    }
+    SetStatusText(pane, text);
+}
+
+QString QzXVelmoraAppFrameWindow::GetPaneText(int pane) const {
+    if (pane == 1) return countPane_ ? countPane_->text() : QString();
+    return statusBar()->currentMessage();
 }
 
 void QzXVelmoraAppFrameWindow::ToggleToolBar() {
