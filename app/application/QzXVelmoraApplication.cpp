@@ -47,10 +47,13 @@
 #include "imagefiles/docfiles/QzXImageDocFile.h"
 #include "imagefiles/docfiles/QzXImageFileProperty.h"
 #include "imagefiles/files/QzXDiskFile.h"
+#include "imagefiles/jpeg/QzXExifJPEGImageDocFile.h"
 #include "imagefiles/jpeg/QzXJFIFTemplateImageDocFile.h"
 #include "imagefiles/jpeg/QzXJPEGImageDocFile.h"
 #include "imagefiles/movie/QzXQuickTimeDocFile.h"
+#include "imagefiles/tiff/QzXExifTiffImageDocFile.h"
 #include "imagefiles/tiff/QzXTiffImageDocFile.h"
+#include "media/dialogs/QzPlayMovieDlg.h"
 #include "platform/os/QzTempFolder.h"
 #include "platform/ui/QzChildFrame.h"
 #include "platform/ui/QzCmdUI.h"
@@ -326,14 +329,18 @@ void EndAppWaitCursor() {
 
 int QzXVelmoraApplication::RegisterDocumentFileKinds() {
     QzXFileManagerList* kinds = GetFileManagerList();
-    // The Exif kinds join once their document files exist; a JPEG or TIFF
-    // with an Exif block opens as its plain kind until then.
+    // The plain kinds come first: they read the Exif block of a picture too,
+    // and the Exif kinds are there for saving as them.
     kinds->RegisterKindWithStringId(&QzXJPEGImageDocFile::CreateQzXJPEGImageDocFile,
                                     QzDoc::kKindJpeg, kIdsKindJpeg, ".jpg");
     kinds->RegisterKindWithStringId(&QzXTiffImageDocFile::CreateQzXTiffImageDocFile,
                                     QzDoc::kKindTiff, kIdsKindTiff, ".tif");
     kinds->RegisterKindWithStringId(&QzXBMPImageDocFile::CreateQzXBMPImageDocFile, QzDoc::kKindBmp,
                                     kIdsKindBmp, ".bmp");
+    kinds->RegisterKindWithStringId(&QzXExifJPEGImageDocFile::CreateQzXExifJPEGImageDocFile,
+                                    QzDoc::kKindExifJpeg, kIdsKindExifJpeg, ".jpg");
+    kinds->RegisterKindWithStringId(&QzXExifTiffImageDocFile::CreateQzXExifTiffImageDocFile,
+                                    QzDoc::kKindExifTiff, kIdsKindExifTiff, ".tif");
     kinds->RegisterKindWithStringId(&QzXJFIFTemplateImageDocFile::CreateQzXJFIFTemplateImageDocFile,
                                     QzDoc::kKindJfifTemplate, kIdsKindJfifTemplate, ".jpg");
     kinds->RegisterKindWithStringId(&QzXQuickTimeDocFile::CreateQzXQuickTimeDocFile,
@@ -761,10 +768,19 @@ QzDocument* QzXVelmoraApplication::OpenPath(const QString& path) {
                                 image ? image->GetPixelType() : -1,
                                 palette ? palette->GetCount() : 0, image ? image->GetWidth() : 0,
                                 image ? image->GetHeight() : 0);
+        picture->FillShootingValues(dynamic_cast<const QzXImageDocFile*>(file));
     }
-    // Movies are played by the media code once it is there; until then a
-    // movie no picture kind takes opens nothing.
+    // A movie opens no window of its own: it plays in the movie dialog.
+    if (!document && GetMovieFlag() &&
+        QFileInfo(path).suffix().compare(QStringLiteral("mov"), Qt::CaseInsensitive) == 0)
+        PlayMovie(path);
     return document;
+}
+
+void QzXVelmoraApplication::PlayMovie(const QString& path) {
+    // Panorama movies play in the same dialog until their viewer joins it.
+    QzPlayMovieDlg dialog(path.toStdString(), GetMainWnd());
+    dialog.exec();
 }
 
 QzDocTemplate* QzXVelmoraApplication::MakeImageTemplate() {

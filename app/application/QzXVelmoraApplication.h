@@ -116,6 +116,8 @@ public:
     // Commands.
     void OnFileNew();
     void OnHelpFinder();
+    // Plays the movie file in the movie dialog, modal.
+    virtual void PlayMovie(const QString& path);
     // The magic wand takes the configuration's tolerance.
     virtual void ApplyWandTolerance();
     // False when an image document refuses to be saved.

@@ -126,6 +126,11 @@ bool QzXVelmoraAppFrameWindow::Create(unsigned resourceId) {
         if (QzXVelmoraApplication* app = QzXVelmoraApplication::Get())
             app->ShowFolderInIndex(folder);
     });
+    // Choosing in the camera tree shows the camera's location.
+    QObject::connect(camView_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem*, int) {
+        if (QzXVelmoraApplication* app = QzXVelmoraApplication::Get())
+            app->ShowCameraFolderInIndex(camView_->GetCurrentLocation());
+    });
     return true;
 }
 

@@ -3,9 +3,15 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
+#include <algorithm>
+#include <cstring>
 
 #include "framework/app/QzXApplication.h"
+#include "framework/text/QzExifDateTime.h"
 #include "imagefiles/docfiles/QzImageFileConstants.h"
+#include "imagefiles/docfiles/QzXImageDocFile.h"
+#include "imagefiles/docfiles/QzXImageFileProperty.h"
+#include "imagefiles/docfiles/QzXImageFilePropertySet.h"
 #include "resources/QzStringIds.h"
 
 namespace {
@@ -27,7 +33,69 @@ QString FormatNumbers(unsigned id, std::initializer_list<long> numbers) {
     return out;
 }
 
+// Property ids of the shot that only the picture window reads.
+constexpr uint32_t kPropFlash = 0x169209;
+constexpr uint32_t kPropMacro = 0x160202;
+constexpr uint32_t kPropCameraId = 0x160209;
+// The picture mode's first value that makes a panorama.
+constexpr uint32_t kModePanorama = 3;
+// A comment shows only when one of its first characters is not a space.
+constexpr int kCommentLook = 20;
+
+// The property's text (ASCII up to its first NUL); empty when it has none.
+QString PropertyText(const QzXImageDocFile* file, uint32_t id) {
+    const QzXImageFileProperty* property = file->GetProperty(id);
+    const uint8_t* data = nullptr;
+    if (!property || property->GetData(&data) != QzProp::kOk || !data) return QString();
+    const auto* text = reinterpret_cast<const char*>(data);
+    return QString::fromUtf8(text,
+                             static_cast<qsizetype>(::strnlen(text, property->GetByteSize())));
+}
+
+// A one-value property as a number, or fallback.
+int PropertyNumber(const QzXImageDocFile* file, uint32_t id, int fallback) {
+    const QzXImageFileProperty* property = file->GetProperty(id);
+    uint32_t value = 0;
+    if (!property || property->GetInteger(&value) != QzProp::kOk) return fallback;
+    return static_cast<int>(static_cast<uint16_t>(value));
+}
+
 }  // namespace
+
+bool QzXVelmoraDocument::FillShootingValues(const QzXImageDocFile* file) {
+    const QzXImageFilePropertySet* set = file ? file->GetPropertySet() : nullptr;
+    if (!set) return false;
+    const bool exif = set->GetOriginTag() == QzProp::kOriginExifJpeg;
+    if (exif) values_.fileType = QzXApplication::LoadText(kIdsTypeExif);
+    const QByteArray date = PropertyText(file, QzProp::kShotDate).toUtf8();
+    values_.shotDate = QzFormatExifDateTime(date.constData(), 0);
+    values_.quality = PropertyNumber(file, QzProp::kMakerQuality, values_.quality);
+    values_.flash = PropertyNumber(file, kPropFlash, values_.flash);
+    values_.macro = PropertyNumber(file, kPropMacro, values_.macro);
+    // The picture mode holds three numbers: the mode, the picture's place in
+    // its sequence and, for a panorama, its direction.
+    values_.pictureMode = values_.panoramaDirection = values_.sequenceNumber = 0;
+    const QzXImageFileProperty* mode = file->GetProperty(QzProp::kMakerNote);
+    const uint8_t* data = nullptr;
+    if (mode && mode->GetCount() == 3 && mode->GetType() == QzProp::kLong &&
+        mode->GetData(&data) == QzProp::kOk && data) {
+        uint32_t numbers[3];
+        std::memcpy(numbers, data, sizeof numbers);
+        values_.pictureMode = static_cast<int>(numbers[0]);
+        values_.panoramaDirection = numbers[0] == kModePanorama ? static_cast<int>(numbers[2]) : 0;
+        values_.sequenceNumber = static_cast<int>(numbers[1]);
+    }
+    values_.cameraId = PropertyText(file, kPropCameraId);
+    values_.maker = PropertyText(file, QzProp::kMake);
+    if (file->GetProperty(QzProp::kUserComment)) {
+        const QString comment = PropertyText(file, QzProp::kUserComment);
+        const QStringView look = QStringView(comment).left(kCommentLook);
+        if (std::any_of(look.begin(), look.end(), [](QChar c) { return c != ' '; }))
+            values_.comment = comment;
+        values_.commentReadOnly = 0;
+    }
+    return exif;
+}
 
 unsigned QzXVelmoraDocument::FileTypeTextId(uint32_t kind, int hasExif) {
     switch (kind) {

@@ -8,6 +8,8 @@
 
 #include "framework/documents/QzXImageDocument.h"
 
+class QzXImageDocFile;
+
 // The display values, as the properties show them. Numbers are -1 while the
 // file did not say.
 struct QzVelmoraDisplayValues {
@@ -33,6 +35,12 @@ public:
     // the day it was last written, its folder; not protected.
     void FillFileValues(const QString& path, uint32_t kind, int hasExif, int pixelType,
                         int paletteCount, int width, int height);
+
+    // The shot as the file's properties tell it: date, quality, flash,
+    // macro, picture mode with its panorama direction and sequence number,
+    // camera id, maker and comment. A set read from an Exif block makes the
+    // type the Exif JPEG type. False when the file has no properties.
+    bool FillShootingValues(const QzXImageDocFile* file);
 
     // The resource text of the file type of kind (with Exif data or not).
     static unsigned FileTypeTextId(uint32_t kind, int hasExif);

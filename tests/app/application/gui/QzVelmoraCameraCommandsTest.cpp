@@ -95,7 +95,8 @@ protected:
             return QMessageBox::Ok;
         });
         app_ = std::make_unique<SimCameraVelmoraApp>(host_);
-        app_->serverName = QStringLiteral("velmora-camera-test-%1-%2").arg(::getpid()).arg(++serial_);
+        app_->serverName =
+            QStringLiteral("velmora-camera-test-%1-%2").arg(::getpid()).arg(++serial_);
         ASSERT_TRUE(app_->InitInstance());
         started_ = true;
     }
@@ -188,9 +189,12 @@ TEST_F(VelmoraCameraCommandsTest, CameraAnswersGiveTheirMessages) {
         unsigned message;  // 0: none
     };
     const Case cases[] = {
-        {1, kIdsCameraPictureUnsuitable},  {250, kIdsCameraPictureUnsuitable},
-        {251, kIdsCameraNoMemoryCard},     {252, kIdsCameraBatteryLow},
-        {253, kIdsCameraNotMakers},        {255, kIdsCameraConnectionLost},
+        {1, kIdsCameraPictureUnsuitable},
+        {250, kIdsCameraPictureUnsuitable},
+        {251, kIdsCameraNoMemoryCard},
+        {252, kIdsCameraBatteryLow},
+        {253, kIdsCameraNotMakers},
+        {255, kIdsCameraConnectionLost},
         {7, 0},
     };
     app_->SetCameraConnected(1);

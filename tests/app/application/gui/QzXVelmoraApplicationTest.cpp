@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -26,12 +27,19 @@
 #include "app/panes/QzXCamView.h"
 #include "app/panes/QzXVelmoraDocumentFrameWindow.h"
 #include "camera/QzXVelmoraCamera.h"
+#include "core/image/QzXMemoryImage.h"
 #include "framework/app/QzXProfile.h"
+#include "framework/text/QzExifDateTime.h"
 #include "framework/windows/QzXViewContainer.h"
+#include "imagefiles/docfiles/QzImageFileConstants.h"
+#include "imagefiles/files/QzXDiskFile.h"
+#include "imagefiles/jpeg/QzXExifJPEGImageDocFile.h"
+#include "imagefiles/jpeg/QzXJPEGImageDocFile.h"
 #include "platform/ui/QzChildFrame.h"
 #include "platform/ui/QzDocTemplate.h"
 #include "platform/ui/QzView.h"
 #include "platform/ui/QzWnd.h"
+#include "resources/QzStringIds.h"
 #include "tests/platform/ui/gui/UiTestSupport.h"
 #include "tests/support/TestConfigHome.h"
 #include "tests/support/TestTempDir.h"
@@ -190,6 +198,8 @@ public:
         return QzXVelmoraApplication::ResetTempFolder();
     }
     bool SystemClipboardIsOurs() const override { return clipboardOurs; }
+    void PlayMovie(const QString& path) override { moviesPlayed.push_back(path); }
+    std::vector<QString> moviesPlayed;
 
 private:
     std::unique_ptr<QzCameraSystemHost> cameraHost_;
@@ -583,4 +593,85 @@ TEST(QzXVelmoraDocumentFrameWindow, StoredPlacesThatAreRefused) {
         EXPECT_EQ(normal, c.normal) << c.stored;
         EXPECT_EQ(maximised, c.maximised) << c.stored;
     }
+}
+
+// An Exif picture of the camera as the program writes it: a small grey
+// picture with the shot's properties.
+static void WriteShotPicture(const QString& path, const char* comment) {
+    std::unique_ptr<QzXJPEGImageDocFile> writer(static_cast<QzXJPEGImageDocFile*>(
+        QzXExifJPEGImageDocFile::CreateQzXExifJPEGImageDocFile()));
+    const QByteArray name = path.toUtf8();
+    QzXDiskFile file(name.constData());
+    writer->AttachFile(&file);
+    writer->SetProperty(QzProp::kMake, QzProp::kAscii, 8, "VELMORA");
+    writer->SetProperty(QzProp::kDateTimeOriginal, QzProp::kAscii, 20, "2001:02:03 04:05:06");
+    writer->SetProperty(QzProp::kUserComment, QzProp::kAscii,
+                        static_cast<uint32_t>(std::strlen(comment) + 1), comment);
+    const uint16_t quality = 2, flash = 1, macro = 1;
+    writer->SetProperty(QzProp::kMakerQuality, QzProp::kShort, 1, &quality);
+    writer->SetProperty(0x169209, QzProp::kShort, 1, &flash);
+    writer->SetProperty(0x160202, QzProp::kShort, 1, &macro);
+    writer->SetProperty(0x160209, QzProp::kAscii, 6, "CAM-7");
+    const uint32_t mode[3] = {3, 4, 2};  // panorama, fourth picture, direction 2
+    writer->SetProperty(QzProp::kMakerNote, QzProp::kLong, 3, mode);
+    QImage grey(64, 48, QImage::Format_RGB888);
+    grey.fill(QColor(128, 128, 128));
+    QzXMemoryImage picture;
+    ASSERT_EQ(picture.Create(kQzPixRGB, 64, 48, nullptr), 0);
+    for (int y = 0; y < 48; ++y)
+        ASSERT_EQ(picture.PutPixels(grey.constScanLine(y), 64 * 3, QzRect(0, y, 64, y + 1),
+                                    kQzChanThree, 1, 0),
+                  0);
+    ASSERT_EQ(writer->MakeThumbnail(&picture), 0);
+    ASSERT_EQ(writer->WriteImage(&picture, nullptr), 0) << writer->GetErrorDetail();
+}
+
+// Opening an Exif picture fills the shot's values from its properties: the
+// Exif type, the date, quality, flash and macro, the panorama's place and
+// direction, the camera id, the maker, and a comment only when its first
+// twenty characters are not all spaces.
+TEST_F(VelmoraStartTest, OpenedExifPictureShowsItsShot) {
+    const QString shown = QString::fromStdString(data_.path()) + "/shown.jpg";
+    const QString blank = QString::fromStdString(data_.path()) + "/blank.jpg";
+    WriteShotPicture(shown, "   Hi there");
+    WriteShotPicture(blank, (std::string(25, ' ') + "word").c_str());
+    app_->arguments << QStringLiteral("-nosplash");
+    ASSERT_TRUE(Start());
+
+    auto* document = dynamic_cast<QzXVelmoraDocument*>(app_->OpenDocumentFile(shown));
+    ASSERT_NE(document, nullptr);
+    const QzVelmoraDisplayValues& values = document->GetDisplayValues();
+    EXPECT_EQ(values.fileType, QzXApplication::LoadText(kIdsPropTypeExifJpeg));
+    EXPECT_EQ(values.shotDate, QzFormatExifDateTime("2001:02:03 04:05:06", 0));
+    EXPECT_FALSE(values.shotDate.isEmpty());
+    EXPECT_EQ(values.quality, 2);
+    EXPECT_EQ(values.flash, 1);
+    EXPECT_EQ(values.macro, 1);
+    EXPECT_EQ(values.pictureMode, 3);
+    EXPECT_EQ(values.sequenceNumber, 4);
+    EXPECT_EQ(values.panoramaDirection, 2);
+    EXPECT_EQ(values.cameraId, QStringLiteral("CAM-7"));
+    EXPECT_EQ(values.maker, QStringLiteral("VELMORA"));
+    EXPECT_EQ(values.comment, QStringLiteral("   Hi there"));
+    EXPECT_EQ(values.commentReadOnly, 0);
+
+    auto* other = dynamic_cast<QzXVelmoraDocument*>(app_->OpenDocumentFile(blank));
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(other->GetDisplayValues().comment.isEmpty());
+    EXPECT_EQ(other->GetDisplayValues().commentReadOnly, 0);
+}
+
+// A movie file, in any letter case, plays in the movie dialog while movies
+// can be played, and does nothing otherwise.
+TEST_F(VelmoraStartTest, MovieFilesPlayOnlyWithMovies) {
+    const QString movie = QString::fromStdString(data_.path()) + "/CLIP.MOV";
+    std::ofstream(movie.toStdString()) << "not really a movie";
+    app_->arguments << QStringLiteral("-nosplash");
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(app_->OpenPath(movie), nullptr);
+    EXPECT_EQ(app_->moviesPlayed, std::vector<QString>{movie});
+    app_->moviesPlayed.clear();
+    app_->SetMovieFlag(0);
+    app_->OpenPath(movie);
+    EXPECT_TRUE(app_->moviesPlayed.empty());
 }
