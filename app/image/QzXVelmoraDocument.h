@@ -42,6 +42,15 @@ public:
     // type the Exif JPEG type. False when the file has no properties.
     bool FillShootingValues(const QzXImageDocFile* file);
 
+    // JPEG files take the quality of the settings. After a save the values
+    // describe the new file: its name, folder, size, date, type and colour;
+    // the shot's values are read again from what was written, and a sound
+    // clip of the old file is copied beside the new one.
+    int SaveToFile(QzXDocumentFile* file) override;
+
+    // The quality a JPEG is written with for the setting "JPEG Compression".
+    static int JpegQualityFor(int compression);
+
     // The resource text of the file type of kind (with Exif data or not).
     static unsigned FileTypeTextId(uint32_t kind, int hasExif);
     // The resource text of the colour of a pixel type.

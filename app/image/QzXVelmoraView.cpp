@@ -1,10 +1,26 @@
 #include "app/image/QzXVelmoraView.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
 
+#include "app/application/QzXVelmoraApplication.h"
+#include "app/config/QzXVelmoraConfig.h"
+#include "app/printing/QzCVelmoraPrintDialog.h"
+#include "app/printing/VelmoraPrintPage.h"
 #include "core/image/QzXImage.h"
+#include "framework/app/QzXApplication.h"
+#include "framework/app/QzXApplicationUIContext.h"
 #include "framework/documents/QzXImageDocument.h"
+#include "framework/drawing/QzDrawConstants.h"
 #include "framework/drawing/QzXDisplayContext.h"
+#include "framework/drawing/QzXPrintDC.h"
+#include "framework/text/QzExifDateTime.h"
+#include "imagefiles/docfiles/QzImageFileConstants.h"
+#include "imagefiles/docfiles/QzXImageDocFile.h"
+#include "imagefiles/docfiles/QzXImageFileProperty.h"
+#include "platform/ui/QzCommandIds.h"
 
 namespace {
 
@@ -13,6 +29,10 @@ int16_t ClampCoordinate(long value) {
 }
 
 }  // namespace
+
+QzXVelmoraView::QzXVelmoraView() {
+    AddCommand(kIdFilePrint, [this] { Print(); });
+}
 
 QzXImageDocument* QzXVelmoraView::GetImageDocument() const {
     return dynamic_cast<QzXImageDocument*>(GetDocument());
@@ -114,4 +134,109 @@ QString QzXVelmoraFrameWindow::GetTitleSuffix(QzXView* view) const {
     view->GetZoom(&numerator, &denominator);
     if (denominator <= 0) return QString();
     return QStringLiteral(" (%1%)").arg(static_cast<int16_t>(numerator * 100 / denominator));
+}
+
+QzXView* QzXVelmoraFrameWindow::ActiveView() const {
+    return dynamic_cast<QzXView*>(GetActiveView());
+}
+
+bool QzXVelmoraFrameWindow::SettingFits() {
+    QzXVelmoraApplication* app = QzXVelmoraApplication::Get();
+    const QzXVelmoraConfig* config = app ? app->GetConfig() : nullptr;
+    return !config || config->imageWindowSize != 0;
+}
+
+int QzXVelmoraFrameWindow::GetIdealRect(const QRect& source, const QRect& limit, QRect* out) {
+    QzXView* view = ActiveView();
+    if (!view || !view->GetDocument() || view->GetPictureSize().isEmpty() || limit.width() <= 0 ||
+        limit.height() <= 0)
+        return 0;
+    if (!SettingFits()) {
+        view->SetZoom(1, 1);
+        const QzRect& doc = view->GetDocRect();
+        const int right = std::min(source.left() + doc.Width(), limit.right() + 1);
+        const int bottom = std::min(source.top() + doc.Height(), limit.bottom() + 1);
+        *out = QRect(QPoint(source.left(), source.top()), QPoint(right - 1, bottom - 1));
+        OnUpdateFrameTitle(true);
+        return 1;
+    }
+    const int result = QzXImageFrameWindow::GetIdealRect(source, limit, out);
+    frameworkFitted_ = true;
+    return result;
+}
+
+void QzXVelmoraFrameWindow::SetFittedRect(const QRect& rect) {
+    QzXImageFrameWindow::SetFittedRect(rect);
+    if (QzXView* view = ActiveView()) view->GetZoom(&fitNumerator_, &fitDenominator_);
+}
+
+int QzXVelmoraFrameWindow::NeedsFit() const {
+    if (QzXImageFrameWindow::NeedsFit()) return 1;
+    const QRect& fitted = GetFittedRect();
+    if (fitted.isEmpty() || fitted.size() != size()) return 0;
+    QzXView* view = ActiveView();
+    if (!view) return 0;
+    int numerator = 0;
+    int denominator = 0;
+    view->GetZoom(&numerator, &denominator);
+    if (numerator != fitNumerator_ || denominator != fitDenominator_) return 0;
+    const bool fit = !frameworkFitted_ && SettingFits();
+    frameworkFitted_ = false;
+    return fit ? 1 : 0;
+}
+
+void QzXVelmoraView::AttachPrintInfo(QzCVelmoraPrintDialog* dialog) {
+    dialog->SetPageFiller(
+        [this, dialog](VelmoraPrintPage& page, int) { PrintImagePage(dialog, &page); });
+}
+
+int QzXVelmoraView::PrintImagePage(QzCVelmoraPrintDialog* dialog, VelmoraPrintPage* page) {
+    QzXImageDocument* document = GetImageDocument();
+    QzXImage* picture = document ? document->GetTopImage() : nullptr;
+    if (!page || !picture || !page->StartPrinting(1)) return kPrintFailed;
+    if (dialog->choices.header) page->SetTitle(QzString(document->GetTitle().toUtf8().constData()));
+    page->ClearCaptionLines();
+    // The date line is the second of the caption choices.
+    if (dialog->choices.layout == kQzPrintOnePicture && dialog->choices.captionFlags[1]) {
+        QString shot;
+        const auto* file = dynamic_cast<const QzXImageDocFile*>(document->GetDocFile());
+        const QzXImageFileProperty* property =
+            file ? file->GetProperty(QzProp::kDateTimeOriginal) : nullptr;
+        const uint8_t* data = nullptr;
+        if (property && property->GetData(&data) == QzProp::kOk && data) {
+            const std::string text(
+                reinterpret_cast<const char*>(data),
+                ::strnlen(reinterpret_cast<const char*>(data), property->GetByteSize()));
+            shot = QzFormatExifDateTime(text.c_str(), 0);
+        }
+        page->AddCaptionLine(QzString(shot.toUtf8().constData()));
+    }
+    if (!page->PrintItem(picture, nullptr) || !page->FinishPrinting()) return kPrintFailed;
+    return 0;
+}
+
+void QzXVelmoraView::Print() {
+    if (QzXApplication* app = QzXApplication::Get()) {
+        app->SetPrinterCheckStale();
+        if (!app->HasDefaultPrinter()) return;
+    }
+    QzXImageDocument* document = GetImageDocument();
+    QzXImage* picture = document ? document->GetTopImage() : nullptr;
+    if (!picture) return;
+    auto dialog = std::make_unique<QzCVelmoraPrintDialog>();
+    AttachPrintInfo(dialog.get());
+    dialog->SetPictureFromImage(picture);
+    if (!dialog->DoModal(1, 0)) return;
+    QzXPrintDC* dc = dialog->GetPrintDC();
+    auto* context = dynamic_cast<QzXApplicationUIContext*>(QzXUIContext::GetDefault());
+    if (!dc || !context) return;
+    context->AttachPrintDC(dc);
+    const QzString title(document->GetTitle().toUtf8().constData());
+    bool ok = dc->StartDoc(&title) == kQzPrintOk;
+    if (ok) {
+        std::unique_ptr<VelmoraPrintPage> page(dialog->CreatePrintPage(dc));
+        ok = page && PrintImagePage(dialog.get(), page.get()) == 0;
+        dc->EndDoc(ok ? 0 : 1);
+    }
+    context->DetachPrintDC();
 }

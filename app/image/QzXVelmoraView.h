@@ -10,12 +10,15 @@
 #include "framework/windows/QzXFrameWindows.h"
 #include "framework/windows/QzXView.h"
 
+class QzCVelmoraPrintDialog;
 class QzXImageDocument;
+class VelmoraPrintPage;
 
 class QzXVelmoraView : public QzXView, public QzXImageCoordinates
 {
 public:
-    QzXVelmoraView() = default;
+    // File Print prints the picture.
+    QzXVelmoraView();
 
     QzXImageDocument* GetImageDocument() const;
 
@@ -28,6 +31,17 @@ public:
     void SetZoom(int numerator, int denominator) override;
     QSize GetPictureSize() const override;
     void OnUpdate(QzView* sender, long hint, void* hintObject) override;
+
+    // The picture alone on a page through the program's print dialog.
+    // Without a default printer nothing happens; a failing job is aborted.
+    virtual void Print();
+    // The dialog's pages, its preview's too, are filled by this view.
+    void AttachPrintInfo(QzCVelmoraPrintDialog* dialog);
+    // Prints the picture on page: the title above when the dialog asks for
+    // the header, and under a single picture the time of the shot when it
+    // asks for dates. 0, or 4 when the page cannot be printed.
+    int PrintImagePage(QzCVelmoraPrintDialog* dialog, VelmoraPrintPage* page);
+    static constexpr int kPrintFailed = 4;
 
     // QzXImageCoordinates: picture pixels against client pixels at the zoom
     // and scroll position.
@@ -47,4 +61,21 @@ class QzXVelmoraFrameWindow : public QzXImageFrameWindow
 public:
     // " (N%)" for every zoom, 1:1 included; empty without a view.
     QString GetTitleSuffix(QzXView* view) const override;
+    // With "Image Window Size" 0 the picture is shown at 1:1 in a window cut
+    // to the room there is; otherwise at the framework's fitting zoom.
+    int GetIdealRect(const QRect& source, const QRect& limit, QRect* out) override;
+    // Fitted again only while the window keeps its fitted size and zoom,
+    // and then only when the setting asks for fitting and the last fit was
+    // at 1:1; a window the user resized or zoomed is left alone.
+    int NeedsFit() const override;
+    void SetFittedRect(const QRect& rect) override;
+
+private:
+    QzXView* ActiveView() const;
+    // Whether "Image Window Size" asks for fitted windows.
+    static bool SettingFits();
+
+    mutable bool frameworkFitted_ = false;  // the last fit was the framework's
+    int fitNumerator_ = 0;                  // the zoom at the last fit
+    int fitDenominator_ = 0;
 };

@@ -23,15 +23,19 @@
 #include "app/config/QzXVelmoraConfig.h"
 #include "app/frame/QzXVelmoraAppFrameWindow.h"
 #include "app/image/QzXVelmoraDocument.h"
+#include "app/image/QzXVelmoraView.h"
 #include "app/panes/QzFolderIndexDocument.h"
 #include "app/panes/QzXCamView.h"
 #include "app/panes/QzXVelmoraDocumentFrameWindow.h"
+#include "app/printing/QzCVelmoraPrintDialog.h"
 #include "camera/QzXVelmoraCamera.h"
 #include "core/image/QzXMemoryImage.h"
 #include "framework/app/QzXProfile.h"
 #include "framework/text/QzExifDateTime.h"
+#include "framework/windows/QzXView.h"
 #include "framework/windows/QzXViewContainer.h"
 #include "imagefiles/docfiles/QzImageFileConstants.h"
+#include "imagefiles/docfiles/QzXFileManagerList.h"
 #include "imagefiles/files/QzXDiskFile.h"
 #include "imagefiles/jpeg/QzXExifJPEGImageDocFile.h"
 #include "imagefiles/jpeg/QzXJPEGImageDocFile.h"
@@ -40,6 +44,7 @@
 #include "platform/ui/QzView.h"
 #include "platform/ui/QzWnd.h"
 #include "resources/QzStringIds.h"
+#include "tests/app/printing/PrintTestSupport.h"
 #include "tests/platform/ui/gui/UiTestSupport.h"
 #include "tests/support/TestConfigHome.h"
 #include "tests/support/TestTempDir.h"
@@ -674,4 +679,193 @@ TEST_F(VelmoraStartTest, MovieFilesPlayOnlyWithMovies) {
     app_->SetMovieFlag(0);
     app_->OpenPath(movie);
     EXPECT_TRUE(app_->moviesPlayed.empty());
+}
+
+// The first value of a JPEG file's first quantisation table.
+static int FirstQuantValue(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray bytes = file.readAll();
+    const qsizetype at = bytes.indexOf(QByteArray("\xFF\xDB", 2));
+    return at < 0 || at + 5 >= bytes.size() ? -1 : static_cast<uint8_t>(bytes[at + 5]);
+}
+
+// The picture document saved into path as kind.
+static int SaveVelmoraDocumentAs(QzXApplication* app, QzXVelmoraDocument* document,
+                                 const QString& path, uint32_t kind) {
+    const QByteArray name = path.toUtf8();
+    QzXDiskFile file(name.constData());
+    std::unique_ptr<QzXDocumentFile> target(app->GetFileManagerList()->CreateForKind(&file, kind));
+    if (!target) return -1;
+    return document->SaveToFile(target.get());
+}
+
+// A saved JPEG takes the quality of "JPEG Compression": libjpeg scales the
+// base table's first entry 16 by 5000/q below 50, else by 200 - 2q percent,
+// rounding: q 95 gives 2, 85 gives 5, 75 gives 8.
+TEST_F(VelmoraStartTest, SavedJpegTakesTheSettingsQuality) {
+    const QString source = QString::fromStdString(data_.path()) + "/source.bmp";
+    QImage picture(32, 32, QImage::Format_RGB32);
+    picture.fill(QColor(10, 120, 200));
+    ASSERT_TRUE(picture.save(source, "BMP"));
+    app_->arguments << QStringLiteral("-nosplash") << source;
+    ASSERT_TRUE(Start());
+    const std::vector<QzDocument*> images = DocumentsOf(0x10000);
+    ASSERT_EQ(images.size(), 1u);
+    auto* document = dynamic_cast<QzXVelmoraDocument*>(images.front());
+    ASSERT_NE(document, nullptr);
+    const struct {
+        int compression;
+        int firstQuant;
+    } cases[] = {{0, (16 * 10 + 50) / 100}, {1, (16 * 30 + 50) / 100}, {2, (16 * 50 + 50) / 100}};
+    for (const auto& c : cases) {
+        app_->GetConfig()->jpegCompression = c.compression;
+        const QString path =
+            QString::fromStdString(data_.path()) + QStringLiteral("/q%1.jpg").arg(c.compression);
+        ASSERT_EQ(SaveVelmoraDocumentAs(app_.get(), document, path, QzDoc::kKindJpeg), 0);
+        EXPECT_EQ(FirstQuantValue(path), c.firstQuant) << c.compression;
+    }
+    EXPECT_EQ(document->GetDisplayValues().fileName, QStringLiteral("q2.jpg"));
+    EXPECT_EQ(document->GetDisplayValues().fileType, QzXApplication::LoadText(kIdsPropTypeJpeg));
+}
+
+// Saving under a new name takes the sound clip along, but never over a
+// clip that is there; after saving as BMP the Exif texts are gone and the
+// type is the bitmap's.
+TEST_F(VelmoraStartTest, SaveTakesTheSoundAlongAndDescribesTheNewFile) {
+    const std::string folder = data_.path();
+    const QString source = QString::fromStdString(folder) + "/shot.jpg";
+    WriteShotPicture(source, "comment");
+    std::ofstream(folder + "/shot.wav") << "RIFF sound of the shot";
+    std::ofstream(folder + "/kept.wav") << "another clip";
+    app_->arguments << QStringLiteral("-nosplash") << source;
+    ASSERT_TRUE(Start());
+    const std::vector<QzDocument*> images = DocumentsOf(0x10000);
+    ASSERT_EQ(images.size(), 1u);
+    auto* document = dynamic_cast<QzXVelmoraDocument*>(images.front());
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(document->GetDocFile() && document->GetDocFile()->HasSound());
+    document->DisplayValues().exposure = QStringLiteral("1/60");
+
+    auto readAll = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    ASSERT_EQ(SaveVelmoraDocumentAs(app_.get(), document,
+                                    QString::fromStdString(folder + "/copy.jpg"), QzDoc::kKindJpeg),
+              0);
+    EXPECT_EQ(readAll(folder + "/copy.wav"), "RIFF sound of the shot");
+    ASSERT_EQ(SaveVelmoraDocumentAs(app_.get(), document,
+                                    QString::fromStdString(folder + "/kept.bmp"), QzDoc::kKindBmp),
+              0);
+    EXPECT_EQ(readAll(folder + "/kept.wav"), "another clip");
+    const QzVelmoraDisplayValues& values = document->GetDisplayValues();
+    EXPECT_EQ(values.fileName, QStringLiteral("kept.bmp"));
+    EXPECT_EQ(values.folderText,
+              QFileInfo(QString::fromStdString(folder)).absoluteFilePath() + "/");
+    EXPECT_EQ(values.fileType, QzXApplication::LoadText(kIdsPropTypeBitmap));
+    EXPECT_TRUE(values.exposure.isEmpty());
+    EXPECT_TRUE(values.shotDate.isEmpty());
+    EXPECT_TRUE(values.comment.isEmpty());
+    EXPECT_EQ(values.commentReadOnly, 1);
+    EXPECT_EQ(values.pictureSize, QStringLiteral("64 x 48"));
+}
+
+// "Image Window Size" 0 opens a large picture at 1:1 in a window cut to the
+// area; otherwise it opens fitted. A window the user resized stays as it is
+// when the setting changes; one that kept its size is fitted again.
+TEST_F(VelmoraStartTest, ImageWindowSizeSettingChoosesTheZoom) {
+    const QString path = QString::fromStdString(data_.path()) + "/large.jpg";
+    QImage picture(1600, 1200, QImage::Format_RGB32);
+    picture.fill(QColor(90, 90, 90));
+    ASSERT_TRUE(picture.save(path, "JPEG"));
+    // A path open already comes back as its document: each window its file.
+    const QString secondPath = QString::fromStdString(data_.path()) + "/large2.jpg";
+    const QString thirdPath = QString::fromStdString(data_.path()) + "/large3.jpg";
+    ASSERT_TRUE(QFile::copy(path, secondPath));
+    ASSERT_TRUE(QFile::copy(path, thirdPath));
+    app_->arguments << QStringLiteral("-nosplash");
+    ASSERT_TRUE(Start());
+    auto zoomOf = [](QzDocument* document) {
+        auto* view = dynamic_cast<QzXView*>(document->GetViews().front());
+        int numerator = 0, denominator = 0;
+        view->GetZoom(&numerator, &denominator);
+        return std::make_pair(numerator, denominator);
+    };
+    using Zoom = std::pair<int, int>;
+
+    app_->GetConfig()->imageWindowSize = 0;
+    QzDocument* actual = app_->OpenPath(path);
+    ASSERT_NE(actual, nullptr);
+    QzChildFrame* actualFrame = actual->GetViews().front()->GetParentFrame();
+    EXPECT_EQ(zoomOf(actual), Zoom(1, 1));
+    actualFrame->OnUpdateFrameTitle(true);
+    EXPECT_TRUE(actualFrame->windowTitle().endsWith(" (100%)"))
+        << actualFrame->windowTitle().toStdString();
+    const QSize area = app_->GetAppFrame()->GetMDIClient()->viewport()->size();
+    EXPECT_LE(actualFrame->width(), area.width());
+    EXPECT_LE(actualFrame->height(), area.height());
+
+    // The setting changes: the untouched window is fitted again.
+    app_->GetConfig()->imageWindowSize = 1;
+    actualFrame->RecalcLayout(true);
+    const Zoom fitted = zoomOf(actual);
+    EXPECT_LT(fitted.first * 1.0 / fitted.second, 1.0);
+
+    // Opened with the setting on, the picture is fitted at once.
+    QzDocument* second = app_->OpenPath(secondPath);
+    ASSERT_NE(second, nullptr);
+    const Zoom secondZoom = zoomOf(second);
+    EXPECT_LT(secondZoom.first * 1.0 / secondZoom.second, 1.0);
+
+    // A window the user made smaller is not fitted again.
+    app_->GetConfig()->imageWindowSize = 0;
+    QzDocument* third = app_->OpenPath(thirdPath);
+    ASSERT_NE(third, nullptr);
+    QzChildFrame* thirdFrame = third->GetViews().front()->GetParentFrame();
+    thirdFrame->resize(thirdFrame->size() - QSize(40, 30));
+    app_->GetConfig()->imageWindowSize = 1;
+    thirdFrame->RecalcLayout(true);
+    EXPECT_EQ(zoomOf(third), Zoom(1, 1));
+}
+
+// A picture printed alone: the page takes the title when the header is
+// asked for, and under the picture the time of the shot when dates are; neither
+// otherwise.
+TEST_F(VelmoraStartTest, SinglePicturePageCarriesTitleAndShotTime) {
+    const QString path = QString::fromStdString(data_.path()) + "/printed.jpg";
+    WriteShotPicture(path, "comment");
+    app_->arguments << QStringLiteral("-nosplash") << path;
+    ASSERT_TRUE(Start());
+    const std::vector<QzDocument*> images = DocumentsOf(0x10000);
+    ASSERT_EQ(images.size(), 1u);
+    auto* view = dynamic_cast<QzXVelmoraView*>(images.front()->GetViews().front());
+    ASSERT_NE(view, nullptr);
+    const std::string title = images.front()->GetTitle().toStdString();
+    const std::string shot = QzFormatExifDateTime("2001:02:03 04:05:06", 0).toStdString();
+    ASSERT_FALSE(shot.empty());
+
+    struct Case {
+        int header, date;
+    };
+    for (const Case c : {Case{1, 1}, Case{0, 0}}) {
+        print_test::RecordingPaper paper(100, 8.5, 11);
+        QzCVelmoraPrintDialog dialog;
+        dialog.choices.layout = kQzPrintOnePicture;
+        dialog.choices.header = c.header;
+        dialog.choices.captionFlags[1] = c.date;
+        std::unique_ptr<VelmoraPrintPage> page(dialog.CreatePrintPage(&paper));
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(view->PrintImagePage(&dialog, page.get()), 0);
+        EXPECT_EQ(paper.pictures.size(), 1u);
+        EXPECT_EQ(paper.pages, 1);
+        std::vector<std::string> texts;
+        for (const auto& drawn : paper.texts) texts.push_back(drawn.text);
+        // The one-picture page has no header of its own: the title is the
+        // page's, for the layouts that draw it.
+        const bool hasTitle = std::string(page->GetTitle().GetText()) == title;
+        const bool hasShot = std::find(texts.begin(), texts.end(), shot) != texts.end();
+        EXPECT_EQ(hasTitle, c.header == 1) << c.header;
+        EXPECT_EQ(hasShot, c.date == 1) << c.date;
+    }
 }
