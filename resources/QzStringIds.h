@@ -228,3 +228,4 @@ constexpr unsigned kIdsTipExport = 1427;
 // The application's camera and index commands
 constexpr unsigned kIdsConnectingToCamera = 34024;      // status text while the camera connects
 constexpr unsigned kIdsDestinationNotWritable = 61494;  // the chosen folder cannot be written to
+constexpr unsigned kIdsOpenManyFiles = 61530;  // %d: files a drop would open; asks to go on

@@ -236,6 +236,7 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsTipExport, "Export"},
 
     {kIdsConnectingToCamera, "Connecting to the camera..."},
+    {kIdsOpenManyFiles, "The dropped folders hold %d files. Open all of them?"},
     {kIdsDestinationNotWritable,
      "Pictures cannot be saved in this folder. Choose a folder you can write to."},
 };

@@ -9,12 +9,13 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QLinearGradient>
+#include <QListView>
 #include <QLocale>
 #include <QMdiArea>
 #include <QPainter>
-#include <QSplashScreen>
 #include <QUrl>
 #include <cstring>
 
@@ -28,6 +29,10 @@
 #include "app/panes/QzFolderIndexDocument.h"
 #include "app/panes/QzXCamView.h"
 #include "app/panes/QzXVelmoraDocumentFrameWindow.h"
+#include "app/slideshow/QzXSlideShow.h"
+#include "app/slideshow/QzXSlideShowWindow.h"
+#include "app/windows/CSplash.h"
+#include "app/windows/QzWorkspaceDropTarget.h"
 #include "browser/QzFolderPicker.h"
 #include "camera/QzCameraConstants.h"
 #include "camera/QzCameraHost.h"
@@ -205,6 +210,8 @@ QzXVelmoraApplication::QzXVelmoraApplication() {
     // Downloading is always offered; it tells by itself when no camera answers.
     AddUpdateCommandUI(kCmdDownloadAll, [](QzCmdUI* cmdUI) { cmdUI->Enable(true); });
     AddUpdateCommandUI(kCmdAppAbout, [](QzCmdUI* cmdUI) { cmdUI->Enable(true); });
+    AddCommand(kCmdAppAbout, [this] { OnAppAbout(); });
+    AddCommand(kCmdSlideShow, [this] { OnSlideShow(); });
 }
 
 QzXVelmoraApplication::~QzXVelmoraApplication() {
@@ -281,6 +288,7 @@ int QzXVelmoraApplication::ExitApplicationData() {
         config_ = nullptr;
     }
     cameraHost_.reset();
+    CloseSplash(1);
     QzTempFolder::Remove();
     g_programTempFolder.clear();
     return QzXImageApplication::ExitApplicationData();
@@ -350,8 +358,10 @@ int QzXVelmoraApplication::RegisterDocumentFileKinds() {
 
 void QzXVelmoraApplication::ShowSplash() {
     if (splash_) return;
-    splash_ = new QSplashScreen(SplashPicture(LoadText(kIdsAppTitle)));
-    splash_->show();
+    // It closes itself once it has been up a while and the main window is
+    // there; CloseSplash ends it earlier.
+    splash_ = CSplash::ShowSplash(SplashPicture(LoadText(kIdsAppTitle)).toImage(),
+                                  [this]() -> QWidget* { return frame_.data(); });
     SetSplashTick(TickCount());
     SetSplashShown(1);
 }
@@ -359,9 +369,77 @@ void QzXVelmoraApplication::ShowSplash() {
 void QzXVelmoraApplication::CloseSplash(int reason) {
     (void)reason;
     if (!splash_) return;
-    delete splash_;
-    splash_ = nullptr;
+    CSplash::CloseSplash(splash_);
     SetSplashShown(0);
+}
+
+void QzXVelmoraApplication::OnAppAbout() {
+    CloseSplash(1);
+    CSplash::RunAboutBox(GetMainWnd(), SplashPicture(LoadText(kIdsAppTitle)).toImage(),
+                         LoadText(kIdsAppTitle));
+}
+
+int QzXVelmoraApplication::RunSlideShowWindow(QzXSlideShow& show) {
+    return QzXSlideShowWindow::RunShow(show);
+}
+
+int QzXVelmoraApplication::RunSlideShow(const QStringList& paths) {
+    // The show keeps the files it shows, not owns them.
+    std::vector<std::unique_ptr<QzXDocumentFile>> files;
+    QzXSlideShow show;
+    for (const QString& path : paths) {
+        const QByteArray name = path.toUtf8();
+        QzXDiskFile disk(name.constData());
+        std::unique_ptr<QzXDocumentFile> file(
+            GetFileManagerList()->OpenDocumentFile(&disk, 0xFFFF0000u, 1, 1));
+        auto* picture = dynamic_cast<QzXImageDocFile*>(file.get());
+        if (!picture || file->GetKind() == QzXSlideShow::kDocKindMovie) continue;
+        show.AddSlide(picture);
+        files.push_back(std::move(file));
+    }
+    if (config_) {
+        if (config_->playBackgroundSound) {
+            show.SetBackgroundSound(config_->GetBackgroundSound());
+            show.SetPlayBackgroundSound(1);
+        }
+        show.SetPlayLinkedSound(config_->playLinkedSound != 0);
+        // The options page lists the transitions in its own order.
+        static const int kTransitions[] = {2, 1, 3, 4, 7, 8, 13, -1};
+        const int index = config_->slideTransition;
+        const int transition = index >= 0 && index < 8 ? kTransitions[index] : 1;
+        const int interval = config_->slideShowAdvance ? 0 : config_->slideInterval;
+        show.SetOptions(config_->slideShowLooping, static_cast<int16_t>(interval), transition);
+    }
+    show.SetRunner([this](QzXSlideShow& running) { return RunSlideShowWindow(running); });
+    return show.Run();
+}
+
+void QzXVelmoraApplication::OnSlideShow() {
+    QzFolderIndexDocument* index = GetFolderIndexDocument();
+    if (!index || index->GetViews().empty()) return;
+    QStringList paths;
+    auto* view = dynamic_cast<QzFolderIndexView*>(index->GetViews().front());
+    QListView* list = view ? view->GetList() : nullptr;
+    auto* model = list ? qobject_cast<QFileSystemModel*>(list->model()) : nullptr;
+    if (model)
+        for (const QModelIndex& selected : list->selectionModel()->selectedIndexes())
+            if (selected.column() == 0) paths << model->filePath(selected);
+    if (paths.isEmpty()) {
+        const QDir folder(index->GetLocation());
+        for (const QFileInfo& entry : folder.entryInfoList(QDir::Files, QDir::Name))
+            paths << entry.absoluteFilePath();
+    }
+    paths.sort();
+    RunSlideShow(paths);
+}
+
+bool QzXVelmoraApplication::ConfirmManyFiles(int files) {
+    QzMessageBoxRequest request;
+    request.owner = GetMainWnd();
+    request.text =
+        LoadText(kIdsOpenManyFiles).replace(QStringLiteral("%d"), QString::number(files));
+    request.buttons = QMessageBox::Yes | QMessageBox::No;
+    return QzMessageBox(request) == QMessageBox::Yes;
 }
 
 QzResourceModule* QzXVelmoraApplication::LoadResourceModule() {
@@ -405,6 +483,33 @@ QzMainFrame* QzXVelmoraApplication::CreateMainFrame() {
         return nullptr;
     }
     frame_ = frame;
+    // Files and folders dropped on the empty workspace open; the index
+    // window's own drag opens its selection.
+    QzWorkspaceDropTarget::Hooks hooks;
+    hooks.openPath = [this](const QString& path) { OpenDocumentFile(path); };
+    hooks.openFolder = [this](const QString&, const QStringList& files) {
+        for (const QString& file : files)
+            if (!QFileInfo(file).fileName().startsWith('.')) OpenDocumentFile(file);
+    };
+    hooks.openIndexSelection = [this] {
+        QzFolderIndexDocument* index = GetFolderIndexDocument();
+        auto* view = index && !index->GetViews().empty()
+                         ? dynamic_cast<QzFolderIndexView*>(index->GetViews().front())
+                         : nullptr;
+        QListView* list = view ? view->GetList() : nullptr;
+        auto* model = list ? qobject_cast<QFileSystemModel*>(list->model()) : nullptr;
+        if (!model) return;
+        for (const QModelIndex& selected : list->selectionModel()->selectedIndexes())
+            if (selected.column() == 0) OpenDocumentFile(model->filePath(selected));
+    };
+    hooks.confirmManyFiles = [this](int files) { return ConfirmManyFiles(files); };
+    hooks.activateWorkspace = [this] {
+        if (frame_) frame_->activateWindow();
+    };
+    dropTarget_ = std::make_unique<QzWorkspaceDropTarget>(std::move(hooks));
+    QWidget* workspace = frame->GetMDIClient()->viewport();
+    workspace->setAcceptDrops(true);
+    dropFilter_ = new QzWorkspaceDropFilter(workspace, dropTarget_.get());
     return frame;
 }
 

@@ -28,7 +28,9 @@ class QzPhotoCamera;
 class QzXVelmoraConfig;
 class QzXVelmoraCamera;
 class QzFolderIndexDocument;
-class QSplashScreen;
+class CSplash;
+class QzWorkspaceDropTarget;
+class QzXSlideShow;
 class QzXImageFilter;
 
 // What the print dialog takes over and writes back.
@@ -116,6 +118,18 @@ public:
     // Commands.
     void OnFileNew();
     void OnHelpFinder();
+    // A slide show of the picture files (movies and files that are no
+    // pictures are left out) with the options of the settings; 11 when no
+    // picture is left.
+    int RunSlideShow(const QStringList& paths);
+    // The slide-show command: the pictures selected in the folder index, or
+    // all of its pictures when none is.
+    void OnSlideShow();
+    // The about box.
+    void OnAppAbout();
+    // The splash while it is up; null once it closed.
+    CSplash* GetSplash() const { return splash_; }
+    QzWorkspaceDropTarget* GetWorkspaceDropTarget() const { return dropTarget_.get(); }
     // Plays the movie file in the movie dialog, modal.
     virtual void PlayMovie(const QString& path);
     // The magic wand takes the configuration's tolerance.
@@ -182,6 +196,10 @@ protected:
     void ShowPictureCount(int count);
     // Whether the system clipboard's data is the program's own.
     virtual bool SystemClipboardIsOurs() const;
+    // Shows the slide show full screen until it stops; its code.
+    virtual int RunSlideShowWindow(QzXSlideShow& show);
+    // Asked before a drop opens more files than the workspace takes unasked.
+    virtual bool ConfirmManyFiles(int files);
 
 private:
     QzFolderIndexDocument* folderIndex_ = nullptr;  // owned by its template
@@ -199,8 +217,10 @@ private:
     QString cameraLocationShown_;
     QString helpFile_;
     QString startFolder_;
-    QSplashScreen* splash_ = nullptr;         // owned while shown
-    QzDocTemplate* imageTemplate_ = nullptr;  // owned by the template list
+    CSplash* splash_ = nullptr;  // owned while shown
+    std::unique_ptr<QzWorkspaceDropTarget> dropTarget_;
+    class QzWorkspaceDropFilter* dropFilter_ = nullptr;  // owned by the workspace
+    QzDocTemplate* imageTemplate_ = nullptr;             // owned by the template list
 };
 
 // A copy of the private temporary folder's path; empty before start-up made it.

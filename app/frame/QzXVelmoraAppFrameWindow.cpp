@@ -56,6 +56,7 @@ constexpr ToolButton kToolButtons[] = {
     {qzvelmora::kCmdRefresh, QStyle::SP_BrowserReload, "Refresh"},
     {qzvelmora::kCmdDownloadAll, QStyle::SP_ArrowDown, "Download All"},
     {qzvelmora::kCmdCameraSettings, QStyle::SP_ComputerIcon, "Camera Settings"},
+    {qzvelmora::kCmdSlideShow, QStyle::SP_MediaPlay, "Slide Show"},
     {0, QStyle::SP_CustomBase, nullptr},
     {qzvelmora::kCmdOptions, QStyle::SP_FileDialogInfoView, "Options"},
     {qzvelmora::kCmdAppAbout, QStyle::SP_MessageBoxQuestion, "About"},

@@ -10,9 +10,11 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMdiArea>
+#include <QMimeData>
 #include <QPointer>
 #include <QStatusBar>
 #include <QTest>
+#include <QUrl>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -28,6 +30,9 @@
 #include "app/panes/QzXCamView.h"
 #include "app/panes/QzXVelmoraDocumentFrameWindow.h"
 #include "app/printing/QzCVelmoraPrintDialog.h"
+#include "app/slideshow/QzXSlideShow.h"
+#include "app/windows/CSplash.h"
+#include "app/windows/QzWorkspaceDropTarget.h"
 #include "camera/QzXVelmoraCamera.h"
 #include "core/image/QzXMemoryImage.h"
 #include "framework/app/QzXProfile.h"
@@ -205,6 +210,16 @@ public:
     bool SystemClipboardIsOurs() const override { return clipboardOurs; }
     void PlayMovie(const QString& path) override { moviesPlayed.push_back(path); }
     std::vector<QString> moviesPlayed;
+    // What each slide show was given: slides, transition, interval, looping.
+    struct ShowSeen {
+        int slides, transition, interval, looping;
+    };
+    std::vector<ShowSeen> showsRun;
+    int RunSlideShowWindow(QzXSlideShow& show) override {
+        showsRun.push_back(
+            {show.GetSlideCount(), show.GetTransition(), show.GetInterval(), show.GetLooping()});
+        return 0;
+    }
 
 private:
     std::unique_ptr<QzCameraSystemHost> cameraHost_;
@@ -868,4 +883,72 @@ TEST_F(VelmoraStartTest, SinglePicturePageCarriesTitleAndShotTime) {
         EXPECT_EQ(hasTitle, c.header == 1) << c.header;
         EXPECT_EQ(hasShot, c.date == 1) << c.date;
     }
+}
+
+// A slide show takes the pictures alone, and the settings' interval,
+// looping and transition, the options page's list order turned into the
+// show's transition numbers; advancing by hand means no interval.
+TEST_F(VelmoraStartTest, SlideShowTakesPicturesAndTheSettings) {
+    const QString folder = QString::fromStdString(data_.path());
+    QStringList paths;
+    for (const char* name : {"a.jpg", "b.jpg"}) {
+        QImage picture(16, 12, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        ASSERT_TRUE(picture.save(folder + "/" + name, "JPEG"));
+        paths << folder + "/" + name;
+    }
+    std::ofstream((folder + "/clip.mov").toStdString()) << "movie";
+    std::ofstream((folder + "/notes.txt").toStdString()) << "text";
+    paths << folder + "/clip.mov" << folder + "/notes.txt";
+    app_->arguments << QStringLiteral("-nosplash");
+    ASSERT_TRUE(Start());
+    QzXVelmoraConfig* config = app_->GetConfig();
+    config->slideInterval = 3;
+    config->slideShowLooping = 1;
+    config->slideShowAdvance = 0;
+    const struct {
+        int listIndex, transition;
+    } transitions[] = {{0, 2}, {1, 1}, {2, 3}, {3, 4}, {4, 7}, {5, 8}, {9, 1}};
+    for (const auto& t : transitions) {
+        config->slideTransition = t.listIndex;
+        app_->showsRun.clear();
+        EXPECT_EQ(app_->RunSlideShow(paths), 0);
+        ASSERT_EQ(app_->showsRun.size(), 1u) << t.listIndex;
+        EXPECT_EQ(app_->showsRun[0].slides, 2);
+        EXPECT_EQ(app_->showsRun[0].transition, t.transition) << t.listIndex;
+        EXPECT_EQ(app_->showsRun[0].interval, 3);
+        EXPECT_EQ(app_->showsRun[0].looping, 1);
+    }
+    config->slideShowAdvance = 1;
+    app_->showsRun.clear();
+    app_->RunSlideShow(paths);
+    ASSERT_EQ(app_->showsRun.size(), 1u);
+    EXPECT_EQ(app_->showsRun[0].interval, 0);
+
+    app_->showsRun.clear();
+    EXPECT_EQ(app_->RunSlideShow({folder + "/notes.txt"}), 11);
+    EXPECT_TRUE(app_->showsRun.empty());
+}
+
+// The splash is the program's own window and goes when asked; a file
+// dropped on the empty workspace opens in a picture window.
+TEST_F(VelmoraStartTest, SplashAndWorkspaceDropsAreWired) {
+    const QString path = QString::fromStdString(data_.path()) + "/dropped.jpg";
+    QImage picture(16, 12, QImage::Format_RGB32);
+    picture.fill(Qt::yellow);
+    ASSERT_TRUE(picture.save(path, "JPEG"));
+    ASSERT_TRUE(Start());
+    ASSERT_NE(app_->GetSplash(), nullptr);
+    EXPECT_TRUE(app_->GetSplash()->IsSplash());
+    app_->CloseSplash(1);
+    EXPECT_EQ(app_->GetSplash(), nullptr);
+
+    QWidget* workspace = app_->GetAppFrame()->GetMDIClient()->viewport();
+    EXPECT_TRUE(workspace->acceptDrops());
+    ASSERT_NE(app_->GetWorkspaceDropTarget(), nullptr);
+    QMimeData dropped;
+    dropped.setUrls({QUrl::fromLocalFile(path)});
+    EXPECT_TRUE(app_->GetWorkspaceDropTarget()->Drop(&dropped, false));
+    ASSERT_EQ(DocumentsOf(0x10000).size(), 1u);
+    EXPECT_EQ(DocumentsOf(0x10000).front()->GetPathName(), path);
 }
