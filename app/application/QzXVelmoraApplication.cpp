@@ -243,6 +243,9 @@ bool QzXVelmoraApplication::InitInstance() {
     const bool ok = QzXImageApplication::InitInstance();
     // Files dropped on the window are taken by the area of the child windows.
     if (frame_) frame_->setAcceptDrops(false);
+    // The main window came up after the splash; without a window manager
+    // keeping the splash on top it would hide it.
+    if (splash_) splash_->raise();
     helpFile_ = GetProgramFolder() + LoadText(kIdsHelpFile);
     return ok;
 }
