@@ -245,12 +245,10 @@ void QzXVelmoraAppFrameWindow::ActivateTreePane(int mode) {
 }
 
 void QzXVelmoraAppFrameWindow::HideInactiveIndexWindow() {
-    // Only the folder index exists so far; in camera mode it steps aside.
-    QzXVelmoraApplication* app = QzXVelmoraApplication::Get();
-    QzFolderIndexDocument* index = app ? app->GetFolderIndexDocument() : nullptr;
-    if (!index || treeMode_ == 0) return;
-    for (QzView* view : index->GetViews())
-        if (QzChildFrame* frame = view->GetParentFrame()) frame->hide();
+    // Only the index of the tree in front is shown; the other steps aside,
+    // whatever arranged the windows (cascading, tiling) showed it again.
+    if (QzXVelmoraApplication* app = QzXVelmoraApplication::Get())
+        app->HideIndexWindow(app->GetIndexMode() == 0 ? 0 : 1);
 }
 
 bool QzXVelmoraAppFrameWindow::RebuildCameraTree(const QString& location) {

@@ -260,6 +260,18 @@ TEST_F(VelmoraCameraCommandsTest, CameraIndexTakesTheFolderIndexsPlace) {
     EXPECT_TRUE(folderFrame->isMaximized());
     EXPECT_FALSE(cameraFrame->isVisible());
     EXPECT_EQ(frame->GetPaneText(1), QStringLiteral("2 pictures"));
+
+    // Whatever showed the other index again, it steps aside when the frame
+    // tidies up, in either mode.
+    cameraFrame->show();
+    frame->HideInactiveIndexWindow();
+    EXPECT_FALSE(cameraFrame->isVisible());
+    EXPECT_TRUE(folderFrame->isVisible());
+    app_->ShowCameraFolderInIndex(QStringLiteral("\\B"));
+    folderFrame->show();
+    frame->HideInactiveIndexWindow();
+    EXPECT_FALSE(folderFrame->isVisible());
+    EXPECT_TRUE(cameraFrame->isVisible());
 }
 
 // Refresh in front of the camera reconnects and shows the camera again; a
