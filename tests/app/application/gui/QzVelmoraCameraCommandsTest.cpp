@@ -416,3 +416,20 @@ TEST_F(VelmoraCameraCommandsTest, DownloadAllReachesItsHandler) {
     app_->OnCommand(qzvelmora::kCmdDownloadAll);
     EXPECT_EQ(downloads, 1);
 }
+
+// Reconnecting asks a camera marked connected to connect again and leaves
+// the status line empty; a camera not marked connected is left alone.
+TEST_F(VelmoraCameraCommandsTest, ReconnectOnlyWhileMarkedConnected) {
+    ASSERT_EQ(Camera()->Connect(), 0);
+    Forget();
+    app_->ReconnectCamera();
+    EXPECT_EQ(ToCamera(camsim::kFrameCommand), 0u) << "not marked connected";
+
+    app_->SetCameraConnected(1);
+    Forget();
+    app_->ReconnectCamera();
+    EXPECT_GT(ToCamera(camsim::kFrameCommand), 0u);
+    EXPECT_TRUE(Camera()->IsConnected());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(app_->GetAppFrame()->GetPaneText(0).isEmpty());
+}
