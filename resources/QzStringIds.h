@@ -318,3 +318,7 @@ constexpr unsigned kIdsFindFolderMissing = 639;   // the folder typed does not e
 constexpr unsigned kIdsFindNoCriterion = 61491;   // neither date nor comment chosen
 constexpr unsigned kIdsFindEmptyComment = 61497;  // the comment to find is empty
 constexpr unsigned kIdsFindResultTitle = 61446;   // the index's title while it shows found pictures
+// The application's camera and index commands
+constexpr unsigned kIdsConnectingToCamera = 34024;      // status text while the camera connects
+constexpr unsigned kIdsDestinationNotWritable = 61494;  // the chosen folder cannot be written to
+constexpr unsigned kIdsOpenManyFiles = 61530;  // %d: files a drop would open; asks to go on

@@ -330,6 +330,11 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsFindNoCriterion, "Choose a date range, a comment to look for, or both."},
     {kIdsFindEmptyComment, "Type the comment to look for."},
     {kIdsFindResultTitle, "Found Pictures"},
+
+    {kIdsConnectingToCamera, "Connecting to the camera..."},
+    {kIdsOpenManyFiles, "The dropped folders hold %d files. Open all of them?"},
+    {kIdsDestinationNotWritable,
+     "Pictures cannot be saved in this folder. Choose a folder you can write to."},
 };
 
 constexpr QzResourceTable kTable = {kQzResourceTableVersion, sizeof(kStrings) / sizeof(kStrings[0]),

@@ -29,6 +29,9 @@ constexpr unsigned kCmdDownloadAll = 669;
 constexpr unsigned kCmdAppAbout = 676;
 constexpr unsigned kCmdHelpFinder = 57667;
 constexpr unsigned kCmdCloseAllImages = 32870;
+// The folder index's slide show, answered by the application while the
+// index has no command of its own.
+constexpr unsigned kCmdSlideShow = 32965;
 
 // Commands of the main frame.
 constexpr unsigned kCmdViewToolBar = 59392;

@@ -4,21 +4,26 @@
 #include "editing/filters/base/QzFilterTable.h"
 #include "editing/outline/QzXSelectionOutline.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QLinearGradient>
+#include <QListView>
 #include <QLocale>
 #include <QMdiArea>
 #include <QPainter>
-#include <QSplashScreen>
 #include <QUrl>
+#include <cstring>
 
 #include "app/application/QzMToleranceTool.h"
 #include "app/application/QzVelmoraIds.h"
+#include "app/camera/QzCameraIndexDocument.h"
 #include "app/config/QzXVelmoraConfig.h"
 #include "app/frame/QzXVelmoraAppFrameWindow.h"
 #include "app/image/QzXVelmoraDocument.h"
@@ -27,22 +32,36 @@
 #include "app/panes/QzFolderIndexDocument.h"
 #include "app/panes/QzXCamView.h"
 #include "app/panes/QzXVelmoraDocumentFrameWindow.h"
+#include "app/slideshow/QzXSlideShow.h"
+#include "app/slideshow/QzXSlideShowWindow.h"
+#include "app/windows/CSplash.h"
+#include "app/windows/QzWorkspaceDropTarget.h"
+#include "browser/QzFolderPicker.h"
+#include "camera/QzCameraConstants.h"
 #include "camera/QzCameraHost.h"
+#include "camera/QzCameraMessages.h"
 #include "camera/QzXVelmoraCamera.h"
 #include "core/image/QzPalette.h"
 #include "core/image/QzXImage.h"
 #include "framework/app/QzXClipboard.h"
 #include "framework/app/QzXProfile.h"
+#include "framework/controls/QzMessageBox.h"
 #include "framework/documents/QzXImageDocument.h"
 #include "framework/services/QzXFilterRegistry.h"
 #include "framework/services/QzXToolManager.h"
 #include "imagefiles/bmp/QzXBMPImageDocFile.h"
 #include "imagefiles/docfiles/QzImageFileConstants.h"
 #include "imagefiles/docfiles/QzXFileManagerList.h"
+#include "imagefiles/docfiles/QzXImageDocFile.h"
+#include "imagefiles/docfiles/QzXImageFileProperty.h"
+#include "imagefiles/files/QzXDiskFile.h"
+#include "imagefiles/jpeg/QzXExifJPEGImageDocFile.h"
 #include "imagefiles/jpeg/QzXJFIFTemplateImageDocFile.h"
 #include "imagefiles/jpeg/QzXJPEGImageDocFile.h"
 #include "imagefiles/movie/QzXQuickTimeDocFile.h"
+#include "imagefiles/tiff/QzXExifTiffImageDocFile.h"
 #include "imagefiles/tiff/QzXTiffImageDocFile.h"
+#include "media/dialogs/QzPlayMovieDlg.h"
 #include "platform/os/QzTempFolder.h"
 #include "platform/ui/QzChildFrame.h"
 #include "platform/ui/QzCmdUI.h"
@@ -55,6 +74,83 @@ namespace {
 
 QString g_programTempFolder;
 QzXVelmoraApplication::PhotoDeviceHandover g_photoDeviceHandover;
+QzXVelmoraApplication::ConnectionLostNotice g_connectionLostNotice;
+QzXVelmoraApplication::DownloadAllHandler g_downloadAllHandler;
+
+// The wait cursor for the life of the object.
+class VelmoraWaitCursor
+{
+public:
+    VelmoraWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~VelmoraWaitCursor() { EndAppWaitCursor(); }
+    VelmoraWaitCursor(const VelmoraWaitCursor&) = delete;
+    VelmoraWaitCursor& operator=(const VelmoraWaitCursor&) = delete;
+};
+
+// Where an index window stood when the other one took its place.
+struct IndexPlacement {
+    bool taken = false;
+    bool maximised = false;
+    QRect rect;
+};
+
+// The window of an index document, or null.
+QzChildFrame* IndexFrameOf(QzDocument* document) {
+    if (!document || document->GetViews().empty()) return nullptr;
+    return document->GetViews().front()->GetParentFrame();
+}
+
+// The index window steps aside: its place is noted, and it is hidden and
+// disabled, so that it keeps no place of its own when the program ends.
+IndexPlacement StepAside(QzChildFrame* frame) {
+    IndexPlacement placement;
+    if (!frame || frame->isHidden()) return placement;
+    placement.taken = true;
+    placement.maximised = frame->isMaximized();
+    placement.rect = frame->geometry();
+    frame->setEnabled(false);
+    frame->hide();
+    return placement;
+}
+
+// The index window comes forward, in the place of the one that stepped
+// aside when there was one; a minimised window comes back restored.
+void ComeForward(QzChildFrame* frame, const IndexPlacement& placement) {
+    if (!frame) return;
+    frame->setEnabled(true);
+    if (placement.taken && placement.maximised) {
+        frame->ActivateFrame(kQzShowMaximized);
+    } else {
+        if (placement.taken) {
+            if (frame->isMaximized() || frame->isMinimized()) frame->showNormal();
+            frame->setGeometry(placement.rect);
+        } else if (frame->isMinimized()) {
+            frame->showNormal();
+        }
+        frame->ActivateFrame(kQzShow);
+    }
+    frame->raise();
+}
+
+// The pictures and movies of a folder, as its index lists them.
+int CountFolderPictures(const QString& folder) {
+    static const QStringList kPatterns{"*.jpg", "*.jpeg", "*.tif", "*.tiff", "*.bmp", "*.mov"};
+    QDir dir(folder);
+    dir.setNameFilters(kPatterns);
+    dir.setFilter(QDir::Files | QDir::Hidden);
+    return static_cast<int>(dir.count());
+}
+
+// The number a camera location starts with: "\\100ABCDE" is folder 100.
+int CameraFolderNumber(const QString& location) {
+    if (location.size() < 2) return 0;
+    int at = 0;
+    while (at < location.size() && !location[at].isDigit()) ++at;
+    int number = 0;
+    for (; at < location.size() && location[at].isDigit() && number < 100000000; ++at)
+        number = number * 10 + location[at].digitValue();
+    return number;
+}
 
 // The camera reads its port and speed from the configuration and writes a
 // speed it found back into it.
@@ -113,13 +209,13 @@ QzXVelmoraApplication::QzXVelmoraApplication() {
     AddCommand(kCmdCloseAllImages, [this] { CloseAllDocuments(); });
     AddUpdateCommandUI(kCmdCloseAllImages,
                        [this](QzCmdUI* cmdUI) { UpdateCloseAllDocumentsUI(cmdUI); });
-    AddCommand(kCmdRefresh, [this] {
-        if (QzFolderIndexDocument* index = GetFolderIndexDocument()) index->Refresh();
-        if (frame_) frame_->RefreshDriveTree(QString());
-    });
+    AddCommand(kCmdRefresh, [this] { OnRefresh(); });
+    AddCommand(kCmdDownloadAll, [this] { OnDownloadAll(); });
     // Downloading is always offered; it tells by itself when no camera answers.
     AddUpdateCommandUI(kCmdDownloadAll, [](QzCmdUI* cmdUI) { cmdUI->Enable(true); });
     AddUpdateCommandUI(kCmdAppAbout, [](QzCmdUI* cmdUI) { cmdUI->Enable(true); });
+    AddCommand(kCmdAppAbout, [this] { OnAppAbout(); });
+    AddCommand(kCmdSlideShow, [this] { OnSlideShow(); });
 }
 
 QzXVelmoraApplication::~QzXVelmoraApplication() {
@@ -138,11 +234,22 @@ void QzXVelmoraApplication::SetPhotoDeviceHandover(PhotoDeviceHandover handover)
     g_photoDeviceHandover = std::move(handover);
 }
 
+void QzXVelmoraApplication::SetConnectionLostNotice(ConnectionLostNotice notice) {
+    g_connectionLostNotice = std::move(notice);
+}
+
+void QzXVelmoraApplication::SetDownloadAllHandler(DownloadAllHandler handler) {
+    g_downloadAllHandler = std::move(handler);
+}
+
 bool QzXVelmoraApplication::InitInstance() {
     if (ActivatePreviousInstance()) return false;
     const bool ok = QzXImageApplication::InitInstance();
     // Files dropped on the window are taken by the area of the child windows.
     if (frame_) frame_->setAcceptDrops(false);
+    // The main window came up after the splash; without a window manager
+    // keeping the splash on top it would hide it.
+    if (splash_) splash_->raise();
     helpFile_ = GetProgramFolder() + LoadText(kIdsHelpFile);
     return ok;
 }
@@ -174,6 +281,12 @@ int QzXVelmoraApplication::InitApplicationData() {
 
 int QzXVelmoraApplication::ExitApplicationData() {
     if (frame_ && frame_->GetCamView()) frame_->GetCamView()->SetCamera(nullptr);
+    if (QzCameraIndexDocument* index = GetCameraIndexDocument()) index->SetCamera(nullptr);
+    // The camera server must not keep a camera that is about to go.
+    if (camera_ && g_photoDeviceHandover) {
+        const QByteArray type = LoadText(kIdsCameraServerType).toUtf8();
+        g_photoDeviceHandover(nullptr, QzString(type.constData()));
+    }
     delete camera_;
     camera_ = nullptr;
     if (config_) {
@@ -182,6 +295,7 @@ int QzXVelmoraApplication::ExitApplicationData() {
         config_ = nullptr;
     }
     cameraHost_.reset();
+    CloseSplash(1);
     QzTempFolder::Remove();
     g_programTempFolder.clear();
     return QzXImageApplication::ExitApplicationData();
@@ -230,14 +344,18 @@ void EndAppWaitCursor() {
 
 int QzXVelmoraApplication::RegisterDocumentFileKinds() {
     QzXFileManagerList* kinds = GetFileManagerList();
-    // The Exif kinds join once their document files exist; a JPEG or TIFF
-    // with an Exif block opens as its plain kind until then.
+    // The plain kinds come first: they read the Exif block of a picture too,
+    // and the Exif kinds are there for saving as them.
     kinds->RegisterKindWithStringId(&QzXJPEGImageDocFile::CreateQzXJPEGImageDocFile,
                                     QzDoc::kKindJpeg, kIdsKindJpeg, ".jpg");
     kinds->RegisterKindWithStringId(&QzXTiffImageDocFile::CreateQzXTiffImageDocFile,
                                     QzDoc::kKindTiff, kIdsKindTiff, ".tif");
     kinds->RegisterKindWithStringId(&QzXBMPImageDocFile::CreateQzXBMPImageDocFile, QzDoc::kKindBmp,
                                     kIdsKindBmp, ".bmp");
+    kinds->RegisterKindWithStringId(&QzXExifJPEGImageDocFile::CreateQzXExifJPEGImageDocFile,
+                                    QzDoc::kKindExifJpeg, kIdsKindExifJpeg, ".jpg");
+    kinds->RegisterKindWithStringId(&QzXExifTiffImageDocFile::CreateQzXExifTiffImageDocFile,
+                                    QzDoc::kKindExifTiff, kIdsKindExifTiff, ".tif");
     kinds->RegisterKindWithStringId(&QzXJFIFTemplateImageDocFile::CreateQzXJFIFTemplateImageDocFile,
                                     QzDoc::kKindJfifTemplate, kIdsKindJfifTemplate, ".jpg");
     kinds->RegisterKindWithStringId(&QzXQuickTimeDocFile::CreateQzXQuickTimeDocFile,
@@ -247,8 +365,10 @@ int QzXVelmoraApplication::RegisterDocumentFileKinds() {
 
 void QzXVelmoraApplication::ShowSplash() {
     if (splash_) return;
-    splash_ = new QSplashScreen(SplashPicture(LoadText(kIdsAppTitle)));
-    splash_->show();
+    // It closes itself once it has been up a while and the main window is
+    // there; CloseSplash ends it earlier.
+    splash_ = CSplash::ShowSplash(SplashPicture(LoadText(kIdsAppTitle)).toImage(),
+                                  [this]() -> QWidget* { return frame_.data(); });
     SetSplashTick(TickCount());
     SetSplashShown(1);
 }
@@ -256,9 +376,77 @@ void QzXVelmoraApplication::ShowSplash() {
 void QzXVelmoraApplication::CloseSplash(int reason) {
     (void)reason;
     if (!splash_) return;
-    delete splash_;
-    splash_ = nullptr;
+    CSplash::CloseSplash(splash_);
     SetSplashShown(0);
+}
+
+void QzXVelmoraApplication::OnAppAbout() {
+    CloseSplash(1);
+    CSplash::RunAboutBox(GetMainWnd(), SplashPicture(LoadText(kIdsAppTitle)).toImage(),
+                         LoadText(kIdsAppTitle));
+}
+
+int QzXVelmoraApplication::RunSlideShowWindow(QzXSlideShow& show) {
+    return QzXSlideShowWindow::RunShow(show);
+}
+
+int QzXVelmoraApplication::RunSlideShow(const QStringList& paths) {
+    // The show keeps the files it shows, not owns them.
+    std::vector<std::unique_ptr<QzXDocumentFile>> files;
+    QzXSlideShow show;
+    for (const QString& path : paths) {
+        const QByteArray name = path.toUtf8();
+        QzXDiskFile disk(name.constData());
+        std::unique_ptr<QzXDocumentFile> file(
+            GetFileManagerList()->OpenDocumentFile(&disk, 0xFFFF0000u, 1, 1));
+        auto* picture = dynamic_cast<QzXImageDocFile*>(file.get());
+        if (!picture || file->GetKind() == QzXSlideShow::kDocKindMovie) continue;
+        show.AddSlide(picture);
+        files.push_back(std::move(file));
+    }
+    if (config_) {
+        if (config_->playBackgroundSound) {
+            show.SetBackgroundSound(config_->GetBackgroundSound());
+            show.SetPlayBackgroundSound(1);
+        }
+        show.SetPlayLinkedSound(config_->playLinkedSound != 0);
+        // The options page lists the transitions in its own order.
+        static const int kTransitions[] = {2, 1, 3, 4, 7, 8, 13, -1};
+        const int index = config_->slideTransition;
+        const int transition = index >= 0 && index < 8 ? kTransitions[index] : 1;
+        const int interval = config_->slideShowAdvance ? 0 : config_->slideInterval;
+        show.SetOptions(config_->slideShowLooping, static_cast<int16_t>(interval), transition);
+    }
+    show.SetRunner([this](QzXSlideShow& running) { return RunSlideShowWindow(running); });
+    return show.Run();
+}
+
+void QzXVelmoraApplication::OnSlideShow() {
+    QzFolderIndexDocument* index = GetFolderIndexDocument();
+    if (!index || index->GetViews().empty()) return;
+    QStringList paths;
+    auto* view = dynamic_cast<QzFolderIndexView*>(index->GetViews().front());
+    QListView* list = view ? view->GetList() : nullptr;
+    auto* model = list ? qobject_cast<QFileSystemModel*>(list->model()) : nullptr;
+    if (model)
+        for (const QModelIndex& selected : list->selectionModel()->selectedIndexes())
+            if (selected.column() == 0) paths << model->filePath(selected);
+    if (paths.isEmpty()) {
+        const QDir folder(index->GetLocation());
+        for (const QFileInfo& entry : folder.entryInfoList(QDir::Files, QDir::Name))
+            paths << entry.absoluteFilePath();
+    }
+    paths.sort();
+    RunSlideShow(paths);
+}
+
+bool QzXVelmoraApplication::ConfirmManyFiles(int files) {
+    QzMessageBoxRequest request;
+    request.owner = GetMainWnd();
+    request.text =
+        LoadText(kIdsOpenManyFiles).replace(QStringLiteral("%d"), QString::number(files));
+    request.buttons = QMessageBox::Yes | QMessageBox::No;
+    return QzMessageBox(request) == QMessageBox::Yes;
 }
 
 QzResourceModule* QzXVelmoraApplication::LoadResourceModule() {
@@ -280,12 +468,12 @@ int QzXVelmoraApplication::AddDocTemplates() {
     imageTemplate_ = MakeImageTemplate();
     if (!imageTemplate_) return 0;
     AddDocTemplate(imageTemplate_, kKindImage);
-    // The camera index shares the folder index's window until the camera's
-    // own catalog is there to show.
+    // The camera index counts the camera's pictures until the camera's own
+    // catalog is there to show.
     AddDocTemplate(
         new QzDocTemplate(
-            kResCameraIndexTemplate, [] { return new QzFolderIndexDocument; },
-            [] { return new QzXVelmoraDocumentFrameWindow; }, [] { return new QzFolderIndexView; }),
+            kResCameraIndexTemplate, [] { return new QzCameraIndexDocument; },
+            [] { return new QzXVelmoraDocumentFrameWindow; }, [] { return new QzCameraIndexView; }),
         kKindCameraIndex);
     AddDocTemplate(
         new QzDocTemplate(
@@ -302,6 +490,33 @@ QzMainFrame* QzXVelmoraApplication::CreateMainFrame() {
         return nullptr;
     }
     frame_ = frame;
+    // Files and folders dropped on the empty workspace open; the index
+    // window's own drag opens its selection.
+    QzWorkspaceDropTarget::Hooks hooks;
+    hooks.openPath = [this](const QString& path) { OpenDocumentFile(path); };
+    hooks.openFolder = [this](const QString&, const QStringList& files) {
+        for (const QString& file : files)
+            if (!QFileInfo(file).fileName().startsWith('.')) OpenDocumentFile(file);
+    };
+    hooks.openIndexSelection = [this] {
+        QzFolderIndexDocument* index = GetFolderIndexDocument();
+        auto* view = index && !index->GetViews().empty()
+                         ? dynamic_cast<QzFolderIndexView*>(index->GetViews().front())
+                         : nullptr;
+        QListView* list = view ? view->GetList() : nullptr;
+        auto* model = list ? qobject_cast<QFileSystemModel*>(list->model()) : nullptr;
+        if (!model) return;
+        for (const QModelIndex& selected : list->selectionModel()->selectedIndexes())
+            if (selected.column() == 0) OpenDocumentFile(model->filePath(selected));
+    };
+    hooks.confirmManyFiles = [this](int files) { return ConfirmManyFiles(files); };
+    hooks.activateWorkspace = [this] {
+        if (frame_) frame_->activateWindow();
+    };
+    dropTarget_ = std::make_unique<QzWorkspaceDropTarget>(std::move(hooks));
+    QWidget* workspace = frame->GetMDIClient()->viewport();
+    workspace->setAcceptDrops(true);
+    dropFilter_ = new QzWorkspaceDropFilter(workspace, dropTarget_.get());
     return frame;
 }
 
@@ -402,25 +617,218 @@ void QzXVelmoraApplication::PlaceFolderIndex(QzChildFrame* child) {
     if (maximised) child->showMaximized();
 }
 
-void QzXVelmoraApplication::ShowFolderInIndex(const QString& folder) {
+void QzXVelmoraApplication::ShowPictureCount(int count) {
+    if (!frame_) return;
+    QString text = LoadText(kIdsPictureCount);
+    text.replace(QStringLiteral("%d"), QString::number(count));
+    frame_->SetPaneText(1, text);
+}
+
+void QzXVelmoraApplication::ShowFolderInIndex(const QString& folder, int force) {
+    if (folder.isEmpty()) return;
+    IndexPlacement placement;
     QzFolderIndexDocument* index = GetFolderIndexDocument();
-    if (!index) {
+    if (index) {
+        if (indexMode_ == 1) placement = StepAside(IndexFrameOf(GetCameraIndexDocument()));
+    } else {
+        // The window that was active stays so: the index opens behind it.
+        QzChildFrame* active = frame_ ? frame_->MDIGetActive() : nullptr;
         index = dynamic_cast<QzFolderIndexDocument*>(NewDocument(qzvelmora::kKindFolderIndex));
         folderIndex_ = index;
         if (!index) return;
-        if (frame_ && !index->GetViews().empty())
-            if (QzChildFrame* child = index->GetViews().front()->GetParentFrame())
-                PlaceFolderIndex(child);
+        if (frame_)
+            if (QzChildFrame* child = IndexFrameOf(index)) PlaceFolderIndex(child);
+        if (QzChildFrame* camera = IndexFrameOf(GetCameraIndexDocument());
+            camera && indexMode_ == 1)
+            placement = StepAside(camera);
+        if (active) active->ActivateFrame();
     }
-    if (!index->OpenLocation(folder)) return;
+    // Showing the folder shown already costs nothing, unless asked.
+    const bool readAgain = force || folder != folderShown_ || index->GetLocation().isEmpty();
+    if (readAgain) {
+        VelmoraWaitCursor wait;
+        if (!index->OpenLocation(folder)) return;
+    }
     folderShown_ = index->GetLocation();
-    indexMode_ = 0;
     if (config_) config_->SetLastFolder(QzString(folderShown_.toUtf8().constData()));
-    if (!index->GetViews().empty())
-        if (QzChildFrame* child = index->GetViews().front()->GetParentFrame()) {
-            child->show();
-            child->ActivateFrame();
+    ShowPictureCount(CountFolderPictures(folderShown_));
+    indexMode_ = 0;
+    if (QzChildFrame* child = IndexFrameOf(index)) ComeForward(child, placement);
+    if (frame_) frame_->ActivateTreePane(0);
+}
+
+QzCameraIndexDocument* QzXVelmoraApplication::GetCameraIndexDocument() const {
+    QzDocTemplate* docTemplate = FindDocTemplate(qzvelmora::kKindCameraIndex);
+    if (!docTemplate || !cameraIndex_) return nullptr;
+    for (QzDocument* document : docTemplate->GetDocuments())
+        if (document == cameraIndex_) return cameraIndex_;
+    return nullptr;
+}
+
+void QzXVelmoraApplication::ShowCameraFolderInIndex(const QString& location, int force) {
+    cameraFolderNumber_ = CameraFolderNumber(location);
+    IndexPlacement placement;
+    if (indexMode_ == 0) placement = StepAside(IndexFrameOf(GetFolderIndexDocument()));
+    const bool folders = camera_ && camera_->HasFolders();
+    // A camera without folders has one place: its root.
+    const QString open = folders ? location : QString();
+    QzCameraIndexDocument* index = GetCameraIndexDocument();
+    const bool made = index == nullptr;
+    if (made) {
+        index = dynamic_cast<QzCameraIndexDocument*>(NewDocument(qzvelmora::kKindCameraIndex));
+        cameraIndex_ = index;
+        if (!index) return;
+    }
+    index->SetCamera(camera_);
+    if (made || force || location != cameraLocationShown_) {
+        cameraLocationShown_ = location;
+        VelmoraWaitCursor wait;
+        if (folders && open.isEmpty()) {
+            index->CloseCatalog();
+            std::string id;
+            if (camera_->GetCameraId(id) == 0 && !id.empty())
+                index->SetTitle(QString::fromStdString(id));
+        } else {
+            index->OpenLocation(open, 0);
         }
+    }
+    if (index->GetCount() >= 0) ShowPictureCount(index->GetCount());
+    if (QzChildFrame* child = IndexFrameOf(index)) {
+        if (made && !placement.taken && frame_)
+            child->setGeometry(QRect(QPoint(0, 0), frame_->GetMDIClient()->viewport()->size()));
+        ComeForward(child, placement);
+    }
+    indexMode_ = 1;
+    if (frame_) frame_->ActivateTreePane(1);
+}
+
+void QzXVelmoraApplication::HideIndexWindow(int folderIndex) {
+    QzDocument* document = folderIndex ? static_cast<QzDocument*>(GetFolderIndexDocument())
+                                       : static_cast<QzDocument*>(GetCameraIndexDocument());
+    if (QzChildFrame* frame = IndexFrameOf(document)) frame->hide();
+}
+
+bool QzXVelmoraApplication::GetIndexFolder(QString* folder) const {
+    if (folder) *folder = folderShown_;
+    return !folderShown_.isEmpty();
+}
+
+void QzXVelmoraApplication::SetCameraConnected(int connected) {
+    const bool lost = cameraConnected_ && !connected;
+    cameraConnected_ = connected;
+    if (!lost) return;
+    QzShowMessage(LoadText(kIdsCameraConnectionLost));
+    if (g_connectionLostNotice) {
+        const QByteArray type = LoadText(kIdsCameraServerType).toUtf8();
+        g_connectionLostNotice(QzString(type.constData()));
+    }
+}
+
+int QzXVelmoraApplication::IsCameraConnected() {
+    if (!cameraConnected_) return 0;
+    char type[CAM_TYPE_BUFFER] = {};
+    const int answer = camera_ ? camera_->CheckAlive(type) : qzcam::kNotConnected;
+    if (answer != 0 && answer != qzcam::kBusy) SetCameraConnected(0);
+    return cameraConnected_;
+}
+
+int QzXVelmoraApplication::ReportCameraError(int code) {
+    if (code == 0) return 0;
+    // Whose code it is decides its message; the camera object knows for
+    // the answer it gave last. Otherwise the codes from 250 up are the
+    // object's own: the library does not answer them.
+    QzCameraAnswer answer{code, code >= kQzUploadIncompatible};
+    if (camera_) {
+        const QzCameraAnswer last = camera_->LastAnswer();
+        if (last.code == code) answer.own = last.own;
+    }
+    const unsigned id = QzCameraMessageId(answer, cameraConnected_ != 0);
+    if (id != 0) QzShowMessage(LoadText(id));
+    return code;
+}
+
+void QzXVelmoraApplication::ReconnectCamera() {
+    if (!IsCameraConnected() || !camera_) return;
+    VelmoraWaitCursor wait;
+    if (frame_) frame_->SetPaneText(0, LoadText(kIdsConnectingToCamera));
+    const int answer = camera_->Connect();
+    if (answer != 0) ReportCameraError(answer);
+    if (frame_) frame_->SetPaneText(0, QString());
+}
+
+void QzXVelmoraApplication::OnRefresh() {
+    VelmoraWaitCursor wait;
+    if (indexMode_ == 0) {
+        if (frame_) frame_->RefreshDriveTree(folderShown_);
+        if (QzFolderIndexDocument* index = GetFolderIndexDocument()) index->Refresh();
+        return;
+    }
+    // A second press while the camera tree is still being built does nothing.
+    if (frame_ && frame_->GetCameraGuard()) return;
+    if (QzCameraIndexDocument* index = GetCameraIndexDocument()) index->CloseCatalog();
+    const int answer = camera_ ? camera_->Reconnect() : qzcam::kNotConnected;
+    if (answer != 0) {
+        ReportCameraError(answer);
+        return;
+    }
+    SetCameraConnected(1);
+    if (frame_ && !frame_->RebuildCameraTree(cameraLocationShown_)) cameraLocationShown_.clear();
+    ShowCameraFolderInIndex(cameraLocationShown_, 1);
+}
+
+void QzXVelmoraApplication::OnDownloadAll() {
+    if (g_downloadAllHandler) g_downloadAllHandler();
+}
+
+bool QzXVelmoraApplication::ChooseDestinationFolder(QString* folder) {
+    if (!folder) return false;
+    char buffer[kQzFolderPickerBufferSize] = {};
+    const QByteArray start = QFileInfo(*folder).isDir() ? folder->toUtf8() : QByteArray();
+    if (start.size() < kQzFolderPickerBufferSize)
+        std::memcpy(buffer, start.constData(), static_cast<size_t>(start.size()));
+    if (!BrowseForFolder(buffer, kQzPickDestination)) return false;
+    QString chosen = QString::fromUtf8(buffer);
+    const qsizetype tail = chosen.lastIndexOf(QStringLiteral("/*.*"));
+    if (tail >= 0) chosen.truncate(tail == 0 ? 1 : tail);
+    // A folder without write bits is read-only even to root, who may
+    // write anywhere.
+    struct stat status {
+    };
+    const QByteArray native = chosen.toLocal8Bit();
+    if (::stat(native.constData(), &status) != 0 || (status.st_mode & 0222) == 0 ||
+        ::access(native.constData(), W_OK) != 0) {
+        QzShowMessage(LoadText(kIdsDestinationNotWritable));
+        return false;
+    }
+    *folder = chosen;
+    // Pictures downloaded into the folder on show must appear when it is
+    // next shown.
+    if (chosen == folderShown_) folderShown_.clear();
+    return true;
+}
+
+int QzXVelmoraApplication::CheckUploadCompatibility(const QString& path) {
+    char cameraType[CAM_TYPE_BUFFER] = {};
+    const int alive = camera_ ? camera_->CheckAlive(cameraType) : qzcam::kNotConnected;
+    if (alive != 0) return alive;
+    const QByteArray name = path.toUtf8();
+    QzXDiskFile file(name.constData());
+    std::unique_ptr<QzXDocumentFile> document(
+        GetFileManagerList()->OpenDocumentFile(&file, 0x10000, 0, 1));
+    auto* picture = dynamic_cast<QzXImageDocFile*>(document.get());
+    if (!picture) return kQzUploadIncompatible;
+    const QzXImageFileProperty* recorded = picture->GetProperty(QzProp::kMakerTemplateTag);
+    const uint8_t* data = nullptr;
+    if (!recorded || recorded->GetData(&data) != 0 || !data) return kQzUploadIncompatible;
+    const QString type =
+        QString::fromLatin1(reinterpret_cast<const char*>(data),
+                            static_cast<qsizetype>(::strnlen(reinterpret_cast<const char*>(data),
+                                                             recorded->GetByteSize())));
+    const QString camera = QString::fromLatin1(cameraType);
+    // A template picture suits every camera.
+    if (type.startsWith(QStringLiteral("TMPL"), Qt::CaseInsensitive)) return 0;
+    if (!camera.isEmpty() && type.startsWith(camera, Qt::CaseInsensitive)) return 0;
+    return kQzUploadIncompatible;
 }
 
 void QzXVelmoraApplication::OnFileNew() {
@@ -469,8 +877,6 @@ void QzXVelmoraApplication::ApplyWandTolerance() {
     }
 }
 
-void QzXVelmoraApplication::SetCameraConnected(int connected) { cameraConnected_ = connected; }
-
 QzDocument* QzXVelmoraApplication::OpenPath(const QString& path) {
     QzDocument* document = QzXImageApplication::OpenPath(path);
     if (auto* picture = dynamic_cast<QzXVelmoraDocument*>(document)) {
@@ -482,10 +888,19 @@ QzDocument* QzXVelmoraApplication::OpenPath(const QString& path) {
                                 image ? image->GetPixelType() : -1,
                                 palette ? palette->GetCount() : 0, image ? image->GetWidth() : 0,
                                 image ? image->GetHeight() : 0);
+        picture->FillShootingValues(dynamic_cast<const QzXImageDocFile*>(file));
     }
-    // Movies are played by the media code once it is there; until then a
-    // movie no picture kind takes opens nothing.
+    // A movie opens no window of its own: it plays in the movie dialog.
+    if (!document && GetMovieFlag() &&
+        QFileInfo(path).suffix().compare(QStringLiteral("mov"), Qt::CaseInsensitive) == 0)
+        PlayMovie(path);
     return document;
+}
+
+void QzXVelmoraApplication::PlayMovie(const QString& path) {
+    // Panorama movies play in the same dialog until their viewer joins it.
+    QzPlayMovieDlg dialog(path.toStdString(), GetMainWnd());
+    dialog.exec();
 }
 
 QzDocTemplate* QzXVelmoraApplication::MakeImageTemplate() {

@@ -21,13 +21,16 @@
 #include "framework/app/QzXImageApplication.h"
 
 class QzCameraHost;
+class QzCameraIndexDocument;
 class QzChildFrame;
 class QzDocTemplate;
 class QzPhotoCamera;
 class QzXVelmoraConfig;
 class QzXVelmoraCamera;
 class QzFolderIndexDocument;
-class QSplashScreen;
+class CSplash;
+class QzWorkspaceDropTarget;
+class QzXSlideShow;
 class QzXImageFilter;
 
 // What the print dialog takes over and writes back.
@@ -44,6 +47,11 @@ public:
     // The catalog broker's hand-over of the camera object to the camera
     // server; the broker installs it when it is loaded.
     using PhotoDeviceHandover = std::function<int(QzPhotoCamera*, const QzString& serverType)>;
+    // The broker's notice that a server's data source went away.
+    using ConnectionLostNotice = std::function<void(const QzString& serverType)>;
+    // The download of every camera picture into a folder; the camera
+    // downloads install it.
+    using DownloadAllHandler = std::function<void()>;
 
     QzXVelmoraApplication();
     ~QzXVelmoraApplication() override;
@@ -87,8 +95,21 @@ public:
     // makes a fresh empty one; true when it was made.
     virtual bool ResetTempFolder();
     // The folder index window shows folder (made when there is none) and
-    // comes to the front.
-    virtual void ShowFolderInIndex(const QString& folder);
+    // comes to the front; the folder is read again only when it is not the
+    // one shown already, or force is set. The camera index steps aside.
+    virtual void ShowFolderInIndex(const QString& folder, int force = 0);
+    // The camera index window shows the camera location (its root on a
+    // camera without folders) and takes the folder index's place.
+    virtual void ShowCameraFolderInIndex(const QString& location, int force = 0);
+    // Null before the camera index was first shown.
+    virtual QzCameraIndexDocument* GetCameraIndexDocument() const;
+    // Hides the folder index window (non-zero) or the camera index window.
+    void HideIndexWindow(int folderIndex);
+    // The folder shown in the folder index; false when none.
+    bool GetIndexFolder(QString* folder) const;
+    // The number the camera location shown starts with (0: none).
+    int GetCameraFolderNumber() const { return cameraFolderNumber_; }
+    int GetIndexMode() const { return indexMode_; }
     virtual QzXApplicationUIContext* GetUIContext() { return &uiContext_; }
     // Every file under a dropped folder, sub-folders included, is opened;
     // names starting with '.' are skipped.
@@ -100,14 +121,46 @@ public:
     // The options sheet; after OK the changed settings are written and the
     // windows told.
     void OnOptions();
+    // A slide show of the picture files (movies and files that are no
+    // pictures are left out) with the options of the settings; 11 when no
+    // picture is left.
+    int RunSlideShow(const QStringList& paths);
+    // The slide-show command: the pictures selected in the folder index, or
+    // all of its pictures when none is.
+    void OnSlideShow();
+    // The about box.
+    void OnAppAbout();
+    // The splash while it is up; null once it closed.
+    CSplash* GetSplash() const { return splash_; }
+    QzWorkspaceDropTarget* GetWorkspaceDropTarget() const { return dropTarget_.get(); }
+    // Plays the movie file in the movie dialog, modal.
+    virtual void PlayMovie(const QString& path);
     // The magic wand takes the configuration's tolerance.
     virtual void ApplyWandTolerance();
     // False when an image document refuses to be saved.
     bool SaveAllImageDocuments();
 
-    // Camera state of the program.
+    // Camera state of the program. The flag's fall from set to clear tells
+    // the user, and the camera server, that the connection is gone.
     void SetCameraConnected(int connected);
     int GetCameraConnectedFlag() const { return cameraConnected_; }
+    // With the flag set, the camera is asked whether it still answers (a
+    // busy camera does); the flag, cleared when it does not.
+    int IsCameraConnected();
+    // Shows the message for a camera answer and returns the code.
+    int ReportCameraError(int code);
+    // A connected camera connects again, under the wait cursor.
+    void ReconnectCamera();
+    // Refresh: the folder shown is read again, or the camera reconnected
+    // and its location shown again.
+    void OnRefresh();
+    void OnDownloadAll();
+    // Lets the user pick a folder to download into, starting at folder;
+    // false when cancelled or not writable.
+    bool ChooseDestinationFolder(QString* folder);
+    // 0 when the picture file suits the connected camera, 250 when it does
+    // not (or is no picture we read), else the camera's answer.
+    int CheckUploadCompatibility(const QString& path);
 
     QzXVelmoraConfig* GetConfig() const { return config_; }
     QzXVelmoraAppFrameWindow* GetAppFrame() const { return frame_; }
@@ -123,6 +176,8 @@ public:
     int32_t indexRect[4] = {kDefaultPosition, kDefaultPosition, kDefaultPosition, kDefaultPosition};
 
     static void SetPhotoDeviceHandover(PhotoDeviceHandover handover);
+    static void SetConnectionLostNotice(ConnectionLostNotice notice);
+    static void SetDownloadAllHandler(DownloadAllHandler handler);
 
 protected:
     // The process's arguments, the program's name first.
@@ -140,11 +195,18 @@ protected:
     virtual int StartMovies();
     // The new folder index window takes its stored place.
     void PlaceFolderIndex(QzChildFrame* child);
+    // Status pane 1: the picture count of the index in front.
+    void ShowPictureCount(int count);
     // Whether the system clipboard's data is the program's own.
     virtual bool SystemClipboardIsOurs() const;
+    // Shows the slide show full screen until it stops; its code.
+    virtual int RunSlideShowWindow(QzXSlideShow& show);
+    // Asked before a drop opens more files than the workspace takes unasked.
+    virtual bool ConfirmManyFiles(int files);
 
 private:
     QzFolderIndexDocument* folderIndex_ = nullptr;  // owned by its template
+    QzCameraIndexDocument* cameraIndex_ = nullptr;  // owned by its template
     QPointer<QzXVelmoraAppFrameWindow> frame_;      // the main window, gone when it closes
     QzXVelmoraCamera* camera_ = nullptr;            // owned
     std::unique_ptr<QzCameraHost> cameraHost_;
@@ -158,8 +220,10 @@ private:
     QString cameraLocationShown_;
     QString helpFile_;
     QString startFolder_;
-    QSplashScreen* splash_ = nullptr;         // owned while shown
-    QzDocTemplate* imageTemplate_ = nullptr;  // owned by the template list
+    CSplash* splash_ = nullptr;  // owned while shown
+    std::unique_ptr<QzWorkspaceDropTarget> dropTarget_;
+    class QzWorkspaceDropFilter* dropFilter_ = nullptr;  // owned by the workspace
+    QzDocTemplate* imageTemplate_ = nullptr;             // owned by the template list
 };
 
 // A copy of the private temporary folder's path; empty before start-up made it.

@@ -105,6 +105,7 @@ constexpr ToolButton kToolButtons[] = {
     {qzvelmora::kCmdRefresh, QStyle::SP_BrowserReload, "Refresh"},
     {qzvelmora::kCmdDownloadAll, QStyle::SP_ArrowDown, "Download All"},
     {qzvelmora::kCmdCameraSettings, QStyle::SP_ComputerIcon, "Camera Settings"},
+    {qzvelmora::kCmdSlideShow, QStyle::SP_MediaPlay, "Slide Show"},
     {0, QStyle::SP_CustomBase, nullptr},
     {qzvelmora::kCmdOptions, QStyle::SP_FileDialogInfoView, "Options"},
     {qzvelmora::kCmdAppAbout, QStyle::SP_MessageBoxQuestion, "About"},
@@ -177,6 +178,11 @@ bool QzXVelmoraAppFrameWindow::Create(unsigned resourceId) {
         if (QzXVelmoraApplication* app = QzXVelmoraApplication::Get())
             app->ShowFolderInIndex(folder);
     });
+    // Choosing in the camera tree shows the camera's location.
+    QObject::connect(camView_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem*, int) {
+        if (QzXVelmoraApplication* app = QzXVelmoraApplication::Get())
+            app->ShowCameraFolderInIndex(camView_->GetCurrentLocation());
+    });
     return true;
 }
 
@@ -203,11 +209,11 @@ int QzXVelmoraAppFrameWindow::CreateStatusBar() {
     QStatusBar* bar = statusBar();
     bar->showMessage(QString());
     // The pane of string 44 (the picture count of the index in front).
-    auto* pane = new QLabel(bar);
-    pane->setObjectName(QStringLiteral("StatusPane1"));
-    pane->setMinimumWidth(200);
-    pane->setText(QzXApplication::LoadText(kIdsStatusPane));
-    bar->addPermanentWidget(pane);
+    countPane_ = new QLabel(bar);
+    countPane_->setObjectName(QStringLiteral("StatusPane1"));
+    countPane_->setMinimumWidth(200);
+    countPane_->setText(QzXApplication::LoadText(kIdsStatusPane));
+    bar->addPermanentWidget(countPane_);
     FrameProfile profile(qzvelmora::kSectionConfiguration);
     bar->setVisible(profile.GetInt(qzvelmora::kValueStatusBar, 1) != 0);
     return 0;
@@ -290,12 +296,10 @@ void QzXVelmoraAppFrameWindow::ActivateTreePane(int mode) {
 }
 
 void QzXVelmoraAppFrameWindow::HideInactiveIndexWindow() {
-    // Only the folder index exists so far; in camera mode it steps aside.
-    QzXVelmoraApplication* app = QzXVelmoraApplication::Get();
-    QzFolderIndexDocument* index = app ? app->GetFolderIndexDocument() : nullptr;
-    if (!index || treeMode_ == 0) return;
-    for (QzView* view : index->GetViews())
-        if (QzChildFrame* frame = view->GetParentFrame()) frame->hide();
+    // Only the index of the tree in front is shown; the other steps aside,
+    // whatever arranged the windows (cascading, tiling) showed it again.
+    if (QzXVelmoraApplication* app = QzXVelmoraApplication::Get())
+        app->HideIndexWindow(app->GetIndexMode() == 0 ? 0 : 1);
 }
 
 bool QzXVelmoraAppFrameWindow::RebuildCameraTree(const QString& location) {
@@ -318,6 +322,19 @@ void QzXVelmoraAppFrameWindow::OnTimer(int id) {
 
 void QzXVelmoraAppFrameWindow::RefreshDriveTree(const QString& folder) {
     if (driveView_) driveView_->RequestRefresh(folder);
+}
+
+void QzXVelmoraAppFrameWindow::SetPaneText(int pane, const QString& text) {
+    if (pane == 1) {
+        if (countPane_) countPane_->setText(text);
+        return;
+    }
+    SetStatusText(pane, text);
+}
+
+QString QzXVelmoraAppFrameWindow::GetPaneText(int pane) const {
+    if (pane == 1) return countPane_ ? countPane_->text() : QString();
+    return statusBar()->currentMessage();
 }
 
 void QzXVelmoraAppFrameWindow::ToggleToolBar() {

@@ -71,6 +71,10 @@ public:
     // The guard's timer fired: it ends. Other timers are not the frame's.
     void OnTimer(int id) override;
     void RefreshDriveTree(const QString& folder);
+    // Pane 0 is the message area, pane 1 the picture count of the index in
+    // front.
+    void SetPaneText(int pane, const QString& text);
+    QString GetPaneText(int pane) const;
 
     // Every window inside hears of the device change too, the trees
     // included (a camera or a card may have come or gone).
@@ -97,6 +101,7 @@ private:
     QzXViewContainer* container_ = nullptr;
     VelmoraMDIClientWnd* workspace_ = nullptr;  // owned by the MDI area
     class QToolBar* toolBar_ = nullptr;
+    class QLabel* countPane_ = nullptr;
     int treeMode_ = 0;
     int cameraGuard_ = 0;  // the guard's timer id while it runs
     bool splitApplied_ = false;

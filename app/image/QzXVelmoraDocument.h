@@ -8,6 +8,8 @@
 
 #include "framework/documents/QzXImageDocument.h"
 
+class QzXImageDocFile;
+
 // The display values, as the properties show them. Numbers are -1 while the
 // file did not say.
 struct QzVelmoraDisplayValues {
@@ -43,6 +45,21 @@ public:
     // the day it was last written, its folder; not protected.
     void FillFileValues(const QString& path, uint32_t kind, int hasExif, int pixelType,
                         int paletteCount, int width, int height);
+
+    // The shot as the file's properties tell it: date, quality, flash,
+    // macro, picture mode with its panorama direction and sequence number,
+    // camera id, maker and comment. A set read from an Exif block makes the
+    // type the Exif JPEG type. False when the file has no properties.
+    bool FillShootingValues(const QzXImageDocFile* file);
+
+    // JPEG files take the quality of the settings. After a save the values
+    // describe the new file: its name, folder, size, date, type and colour;
+    // the shot's values are read again from what was written, and a sound
+    // clip of the old file is copied beside the new one.
+    int SaveToFile(QzXDocumentFile* file) override;
+
+    // The quality a JPEG is written with for the setting "JPEG Compression".
+    static int JpegQualityFor(int compression);
 
     // The resource text of the file type of kind (with Exif data or not).
     static unsigned FileTypeTextId(uint32_t kind, int hasExif);

@@ -5,7 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "app/application/QzXVelmoraApplication.h"
+#include "app/config/QzXVelmoraConfig.h"
 #include "app/printing/QzCVelmoraPrintDialog.h"
+#include "app/printing/VelmoraPrintPage.h"
 #include "core/image/QzXImage.h"
 #include "framework/app/QzXApplication.h"
 #include "framework/app/QzXApplicationUIContext.h"
@@ -25,63 +28,10 @@ int16_t ClampCoordinate(long value) {
     return static_cast<int16_t>(std::clamp<long>(value, -32768, 32767));
 }
 
-constexpr int kPrintFailed = 4;
-
 }  // namespace
 
 QzXVelmoraView::QzXVelmoraView() {
     AddCommand(kIdFilePrint, [this] { Print(); });
-}
-
-void QzXVelmoraView::Print() {
-    if (QzXApplication* app = QzXApplication::Get()) app->SetPrinterCheckStale();
-    QzXImageDocument* document = GetImageDocument();
-    QzXImage* picture = document ? document->GetTopImage() : nullptr;
-    if (!picture) return;
-    QzCVelmoraPrintDialog dialog(QzCVelmoraPrintDialog::kKindImage);
-    dialog.SetPageFiller(
-        [this, &dialog](VelmoraPrintPage& page, int) { PrintImagePage(dialog, page); });
-    dialog.SetPictureFromImage(picture);
-    if (!dialog.DoModal(1, 0)) return;
-    QzXPrintDC* dc = dialog.GetPrintDC();
-    QzXUIContext* context = QzXUIContext::GetDefault();
-    if (!dc || !context) return;
-    auto* appContext = dynamic_cast<QzXApplicationUIContext*>(context);
-    if (appContext) appContext->AttachPrintDC(dc);
-    const QzString title(document->GetTitle().toUtf8().constData());
-    bool ok = dc->StartDoc(&title) == kQzPrintOk;
-    if (ok) {
-        std::unique_ptr<VelmoraPrintPage> page(dialog.CreatePrintPage(dc));
-        ok = page && PrintImagePage(dialog, *page) == 0;
-    }
-    // A failed job is abandoned without a word of its own: the printer
-    // context has said what went wrong.
-    dc->EndDoc(ok ? 0 : 1);
-    if (appContext) appContext->DetachPrintDC();
-}
-
-int QzXVelmoraView::PrintImagePage(QzCVelmoraPrintDialog& dialog, VelmoraPrintPage& page) {
-    QzXImageDocument* document = GetImageDocument();
-    QzXImage* picture = document ? document->GetTopImage() : nullptr;
-    if (!picture || !page.StartPrinting(1)) return kPrintFailed;
-    if (dialog.choices.header) page.SetTitle(QzString(document->GetTitle().toUtf8().constData()));
-    page.ClearCaptionLines();
-    if (dialog.choices.layout == kQzPrintOnePicture && dialog.choices.date) {
-        // The shooting date, or an empty line when the file does not say.
-        QString date;
-        auto* file = dynamic_cast<QzXImageDocFile*>(document->GetDocFile());
-        const QzXImageFileProperty* p =
-            file ? file->GetProperty(QzProp::kDateTimeOriginal) : nullptr;
-        const uint8_t* text = nullptr;
-        if (p && p->GetData(&text) == 0 && text) {
-            const std::string raw(reinterpret_cast<const char*>(text),
-                                  strnlen(reinterpret_cast<const char*>(text), p->GetCount()));
-            date = QzFormatExifDateTime(raw.c_str(), 0);
-        }
-        page.AddCaptionLine(QzString(date.toUtf8().constData()));
-    }
-    if (!page.PrintItem(picture, nullptr) || !page.FinishPrinting()) return kPrintFailed;
-    return 0;
 }
 
 QzXImageDocument* QzXVelmoraView::GetImageDocument() const {
@@ -185,3 +135,104 @@ QString QzXVelmoraFrameWindow::GetTitleSuffix(QzXView* view) const {
     if (denominator <= 0) return QString();
     return QStringLiteral(" (%1%)").arg(static_cast<int16_t>(numerator * 100 / denominator));
 }
+
+QzXView* QzXVelmoraFrameWindow::ActiveView() const {
+    return dynamic_cast<QzXView*>(GetActiveView());
+}
+
+bool QzXVelmoraFrameWindow::SettingFits() {
+    QzXVelmoraApplication* app = QzXVelmoraApplication::Get();
+    const QzXVelmoraConfig* config = app ? app->GetConfig() : nullptr;
+    return !config || config->imageWindowSize != 0;
+}
+
+int QzXVelmoraFrameWindow::GetIdealRect(const QRect& source, const QRect& limit, QRect* out) {
+    QzXView* view = ActiveView();
+    if (!view || !view->GetDocument() || view->GetPictureSize().isEmpty() || limit.width() <= 0 ||
+        limit.height() <= 0)
+        return 0;
+    if (!SettingFits()) {
+        view->SetZoom(1, 1);
+        const QzRect& doc = view->GetDocRect();
+        const int right = std::min(source.left() + doc.Width(), limit.right() + 1);
+        const int bottom = std::min(source.top() + doc.Height(), limit.bottom() + 1);
+        *out = QRect(QPoint(source.left(), source.top()), QPoint(right - 1, bottom - 1));
+        OnUpdateFrameTitle(true);
+        return 1;
+    }
+    const int result = QzXImageFrameWindow::GetIdealRect(source, limit, out);
+    frameworkFitted_ = true;
+    return result;
+}
+
+void QzXVelmoraFrameWindow::SetFittedRect(const QRect& rect) {
+    QzXImageFrameWindow::SetFittedRect(rect);
+    if (QzXView* view = ActiveView()) view->GetZoom(&fitNumerator_, &fitDenominator_);
+}
+
+int QzXVelmoraFrameWindow::NeedsFit() const {
+    if (QzXImageFrameWindow::NeedsFit()) return 1;
+    const QRect& fitted = GetFittedRect();
+    if (fitted.isEmpty() || fitted.size() != size()) return 0;
+    QzXView* view = ActiveView();
+    if (!view) return 0;
+    int numerator = 0;
+    int denominator = 0;
+    view->GetZoom(&numerator, &denominator);
+    if (numerator != fitNumerator_ || denominator != fitDenominator_) return 0;
+    const bool fit = !frameworkFitted_ && SettingFits();
+    frameworkFitted_ = false;
+    return fit ? 1 : 0;
+}
+
+void QzXVelmoraView::Print() {
+    if (QzXApplication* app = QzXApplication::Get()) app->SetPrinterCheckStale();
+    QzXImageDocument* document = GetImageDocument();
+    QzXImage* picture = document ? document->GetTopImage() : nullptr;
+    if (!picture) return;
+    QzCVelmoraPrintDialog dialog(QzCVelmoraPrintDialog::kKindImage);
+    dialog.SetPageFiller(
+        [this, &dialog](VelmoraPrintPage& page, int) { PrintImagePage(dialog, page); });
+    dialog.SetPictureFromImage(picture);
+    if (!dialog.DoModal(1, 0)) return;
+    QzXPrintDC* dc = dialog.GetPrintDC();
+    QzXUIContext* context = QzXUIContext::GetDefault();
+    if (!dc || !context) return;
+    auto* appContext = dynamic_cast<QzXApplicationUIContext*>(context);
+    if (appContext) appContext->AttachPrintDC(dc);
+    const QzString title(document->GetTitle().toUtf8().constData());
+    bool ok = dc->StartDoc(&title) == kQzPrintOk;
+    if (ok) {
+        std::unique_ptr<VelmoraPrintPage> page(dialog.CreatePrintPage(dc));
+        ok = page && PrintImagePage(dialog, *page) == 0;
+    }
+    // A failed job is abandoned without a word of its own: the printer
+    // context has said what went wrong.
+    dc->EndDoc(ok ? 0 : 1);
+    if (appContext) appContext->DetachPrintDC();
+}
+
+int QzXVelmoraView::PrintImagePage(QzCVelmoraPrintDialog& dialog, VelmoraPrintPage& page) {
+    QzXImageDocument* document = GetImageDocument();
+    QzXImage* picture = document ? document->GetTopImage() : nullptr;
+    if (!picture || !page.StartPrinting(1)) return kPrintFailed;
+    if (dialog.choices.header) page.SetTitle(QzString(document->GetTitle().toUtf8().constData()));
+    page.ClearCaptionLines();
+    if (dialog.choices.layout == kQzPrintOnePicture && dialog.choices.date) {
+        // The shooting date, or an empty line when the file does not say.
+        QString date;
+        auto* file = dynamic_cast<QzXImageDocFile*>(document->GetDocFile());
+        const QzXImageFileProperty* p =
+            file ? file->GetProperty(QzProp::kDateTimeOriginal) : nullptr;
+        const uint8_t* text = nullptr;
+        if (p && p->GetData(&text) == 0 && text) {
+            const std::string raw(reinterpret_cast<const char*>(text),
+                                  strnlen(reinterpret_cast<const char*>(text), p->GetCount()));
+            date = QzFormatExifDateTime(raw.c_str(), 0);
+        }
+        page.AddCaptionLine(QzString(date.toUtf8().constData()));
+    }
+    if (!page.PrintItem(picture, nullptr) || !page.FinishPrinting()) return kPrintFailed;
+    return 0;
+}
+

@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -33,16 +34,31 @@
 #include "app/image/QzXVelmoraDocument.h"
 #include "app/options/QzXOptionsChoicePages.h"
 #include "app/options/QzXOptionsDialog.h"
+#include "app/image/QzXVelmoraView.h"
 #include "app/panes/QzFolderIndexDocument.h"
 #include "app/panes/QzXCamView.h"
 #include "app/panes/QzXVelmoraDocumentFrameWindow.h"
+#include "app/printing/QzCVelmoraPrintDialog.h"
+#include "app/slideshow/QzXSlideShow.h"
+#include "app/windows/CSplash.h"
+#include "app/windows/QzWorkspaceDropTarget.h"
 #include "camera/QzXVelmoraCamera.h"
+#include "core/image/QzXMemoryImage.h"
 #include "framework/app/QzXProfile.h"
+#include "framework/text/QzExifDateTime.h"
+#include "framework/windows/QzXView.h"
 #include "framework/windows/QzXViewContainer.h"
+#include "imagefiles/docfiles/QzImageFileConstants.h"
+#include "imagefiles/docfiles/QzXFileManagerList.h"
+#include "imagefiles/files/QzXDiskFile.h"
+#include "imagefiles/jpeg/QzXExifJPEGImageDocFile.h"
+#include "imagefiles/jpeg/QzXJPEGImageDocFile.h"
 #include "platform/ui/QzChildFrame.h"
 #include "platform/ui/QzDocTemplate.h"
 #include "platform/ui/QzView.h"
 #include "platform/ui/QzWnd.h"
+#include "resources/QzStringIds.h"
+#include "tests/app/printing/PrintTestSupport.h"
 #include "tests/platform/ui/gui/UiTestSupport.h"
 #include "tests/support/TestConfigHome.h"
 #include "tests/support/TestTempDir.h"
@@ -201,6 +217,18 @@ public:
         return QzXVelmoraApplication::ResetTempFolder();
     }
     bool SystemClipboardIsOurs() const override { return clipboardOurs; }
+    void PlayMovie(const QString& path) override { moviesPlayed.push_back(path); }
+    std::vector<QString> moviesPlayed;
+    // What each slide show was given: slides, transition, interval, looping.
+    struct ShowSeen {
+        int slides, transition, interval, looping;
+    };
+    std::vector<ShowSeen> showsRun;
+    int RunSlideShowWindow(QzXSlideShow& show) override {
+        showsRun.push_back(
+            {show.GetSlideCount(), show.GetTransition(), show.GetInterval(), show.GetLooping()});
+        return 0;
+    }
 
 private:
     std::unique_ptr<QzCameraSystemHost> cameraHost_;
@@ -703,4 +731,342 @@ TEST(QzXVelmoraDocumentFrameWindow, StoredPlacesThatAreRefused) {
         EXPECT_EQ(normal, c.normal) << c.stored;
         EXPECT_EQ(maximised, c.maximised) << c.stored;
     }
+}
+
+// An Exif picture of the camera as the program writes it: a small grey
+// picture with the shot's properties.
+static void WriteShotPicture(const QString& path, const char* comment) {
+    std::unique_ptr<QzXJPEGImageDocFile> writer(static_cast<QzXJPEGImageDocFile*>(
+        QzXExifJPEGImageDocFile::CreateQzXExifJPEGImageDocFile()));
+    const QByteArray name = path.toUtf8();
+    QzXDiskFile file(name.constData());
+    writer->AttachFile(&file);
+    writer->SetProperty(QzProp::kMake, QzProp::kAscii, 8, "VELMORA");
+    writer->SetProperty(QzProp::kDateTimeOriginal, QzProp::kAscii, 20, "2001:02:03 04:05:06");
+    writer->SetProperty(QzProp::kUserComment, QzProp::kAscii,
+                        static_cast<uint32_t>(std::strlen(comment) + 1), comment);
+    const uint16_t quality = 2, flash = 1, macro = 1;
+    writer->SetProperty(QzProp::kMakerQuality, QzProp::kShort, 1, &quality);
+    writer->SetProperty(0x169209, QzProp::kShort, 1, &flash);
+    writer->SetProperty(0x160202, QzProp::kShort, 1, &macro);
+    writer->SetProperty(0x160209, QzProp::kAscii, 6, "CAM-7");
+    const uint32_t mode[3] = {3, 4, 2};  // panorama, fourth picture, direction 2
+    writer->SetProperty(QzProp::kMakerNote, QzProp::kLong, 3, mode);
+    QImage grey(64, 48, QImage::Format_RGB888);
+    grey.fill(QColor(128, 128, 128));
+    QzXMemoryImage picture;
+    ASSERT_EQ(picture.Create(kQzPixRGB, 64, 48, nullptr), 0);
+    for (int y = 0; y < 48; ++y)
+        ASSERT_EQ(picture.PutPixels(grey.constScanLine(y), 64 * 3, QzRect(0, y, 64, y + 1),
+                                    kQzChanThree, 1, 0),
+                  0);
+    ASSERT_EQ(writer->MakeThumbnail(&picture), 0);
+    ASSERT_EQ(writer->WriteImage(&picture, nullptr), 0) << writer->GetErrorDetail();
+}
+
+// Opening an Exif picture fills the shot's values from its properties: the
+// Exif type, the date, quality, flash and macro, the panorama's place and
+// direction, the camera id, the maker, and a comment only when its first
+// twenty characters are not all spaces.
+TEST_F(VelmoraStartTest, OpenedExifPictureShowsItsShot) {
+    const QString shown = QString::fromStdString(data_.path()) + "/shown.jpg";
+    const QString blank = QString::fromStdString(data_.path()) + "/blank.jpg";
+    WriteShotPicture(shown, "   Hi there");
+    WriteShotPicture(blank, (std::string(25, ' ') + "word").c_str());
+    app_->arguments << QStringLiteral("-nosplash");
+    ASSERT_TRUE(Start());
+
+    auto* document = dynamic_cast<QzXVelmoraDocument*>(app_->OpenDocumentFile(shown));
+    ASSERT_NE(document, nullptr);
+    const QzVelmoraDisplayValues& values = document->GetDisplayValues();
+    EXPECT_EQ(values.fileType, QzXApplication::LoadText(kIdsPropTypeExifJpeg));
+    EXPECT_EQ(values.shotDate, QzFormatExifDateTime("2001:02:03 04:05:06", 0));
+    EXPECT_FALSE(values.shotDate.isEmpty());
+    EXPECT_EQ(values.quality, 2);
+    EXPECT_EQ(values.flash, 1);
+    EXPECT_EQ(values.macro, 1);
+    EXPECT_EQ(values.pictureMode, 3);
+    EXPECT_EQ(values.sequenceNumber, 4);
+    EXPECT_EQ(values.panoramaDirection, 2);
+    EXPECT_EQ(values.cameraId, QStringLiteral("CAM-7"));
+    EXPECT_EQ(values.maker, QStringLiteral("VELMORA"));
+    EXPECT_EQ(values.comment, QStringLiteral("   Hi there"));
+    EXPECT_EQ(values.commentReadOnly, 0);
+
+    auto* other = dynamic_cast<QzXVelmoraDocument*>(app_->OpenDocumentFile(blank));
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(other->GetDisplayValues().comment.isEmpty());
+    EXPECT_EQ(other->GetDisplayValues().commentReadOnly, 0);
+}
+
+// A movie file, in any letter case, plays in the movie dialog while movies
+// can be played, and does nothing otherwise.
+TEST_F(VelmoraStartTest, MovieFilesPlayOnlyWithMovies) {
+    const QString movie = QString::fromStdString(data_.path()) + "/CLIP.MOV";
+    std::ofstream(movie.toStdString()) << "not really a movie";
+    app_->arguments << QStringLiteral("-nosplash");
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(app_->OpenPath(movie), nullptr);
+    EXPECT_EQ(app_->moviesPlayed, std::vector<QString>{movie});
+    app_->moviesPlayed.clear();
+    app_->SetMovieFlag(0);
+    app_->OpenPath(movie);
+    EXPECT_TRUE(app_->moviesPlayed.empty());
+}
+
+// The first value of a JPEG file's first quantisation table.
+static int FirstQuantValue(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray bytes = file.readAll();
+    const qsizetype at = bytes.indexOf(QByteArray("\xFF\xDB", 2));
+    return at < 0 || at + 5 >= bytes.size() ? -1 : static_cast<uint8_t>(bytes[at + 5]);
+}
+
+// The picture document saved into path as kind.
+static int SaveVelmoraDocumentAs(QzXApplication* app, QzXVelmoraDocument* document,
+                                 const QString& path, uint32_t kind) {
+    const QByteArray name = path.toUtf8();
+    QzXDiskFile file(name.constData());
+    std::unique_ptr<QzXDocumentFile> target(app->GetFileManagerList()->CreateForKind(&file, kind));
+    if (!target) return -1;
+    return document->SaveToFile(target.get());
+}
+
+// A saved JPEG takes the quality of "JPEG Compression": libjpeg scales the
+// base table's first entry 16 by 5000/q below 50, else by 200 - 2q percent,
+// rounding: q 95 gives 2, 85 gives 5, 75 gives 8.
+TEST_F(VelmoraStartTest, SavedJpegTakesTheSettingsQuality) {
+    const QString source = QString::fromStdString(data_.path()) + "/source.bmp";
+    QImage picture(32, 32, QImage::Format_RGB32);
+    picture.fill(QColor(10, 120, 200));
+    ASSERT_TRUE(picture.save(source, "BMP"));
+    app_->arguments << QStringLiteral("-nosplash") << source;
+    ASSERT_TRUE(Start());
+    const std::vector<QzDocument*> images = DocumentsOf(0x10000);
+    ASSERT_EQ(images.size(), 1u);
+    auto* document = dynamic_cast<QzXVelmoraDocument*>(images.front());
+    ASSERT_NE(document, nullptr);
+    const struct {
+        int compression;
+        int firstQuant;
+    } cases[] = {{0, (16 * 10 + 50) / 100}, {1, (16 * 30 + 50) / 100}, {2, (16 * 50 + 50) / 100}};
+    for (const auto& c : cases) {
+        app_->GetConfig()->jpegCompression = c.compression;
+        const QString path =
+            QString::fromStdString(data_.path()) + QStringLiteral("/q%1.jpg").arg(c.compression);
+        ASSERT_EQ(SaveVelmoraDocumentAs(app_.get(), document, path, QzDoc::kKindJpeg), 0);
+        EXPECT_EQ(FirstQuantValue(path), c.firstQuant) << c.compression;
+    }
+    EXPECT_EQ(document->GetDisplayValues().fileName, QStringLiteral("q2.jpg"));
+    EXPECT_EQ(document->GetDisplayValues().fileType, QzXApplication::LoadText(kIdsPropTypeJpeg));
+}
+
+// Saving under a new name takes the sound clip along, but never over a
+// clip that is there; after saving as BMP the Exif texts are gone and the
+// type is the bitmap's.
+TEST_F(VelmoraStartTest, SaveTakesTheSoundAlongAndDescribesTheNewFile) {
+    const std::string folder = data_.path();
+    const QString source = QString::fromStdString(folder) + "/shot.jpg";
+    WriteShotPicture(source, "comment");
+    std::ofstream(folder + "/shot.wav") << "RIFF sound of the shot";
+    std::ofstream(folder + "/kept.wav") << "another clip";
+    app_->arguments << QStringLiteral("-nosplash") << source;
+    ASSERT_TRUE(Start());
+    const std::vector<QzDocument*> images = DocumentsOf(0x10000);
+    ASSERT_EQ(images.size(), 1u);
+    auto* document = dynamic_cast<QzXVelmoraDocument*>(images.front());
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(document->GetDocFile() && document->GetDocFile()->HasSound());
+    document->DisplayValues().exposure = QStringLiteral("1/60");
+
+    auto readAll = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    ASSERT_EQ(SaveVelmoraDocumentAs(app_.get(), document,
+                                    QString::fromStdString(folder + "/copy.jpg"), QzDoc::kKindJpeg),
+              0);
+    EXPECT_EQ(readAll(folder + "/copy.wav"), "RIFF sound of the shot");
+    ASSERT_EQ(SaveVelmoraDocumentAs(app_.get(), document,
+                                    QString::fromStdString(folder + "/kept.bmp"), QzDoc::kKindBmp),
+              0);
+    EXPECT_EQ(readAll(folder + "/kept.wav"), "another clip");
+    const QzVelmoraDisplayValues& values = document->GetDisplayValues();
+    EXPECT_EQ(values.fileName, QStringLiteral("kept.bmp"));
+    EXPECT_EQ(values.folderText,
+              QFileInfo(QString::fromStdString(folder)).absoluteFilePath() + "/");
+    EXPECT_EQ(values.fileType, QzXApplication::LoadText(kIdsPropTypeBitmap));
+    EXPECT_TRUE(values.exposure.isEmpty());
+    EXPECT_TRUE(values.shotDate.isEmpty());
+    EXPECT_TRUE(values.comment.isEmpty());
+    EXPECT_EQ(values.commentReadOnly, 1);
+    EXPECT_EQ(values.pictureSize, QStringLiteral("64 x 48"));
+}
+
+// "Image Window Size" 0 opens a large picture at 1:1 in a window cut to the
+// area; otherwise it opens fitted. A window the user resized stays as it is
+// when the setting changes; one that kept its size is fitted again.
+TEST_F(VelmoraStartTest, ImageWindowSizeSettingChoosesTheZoom) {
+    const QString path = QString::fromStdString(data_.path()) + "/large.jpg";
+    QImage picture(1600, 1200, QImage::Format_RGB32);
+    picture.fill(QColor(90, 90, 90));
+    ASSERT_TRUE(picture.save(path, "JPEG"));
+    // A path open already comes back as its document: each window its file.
+    const QString secondPath = QString::fromStdString(data_.path()) + "/large2.jpg";
+    const QString thirdPath = QString::fromStdString(data_.path()) + "/large3.jpg";
+    ASSERT_TRUE(QFile::copy(path, secondPath));
+    ASSERT_TRUE(QFile::copy(path, thirdPath));
+    app_->arguments << QStringLiteral("-nosplash");
+    ASSERT_TRUE(Start());
+    auto zoomOf = [](QzDocument* document) {
+        auto* view = dynamic_cast<QzXView*>(document->GetViews().front());
+        int numerator = 0, denominator = 0;
+        view->GetZoom(&numerator, &denominator);
+        return std::make_pair(numerator, denominator);
+    };
+    using Zoom = std::pair<int, int>;
+
+    app_->GetConfig()->imageWindowSize = 0;
+    QzDocument* actual = app_->OpenPath(path);
+    ASSERT_NE(actual, nullptr);
+    QzChildFrame* actualFrame = actual->GetViews().front()->GetParentFrame();
+    EXPECT_EQ(zoomOf(actual), Zoom(1, 1));
+    actualFrame->OnUpdateFrameTitle(true);
+    EXPECT_TRUE(actualFrame->windowTitle().endsWith(" (100%)"))
+        << actualFrame->windowTitle().toStdString();
+    const QSize area = app_->GetAppFrame()->GetMDIClient()->viewport()->size();
+    EXPECT_LE(actualFrame->width(), area.width());
+    EXPECT_LE(actualFrame->height(), area.height());
+
+    // The setting changes: the untouched window is fitted again.
+    app_->GetConfig()->imageWindowSize = 1;
+    actualFrame->RecalcLayout(true);
+    const Zoom fitted = zoomOf(actual);
+    EXPECT_LT(fitted.first * 1.0 / fitted.second, 1.0);
+
+    // Opened with the setting on, the picture is fitted at once.
+    QzDocument* second = app_->OpenPath(secondPath);
+    ASSERT_NE(second, nullptr);
+    const Zoom secondZoom = zoomOf(second);
+    EXPECT_LT(secondZoom.first * 1.0 / secondZoom.second, 1.0);
+
+    // A window the user made smaller is not fitted again.
+    app_->GetConfig()->imageWindowSize = 0;
+    QzDocument* third = app_->OpenPath(thirdPath);
+    ASSERT_NE(third, nullptr);
+    QzChildFrame* thirdFrame = third->GetViews().front()->GetParentFrame();
+    thirdFrame->resize(thirdFrame->size() - QSize(40, 30));
+    app_->GetConfig()->imageWindowSize = 1;
+    thirdFrame->RecalcLayout(true);
+    EXPECT_EQ(zoomOf(third), Zoom(1, 1));
+}
+
+// A picture printed alone: the page takes the title when the header is
+// asked for, and under the picture the time of the shot when dates are; neither
+// otherwise.
+TEST_F(VelmoraStartTest, SinglePicturePageCarriesTitleAndShotTime) {
+    const QString path = QString::fromStdString(data_.path()) + "/printed.jpg";
+    WriteShotPicture(path, "comment");
+    app_->arguments << QStringLiteral("-nosplash") << path;
+    ASSERT_TRUE(Start());
+    const std::vector<QzDocument*> images = DocumentsOf(0x10000);
+    ASSERT_EQ(images.size(), 1u);
+    auto* view = dynamic_cast<QzXVelmoraView*>(images.front()->GetViews().front());
+    ASSERT_NE(view, nullptr);
+    const std::string title = images.front()->GetTitle().toStdString();
+    const std::string shot = QzFormatExifDateTime("2001:02:03 04:05:06", 0).toStdString();
+    ASSERT_FALSE(shot.empty());
+
+    struct Case {
+        int header, date;
+    };
+    for (const Case c : {Case{1, 1}, Case{0, 0}}) {
+        print_test::RecordingPaper paper(100, 8.5, 11);
+        QzCVelmoraPrintDialog dialog;
+        dialog.choices.layout = kQzPrintOnePicture;
+        dialog.choices.header = c.header;
+        dialog.choices.date = c.date;
+        std::unique_ptr<VelmoraPrintPage> page(dialog.CreatePrintPage(&paper));
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(view->PrintImagePage(dialog, *page), 0);
+        EXPECT_EQ(paper.pictures.size(), 1u);
+        EXPECT_EQ(paper.pages, 1);
+        std::vector<std::string> texts;
+        for (const auto& drawn : paper.texts) texts.push_back(drawn.text);
+        // The one-picture page has no header of its own: the title is the
+        // page's, for the layouts that draw it.
+        const bool hasTitle = std::string(page->GetTitle().GetText()) == title;
+        const bool hasShot = std::find(texts.begin(), texts.end(), shot) != texts.end();
+        EXPECT_EQ(hasTitle, c.header == 1) << c.header;
+        EXPECT_EQ(hasShot, c.date == 1) << c.date;
+    }
+}
+
+// A slide show takes the pictures alone, and the settings' interval,
+// looping and transition, the options page's list order turned into the
+// show's transition numbers; advancing by hand means no interval.
+TEST_F(VelmoraStartTest, SlideShowTakesPicturesAndTheSettings) {
+    const QString folder = QString::fromStdString(data_.path());
+    QStringList paths;
+    for (const char* name : {"a.jpg", "b.jpg"}) {
+        QImage picture(16, 12, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        ASSERT_TRUE(picture.save(folder + "/" + name, "JPEG"));
+        paths << folder + "/" + name;
+    }
+    std::ofstream((folder + "/clip.mov").toStdString()) << "movie";
+    std::ofstream((folder + "/notes.txt").toStdString()) << "text";
+    paths << folder + "/clip.mov" << folder + "/notes.txt";
+    app_->arguments << QStringLiteral("-nosplash");
+    ASSERT_TRUE(Start());
+    QzXVelmoraConfig* config = app_->GetConfig();
+    config->slideInterval = 3;
+    config->slideShowLooping = 1;
+    config->slideShowAdvance = 0;
+    const struct {
+        int listIndex, transition;
+    } transitions[] = {{0, 2}, {1, 1}, {2, 3}, {3, 4}, {4, 7}, {5, 8}, {9, 1}};
+    for (const auto& t : transitions) {
+        config->slideTransition = t.listIndex;
+        app_->showsRun.clear();
+        EXPECT_EQ(app_->RunSlideShow(paths), 0);
+        ASSERT_EQ(app_->showsRun.size(), 1u) << t.listIndex;
+        EXPECT_EQ(app_->showsRun[0].slides, 2);
+        EXPECT_EQ(app_->showsRun[0].transition, t.transition) << t.listIndex;
+        EXPECT_EQ(app_->showsRun[0].interval, 3);
+        EXPECT_EQ(app_->showsRun[0].looping, 1);
+    }
+    config->slideShowAdvance = 1;
+    app_->showsRun.clear();
+    app_->RunSlideShow(paths);
+    ASSERT_EQ(app_->showsRun.size(), 1u);
+    EXPECT_EQ(app_->showsRun[0].interval, 0);
+
+    app_->showsRun.clear();
+    EXPECT_EQ(app_->RunSlideShow({folder + "/notes.txt"}), 11);
+    EXPECT_TRUE(app_->showsRun.empty());
+}
+
+// The splash is the program's own window and goes when asked; a file
+// dropped on the empty workspace opens in a picture window.
+TEST_F(VelmoraStartTest, SplashAndWorkspaceDropsAreWired) {
+    const QString path = QString::fromStdString(data_.path()) + "/dropped.jpg";
+    QImage picture(16, 12, QImage::Format_RGB32);
+    picture.fill(Qt::yellow);
+    ASSERT_TRUE(picture.save(path, "JPEG"));
+    ASSERT_TRUE(Start());
+    ASSERT_NE(app_->GetSplash(), nullptr);
+    EXPECT_TRUE(app_->GetSplash()->IsSplash());
+    app_->CloseSplash(1);
+    EXPECT_EQ(app_->GetSplash(), nullptr);
+
+    QWidget* workspace = app_->GetAppFrame()->GetMDIClient()->viewport();
+    EXPECT_TRUE(workspace->acceptDrops());
+    ASSERT_NE(app_->GetWorkspaceDropTarget(), nullptr);
+    QMimeData dropped;
+    dropped.setUrls({QUrl::fromLocalFile(path)});
+    EXPECT_TRUE(app_->GetWorkspaceDropTarget()->Drop(&dropped, false));
+    ASSERT_EQ(DocumentsOf(0x10000).size(), 1u);
+    EXPECT_EQ(DocumentsOf(0x10000).front()->GetPathName(), path);
 }

@@ -1,0 +1,435 @@
+// The application's camera side on the camera simulator: the connected flag
+// and what its loss tells, the messages of camera answers, the refresh that
+// reconnects, the camera index taking the folder index's place, the
+// destination folder and the upload check.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QMdiArea>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/application/QzXVelmoraApplication.h"
+#include "app/camera/QzCameraIndexDocument.h"
+#include "app/frame/QzXVelmoraAppFrameWindow.h"
+#include "app/panes/QzFolderIndexDocument.h"
+#include "core/image/QzXMemoryImage.h"
+#include "framework/controls/QzCFolderPickerDialog.h"
+#include "framework/controls/QzMessageBox.h"
+#include "imagefiles/docfiles/QzImageFileConstants.h"
+#include "imagefiles/docfiles/QzXImageFilePropertySet.h"
+#include "imagefiles/files/QzXDiskFile.h"
+#include "imagefiles/jpeg/QzXJPEGImageDocFile.h"
+#include "platform/ui/QzChildFrame.h"
+#include "platform/ui/QzView.h"
+#include "resources/QzStringIds.h"
+#include "tests/camera/CameraTestSupport.h"
+#include "tests/imagefiles/jpeg/JpegFixtures.h"
+#include "tests/platform/ui/gui/UiTestSupport.h"
+#include "tests/support/TestConfigHome.h"
+#include "tests/support/TestTempDir.h"
+
+// Sets an environment variable while the object lives.
+class CameraAppEnv
+{
+public:
+    CameraAppEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = ::getenv(name)) saved_ = old, had_ = true;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~CameraAppEnv() {
+        if (had_)
+            ::setenv(name_, saved_.c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::string saved_;
+    bool had_ = false;
+};
+
+// The program with its camera on the simulator's host.
+class SimCameraVelmoraApp : public QzXVelmoraApplication
+{
+public:
+    explicit SimCameraVelmoraApp(QzCameraHost& host) : host_(host) {}
+    QString serverName;
+
+    QString InstanceServerName() const override { return serverName; }
+    QStringList CommandLineArguments() const override {
+        return {QStringLiteral("velmora-pixenta"), QStringLiteral("-nosplash")};
+    }
+    QzXVelmoraCamera* CreateCamera() override { return new QzXVelmoraCamera(host_); }
+
+private:
+    QzCameraHost& host_;
+};
+
+class VelmoraCameraCommandsTest : public CameraOnSim
+{
+protected:
+    void SetUp() override {
+        ui_test::EnsureUiApplication();
+        QDir().mkpath(Pictures());
+        std::ofstream(configHome_.path() + "/user-dirs.dirs")
+            << "XDG_PICTURES_DIR=\"" << Pictures().toStdString() << "\"\n";
+        camsim::SimConfig config;
+        config.asleep = false;
+        Start(config);
+        m_simPointer = sim_.get();
+        auto& cam = sim_->Camera();
+        cam.AddPictures(cam.AddFolder(cam.Root(), "100ABCDE"), 5, 3000, 300);
+        cam.AddPictures(cam.AddFolder(cam.Root(), "B"), 3, 3000, 300);
+        SetModelClass(qzcam::kClassFolders);
+        SetCameraClockOffBy(0);
+        oldBoxes_ = QzSetMessageBoxHandler([this](const QzMessageBoxRequest& request) {
+            boxes.push_back(request.text);
+            return QMessageBox::Ok;
+        });
+        app_ = std::make_unique<SimCameraVelmoraApp>(host_);
+        app_->serverName =
+            QStringLiteral("velmora-camera-test-%1-%2").arg(::getpid()).arg(++serial_);
+        ASSERT_TRUE(app_->InitInstance());
+        started_ = true;
+    }
+    void TearDown() override {
+        QzXVelmoraApplication::SetConnectionLostNotice(nullptr);
+        QzXVelmoraApplication::SetDownloadAllHandler(nullptr);
+        QzSetFolderPickerHandler(nullptr);
+        if (app_ && started_) app_->ExitInstance();
+        app_.reset();
+        QzSetMessageBoxHandler(oldBoxes_);
+        QCoreApplication::setApplicationName(QStringLiteral("test_ui_gui"));
+        CameraOnSim::TearDown();
+    }
+    QString Pictures() const { return QString::fromStdString(data_.path()) + "/Pictures"; }
+    QString Text(unsigned id) const { return QzXApplication::LoadText(id); }
+    QzXVelmoraCamera* Camera() const { return app_->GetCamera(); }
+    QzChildFrame* FrameOf(QzDocument* document) const {
+        return document && !document->GetViews().empty()
+                   ? document->GetViews().front()->GetParentFrame()
+                   : nullptr;
+    }
+    // The camera's type text, as the simulator is set up to answer it.
+    static std::string CameraType() {
+        for (const auto& m : qzcam::kModelCodes)
+            if (m.modelClass == qzcam::kClassFolders) return std::string(m.code) + " X";
+        return std::string();
+    }
+
+    TestConfigHome configHome_;
+    TestTempDir data_;
+    TestTempDir cache_;
+    TestTempDir runtime_;
+    CameraAppEnv cacheEnv_{"XDG_CACHE_HOME", cache_.path()};
+    CameraAppEnv runtimeEnv_{"XDG_RUNTIME_DIR", runtime_.path()};
+    std::unique_ptr<SimCameraVelmoraApp> app_;
+    std::vector<QString> boxes;
+    bool started_ = false;
+    static inline int serial_ = 0;
+
+private:
+    QzMessageBoxHandler oldBoxes_;
+};
+
+// The flag's fall from set to clear tells the user and the camera server,
+// once; setting it, or clearing it again, tells nobody.
+TEST_F(VelmoraCameraCommandsTest, LosingTheConnectionIsToldOnce) {
+    std::vector<std::string> notices;
+    QzXVelmoraApplication::SetConnectionLostNotice(
+        [&](const QzString& type) { notices.push_back(type.GetText()); });
+    app_->SetCameraConnected(1);
+    app_->SetCameraConnected(1);
+    EXPECT_TRUE(boxes.empty());
+    app_->SetCameraConnected(0);
+    app_->SetCameraConnected(0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.front(), Text(kIdsCameraConnectionLost));
+    EXPECT_EQ(notices, std::vector<std::string>{Text(kIdsCameraServerType).toStdString()});
+}
+
+// Asked whether the camera is there, a camera that answers keeps the flag;
+// one that no longer answers clears it, with the message.
+TEST_F(VelmoraCameraCommandsTest, ConnectedFlagFollowsTheCamerasAnswer) {
+    EXPECT_EQ(app_->IsCameraConnected(), 0) << "never connected: the camera is not asked";
+    ASSERT_EQ(Camera()->Connect(), 0);
+    app_->SetCameraConnected(1);
+    Forget();
+    EXPECT_EQ(app_->IsCameraConnected(), 1);
+    EXPECT_GT(ToCamera(camsim::kFrameCommand), 0u) << "the camera was asked";
+    EXPECT_TRUE(boxes.empty());
+
+    // A new camera object that has not connected answers "not connected".
+    std::unique_ptr<QzXVelmoraCamera> unplugged = std::make_unique<QzXVelmoraCamera>(host_);
+    char type[CAM_TYPE_BUFFER] = {};
+    ASSERT_EQ(unplugged->CheckAlive(type), qzcam::kNotConnected);
+    sim_.reset();  // the line goes dead
+    m_simPointer = nullptr;
+    port_.reset();
+    clock_.reset();
+    DravlinkUseBackends(nullptr, nullptr);
+    EXPECT_EQ(app_->IsCameraConnected(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.front(), Text(kIdsCameraConnectionLost));
+}
+
+// The message each camera answer gives while connected; without a
+// connection every answer says the connection is lost.
+TEST_F(VelmoraCameraCommandsTest, CameraAnswersGiveTheirMessages) {
+    struct Case {
+        int code;
+        unsigned message;  // 0: none
+    };
+    const Case cases[] = {
+        {1, kIdsCameraPictureUnsuitable},
+        {250, kIdsCameraPictureUnsuitable},
+        {251, kIdsCameraNoMemoryCard},
+        {252, kIdsCameraBatteryLow},
+        {253, kIdsCameraNotMakers},
+        {255, kIdsCameraConnectionLost},
+        {7, 0},
+    };
+    app_->SetCameraConnected(1);
+    for (const Case& c : cases) {
+        boxes.clear();
+        EXPECT_EQ(app_->ReportCameraError(c.code), c.code);
+        if (c.message == 0) {
+            EXPECT_TRUE(boxes.empty()) << c.code;
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u) << c.code;
+        EXPECT_EQ(boxes.front(), Text(c.message)) << c.code;
+    }
+    app_->SetCameraConnected(0);
+    boxes.clear();
+    app_->ReportCameraError(252);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.front(), Text(kIdsCameraConnectionLost));
+}
+
+// The camera index takes the folder index's place, maximised as it was; the
+// folder index comes back in its place. The count of the location shown is
+// in the status bar, and the location's number is kept for captions.
+TEST_F(VelmoraCameraCommandsTest, CameraIndexTakesTheFolderIndexsPlace) {
+    for (const char* name : {"a.jpg", "b.JPG"}) {
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        ASSERT_TRUE(picture.save(Pictures() + "/" + name, "JPEG"));
+    }
+    std::ofstream((Pictures() + "/notes.txt").toStdString()) << "not a picture";
+    app_->ShowFolderInIndex(Pictures());
+    QzXVelmoraAppFrameWindow* frame = app_->GetAppFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetPaneText(1), QStringLiteral("2 pictures"));
+    QzChildFrame* folderFrame = FrameOf(app_->GetFolderIndexDocument());
+    ASSERT_NE(folderFrame, nullptr);
+    folderFrame->showMaximized();
+
+    ASSERT_EQ(Camera()->Connect(), 0);
+    app_->SetCameraConnected(1);
+    app_->ShowCameraFolderInIndex(QStringLiteral("\\100ABCDE"));
+    QzCameraIndexDocument* camera = app_->GetCameraIndexDocument();
+    ASSERT_NE(camera, nullptr);
+    QzChildFrame* cameraFrame = FrameOf(camera);
+    ASSERT_NE(cameraFrame, nullptr);
+    EXPECT_EQ(camera->GetCount(), 5);
+    EXPECT_EQ(frame->GetPaneText(1), QStringLiteral("5 pictures"));
+    EXPECT_EQ(app_->GetCameraFolderNumber(), 100);
+    EXPECT_EQ(app_->GetIndexMode(), 1);
+    EXPECT_TRUE(cameraFrame->isVisible());
+    EXPECT_TRUE(cameraFrame->isMaximized());
+    EXPECT_FALSE(folderFrame->isVisible());
+    EXPECT_FALSE(folderFrame->isEnabled());
+
+    app_->ShowCameraFolderInIndex(QStringLiteral("\\B"));
+    EXPECT_EQ(camera->GetCount(), 3);
+    EXPECT_EQ(app_->GetCameraFolderNumber(), 0);
+
+    app_->ShowFolderInIndex(Pictures());
+    EXPECT_EQ(app_->GetIndexMode(), 0);
+    EXPECT_TRUE(folderFrame->isVisible());
+    EXPECT_TRUE(folderFrame->isEnabled());
+    EXPECT_TRUE(folderFrame->isMaximized());
+    EXPECT_FALSE(cameraFrame->isVisible());
+    EXPECT_EQ(frame->GetPaneText(1), QStringLiteral("2 pictures"));
+
+    // Whatever showed the other index again, it steps aside when the frame
+    // tidies up, in either mode.
+    cameraFrame->show();
+    frame->HideInactiveIndexWindow();
+    EXPECT_FALSE(cameraFrame->isVisible());
+    EXPECT_TRUE(folderFrame->isVisible());
+    app_->ShowCameraFolderInIndex(QStringLiteral("\\B"));
+    folderFrame->show();
+    frame->HideInactiveIndexWindow();
+    EXPECT_FALSE(folderFrame->isVisible());
+    EXPECT_TRUE(cameraFrame->isVisible());
+}
+
+// Refresh in front of the camera reconnects and shows the camera again; a
+// second press while the camera tree's guard runs sends nothing.
+TEST_F(VelmoraCameraCommandsTest, CameraRefreshReconnectsOnceWithinTheGuard) {
+    app_->ShowCameraFolderInIndex(QStringLiteral("\\B"));
+    QzCameraIndexDocument* camera = app_->GetCameraIndexDocument();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->GetCount(), -1) << "no camera connected yet";
+    EXPECT_EQ(app_->GetCameraConnectedFlag(), 0);
+
+    app_->OnCommand(qzvelmora::kCmdRefresh);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(app_->GetCameraConnectedFlag(), 1);
+    EXPECT_TRUE(Camera()->IsConnected());
+    EXPECT_NE(app_->GetAppFrame()->GetCameraGuard(), 0);
+
+    Forget();
+    app_->OnCommand(qzvelmora::kCmdRefresh);
+    EXPECT_EQ(ToCamera(camsim::kFrameCommand), 0u);
+}
+
+// A refresh whose reconnect fails tells why and leaves the camera index as
+// it was.
+TEST_F(VelmoraCameraCommandsTest, FailedCameraRefreshReportsAndStops) {
+    app_->ShowCameraFolderInIndex(QStringLiteral("\\B"));
+    port_->Attach(1, SimPort::Line::Missing);
+    app_->OnCommand(qzvelmora::kCmdRefresh);
+    EXPECT_EQ(app_->GetCameraConnectedFlag(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.front(), Text(kIdsCameraConnectionLost));
+    EXPECT_EQ(app_->GetAppFrame()->GetCameraGuard(), 0) << "the tree was not built";
+}
+
+// The destination picker: a folder without write bits is refused with its
+// message (root included); the folder shown in the index is read again the
+// next time it is shown.
+TEST_F(VelmoraCameraCommandsTest, DestinationFolderMustBeWritable) {
+    const QString locked = QString::fromStdString(data_.path()) + "/locked";
+    ASSERT_TRUE(QDir().mkpath(locked));
+    ASSERT_EQ(::chmod(locked.toLocal8Bit().constData(), 0555), 0);
+    QString answer;
+    QzSetFolderPickerHandler([&](QzFolderPickerRequest& request) {
+        request.chosen = answer;
+        return true;
+    });
+    answer = locked;
+    QString folder = Pictures();
+    EXPECT_FALSE(app_->ChooseDestinationFolder(&folder));
+    EXPECT_EQ(folder, Pictures());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.front(), Text(kIdsDestinationNotWritable));
+    ::chmod(locked.toLocal8Bit().constData(), 0755);
+
+    app_->ShowFolderInIndex(Pictures());
+    QString shown;
+    ASSERT_TRUE(app_->GetIndexFolder(&shown));
+    answer = Pictures();
+    folder.clear();
+    ASSERT_TRUE(app_->ChooseDestinationFolder(&folder));
+    EXPECT_EQ(folder, Pictures());
+    EXPECT_FALSE(app_->GetIndexFolder(&shown)) << "the index must read the folder again";
+
+    QzSetFolderPickerHandler([](QzFolderPickerRequest&) { return false; });
+    EXPECT_FALSE(app_->ChooseDestinationFolder(&folder));
+}
+
+namespace {
+
+// A JPEG whose picture information records camera type.
+void WritePictureOfCamera(const std::string& path, const char* type) {
+    std::unique_ptr<QzXJPEGImageDocFile> doc(
+        static_cast<QzXJPEGImageDocFile*>(QzXJPEGImageDocFile::CreateQzXJPEGImageDocFile()));
+    QzXDiskFile file(path.c_str());
+    doc->AttachFile(&file);
+    auto* props = new QzXImageFilePropertySet;
+    props->SetOriginTag(QzProp::kOriginPictureInfo);
+    props->SetValue(QzProp::kMakerTemplateTag, QzProp::kAscii,
+                    static_cast<uint32_t>(std::strlen(type) + 1), type);
+    doc->SetPropertySet(props);
+    QzXMemoryImage picture;
+    ASSERT_EQ(picture.Create(kQzPixRGB, 80, 60, nullptr), 0);
+    std::vector<uint8_t> pattern = ImageFileTest::TestPattern(80, 60, 3);
+    ASSERT_EQ(picture.PutPixels(pattern.data(), 80 * 3, QzRect(0, 0, 80, 60), kQzChanThree, 1, 0),
+              0);
+    ASSERT_EQ(doc->MakeThumbnail(&picture), 0);
+    ASSERT_EQ(doc->WriteImage(&picture, nullptr), 0) << doc->GetErrorDetail();
+}
+
+}  // namespace
+
+// A picture suits the camera whose type its file recorded (in any letter
+// case), and a template picture suits every camera; anything else, a picture
+// that recorded no camera and a file that is no picture, does not.
+TEST_F(VelmoraCameraCommandsTest, UploadCheckComparesTheRecordedCameraType) {
+    const std::string folder = data_.path();
+    const std::string own = CameraType();
+    std::string lower = own;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    struct Case {
+        const char* name;
+        std::string recorded;  // empty: no picture information
+        int expected;
+    };
+    const Case cases[] = {
+        {"own.jpg", own + " 1.0", 0},
+        {"lower.jpg", lower, 0},
+        {"template.jpg", "tmpl-7", 0},
+        {"other.jpg", "VDC-20 X", kQzUploadIncompatible},
+        {"short.jpg", own.substr(0, 3), kQzUploadIncompatible},
+        {"plain.jpg", "", kQzUploadIncompatible},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder + "/" + c.name;
+        if (c.recorded.empty()) {
+            QImage picture(16, 16, QImage::Format_RGB32);
+            picture.fill(Qt::green);
+            ASSERT_TRUE(picture.save(QString::fromStdString(path), "JPEG"));
+        } else {
+            WritePictureOfCamera(path, c.recorded.c_str());
+        }
+    }
+    std::ofstream(folder + "/text.jpg") << "no picture here";
+
+    const QString first = QString::fromStdString(folder + "/own.jpg");
+    EXPECT_EQ(app_->CheckUploadCompatibility(first), qzcam::kNotConnected);
+    ASSERT_EQ(Camera()->Connect(), 0);
+    for (const Case& c : cases)
+        EXPECT_EQ(app_->CheckUploadCompatibility(QString::fromStdString(folder + "/" + c.name)),
+                  c.expected)
+            << c.name;
+    EXPECT_EQ(app_->CheckUploadCompatibility(QString::fromStdString(folder + "/text.jpg")),
+              kQzUploadIncompatible);
+    EXPECT_EQ(app_->CheckUploadCompatibility(QString::fromStdString(folder + "/missing.jpg")),
+              kQzUploadIncompatible);
+}
+
+// Download All is always offered and reaches the downloads' handler.
+TEST_F(VelmoraCameraCommandsTest, DownloadAllReachesItsHandler) {
+    int downloads = 0;
+    QzXVelmoraApplication::SetDownloadAllHandler([&] { ++downloads; });
+    app_->OnCommand(qzvelmora::kCmdDownloadAll);
+    EXPECT_EQ(downloads, 1);
+}
+
+// Reconnecting asks a camera marked connected to connect again and leaves
+// the status line empty; a camera not marked connected is left alone.
+TEST_F(VelmoraCameraCommandsTest, ReconnectOnlyWhileMarkedConnected) {
+    ASSERT_EQ(Camera()->Connect(), 0);
+    Forget();
+    app_->ReconnectCamera();
+    EXPECT_EQ(ToCamera(camsim::kFrameCommand), 0u) << "not marked connected";
+
+    app_->SetCameraConnected(1);
+    Forget();
+    app_->ReconnectCamera();
+    EXPECT_GT(ToCamera(camsim::kFrameCommand), 0u);
+    EXPECT_TRUE(Camera()->IsConnected());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(app_->GetAppFrame()->GetPaneText(0).isEmpty());
+}
