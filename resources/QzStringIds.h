@@ -321,4 +321,3 @@ constexpr unsigned kIdsFindResultTitle = 61446;   // the index's title while it 
 // The application's camera and index commands
 constexpr unsigned kIdsConnectingToCamera = 34024;      // status text while the camera connects
 constexpr unsigned kIdsDestinationNotWritable = 61494;  // the chosen folder cannot be written to
-constexpr unsigned kIdsOpenManyFiles = 61530;  // %d: files a drop would open; asks to go on

@@ -332,7 +332,6 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsFindResultTitle, "Found Pictures"},
 
     {kIdsConnectingToCamera, "Connecting to the camera..."},
-    {kIdsOpenManyFiles, "The dropped folders hold %d files. Open all of them?"},
     {kIdsDestinationNotWritable,
      "Pictures cannot be saved in this folder. Choose a folder you can write to."},
 };

@@ -444,7 +444,7 @@ bool QzXVelmoraApplication::ConfirmManyFiles(int files) {
     QzMessageBoxRequest request;
     request.owner = GetMainWnd();
     request.text =
-        LoadText(kIdsOpenManyFiles).replace(QStringLiteral("%d"), QString::number(files));
+        LoadText(kIdsOpenManyFiles).arg(files);
     request.buttons = QMessageBox::Yes | QMessageBox::No;
     return QzMessageBox(request) == QMessageBox::Yes;
 }
