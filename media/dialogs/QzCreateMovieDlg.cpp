@@ -41,25 +41,25 @@ namespace {
 // The dialog's own layout before it adjusts itself: the preview part on the
 // left (up to the options area's left edge), the options area on the right,
 // the options, OK and Cancel buttons under the preview.
-constexpr int kTemplateWidth = 560;
-constexpr int kTemplateHeight = 300;
-constexpr int kOptionsLeft = 340;
-constexpr int kButtonWidth = 96;
-constexpr int kButtonHeight = 23;
-constexpr int kGap = 7;
+constexpr int kCreateTemplateWidth = 560;
+constexpr int kCreateTemplateHeight = 300;
+constexpr int kCreateOptionsLeft = 340;
+constexpr int kCreateButtonWidth = 96;
+constexpr int kCreateButtonHeight = 23;
+constexpr int kCreateGap = 7;
 
 QString CreateMovieString(unsigned id) {
     const char* text = QzFindResourceString(id);
     return text ? QString::fromUtf8(text) : QString();
 }
 
-int64_t SteadyMilliseconds() {
+int64_t CreateMovieSteadyMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 // The frame as a picture the screen can draw.
-QImage ShownImageOf(QzXImage* picture) {
+QImage CreateMovieShownImage(QzXImage* picture) {
     if (!picture) return QImage();
     const int w = picture->GetWidth(), h = picture->GetHeight();
     QImage image(w, h, QImage::Format_RGB888);
@@ -72,7 +72,7 @@ QImage ShownImageOf(QzXImage* picture) {
 }  // namespace
 
 QzCreateMovieDlg::QzCreateMovieDlg(QzXDocumentFile** files, int count, QWidget* parent)
-    : QDialog(parent), QzWnd(this), m_clock(SteadyMilliseconds) {
+    : QDialog(parent), QzWnd(this), m_clock(CreateMovieSteadyMs) {
     for (int i = 0; files && i < count; ++i) m_files.push_back(files[i]);
     m_width = kFrameSizes[kDefaultSize].width;
     m_height = kFrameSizes[kDefaultSize].height;
@@ -105,7 +105,7 @@ QzCreateMovieDlg::~QzCreateMovieDlg() {
 
 void QzCreateMovieDlg::Build() {
     setWindowTitle(tr("Create Movie"));
-    resize(kTemplateWidth, kTemplateHeight);
+    resize(kCreateTemplateWidth, kCreateTemplateHeight);
     auto named = [](QWidget* w, int id) {
         w->setObjectName(QString::number(id));
         return w;
@@ -116,9 +116,11 @@ void QzCreateMovieDlg::Build() {
 
     m_optionsArea = new QGroupBox(tr("Options"), this);
     named(m_optionsArea, kIdOptionsArea);
-    m_optionsArea->setGeometry(kOptionsLeft, kGap, kTemplateWidth - kOptionsLeft - kGap,
-                               kTemplateHeight - 2 * kGap);
-    const int x = kOptionsLeft + 10, w = kTemplateWidth - kOptionsLeft - 2 * kGap - 20;
+    m_optionsArea->setGeometry(kCreateOptionsLeft, kCreateGap,
+                               kCreateTemplateWidth - kCreateOptionsLeft - kCreateGap,
+                               kCreateTemplateHeight - 2 * kCreateGap);
+    const int x = kCreateOptionsLeft + 10,
+              w = kCreateTemplateWidth - kCreateOptionsLeft - 2 * kCreateGap - 20;
     auto* soundLabel = new QLabel(tr("Background sound"), this);
     soundLabel->setGeometry(x, 28, w, 18);
     m_noSound = new QRadioButton(tr("No sound"), this);
@@ -143,15 +145,18 @@ void QzCreateMovieDlg::Build() {
     m_rates = new QComboBox(this);
     named(m_rates, kIdFrameRate)->setGeometry(x, 204, w, 24);
 
-    const int buttonsTop = kTemplateHeight - kGap - kButtonHeight;
+    const int buttonsTop = kCreateTemplateHeight - kCreateGap - kCreateButtonHeight;
     m_optionsButton = new QPushButton(tr("Options >>"), this);
-    named(m_optionsButton, kIdOptions)->setGeometry(9, buttonsTop, kButtonWidth, kButtonHeight);
+    named(m_optionsButton, kIdOptions)
+        ->setGeometry(9, buttonsTop, kCreateButtonWidth, kCreateButtonHeight);
     m_ok = new QPushButton(tr("OK"), this);
-    named(m_ok, 1)->setGeometry(9 + kButtonWidth + 12, buttonsTop, kButtonWidth, kButtonHeight);
+    named(m_ok, 1)->setGeometry(9 + kCreateButtonWidth + 12, buttonsTop, kCreateButtonWidth,
+                                kCreateButtonHeight);
     m_ok->setDefault(true);
     m_cancel = new QPushButton(tr("Cancel"), this);
     named(m_cancel, 2)
-        ->setGeometry(9 + 2 * (kButtonWidth + 12), buttonsTop, kButtonWidth, kButtonHeight);
+        ->setGeometry(9 + 2 * (kCreateButtonWidth + 12), buttonsTop, kCreateButtonWidth,
+                      kCreateButtonHeight);
     m_optionsCaption = m_optionsButton->text();
 
     connect(m_ok, &QPushButton::clicked, this, &QzCreateMovieDlg::accept);
@@ -177,7 +182,7 @@ void QzCreateMovieDlg::Layout() {
     m_previewFrame->setGeometry(m_preview.adjusted(-2, -2, 2, 2));
 
     m_bar = new QzPlayerControl;
-    m_bar->Create(QRect(centre - kBarWidth / 2, m_preview.bottom() + 1 + kGap, kBarWidth,
+    m_bar->Create(QRect(centre - kBarWidth / 2, m_preview.bottom() + 1 + kCreateGap, kBarWidth,
                         QzPlayerControl::kHeight),
                   this, this, kIdPlayerBar);
     m_bar->ShowParts(QzPlayerControl::kAllParts & ~QzPlayerControl::kPartExport);
@@ -190,7 +195,7 @@ void QzCreateMovieDlg::Layout() {
                            static_cast<QWidget*>(m_optionsButton)})
             w->move(w->x(), w->y() + grow);
         QRect area = m_optionsArea->geometry();
-        area.setBottom(height() - 1 - kGap);
+        area.setBottom(height() - 1 - kCreateGap);
         m_optionsArea->setGeometry(area);
     }
 }
@@ -307,7 +312,7 @@ void QzCreateMovieDlg::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
     if (m_pictures.empty() || m_preview.isEmpty()) return;
     if (m_shownIndex != m_index) {
-        m_shown = ShownImageOf(m_pictures[size_t(m_index)]);
+        m_shown = CreateMovieShownImage(m_pictures[size_t(m_index)]);
         m_shownIndex = m_index;
     }
     QPainter painter(this);
