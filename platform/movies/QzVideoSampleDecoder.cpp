@@ -1,5 +1,7 @@
 #include "platform/movies/QzVideoSampleDecoder.h"
 
+#include "platform/movies/QzFfmpegInput.h"
+
 #include <cstring>
 
 extern "C" {
@@ -60,7 +62,11 @@ struct QzVideoSampleDecoder::State {
     }
 };
 
-QzVideoSampleDecoder::QzVideoSampleDecoder() : state_(std::make_unique<State>()) {}
+QzVideoSampleDecoder::QzVideoSampleDecoder() : state_(std::make_unique<State>()) {
+    // A damaged tile is refused with a status; the decoder need not say so
+    // on the terminal too.
+    QzFfmpegInput::QuietLogs();
+}
 QzVideoSampleDecoder::~QzVideoSampleDecoder() = default;
 
 bool QzVideoSampleDecoder::CanDecode(uint32_t codec) {
