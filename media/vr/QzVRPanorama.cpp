@@ -277,6 +277,7 @@ void QzVRPanorama::Render(const QzVRView& view, uint32_t* out, int width, int he
     const double cosT = std::cos(tilt), sinT = std::sin(tilt);
     const double halfH = H / 2.0;
     const bool wraps = PanWraps();
+    const int64_t wrapF = int64_t(L) << 16;
 
     const int nodes = (width + kVRGridStep - 1) / kVRGridStep + 1;
     std::vector<float> nodeS(static_cast<size_t>(nodes)), nodeT(static_cast<size_t>(nodes));
@@ -296,31 +297,33 @@ void QzVRPanorama::Render(const QzVRView& view, uint32_t* out, int width, int he
             reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) + size_t(j) * strideBytes);
         for (int k = 0; k + 1 < nodes; ++k) {
             const int first = k * kVRGridStep, last = std::min(first + kVRGridStep, width);
-            float s = nodeS[size_t(k)], t = nodeT[size_t(k)];
-            const int steps = std::min(k * kVRGridStep + kVRGridStep, width) - first;
-            const float ds = steps > 0 ? (nodeS[size_t(k) + 1] - s) / float(steps) : 0;
-            const float dt = steps > 0 ? (nodeT[size_t(k) + 1] - t) / float(steps) : 0;
-            for (int i = first; i < last; ++i, s += ds, t += dt) {
+            if (last <= first) break;
+            double s0 = nodeS[size_t(k)];
+            if (wraps) s0 -= std::floor(s0 / L) * L;
+            const double ds = (nodeS[size_t(k) + 1] - nodeS[size_t(k)]) / (last - first);
+            const double dt = (nodeT[size_t(k) + 1] - nodeT[size_t(k)]) / (last - first);
+            // 16.16 fixed point along the segment.
+            int64_t sf = std::llround(s0 * 65536), tf = std::llround(nodeT[size_t(k)] * 65536.0);
+            const int64_t dsf = std::llround(ds * 65536), dtf = std::llround(dt * 65536);
+            for (int i = first; i < last; ++i, sf += dsf, tf += dtf) {
+                if (wraps) {
+                    while (sf >= wrapF) sf -= wrapF;
+                    while (sf < 0) sf += wrapF;
+                }
                 if (!bilinear) {
-                    int x = int(std::floor(s + 0.5f));
-                    int yy = int(std::floor(t + 0.5f));
-                    if (wraps) {
-                        x %= L;
-                        if (x < 0) x += L;
-                    } else {
+                    int x = int((sf + 0x8000) >> 16);
+                    if (wraps)
+                        x = x >= L ? x - L : x;
+                    else
                         x = std::clamp(x, 0, L - 1);
-                    }
-                    yy = std::clamp(yy, 0, H - 1);
-                    row[i] = pixels_[size_t(yy) * size_t(L) + size_t(x)];
+                    const int y = std::clamp(int((tf + 0x8000) >> 16), 0, H - 1);
+                    row[i] = pixels_[size_t(y) * size_t(L) + size_t(x)];
                     continue;
                 }
-                const float fs = std::floor(s), ft = std::floor(t);
-                int x0 = int(fs), y0 = int(ft);
-                uint32_t fx = uint32_t((s - fs) * 256.0f), fy = uint32_t((t - ft) * 256.0f);
+                int x0 = int(sf >> 16), y0 = int(tf >> 16);
+                uint32_t fx = uint32_t(sf >> 8) & 0xffu, fy = uint32_t(tf >> 8) & 0xffu;
                 int x1;
                 if (wraps) {
-                    x0 %= L;
-                    if (x0 < 0) x0 += L;
                     x1 = x0 + 1 == L ? 0 : x0 + 1;
                 } else {
                     if (x0 < 0) x0 = 0, fx = 0;
