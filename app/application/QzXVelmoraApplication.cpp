@@ -2,6 +2,7 @@
 
 #include "editing/filters/base/QzFilterTable.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -40,6 +41,9 @@
 #include "imagefiles/jpeg/QzXJPEGImageDocFile.h"
 #include "imagefiles/movie/QzXQuickTimeDocFile.h"
 #include "imagefiles/tiff/QzXTiffImageDocFile.h"
+#include "media/dialogs/QzPlayMovieDlg.h"
+#include "media/dialogs/QzPlayVRMovieDlg.h"
+#include "media/movie/CQuickTime.h"
 #include "platform/os/QzTempFolder.h"
 #include "platform/ui/QzChildFrame.h"
 #include "platform/ui/QzCmdUI.h"
@@ -205,6 +209,18 @@ void QzXVelmoraApplication::HandCameraToBroker() {
     if (!g_photoDeviceHandover) return;
     const QByteArray type = LoadText(kIdsCameraServerType).toUtf8();
     g_photoDeviceHandover(camera_, QzString(type.constData()));
+}
+
+int QzXVelmoraApplication::PlayMovie(const QString& path) {
+    const std::string file = path.toStdString();
+    QWidget* owner = QApplication::activeWindow();
+    CQuickTime probe;
+    if (probe.IsVRMovieFile(file.c_str())) {
+        QzPlayVRMovieDlg dialog(file, 0, owner);
+        return dialog.exec();
+    }
+    QzPlayMovieDlg dialog(file, owner);
+    return dialog.exec();
 }
 
 int QzXVelmoraApplication::StartMovies() {

@@ -93,6 +93,9 @@ public:
     // Every file under a dropped folder, sub-folders included, is opened;
     // names starting with '.' are skipped.
     virtual void OpenPathRecursively(const QString& path);
+    // Plays a movie file modally: a VR panorama movie in the VR movie
+    // dialog, any other in the movie dialog. Answers the dialog's result.
+    static int PlayMovie(const QString& path);
 
     // Commands.
     void OnFileNew();
