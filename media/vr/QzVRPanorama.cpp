@@ -267,6 +267,10 @@ inline uint32_t VRLerpPixel(uint32_t a, uint32_t b, uint32_t f) {
 void QzVRPanorama::Render(const QzVRView& view, uint32_t* out, int width, int height,
                           size_t strideBytes, bool bilinear) const {
     if (!IsLoaded() || !out || width < 1 || height < 1) return;
+    // Views that no clamped view can be: nothing to draw.
+    if (!std::isfinite(view.pan) || !std::isfinite(view.tilt) || !(view.fieldOfView > 0) ||
+        !(view.fieldOfView < 180) || std::fabs(view.tilt) >= 90)
+        return;
     const int L = width_, H = height_;
     const double radius = VRRadiusOf(limits_, L);
     const double span = double(limits_.maxPan - limits_.minPan);

@@ -177,6 +177,13 @@ TEST(VRPanoramaRender, ColumnsFollowTheCylinderAtTiltZero) {
             EXPECT_LE(d, 1.0) << "pan " << pan << " x " << i;
         }
     }
+    // Views no clamp gives leave the picture untouched.
+    for (const QzVRView bad :
+         {QzVRView{NAN, 0, 40}, QzVRView{0, 0, 0}, QzVRView{0, 0, 180}, QzVRView{0, 95, 40}}) {
+        std::vector<uint32_t> out(size_t(w) * h, 0x12345678u);
+        panorama.Render(bad, out.data(), w, h, size_t(w) * 4, true);
+        EXPECT_EQ(out, std::vector<uint32_t>(size_t(w) * h, 0x12345678u)) << bad.fieldOfView;
+    }
 }
 
 }  // namespace
