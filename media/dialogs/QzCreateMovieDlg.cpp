@@ -10,7 +10,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 
 #include "core/base/QzRect.h"
 #include "core/convert/QzXModeChangedImage.h"

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QScreen>
+#include <algorithm>
 
 #include "media/vr/QzVRPanoramaView.h"
 
