@@ -208,6 +208,8 @@ constexpr unsigned kIdsMovieCreateFailed = 48;       // a movie could not be mad
 constexpr unsigned kIdsNoWaveInput = 49;             // no sound input device
 constexpr unsigned kIdsMakingMovie = 83;             // progress text of a movie from pictures
 constexpr unsigned kIdsMakingVRMovie = 87;           // progress text of a VR movie's tiles
+constexpr unsigned kIdsMovieFilter = 34;             // file types of a movie to write
+constexpr unsigned kIdsMovieSoundFilter = 46;        // file types of a movie's background sound
 constexpr unsigned kIdsReplaceReadOnlyWave = 34029;  // %s: a read-only WAVE file to replace
 
 // Application shell

@@ -244,6 +244,8 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsNoWaveInput, "No sound input device was found."},
     {kIdsMakingMovie, "Making the movie..."},
     {kIdsMakingVRMovie, "Making the VR movie..."},
+    {kIdsMovieFilter, "QuickTime movies (*.mov)"},
+    {kIdsMovieSoundFilter, "Sounds and movies (*.wav *.aif *.aiff *.mp3 *.mid *.mov)"},
     {kIdsReplaceReadOnlyWave, "The file %s is read-only. Do you want to replace it?"},
     {kIdsHelpFile, "velmora-pixenta-help.html"},
     {kIdsRecordNotStopped, "The recording could not be stopped."},

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -62,6 +63,8 @@
 #include "imagefiles/tiff/QzXExifTiffImageDocFile.h"
 #include "imagefiles/tiff/QzXTiffImageDocFile.h"
 #include "media/dialogs/QzPlayMovieDlg.h"
+#include "media/dialogs/QzPlayVRMovieDlg.h"
+#include "media/movie/CQuickTime.h"
 #include "platform/os/QzTempFolder.h"
 #include "platform/ui/QzChildFrame.h"
 #include "platform/ui/QzCmdUI.h"
@@ -323,6 +326,18 @@ void QzXVelmoraApplication::HandCameraToBroker() {
     if (!g_photoDeviceHandover) return;
     const QByteArray type = LoadText(kIdsCameraServerType).toUtf8();
     g_photoDeviceHandover(camera_, QzString(type.constData()));
+}
+
+int QzXVelmoraApplication::PlayMovieFile(const QString& path) {
+    const std::string file = path.toStdString();
+    QWidget* owner = QApplication::activeWindow();
+    CQuickTime probe;
+    if (probe.IsVRMovieFile(file.c_str())) {
+        QzPlayVRMovieDlg dialog(file, 0, owner);
+        return dialog.exec();
+    }
+    QzPlayMovieDlg dialog(file, owner);
+    return dialog.exec();
 }
 
 int QzXVelmoraApplication::StartMovies() {
@@ -897,11 +912,7 @@ QzDocument* QzXVelmoraApplication::OpenPath(const QString& path) {
     return document;
 }
 
-void QzXVelmoraApplication::PlayMovie(const QString& path) {
-    // Panorama movies play in the same dialog until their viewer joins it.
-    QzPlayMovieDlg dialog(path.toStdString(), GetMainWnd());
-    dialog.exec();
-}
+void QzXVelmoraApplication::PlayMovie(const QString& path) { PlayMovieFile(path); }
 
 QzDocTemplate* QzXVelmoraApplication::MakeImageTemplate() {
     return new QzDocTemplate(

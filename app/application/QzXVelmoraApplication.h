@@ -114,6 +114,9 @@ public:
     // Every file under a dropped folder, sub-folders included, is opened;
     // names starting with '.' are skipped.
     virtual void OpenPathRecursively(const QString& path);
+    // Plays a movie file modally: a VR panorama movie in the VR movie
+    // dialog, any other in the movie dialog. Answers the dialog's result.
+    static int PlayMovieFile(const QString& path);
 
     // Commands.
     void OnFileNew();
@@ -133,7 +136,7 @@ public:
     // The splash while it is up; null once it closed.
     CSplash* GetSplash() const { return splash_; }
     QzWorkspaceDropTarget* GetWorkspaceDropTarget() const { return dropTarget_.get(); }
-    // Plays the movie file in the movie dialog, modal.
+    // Plays the movie file opened as a document (PlayMovieFile).
     virtual void PlayMovie(const QString& path);
     // The magic wand takes the configuration's tolerance.
     virtual void ApplyWandTolerance();
