@@ -15,7 +15,7 @@
 
 namespace {
 
-// Runs PlayMovie and answers which dialog came up (its class name), closing
+// Runs PlayMovieFile and answers which dialog came up (its class name), closing
 // it at once.
 std::string DialogPlaying(const std::string& path, bool* showedPanorama) {
     std::string seen;
