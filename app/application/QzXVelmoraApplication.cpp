@@ -278,16 +278,16 @@ int QzXVelmoraApplication::AddDocTemplates() {
     AddDocTemplate(imageTemplate_, kKindImage);
     // The camera index shares the folder index's window until the camera's
     // own catalog is there to show.
-    AddDocTemplate(
-        new QzDocTemplate(
-            kResCameraIndexTemplate, [] { return new QzFolderIndexDocument; },
-            [] { return new QzXVelmoraDocumentFrameWindow; }, [] { return new QzFolderIndexView; }),
-        kKindCameraIndex);
-    AddDocTemplate(
-        new QzDocTemplate(
-            kResFolderIndexTemplate, [] { return new QzFolderIndexDocument; },
-            [] { return new QzXVelmoraDocumentFrameWindow; }, [] { return new QzFolderIndexView; }),
-        kKindFolderIndex);
+    AddDocTemplate(new QzDocTemplate(
+                       kResCameraIndexTemplate, [] { return new QzFolderIndexDocument; },
+                       [] { return new QzXVelmoraDocumentFrameWindow; },
+                       [] { return new QzFolderIndexSheet; }),
+                   kKindCameraIndex);
+    AddDocTemplate(new QzDocTemplate(
+                       kResFolderIndexTemplate, [] { return new QzFolderIndexDocument; },
+                       [] { return new QzXVelmoraDocumentFrameWindow; },
+                       [] { return new QzFolderIndexSheet; }),
+                   kKindFolderIndex);
     return 1;
 }
 
