@@ -38,7 +38,7 @@ QRect SheetQRect(const QzRect& r) { return QRect(r.left, r.top, r.Width(), r.Hei
 // pictures without copying the thumbnail's pixels.
 struct QzXContactSheet::EnlargedPicture {
     QzXResizedImage resized;
-    QzSharp2Pass5x5 sharpen;
+    // Owns the sharpening filter pushed into it.
     QzImagePipeline pipeline;
     QzXFilteredImage filtered;
     QzXImage* source = nullptr;
@@ -179,9 +179,10 @@ QzXImage* QzXContactSheet::Enlarged(int32_t key, QzXImage* thumbnail) {
         slot->shown = thumbnail;
         return thumbnail;
     }
-    slot->sharpen.SetAmount(50);
-    slot->sharpen.SetThreshold(0);
-    slot->pipeline.Push(&slot->sharpen);
+    auto sharpen = std::make_unique<QzSharp2Pass5x5>();
+    sharpen->SetAmount(50);
+    sharpen->SetThreshold(0);
+    if (slot->pipeline.Push(sharpen.get()) == kQzOk) sharpen.release();
     slot->shown = slot->filtered.Attach(&slot->resized, &slot->pipeline) == 0
                       ? static_cast<QzXImage*>(&slot->filtered)
                       : static_cast<QzXImage*>(&slot->resized);
