@@ -12,10 +12,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QLinearGradient>
-#include <QListView>
 #include <QLocale>
 #include <QMdiArea>
 #include <QPainter>
@@ -36,7 +34,7 @@
 #include "app/slideshow/QzXSlideShow.h"
 #include "app/slideshow/QzXSlideShowWindow.h"
 #include "app/windows/CSplash.h"
-#include "app/windows/QzWorkspaceDropTarget.h"
+#include "app/windows/VelmoraMDIClientWnd.h"
 #include "browser/QzFolderPicker.h"
 #include "camera/QzCameraConstants.h"
 #include "camera/QzCameraHost.h"
@@ -57,6 +55,7 @@
 #include "imagefiles/docfiles/QzXImageFileProperty.h"
 #include "imagefiles/files/QzXDiskFile.h"
 #include "imagefiles/jpeg/QzXExifJPEGImageDocFile.h"
+#include "imagefiles/docfiles/QzXDocumentFile.h"
 #include "imagefiles/jpeg/QzXJFIFTemplateImageDocFile.h"
 #include "imagefiles/jpeg/QzXJPEGImageDocFile.h"
 #include "imagefiles/movie/QzXQuickTimeDocFile.h"
@@ -65,6 +64,7 @@
 #include "media/dialogs/QzPlayMovieDlg.h"
 #include "media/dialogs/QzPlayVRMovieDlg.h"
 #include "media/movie/CQuickTime.h"
+#include "platform/broker/QzXCatalogServer.h"
 #include "platform/os/QzTempFolder.h"
 #include "platform/ui/QzChildFrame.h"
 #include "platform/ui/QzCmdUI.h"
@@ -440,12 +440,12 @@ void QzXVelmoraApplication::OnSlideShow() {
     QzFolderIndexDocument* index = GetFolderIndexDocument();
     if (!index || index->GetViews().empty()) return;
     QStringList paths;
-    auto* view = dynamic_cast<QzFolderIndexView*>(index->GetViews().front());
-    QListView* list = view ? view->GetList() : nullptr;
-    auto* model = list ? qobject_cast<QFileSystemModel*>(list->model()) : nullptr;
-    if (model)
-        for (const QModelIndex& selected : list->selectionModel()->selectedIndexes())
-            if (selected.column() == 0) paths << model->filePath(selected);
+    for (int32_t key : index->GetSelection()) {
+        QzXDocumentFile* document = QzCS_ImageDocFile(key);
+        QzString path;
+        if (document) document->GetFileName(&path);
+        if (!path.IsEmpty()) paths << QString::fromUtf8(path.GetText());
+    }
     if (paths.isEmpty()) {
         const QDir folder(index->GetLocation());
         for (const QFileInfo& entry : folder.entryInfoList(QDir::Files, QDir::Name))
@@ -453,6 +453,11 @@ void QzXVelmoraApplication::OnSlideShow() {
     }
     paths.sort();
     RunSlideShow(paths);
+}
+
+QzWorkspaceDropTarget* QzXVelmoraApplication::GetWorkspaceDropTarget() const {
+    VelmoraMDIClientWnd* workspace = frame_ ? frame_->GetWorkspace() : nullptr;
+    return workspace ? &workspace->GetDropTarget() : nullptr;
 }
 
 bool QzXVelmoraApplication::ConfirmManyFiles(int files) {
@@ -490,11 +495,11 @@ int QzXVelmoraApplication::AddDocTemplates() {
             kResCameraIndexTemplate, [] { return new QzCameraIndexDocument; },
             [] { return new QzXVelmoraDocumentFrameWindow; }, [] { return new QzCameraIndexView; }),
         kKindCameraIndex);
-    AddDocTemplate(
-        new QzDocTemplate(
-            kResFolderIndexTemplate, [] { return new QzFolderIndexDocument; },
-            [] { return new QzXVelmoraDocumentFrameWindow; }, [] { return new QzFolderIndexView; }),
-        kKindFolderIndex);
+    AddDocTemplate(new QzDocTemplate(
+                       kResFolderIndexTemplate, [] { return new QzFolderIndexDocument; },
+                       [] { return new QzXVelmoraDocumentFrameWindow; },
+                       [] { return new QzFolderIndexSheet; }),
+                   kKindFolderIndex);
     return 1;
 }
 
@@ -505,33 +510,6 @@ QzMainFrame* QzXVelmoraApplication::CreateMainFrame() {
         return nullptr;
     }
     frame_ = frame;
-    // Files and folders dropped on the empty workspace open; the index
-    // window's own drag opens its selection.
-    QzWorkspaceDropTarget::Hooks hooks;
-    hooks.openPath = [this](const QString& path) { OpenDocumentFile(path); };
-    hooks.openFolder = [this](const QString&, const QStringList& files) {
-        for (const QString& file : files)
-            if (!QFileInfo(file).fileName().startsWith('.')) OpenDocumentFile(file);
-    };
-    hooks.openIndexSelection = [this] {
-        QzFolderIndexDocument* index = GetFolderIndexDocument();
-        auto* view = index && !index->GetViews().empty()
-                         ? dynamic_cast<QzFolderIndexView*>(index->GetViews().front())
-                         : nullptr;
-        QListView* list = view ? view->GetList() : nullptr;
-        auto* model = list ? qobject_cast<QFileSystemModel*>(list->model()) : nullptr;
-        if (!model) return;
-        for (const QModelIndex& selected : list->selectionModel()->selectedIndexes())
-            if (selected.column() == 0) OpenDocumentFile(model->filePath(selected));
-    };
-    hooks.confirmManyFiles = [this](int files) { return ConfirmManyFiles(files); };
-    hooks.activateWorkspace = [this] {
-        if (frame_) frame_->activateWindow();
-    };
-    dropTarget_ = std::make_unique<QzWorkspaceDropTarget>(std::move(hooks));
-    QWidget* workspace = frame->GetMDIClient()->viewport();
-    workspace->setAcceptDrops(true);
-    dropFilter_ = new QzWorkspaceDropFilter(workspace, dropTarget_.get());
     return frame;
 }
 

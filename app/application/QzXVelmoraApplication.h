@@ -135,7 +135,8 @@ public:
     void OnAppAbout();
     // The splash while it is up; null once it closed.
     CSplash* GetSplash() const { return splash_; }
-    QzWorkspaceDropTarget* GetWorkspaceDropTarget() const { return dropTarget_.get(); }
+    // The workspace's drop target, the main frame's.
+    QzWorkspaceDropTarget* GetWorkspaceDropTarget() const;
     // Plays the movie file opened as a document (PlayMovieFile).
     virtual void PlayMovie(const QString& path);
     // The magic wand takes the configuration's tolerance.
@@ -224,8 +225,6 @@ private:
     QString helpFile_;
     QString startFolder_;
     CSplash* splash_ = nullptr;  // owned while shown
-    std::unique_ptr<QzWorkspaceDropTarget> dropTarget_;
-    class QzWorkspaceDropFilter* dropFilter_ = nullptr;  // owned by the workspace
     QzDocTemplate* imageTemplate_ = nullptr;             // owned by the template list
 };
 

@@ -4,9 +4,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileSystemModel>
 #include <QLabel>
-#include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
@@ -57,17 +55,8 @@ QzWorkspaceDropTarget::Hooks WorkspaceDropHooks(QWidget* frame) {
     };
     hooks.openIndexSelection = [] {
         QzXVelmoraApplication* app = QzXVelmoraApplication::Get();
-        QzFolderIndexDocument* index = app ? app->GetFolderIndexDocument() : nullptr;
-        if (!index || index->GetViews().empty()) return;
-        auto* view = dynamic_cast<QzFolderIndexView*>(index->GetViews().front());
-        if (!view || !view->GetList()) return;
-        auto* model = qobject_cast<QFileSystemModel*>(view->GetList()->model());
-        if (!model) return;
-        const QModelIndexList selected = view->GetList()->selectionModel()->selectedIndexes();
-        QStringList paths;
-        for (const QModelIndex& item : selected)
-            if (!model->isDir(item)) paths << model->filePath(item);
-        for (const QString& path : paths) app->OpenPath(path);
+        if (QzFolderIndexDocument* index = app ? app->GetFolderIndexDocument() : nullptr)
+            index->OpenSelected();
     };
     hooks.confirmManyFiles = [frame](int files) {
         QzMessageBoxRequest request;

@@ -2,94 +2,108 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFileSystemModel>
-#include <QHash>
-#include <QIcon>
-#include <QImageReader>
-#include <QListView>
-#include <QPixmap>
-#include <QVBoxLayout>
+#include <QGuiApplication>
 
-#include "platform/ui/QzApp.h"
+#include "app/application/QzXVelmoraApplication.h"
+#include "app/config/QzConfigValueNames.h"
+#include "app/config/QzXVelmoraConfig.h"
+#include "app/options/QzXOptionsPages.h"
+#include "framework/drawing/QzCursor.h"
+#include "platform/ui/QzChildFrame.h"
+#include "resources/QzStringIds.h"
 
 namespace {
 
-// The files the program opens: pictures of the registered kinds and movies.
-const QStringList& IndexNameFilters() {
-    static const QStringList filters{"*.jpg", "*.jpeg", "*.tif", "*.tiff", "*.bmp", "*.mov"};
-    return filters;
+QzXVelmoraConfig* FolderIndexConfig() {
+    QzXVelmoraApplication* app = QzXVelmoraApplication::Get();
+    return app ? app->GetConfig() : nullptr;
 }
-
-// The folder's files with a thumbnail of each picture as its icon, read at
-// the size shown when its row is first drawn and kept while the folder is.
-class IndexThumbnailModel : public QFileSystemModel
-{
-public:
-    static constexpr int kThumbnailSize = 96;
-
-    using QFileSystemModel::QFileSystemModel;
-
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (role != Qt::DecorationRole || index.column() != 0)
-            return QFileSystemModel::data(index, role);
-        const QString path = filePath(index);
-        auto found = thumbnails_.constFind(path);
-        if (found != thumbnails_.constEnd()) return *found;
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
-        const QSize size = reader.size();
-        if (size.isValid())
-            reader.setScaledSize(size.scaled(kThumbnailSize, kThumbnailSize, Qt::KeepAspectRatio));
-        const QImage picture = reader.read();
-        const QIcon icon = picture.isNull() ? QFileSystemModel::data(index, role).value<QIcon>()
-                                            : QIcon(QPixmap::fromImage(picture));
-        thumbnails_.insert(path, icon);
-        return icon;
-    }
-    void ForgetThumbnails() { thumbnails_.clear(); }
-
-private:
-    mutable QHash<QString, QIcon> thumbnails_;
-};
 
 }  // namespace
 
+QzFolderIndexDocument::QzFolderIndexDocument() {
+    QzString type;
+    type.LoadResourceString(kIdsFolderServerType);
+    SetServerType(type);
+    // The view and sort modes live in the program's configuration, so that
+    // the next start shows the folder the same way.
+    Settings settings;
+    settings.read = [](const char* name, int fallback) {
+        const QzXVelmoraConfig* config = FolderIndexConfig();
+        if (!config) return fallback;
+        if (qstrcmp(name, qzconfig::kThumbnailSize) == 0) return config->thumbnailSize;
+        if (qstrcmp(name, qzconfig::kThumbnailSort) == 0) return config->thumbnailSort;
+        return fallback;
+    };
+    settings.write = [](const char* name, int value) {
+        QzXVelmoraConfig* config = FolderIndexConfig();
+        if (!config) return;
+        if (qstrcmp(name, qzconfig::kThumbnailSize) == 0)
+            config->thumbnailSize = value;
+        else if (qstrcmp(name, qzconfig::kThumbnailSort) == 0)
+            config->thumbnailSort = value;
+        else
+            return;
+        config->MarkChanged();
+    };
+    SetSettings(std::move(settings));
+}
+
 bool QzFolderIndexDocument::OpenLocation(const QString& folder) {
-    if (!QFileInfo(folder).isDir()) return false;
-    location_ = QFileInfo(folder).absoluteFilePath();
+    const QFileInfo info(folder);
+    if (!info.isDir()) return false;
+    location_ = info.absoluteFilePath();
+    // A large folder takes a while to list: the wait cursor says so.
+    const int before = QzSetCursor(kQzCursorBusy);
+    QzString place(location_.toUtf8().constData());
+    OpenLocation(&place, 0);
+    QzSetCursor(before);
     SetTitle(QDir::toNativeSeparators(location_));
-    UpdateAllViews(nullptr);
     return true;
 }
 
-QzFolderIndexView::QzFolderIndexView(QWidget* parent)
-    : QzView(parent), model_(new IndexThumbnailModel(this)), list_(new QListView(this)) {
-    model_->setFilter(QDir::Files);
-    model_->setNameFilters(IndexNameFilters());
-    model_->setNameFilterDisables(false);
-    list_->setModel(model_);
-    list_->setViewMode(QListView::IconMode);
-    list_->setResizeMode(QListView::Adjust);
-    list_->setGridSize(QSize(136, 136));
-    list_->setIconSize(
-        QSize(IndexThumbnailModel::kThumbnailSize, IndexThumbnailModel::kThumbnailSize));
-    list_->setUniformItemSizes(true);
-    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(list_);
-    QObject::connect(list_, &QListView::activated, this, [this](const QModelIndex& index) {
-        if (QzApp* app = QzApp::Get()) app->OpenDocumentFile(model_->filePath(index));
-    });
+void QzFolderIndexDocument::MakeTable(QWidget* clientArea) {
+    QzMContactSheetView* sheet = nullptr;
+    for (QzView* view : GetViews())
+        if (auto* found = dynamic_cast<QzXContactSheet*>(view)) sheet = found;
+    auto* table = new QzFolderIndexTable;
+    table->setParent(clientArea);
+    table->hide();
+    table->setEnabled(false);
+    AddView(table);
+    SetViews(sheet, table);
 }
 
-void QzFolderIndexView::OnInitialUpdate() { ShowLocation(); }
+// ---- the sheet ----
 
-void QzFolderIndexView::OnUpdate(QzView*, long, void*) { ShowLocation(); }
+bool QzFolderIndexSheet::OnMessage(unsigned message, uintptr_t wParam, intptr_t lParam,
+                                   intptr_t* result) {
+    if (message == QzOptionsMessage::kDisplay) {
+        // The captions may read differently now.
+        InvalidateRect(nullptr);
+        return true;
+    }
+    return VelmoraContactSheet::OnMessage(message, wParam, lParam, result);
+}
 
-void QzFolderIndexView::ShowLocation() {
-    auto* document = dynamic_cast<QzFolderIndexDocument*>(GetDocument());
-    if (!document || document->GetLocation().isEmpty()) return;
-    static_cast<IndexThumbnailModel*>(model_)->ForgetThumbnails();
-    list_->setRootIndex(model_->setRootPath(document->GetLocation()));
+// ---- the table ----
+
+std::vector<int> QzFolderIndexTable::GetColumnTypes() const {
+    const QzXVelmoraConfig* config = FolderIndexConfig();
+    if (!config || !config->GetDiskColumns()) return {10, 3, 4, 2};
+    const int* columns = config->GetDiskColumns();
+    return std::vector<int>(columns, columns + config->GetDiskColumnCount());
+}
+
+void QzFolderIndexTable::OnColumnRemoved(int type) {
+    if (QzXVelmoraConfig* config = FolderIndexConfig()) {
+        config->RemoveDiskDetailsColumn(type);
+        config->MarkChanged();
+    }
+}
+
+bool QzFolderIndexTable::OnMessage(unsigned message, uintptr_t wParam, intptr_t lParam,
+                                   intptr_t* result) {
+    if (message == QzOptionsMessage::kDetails) RebuildColumns();
+    return QzXContactSheetTable::OnMessage(message, wParam, lParam, result);
 }

@@ -4,6 +4,9 @@
 #include <QMenu>
 #include <QStringList>
 
+#include "app/panes/QzFolderIndexDocument.h"
+#include "platform/ui/QzDocTemplate.h"
+
 QzXVelmoraDocumentFrameWindow::QzXVelmoraDocumentFrameWindow() {
     setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint);
@@ -22,6 +25,13 @@ QzXVelmoraDocumentFrameWindow::QzXVelmoraDocumentFrameWindow() {
 }
 
 void QzXVelmoraDocumentFrameWindow::OnClose() {}
+
+bool QzXVelmoraDocumentFrameWindow::OnCreateClient(QzCreateContext* context) {
+    if (!QzXDocFrameWindow::OnCreateClient(context)) return false;
+    if (auto* index = dynamic_cast<QzFolderIndexDocument*>(context ? context->document : nullptr))
+        index->MakeTable(GetClientArea());
+    return true;
+}
 
 QString QzXVelmoraDocumentFrameWindow::IndexPosText(QSize screen) const {
     const unsigned show = isMaximized() ? 3u : isMinimized() ? 2u : 1u;

@@ -16,6 +16,11 @@ public:
 
     // The user's close: ignored.
     void OnClose() override;
+    // The sheet of the template, then the table beside it (hidden) for an
+    // index document that shows both.
+    bool OnCreateClient(QzCreateContext* context) override;
+    // The index views fill the client area as it is; nothing is fitted.
+    int NeedsFit() const override { return 0; }
 
     // The placement text of "IndexPos" for this frame on screen.
     QString IndexPosText(QSize screen) const;

@@ -18,6 +18,7 @@
 #include "framework/drawing/QzCursor.h"
 #include "framework/drawing/QzXDisplayContext.h"
 #include "platform/broker/QzXCatalogServer.h"
+#include "platform/ui/QzChildFrame.h"
 #include "platform/ui/QzDC.h"
 
 namespace {
@@ -37,7 +38,7 @@ QRect SheetQRect(const QzRect& r) { return QRect(r.left, r.top, r.Width(), r.Hei
 // pictures without copying the thumbnail's pixels.
 struct QzXContactSheet::EnlargedPicture {
     QzXResizedImage resized;
-    QzSharp2Pass5x5 sharpen;
+    // Owns the sharpening filter pushed into it.
     QzImagePipeline pipeline;
     QzXFilteredImage filtered;
     QzXImage* source = nullptr;
@@ -146,6 +147,8 @@ void QzXContactSheet::TakePlaceOf(QzMContactSheetView* other) {
     }
     setEnabled(true);
     show();
+    // The frame lays out and routes commands to the shown view.
+    if (QzChildFrame* frame = GetParentFrame()) frame->SetActiveView(this);
     setFocus();
 }
 
@@ -176,9 +179,10 @@ QzXImage* QzXContactSheet::Enlarged(int32_t key, QzXImage* thumbnail) {
         slot->shown = thumbnail;
         return thumbnail;
     }
-    slot->sharpen.SetAmount(50);
-    slot->sharpen.SetThreshold(0);
-    slot->pipeline.Push(&slot->sharpen);
+    auto sharpen = std::make_unique<QzSharp2Pass5x5>();
+    sharpen->SetAmount(50);
+    sharpen->SetThreshold(0);
+    if (slot->pipeline.Push(sharpen.get()) == kQzOk) sharpen.release();
     slot->shown = slot->filtered.Attach(&slot->resized, &slot->pipeline) == 0
                       ? static_cast<QzXImage*>(&slot->filtered)
                       : static_cast<QzXImage*>(&slot->resized);
@@ -226,6 +230,7 @@ void QzXContactSheet::Draw(QzXDisplayContext* dc, const QzRect& rect) {
             m_pending.push_back(key);
         }
     }
+    if (!m_pending.empty()) m_wait.Soon();
     // The band is drawn over what was just painted, so that the next
     // inversion erases it.
     if (m_grid.BandActive()) DrawBand(&paint);
@@ -312,39 +317,45 @@ bool QzXContactSheet::HasIdleWork() const {
 }
 
 void QzXContactSheet::OnIdleEvent() {
+    m_moreIdle = false;
     if (!m_document) return;
     if (m_document->GetQueueKind() != QzXContactSheetDocument::kQueueNone) {
         m_document->ApplyQueuedChanges();
         m_thumbnailsAsked = true;
-        return;
-    }
-    if (m_repaintPending) {
+    } else if (m_repaintPending) {
         m_repaintPending = false;
         InvalidateRect(nullptr);
-        return;
-    }
-    if (!m_thumbnailsAsked) {
+    } else if (!m_thumbnailsAsked) {
         // Asked before the pending cells are worked off: their thumbnails
         // come from this background work, so a pending list waiting for it
         // would wait for ever.
         m_document->GenerateThumbnails(1);
         m_thumbnailsAsked = true;
-        return;
-    }
-    if (!m_pending.empty()) {
-        const int32_t key = m_pending.front();
-        QzRect cell;
-        if (!GetKeyCellRect(key, &cell)) {
-            m_pending.erase(m_pending.begin());
+    } else if (!m_pending.empty()) {
+        // The first pending cell whose thumbnail has come is drawn by a
+        // paint of its own; the server makes them in its own order.
+        for (size_t i = 0; i < m_pending.size(); ++i) {
+            const int32_t key = m_pending[i];
+            QzRect cell;
+            if (!GetKeyCellRect(key, &cell)) {
+                m_pending.erase(m_pending.begin() + static_cast<std::ptrdiff_t>(i));
+                m_moreIdle = HasIdleWork();
+                return;
+            }
+            if (!QzCS_ThumbnailImage(key, 0)) continue;
+            m_pending.erase(m_pending.begin() + static_cast<std::ptrdiff_t>(i));
+            InvalidateRect(&cell);
+            m_wait.Arrived();
+            m_moreIdle = HasIdleWork();
             return;
         }
-        // The cell is drawn by a paint of its own as soon as the server has
-        // the thumbnail; until then the key stays first in the list.
-        if (!QzCS_ThumbnailImage(key, 0)) return;
-        m_pending.erase(m_pending.begin());
-        InvalidateRect(&cell);
+        m_wait.Wait();
+        return;
+    } else {
+        m_wait.Stop();
         return;
     }
+    m_moreIdle = HasIdleWork();
 }
 
 // ---- the program's cells ----

@@ -17,6 +17,7 @@
 
 #include "browser/index/QzMContactSheetView.h"
 #include "browser/index/QzXContactSheetGrid.h"
+#include "browser/index/QzXThumbnailWait.h"
 #include "framework/windows/QzXView.h"
 
 class QzXContactSheetDocument;
@@ -61,6 +62,9 @@ public:
     void OnIdleEvent() override;
     // Whether an idle pass has work to do.
     bool HasIdleWork() const;
+    // After a pass that did something while more is left.
+    bool WantsIdlePasses() const override { return m_moreIdle; }
+    const QzXThumbnailWait& GetThumbnailWait() const { return m_wait; }
 
     // ---- cells ----
     virtual void SetCellSize(int option) { m_grid.SetCellSize(option); }
@@ -95,6 +99,8 @@ private:
     bool m_repaintPending = false;
     bool m_thumbnailsAsked = false;
     bool m_dragPending = false;
+    bool m_moreIdle = false;
+    QzXThumbnailWait m_wait;
 };
 
 class VelmoraContactSheet : public QzXContactSheet

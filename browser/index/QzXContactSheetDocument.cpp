@@ -19,6 +19,7 @@
 #include "imagefiles/docfiles/QzImageFileConstants.h"
 #include "imagefiles/docfiles/QzXDocumentFile.h"
 #include "platform/broker/QzXCatalogServer.h"
+#include "platform/ui/QzCmdUI.h"
 #include "resources/QzStringIds.h"
 
 namespace {
@@ -115,6 +116,40 @@ void QzXContactSheetDocument::WriteSetting(const char* name, int value) {
 
 QzXContactSheetDocument::QzXContactSheetDocument() {
     LiveIndexDocuments().push_back(this);
+    // The view and sort commands, each marked while its mode is on.
+    struct ModeCommand {
+        unsigned id;
+        bool view;
+        int mode;
+    };
+    static constexpr ModeCommand kModeCommands[] = {
+        {kCmdIndexSmall, true, kViewSmall},    {kCmdIndexLarge, true, kViewLarge},
+        {kCmdIndexTable, true, kViewTable},    {kCmdIndexSortName, false, kSortName},
+        {kCmdIndexSortSize, false, kSortSize}, {kCmdIndexSortDate, false, kSortDate},
+        {kCmdIndexSortType, false, kSortType},
+    };
+    for (const ModeCommand& command : kModeCommands) {
+        AddCommand(command.id, [this, command] {
+            if (command.view)
+                SetViewMode(command.mode);
+            else
+                SetSortMode(command.mode);
+        });
+        AddUpdateCommandUI(command.id, [this, command](QzCmdUI* ui) {
+            ui->Enable(true);
+            ui->SetRadio((command.view ? m_viewMode : m_sortMode) == command.mode);
+        });
+    }
+    const auto selectionUI = [this](QzCmdUI* ui) { ui->Enable(!m_selection.empty()); };
+    AddCommand(kCmdIndexSelectAll, [this] { SelectAll(); });
+    AddUpdateCommandUI(kCmdIndexSelectAll, [this](QzCmdUI* ui) { ui->Enable(CanSelectAll()); });
+    AddCommand(kCmdIndexSelectNone, [this] { ClearSelection(); });
+    AddUpdateCommandUI(kCmdIndexSelectNone, selectionUI);
+    AddCommand(kCmdIndexDelete, [this] { DeleteSelected(); });
+    AddUpdateCommandUI(kCmdIndexDelete, selectionUI);
+    AddCommand(kCmdIndexOpen, [this] { OpenSelected(); });
+    AddUpdateCommandUI(kCmdIndexOpen, selectionUI);
+    AddUpdateCommandUI(kCmdIndexSave, [](QzCmdUI* ui) { ui->Enable(false); });
     QzCS_SetModifiedCallback(ContactSheetModifiedCallback);
     QzCS_SetDeletedCallback(ContactSheetDeletedCallback);
     QzCS_SetAddedCallback(ContactSheetAddedCallback);
@@ -167,12 +202,14 @@ void QzXContactSheetDocument::LoadCatalog(int catalog) {
         m_catalogKeys = QzCS_ImageKeys(catalog);
         m_count = m_catalogKeys ? std::max(0, QzCS_NumberOfImages(catalog)) : 0;
     }
+    // The picture count goes to the status bar's second pane while one of
+    // the views is on screen.
     const QString status = IndexFormatted(kIdsIndexPictureCount, m_count);
-    if (m_thumbnails && m_thumbnails->IsShownView()) m_thumbnails->ShowStatusText(status);
-    if (m_thumbnails) {
-        if (QzXApplication* app = QzXApplication::Get()) {
-            if (m_thumbnails->IsShownView()) app->SetStatusText(1, status);
-        }
+    for (QzMContactSheetView* view : {m_thumbnails, m_table}) {
+        if (!view || !view->IsShownView()) continue;
+        view->ShowStatusText(status);
+        if (QzXApplication* app = QzXApplication::Get()) app->SetStatusText(1, status);
+        break;
     }
     m_displayOrder.assign(m_catalogKeys, m_catalogKeys + m_count);
     if (m_sortMode != kSortCatalog) Sort();

@@ -29,6 +29,13 @@ public:
     static constexpr int kViewLarge = 1, kViewSmall = 2, kViewTable = 4;
     static constexpr int kSortCatalog = 0, kSortName = 1, kSortSize = 2, kSortDate = 3,
                          kSortType = 4;
+    // The commands the document carries.
+    static constexpr unsigned kCmdIndexSmall = 601, kCmdIndexLarge = 602, kCmdIndexTable = 603,
+                              kCmdIndexSortName = 604, kCmdIndexSortSize = 605,
+                              kCmdIndexSortDate = 606, kCmdIndexSortType = 607,
+                              kCmdIndexDelete = 660, kCmdIndexSelectAll = 32788,
+                              kCmdIndexSelectNone = 32789, kCmdIndexOpen = 57601,
+                              kCmdIndexSave = 57603;
     // Kinds of queued changes.
     static constexpr int kQueueNone = 0, kQueueModified = 1, kQueueDeleted = 2, kQueueAdded = 3;
 

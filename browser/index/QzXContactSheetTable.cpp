@@ -16,6 +16,7 @@
 #include "framework/drawing/QzXScreenXDC.h"
 #include "platform/broker/QzXCatalogServer.h"
 #include "platform/os/QzTempFolder.h"
+#include "platform/ui/QzChildFrame.h"
 #include "platform/ui/QzDC.h"
 
 namespace {
@@ -162,6 +163,8 @@ void QzXContactSheetTable::TakePlaceOf(QzMContactSheetView* other) {
     }
     setEnabled(true);
     show();
+    // The frame lays out and routes commands to the shown view.
+    if (QzChildFrame* frame = GetParentFrame()) frame->SetActiveView(this);
     setFocus();
 }
 
@@ -199,6 +202,7 @@ void QzXContactSheetTable::Draw(QzXDisplayContext* dc, const QzRect& rect) {
             }
         }
     }
+    if (!m_pending.empty()) m_wait.Soon();
     // The band or the line goes over what was just painted, so that the
     // next inversion erases it.
     if (m_band) DrawBand(&area);
@@ -507,18 +511,31 @@ void QzXContactSheetTable::OnDoubleClick(QPoint point, int, int) {
 // ---- idle passes ----
 
 void QzXContactSheetTable::OnIdleEvent() {
+    m_moreIdle = false;
     if (m_pending.empty()) {
+        m_wait.Stop();
         m_temporary->Expire(m_now());
         return;
     }
-    const int32_t key = m_pending.front();
-    QzRect row;
-    if (!GetKeyRowRect(key, &row)) {
-        m_pending.erase(m_pending.begin());
-        return;
-    }
     if (!isVisible()) return;
-    if (DrawRowNow(key)) m_pending.erase(std::find(m_pending.begin(), m_pending.end(), key));
+    // The first waiting row whose thumbnail has come is drawn.
+    for (size_t i = 0; i < m_pending.size(); ++i) {
+        const int32_t key = m_pending[i];
+        QzRect row;
+        if (!GetKeyRowRect(key, &row)) {
+            m_pending.erase(m_pending.begin() + static_cast<std::ptrdiff_t>(i));
+            m_moreIdle = HasIdleWork();
+            return;
+        }
+        if (!QzCS_ThumbnailImage(key, 0)) continue;
+        if (DrawRowNow(key)) {
+            m_pending.erase(std::find(m_pending.begin(), m_pending.end(), key));
+            m_wait.Arrived();
+            m_moreIdle = HasIdleWork();
+            return;
+        }
+    }
+    m_wait.Wait();
 }
 
 bool QzXContactSheetTable::AddTemporaryFile(const std::string& path, int64_t madeAt) {

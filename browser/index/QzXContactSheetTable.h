@@ -16,6 +16,7 @@
 
 #include "browser/index/QzMContactSheetView.h"
 #include "browser/index/QzXContactSheetTableColumns.h"
+#include "browser/index/QzXThumbnailWait.h"
 #include "framework/windows/QzXView.h"
 
 class QzXContactSheetDocument;
@@ -74,6 +75,7 @@ public:
     void OnIdleEvent() override;
     // Whether rows wait for their thumbnails.
     bool HasIdleWork() const { return !m_pending.empty(); }
+    bool WantsIdlePasses() const override { return m_moreIdle; }
 
     // ---- the table's own operations ----
     void BuildColumns();
@@ -126,4 +128,6 @@ private:
     int m_pressX = 0, m_pressY = 0, m_currentX = 0, m_currentY = 0;
     bool m_dragPending = false;
     int64_t (*m_now)() = nullptr;
+    bool m_moreIdle = false;
+    QzXThumbnailWait m_wait;
 };

@@ -21,11 +21,18 @@ QzMIdleEventHandler::~QzMIdleEventHandler() {
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
-void QzMIdleEventHandler::DispatchIdleEvents() {
+bool QzMIdleEventHandler::DispatchIdleEvents() {
     const std::vector<QzMIdleEventHandler*> pass = IdleHandlerList();
+    bool more = false;
     for (QzMIdleEventHandler* handler : pass) {
         const auto& live = IdleHandlerList();
         if (std::find(live.begin(), live.end(), handler) == live.end()) continue;
         handler->OnIdleEvent();
+        // Asked again: the call may have destroyed the handler.
+        const auto& after = IdleHandlerList();
+        if (std::find(after.begin(), after.end(), handler) != after.end() &&
+            handler->WantsIdlePasses())
+            more = true;
     }
+    return more;
 }

@@ -13,8 +13,12 @@ public:
     QzMIdleEventHandler& operator=(const QzMIdleEventHandler&) = delete;
 
     virtual void OnIdleEvent() = 0;
+    // Whether the handler has more to do at once, so the passes should keep
+    // coming without new activity. [no]
+    virtual bool WantsIdlePasses() const { return false; }
 
     // Calls every live handler once, oldest first. A handler made during the
     // pass waits for the next pass; one destroyed during it is not called.
-    static void DispatchIdleEvents();
+    // Answers whether any handler called wants more passes.
+    static bool DispatchIdleEvents();
 };

@@ -164,8 +164,10 @@ bool QzXApplication::OnIdle(int count) {
         printerStale_ = true;
         lastPrinterCheck_ = now;
     }
-    QzMIdleEventHandler::DispatchIdleEvents();
-    return QzApp::OnIdle(count);
+    // Handlers with work left (thumbnails still to draw) keep the passes
+    // coming; otherwise they stop until the next activity.
+    const bool more = QzMIdleEventHandler::DispatchIdleEvents();
+    return QzApp::OnIdle(count) || more;
 }
 
 int QzXApplication::InitApplicationData() {
@@ -392,8 +394,15 @@ void QzXApplication::SetCurrentFolder(const QString& path) {
 
 void QzXApplication::SetStatusText(int pane, const QString& text) {
     QzMainFrame* frame = GetMainWnd();
-    if (!frame || pane != 0) return;
-    frame->statusBar()->showMessage(text);
+    if (!frame) return;
+    if (pane == 0) {
+        frame->statusBar()->showMessage(text);
+        return;
+    }
+    // The other panes are the status bar's labels named by their number.
+    if (auto* label =
+            frame->statusBar()->findChild<QLabel*>(QStringLiteral("StatusPane%1").arg(pane)))
+        label->setText(text);
 }
 
 void QzXApplication::SetStatusTextId(int pane, unsigned stringId) {

@@ -207,3 +207,30 @@ TEST_F(ContactSheetView, BandDraggedBelowTheWindowScrollsAndSelects) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(selected, expected);
 }
+
+// Thumbnails smaller than the box are shown enlarged (and sharpened); the
+// enlarged pictures are let go when the cell size changes, and the cells
+// are drawn again at the new size.
+TEST_F(ContactSheetView, SmallThumbnailsAreEnlargedAndLetGoOnResize) {
+    TestTempDir dir;
+    const std::string picture = DiskServerTest::RedJpeg(40, 30);
+    for (int i = 0; i < 3; ++i)
+        ImageFileTest::WriteFile(dir.Path("s" + std::to_string(i) + ".jpg"), picture);
+    SheetIndex index;
+    ShowSheet(index.view, 700, 500);
+    ASSERT_TRUE(index.Open(dir.path()));
+    for (int option : {QzXContactSheetDocument::kViewLarge, QzXContactSheetDocument::kViewSmall,
+                       QzXContactSheetDocument::kViewLarge}) {
+        index.view.SetDisplayOption(option);
+        RunSheetIdle(index.view);
+        EXPECT_TRUE(index.view.GetPendingKeys().empty());
+        // The box is wider than the 40-pixel picture: red well off its
+        // centre means it was drawn enlarged.
+        const QImage screen = index.view.grab().toImage();
+        const QzXContactSheetGridRect cell = index.view.GetGrid().CellRect(0);
+        const QPoint offCentre(CellCentre(index.view, 0).x() - 30,
+                               cell.top + 10 + index.view.GetGrid().BoxHeight() / 2);
+        EXPECT_TRUE(NearColour(screen.pixel(offCentre), DiskServerTest::kPictureRed))
+            << option << " " << std::hex << screen.pixel(offCentre);
+    }
+}

@@ -1,0 +1,138 @@
+// Times the folder index as the program shows it, for
+// bench/index_first_screen.sh to set beside vipsthumbnail:
+//   index_first_screen FOLDER LIST
+// prints "first-screen seconds" (from opening the folder until every
+// picture on the first screen of a 1000 x 700 sheet of small thumbnails is
+// drawn, the idle passes run as the program runs them), writes the paths of
+// those pictures to LIST, then "repaint ms" (the whole sheet drawn again
+// from the cached thumbnails, median of 20) and per sort mode "sort-N ms"
+// (the stable sort, prepared values included) beside "insertion-N ms" (one
+// by one insertion over the same prepared values).
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "BenchPeers.h"
+#include "browser/index/QzXContactSheet.h"
+#include "browser/index/QzXContactSheetDocument.h"
+#include "browser/index/QzXContactSheetSorter.h"
+#include "core/image/QzImageTypes.h"
+#include "core/tiled/QzTmm.h"
+#include "imagefiles/docfiles/QzXDocumentFile.h"
+#include "platform/broker/QzXCatalogServer.h"
+#include "resources/QzStringIds.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+class BenchIndex : public QzXContactSheetDocument
+{
+public:
+    BenchIndex() {
+        QzString type;
+        type.LoadResourceString(kIdsFolderServerType);
+        SetServerType(type);
+        SetViews(&sheet, nullptr);
+        sheet.AttachDocument(this);
+    }
+    VelmoraContactSheet sheet;
+};
+
+std::vector<int> ShownPositions(const QzXContactSheet& sheet) {
+    const QzXContactSheetGrid& grid = sheet.GetGrid();
+    std::vector<int> positions;
+    const int end = std::min(grid.Count(), grid.Bottom() * grid.Columns());
+    for (int p = grid.Top() * grid.Columns(); p < end; ++p) positions.push_back(p);
+    return positions;
+}
+
+// The order of inserting the pictures one by one, each in front of the
+// first placed one it compares true against.
+std::vector<int> InsertionOrder(const QzXContactSheetSorter& sorter, int count) {
+    std::vector<int> order;
+    order.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        auto at = order.begin();
+        while (at != order.end() && !sorter.Compare(i, *at)) ++at;
+        order.insert(at, i);
+    }
+    return order;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s FOLDER LIST\n", argv[0]);
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (TmmInitialize(0, 4096 * kTmmTileBytes, 0, nullptr, nullptr) != kQzOk) return 1;
+    {
+        BenchIndex index;
+        index.sheet.resize(1000, 700);
+        index.sheet.show();
+        QCoreApplication::processEvents();
+        QzString location(argv[1]);
+        const auto start = Clock::now();
+        if (!index.OpenLocation(&location, 0)) return 1;
+        index.sheet.SetDisplayOption(QzXContactSheetDocument::kViewSmall);
+        const auto drawn = [&] {
+            if (!index.sheet.GetPendingKeys().empty() || index.sheet.IsRepaintPending())
+                return false;
+            for (int p : ShownPositions(index.sheet))
+                if (!QzCS_ThumbnailImage(index.GetKeyAt(p), 0)) return false;
+            return true;
+        };
+        // The program's loop: events, then an idle pass while one is wanted.
+        while (!drawn() || index.sheet.HasIdleWork()) {
+            QCoreApplication::processEvents();
+            if (index.sheet.HasIdleWork()) index.sheet.OnIdleEvent();
+            if (!index.sheet.WantsIdlePasses())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        QCoreApplication::processEvents();
+        std::printf("first-screen %.3f (%d pictures, %zu shown)\n", Since(start), index.GetCount(),
+                    ShownPositions(index.sheet).size());
+        std::ofstream list(argv[2]);
+        for (int p : ShownPositions(index.sheet)) {
+            QzString path;
+            if (QzXDocumentFile* file = QzCS_ImageDocFile(index.GetKeyAt(p)))
+                file->GetFileName(&path);
+            list << path.GetText() << '\n';
+        }
+
+        std::vector<double> repaints;
+        for (int i = 0; i < 20; ++i) {
+            const auto at = Clock::now();
+            index.sheet.InvalidateAll();
+            index.sheet.repaint();
+            repaints.push_back(Since(at));
+        }
+        std::printf("repaint %.2f\n", Median(repaints) * 1e3);
+
+        const int32_t* keys = QzCS_ImageKeys(index.GetCatalog());
+        for (int mode = 1; mode <= 4; ++mode) {
+            auto at = Clock::now();
+            auto sorter = QzXContactSheetSorter::Create(mode, index.GetCatalog());
+            if (!sorter || !sorter->Prepare(keys)) return 1;
+            const std::vector<int> sorted = sorter->Sort();
+            std::printf("sort-%d %.2f\n", mode, Since(at) * 1e3);
+            at = Clock::now();
+            const std::vector<int> inserted = InsertionOrder(*sorter, index.GetCount());
+            std::printf("insertion-%d %.2f%s\n", mode, Since(at) * 1e3,
+                        inserted == sorted ? "" : " (orders differ)");
+        }
+    }
+    TmmTerminate();
+    return 0;
+}

@@ -1,0 +1,283 @@
+// The program's folder index window over a real folder and the real folder
+// server: the sheet of thumbnails fills in by itself, the view and sort
+// commands switch the one frame between the sheet and the table.
+#include <gtest/gtest.h>
+
+#include <QAbstractEventDispatcher>
+#include <QDir>
+#include <QEventLoop>
+#include <QImage>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <chrono>
+#include <ctime>
+#include <memory>
+
+#include "app/application/QzXVelmoraApplication.h"
+#include "app/config/QzXVelmoraConfig.h"
+#include "app/frame/QzXVelmoraAppFrameWindow.h"
+#include "app/panes/QzFolderIndexDocument.h"
+#include "browser/tree/QzXDriveView.h"
+#include "platform/broker/QzXCatalogServer.h"
+#include "platform/ui/QzChildFrame.h"
+#include "platform/ui/QzIdlePasses.h"
+#include "platform/ui/QzQtApplication.h"
+#include "tests/platform/ui/gui/UiTestSupport.h"
+#include "tests/support/TestConfigHome.h"
+#include "tests/support/TestTempDir.h"
+
+class IndexWindowApp : public QzXVelmoraApplication
+{
+public:
+    QString serverName;
+    QString InstanceServerName() const override { return serverName; }
+    QStringList CommandLineArguments() const override {
+        return {QStringLiteral("velmora-pixenta"), QStringLiteral("-nosplash")};
+    }
+    void LoadProfileSettings() override {}
+};
+
+class IndexWindowEnv
+{
+public:
+    IndexWindowEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = ::getenv(name)) saved_ = old, had_ = true;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~IndexWindowEnv() {
+        if (had_)
+            ::setenv(name_, saved_.c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::string saved_;
+    bool had_ = false;
+};
+
+namespace {
+
+// count red JPEGs of 320 x 240 named r00.jpg ... without a thumbnail of
+// their own, so the server has to make each one; sizes grow with the name.
+void WriteRedPictures(const TestTempDir& dir, int count) {
+    for (int i = 0; i < count; ++i) {
+        QImage picture(320 + 8 * i, 240, QImage::Format_RGB32);
+        picture.fill(QColor(220, 30, 30));
+        const QString name = QStringLiteral("r%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        ASSERT_TRUE(picture.save(QString::fromStdString(dir.Path(name.toStdString())), "JPEG"));
+    }
+}
+
+// Positions of the sheet shown on screen.
+std::vector<int> ShownPositions(const QzXContactSheet& sheet) {
+    const QzXContactSheetGrid& grid = sheet.GetGrid();
+    std::vector<int> positions;
+    const int end = std::min(grid.Count(), grid.Bottom() * grid.Columns());
+    for (int p = grid.Top() * grid.Columns(); p < end; ++p) positions.push_back(p);
+    return positions;
+}
+
+bool IsRed(QRgb pixel) { return qRed(pixel) > 170 && qGreen(pixel) < 90 && qBlue(pixel) < 90; }
+
+}  // namespace
+
+class FolderIndexWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override {
+        ui_test::EnsureUiApplication();
+        app_ = std::make_unique<IndexWindowApp>();
+        app_->serverName = QStringLiteral("velmora-index-%1").arg(::getpid());
+        ASSERT_TRUE(app_->InitInstance());
+        started_ = true;
+        // The folder tree would show the last folder in the index once it
+        // has read its drives; here the test alone chooses the folder.
+        app_->GetAppFrame()->GetDriveView()->SetOpenFolderHandler(nullptr);
+    }
+    void TearDown() override {
+        if (started_) app_->ExitInstance();
+        app_.reset();
+    }
+
+    // The program's own loop with its idle passes, with no input at all,
+    // until done answers true (checked inside the passes, so the check
+    // itself is no activity) or the deadline.
+    bool RunIdleLoopUntil(const std::function<bool()>& done, int deadlineMs) {
+        auto* qt = dynamic_cast<QzQtApplication*>(QCoreApplication::instance());
+        if (!qt) return false;
+        QEventLoop loop;
+        bool reached = false;
+        QzIdlePasses* passes = qt->GetIdlePasses();
+        passes->Start(
+            [&](int count) {
+                const bool more = app_->OnIdle(count);
+                if (done()) {
+                    reached = true;
+                    loop.quit();
+                }
+                return more;
+            },
+            QThread::currentThread()->loopLevel() + 1);
+        QTimer::singleShot(deadlineMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        passes->Stop();
+        return reached;
+    }
+
+    TestConfigHome configHome_;
+    TestTempDir cache_;
+    TestTempDir runtime_;
+    IndexWindowEnv cacheEnv_{"XDG_CACHE_HOME", cache_.path()};
+    IndexWindowEnv runtimeEnv_{"XDG_RUNTIME_DIR", runtime_.path()};
+    std::unique_ptr<IndexWindowApp> app_;
+    bool started_ = false;
+};
+
+// A click is answered at once before any thumbnail is there; then every
+// thumbnail on screen is made and drawn with no input at all,
+// and then the window costs next to no processor time. The status bar
+// counts the pictures.
+TEST_F(FolderIndexWindow, ThumbnailsFillInWithoutInputWhileClicksAreAnswered) {
+    TestTempDir folder;
+    WriteRedPictures(folder, 24);
+    app_->ShowFolderInIndex(QString::fromStdString(folder.path()));
+    QzFolderIndexDocument* index = app_->GetFolderIndexDocument();
+    ASSERT_NE(index, nullptr);
+    ASSERT_EQ(index->GetCount(), 24);
+    auto* sheet = dynamic_cast<VelmoraContactSheet*>(index->GetThumbnailView());
+    auto* table = dynamic_cast<QzXContactSheetTable*>(index->GetTableView());
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(sheet->GetParentFrame(), table->GetParentFrame());
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_FALSE(table->isVisible());
+    auto* pane = app_->GetAppFrame()->statusBar()->findChild<QLabel*>("StatusPane1");
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->text(), QStringLiteral("24 pictures"));
+
+    // Before the first idle pass asks the server for thumbnails, a click
+    // is answered at once.
+    const QzXContactSheetGridRect cell = sheet->GetGrid().CellRect(1);
+    const QPoint inCell((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    const auto start = std::chrono::steady_clock::now();
+    QTest::mouseClick(sheet, Qt::LeftButton, Qt::NoModifier, inCell);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+    EXPECT_EQ(index->GetSelection(), std::vector<int32_t>{index->GetKeyAt(1)});
+
+    // Cells fill in as thumbnails come: the waiting list only shrinks.
+    std::vector<size_t> counts;
+    const auto allShownDrawn = [&] {
+        counts.push_back(sheet->GetPendingKeys().size());
+        if (!sheet->GetPendingKeys().empty()) return false;
+        for (int p : ShownPositions(*sheet))
+            if (!QzCS_ThumbnailImage(index->GetKeyAt(p), 0)) return false;
+        return !ShownPositions(*sheet).empty();
+    };
+    ASSERT_TRUE(RunIdleLoopUntil(allShownDrawn, 10000));
+    for (size_t i = 1; i < counts.size(); ++i) EXPECT_LE(counts[i], counts[i - 1]) << i;
+    QCoreApplication::processEvents();
+    const QImage shot = sheet->grab().toImage();
+    for (int p : ShownPositions(*sheet)) {
+        const QzXContactSheetGridRect shown = sheet->GetGrid().CellRect(p);
+        const QPoint centre((shown.left + shown.right) / 2, shown.top + 40);
+        if (!shot.rect().contains(centre)) continue;
+        EXPECT_TRUE(IsRed(shot.pixel(centre))) << p << " " << std::hex << shot.pixel(centre);
+    }
+
+    // Nothing pending: no pass asks for another and no timer waits. Once
+    // the passes that the loop's start brings have run, the index window
+    // gets no event at all while the loop waits: it costs no processor
+    // time. (What the rest of the program's thread used is recorded.)
+    EXPECT_FALSE(sheet->WantsIdlePasses());
+    EXPECT_FALSE(sheet->GetThumbnailWait().IsWaiting());
+    QzChildFrame* frame = sheet->GetParentFrame();
+    struct IndexEvents : QObject {
+        QObject* frame = nullptr;
+        bool counting = false;
+        int seen = 0;
+        bool eventFilter(QObject* receiver, QEvent*) override {
+            for (QObject* o = receiver; counting && o; o = o->parent())
+                if (o == frame) ++seen;
+            return false;
+        }
+    } events;
+    events.frame = frame;
+    qApp->installEventFilter(&events);
+    const auto cpu = [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+    };
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point lastPass = Clock::now();
+    double cpuAtLastPass = cpu();
+    RunIdleLoopUntil(
+        [&] {
+            lastPass = Clock::now();
+            cpuAtLastPass = cpu();
+            events.counting = true;
+            events.seen = 0;
+            return false;
+        },
+        2000);
+    qApp->removeEventFilter(&events);
+    const double quiet = std::chrono::duration<double>(Clock::now() - lastPass).count();
+    EXPECT_GT(quiet, 1.5) << "the idle passes kept coming";
+    EXPECT_EQ(events.seen, 0);
+    RecordProperty("QuietThreadCpuShare", std::to_string((cpu() - cpuAtLastPass) / quiet));
+}
+
+// The view commands swap the sheet and the table in the one frame, each
+// taking the other's place; the sort commands order both. The modes are
+// kept in the configuration.
+TEST_F(FolderIndexWindow, ViewAndSortCommandsSwitchTheFrame) {
+    TestTempDir folder;
+    WriteRedPictures(folder, 6);
+    app_->ShowFolderInIndex(QString::fromStdString(folder.path()));
+    QzFolderIndexDocument* index = app_->GetFolderIndexDocument();
+    ASSERT_NE(index, nullptr);
+    auto* sheet = dynamic_cast<VelmoraContactSheet*>(index->GetThumbnailView());
+    auto* table = dynamic_cast<QzXContactSheetTable*>(index->GetTableView());
+    ASSERT_TRUE(sheet && table);
+    QzChildFrame* frame = sheet->GetParentFrame();
+    ASSERT_NE(frame, nullptr);
+    QCoreApplication::processEvents();
+    const QRect placed = sheet->geometry();
+    QzXVelmoraConfig* config = app_->GetConfig();
+
+    ASSERT_TRUE(index->OnCommand(QzXContactSheetDocument::kCmdIndexTable));
+    EXPECT_EQ(index->GetViewMode(), QzXContactSheetDocument::kViewTable);
+    EXPECT_TRUE(table->isVisible());
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(table->geometry(), placed);
+    EXPECT_EQ(frame->GetActiveView(), table);
+    EXPECT_EQ(config->thumbnailSize, 2);
+    // The table's columns are the configured disk details.
+    std::vector<int> types;
+    for (const auto& column : table->GetColumns().Columns()) types.push_back(column.type);
+    EXPECT_EQ(types, std::vector<int>(config->GetDiskColumns(),
+                                      config->GetDiskColumns() + config->GetDiskColumnCount()));
+
+    // Size sort: the largest first (sizes grow with the name).
+    ASSERT_TRUE(index->OnCommand(QzXContactSheetDocument::kCmdIndexSortSize));
+    EXPECT_EQ(config->thumbnailSort, 2);
+    QzString first, last;
+    QzCS_ImageFileName(index->GetKeyAt(0), &first);
+    QzCS_ImageFileName(index->GetKeyAt(5), &last);
+    EXPECT_STREQ(first.GetText(), "r05.jpg");
+    EXPECT_STREQ(last.GetText(), "r00.jpg");
+
+    ASSERT_TRUE(index->OnCommand(QzXContactSheetDocument::kCmdIndexLarge));
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_FALSE(table->isVisible());
+    EXPECT_EQ(sheet->geometry(), placed);
+    EXPECT_EQ(frame->GetActiveView(), sheet);
+    EXPECT_EQ(sheet->GetDisplayOption(), QzXContactSheetDocument::kViewLarge);
+    EXPECT_EQ(sheet->GetGrid().CellWidth(), 200);
+    EXPECT_EQ(config->thumbnailSize, 0);
+}
