@@ -294,7 +294,7 @@ constexpr unsigned kIdsPrintValueRange = 61720;    // %1, %2: the lowest and hig
 // The picture property sheet
 constexpr unsigned kIdsPropertiesCaption = 61513;
 constexpr unsigned kIdsExposureUnit = 61514;  // after the exposure time
-constexpr unsigned kIdsHomeVolume = 34110;  // the home folder's name in the folder tree
+constexpr unsigned kIdsHomeVolume = 34110;    // the home folder's name in the folder tree
 // Renaming pictures, one or many
 constexpr unsigned kIdsRenameTargetExists = 61448;  // %1: a file of that name exists: replace?
 constexpr unsigned kIdsRenameTargetTaken = 61449;   // %1: the name belongs to another file

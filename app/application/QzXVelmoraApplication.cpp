@@ -50,12 +50,12 @@
 #include "framework/services/QzXToolManager.h"
 #include "imagefiles/bmp/QzXBMPImageDocFile.h"
 #include "imagefiles/docfiles/QzImageFileConstants.h"
+#include "imagefiles/docfiles/QzXDocumentFile.h"
 #include "imagefiles/docfiles/QzXFileManagerList.h"
 #include "imagefiles/docfiles/QzXImageDocFile.h"
 #include "imagefiles/docfiles/QzXImageFileProperty.h"
 #include "imagefiles/files/QzXDiskFile.h"
 #include "imagefiles/jpeg/QzXExifJPEGImageDocFile.h"
-#include "imagefiles/docfiles/QzXDocumentFile.h"
 #include "imagefiles/jpeg/QzXJFIFTemplateImageDocFile.h"
 #include "imagefiles/jpeg/QzXJPEGImageDocFile.h"
 #include "imagefiles/movie/QzXQuickTimeDocFile.h"
@@ -463,8 +463,7 @@ QzWorkspaceDropTarget* QzXVelmoraApplication::GetWorkspaceDropTarget() const {
 bool QzXVelmoraApplication::ConfirmManyFiles(int files) {
     QzMessageBoxRequest request;
     request.owner = GetMainWnd();
-    request.text =
-        LoadText(kIdsOpenManyFiles).arg(files);
+    request.text = LoadText(kIdsOpenManyFiles).arg(files);
     request.buttons = QMessageBox::Yes | QMessageBox::No;
     return QzMessageBox(request) == QMessageBox::Yes;
 }

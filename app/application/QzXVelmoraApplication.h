@@ -224,8 +224,8 @@ private:
     QString cameraLocationShown_;
     QString helpFile_;
     QString startFolder_;
-    CSplash* splash_ = nullptr;  // owned while shown
-    QzDocTemplate* imageTemplate_ = nullptr;             // owned by the template list
+    CSplash* splash_ = nullptr;               // owned while shown
+    QzDocTemplate* imageTemplate_ = nullptr;  // owned by the template list
 };
 
 // A copy of the private temporary folder's path; empty before start-up made it.

@@ -7,18 +7,18 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/application/QzXVelmoraApplication.h"
+#include "app/config/QzXVelmoraConfig.h"
 #include "app/properties/CVelPropertiesDlgDetail.h"
 #include "app/properties/CVelPropertiesDlgGeneral.h"
 #include "app/properties/QzVelPropertyPages.h"
-#include "app/application/QzXVelmoraApplication.h"
-#include "app/config/QzXVelmoraConfig.h"
 #include "core/image/QzPalette.h"
 #include "framework/app/QzXApplication.h"
 #include "framework/text/QzExifDateTime.h"
 #include "imagefiles/docfiles/QzImageFileConstants.h"
-#include "imagefiles/docfiles/QzXImageFilePropertySet.h"
 #include "imagefiles/docfiles/QzXImageDocFile.h"
 #include "imagefiles/docfiles/QzXImageFileProperty.h"
+#include "imagefiles/docfiles/QzXImageFilePropertySet.h"
 #include "imagefiles/files/QzXFile.h"
 #include "imagefiles/jpeg/QzXJPEGImageDocFile.h"
 #include "resources/QzStringIds.h"
@@ -121,6 +121,7 @@ void QzXVelmoraDocument::OnProperties() {
                       comment.GetText());
         SetModifiedFlag(true);
     }
+}
 
 bool QzXVelmoraDocument::FillShootingValues(const QzXImageDocFile* file) {
     const QzXImageFilePropertySet* set = file ? file->GetPropertySet() : nullptr;

@@ -235,4 +235,3 @@ int QzXVelmoraView::PrintImagePage(QzCVelmoraPrintDialog& dialog, VelmoraPrintPa
     if (!page.PrintItem(picture, nullptr) || !page.FinishPrinting()) return kPrintFailed;
     return 0;
 }
-
