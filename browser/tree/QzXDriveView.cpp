@@ -94,6 +94,11 @@ QzXDriveView::~QzXDriveView() {
 }
 
 void QzXDriveView::SetOpenFolderHandler(std::function<void(const QString&)> handler) {
+    // No handler: opening a folder shows it in the tree and nothing more.
+    if (!handler) {
+        document_->SetOpenHandler(nullptr);
+        return;
+    }
     document_->SetOpenHandler(
         [handler = std::move(handler)](const QString& folder, bool) { handler(folder); });
 }

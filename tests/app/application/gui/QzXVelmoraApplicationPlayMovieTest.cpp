@@ -11,6 +11,7 @@
 #include "media/vr/QzVRPanoramaView.h"
 #include "tests/media/dialogs/MediaDialogTestSupport.h"
 #include "tests/media/vr/VRTestSupport.h"
+#include "tests/platform/ui/gui/UiTestSupport.h"
 #include "tests/support/TestTempDir.h"
 
 namespace {
@@ -32,6 +33,7 @@ std::string DialogPlaying(const std::string& path, bool* showedPanorama) {
 }
 
 TEST(VelmoraApplicationPlayMovie, VRMoviesGetTheVRDialogOthersTheMovieDialog) {
+    ui_test::EnsureUiApplication();
     media_dialog_test::MessageCatcher catcher;
     TestTempDir dir;
     const std::string vr = dir.Path("pano.mov"), plain = dir.Path("plain.mov");

@@ -20,6 +20,7 @@
 #include "app/printing/QzVelmoraPrintOptions.h"
 #include "framework/controls/QzMessageBox.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/platform/ui/gui/UiTestSupport.h"
 
 namespace print_options_test {
 
@@ -27,10 +28,8 @@ using Options = QzVelmoraPrintOptions;
 
 inline void EnsureGuiApplication() {
     if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "print_options_test";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);  // lives as long as the test program
+    // The program's own application class, whichever test comes first.
+    ui_test::EnsureUiApplication();
 }
 
 // Letter paper on a 300-dpi PDF printer with the margins given (inches) as

@@ -15,15 +15,14 @@
 #include "framework/controls/QzMessageBox.h"
 #include "framework/drawing/QzXPrintDC.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/platform/ui/gui/UiTestSupport.h"
 
 namespace print_preview_test {
 
 inline void EnsureGuiApplication() {
     if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "print_preview_test";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);  // lives as long as the test program
+    // The program's own application class, whichever test comes first.
+    ui_test::EnsureUiApplication();
 }
 
 }  // namespace print_preview_test

@@ -21,15 +21,14 @@
 #include "imagefiles/docfiles/QzXImageFileProperty.h"
 #include "imagefiles/docfiles/QzXImageFilePropertySet.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/platform/ui/gui/UiTestSupport.h"
 
 namespace property_pages_test {
 
 inline void EnsureGuiApplication() {
     if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "property_pages_test";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);  // lives as long as the test program
+    // The program's own application class, whichever test comes first.
+    ui_test::EnsureUiApplication();
 }
 
 // A catalog of one picture that records the protect calls.

@@ -16,15 +16,14 @@
 #include "app/slideshow/QzXSlideShow.h"
 #include "app/slideshow/QzXSlideShowWindow.h"
 #include "tests/app/slideshow/SlideShowTestSupport.h"
+#include "tests/platform/ui/gui/UiTestSupport.h"
 
 namespace slideshow_window_test {
 
 void EnsureApplication() {
     if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "test_app_gui";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
+    // The program's own application class, whichever test comes first.
+    ui_test::EnsureUiApplication();
 }
 
 double CpuSeconds() {

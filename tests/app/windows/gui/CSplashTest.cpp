@@ -12,15 +12,14 @@
 #include <memory>
 
 #include "app/windows/CSplash.h"
+#include "tests/platform/ui/gui/UiTestSupport.h"
 
 namespace splash_test {
 
 void EnsureApplication() {
     if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "test_app_gui";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
+    // The program's own application class, whichever test comes first.
+    ui_test::EnsureUiApplication();
 }
 
 QImage Picture(int width, int height) {
