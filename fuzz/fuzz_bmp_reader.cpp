@@ -14,6 +14,7 @@
 #include "core/base/QzAllocator.h"
 #include "core/image/QzPalette.h"
 #include "core/image/QzXMemoryImage.h"
+#include "fuzz/FuzzFiles.h"
 #include "fuzz/FuzzSupport.h"
 #include "imagefiles/bmp/QzXBMPImageDocFile.h"
 #include "imagefiles/docfiles/QzImageFileConstants.h"
@@ -23,21 +24,12 @@ namespace {
 
 constexpr int64_t kMaxDecodedPixels = 1 << 16;
 
-// Memory that the document takes for a file on disk, so the file header is read.
-class DiskLikeMemoryFile : public QzXMemoryFile
-{
-public:
-    using QzXMemoryFile::QzXMemoryFile;
-    QzXFile* Clone() const override { return new DiskLikeMemoryFile(*this); }
-    int IsMemoryFile() const override { return 0; }
-};
-
 void ReadBitmap(const uint8_t* data, size_t size) {
     const bool disk = size > 0 && (data[size - 1] & 1);
     void* block = QzAllocate(size ? size : 1);
     if (!block) return;
     if (size) std::memcpy(block, data, size);
-    std::unique_ptr<QzXMemoryFile> file(disk ? new DiskLikeMemoryFile(block, size)
+    std::unique_ptr<QzXMemoryFile> file(disk ? new fuzzsupport::DiskLikeMemoryFile(block, size)
                                              : new QzXMemoryFile(block, size));
     std::unique_ptr<QzXBMPImageDocFile> doc(
         static_cast<QzXBMPImageDocFile*>(QzXBMPImageDocFile::CreateQzXBMPImageDocFile()));

@@ -33,28 +33,8 @@
 #include "tests/imagefiles/jpeg/JpegFixtures.h"
 #include "tests/platform/ui/gui/UiTestSupport.h"
 #include "tests/support/TestConfigHome.h"
+#include "tests/support/TestEnvVar.h"
 #include "tests/support/TestTempDir.h"
-
-// Sets an environment variable while the object lives.
-class CameraAppEnv
-{
-public:
-    CameraAppEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = ::getenv(name)) saved_ = old, had_ = true;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~CameraAppEnv() {
-        if (had_)
-            ::setenv(name_, saved_.c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::string saved_;
-    bool had_ = false;
-};
 
 // The program with its camera on the simulator's host.
 class SimCameraVelmoraApp : public QzXVelmoraApplication
@@ -129,8 +109,8 @@ protected:
     TestTempDir data_;
     TestTempDir cache_;
     TestTempDir runtime_;
-    CameraAppEnv cacheEnv_{"XDG_CACHE_HOME", cache_.path()};
-    CameraAppEnv runtimeEnv_{"XDG_RUNTIME_DIR", runtime_.path()};
+    ScopedEnvVar cacheEnv_{"XDG_CACHE_HOME", cache_.path()};
+    ScopedEnvVar runtimeEnv_{"XDG_RUNTIME_DIR", runtime_.path()};
     std::unique_ptr<SimCameraVelmoraApp> app_;
     std::vector<QString> boxes;
     bool started_ = false;

@@ -61,30 +61,10 @@
 #include "tests/app/printing/PrintTestSupport.h"
 #include "tests/platform/ui/gui/UiTestSupport.h"
 #include "tests/support/TestConfigHome.h"
+#include "tests/support/TestEnvVar.h"
 #include "tests/support/TestTempDir.h"
 
 using Trace = std::vector<std::string>;
-
-// Sets an environment variable for the life of the object.
-class ScopedVelmoraEnv
-{
-public:
-    ScopedVelmoraEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = ::getenv(name)) saved_ = old, had_ = true;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVelmoraEnv() {
-        if (had_)
-            ::setenv(name_, saved_.c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::string saved_;
-    bool had_ = false;
-};
 
 class TracedVelmoraConfig : public QzXVelmoraConfig
 {
@@ -266,8 +246,8 @@ protected:
     TestTempDir data_;
     TestTempDir cache_;
     TestTempDir runtime_;
-    ScopedVelmoraEnv cacheEnv_{"XDG_CACHE_HOME", cache_.path()};
-    ScopedVelmoraEnv runtimeEnv_{"XDG_RUNTIME_DIR", runtime_.path()};
+    ScopedEnvVar cacheEnv_{"XDG_CACHE_HOME", cache_.path()};
+    ScopedEnvVar runtimeEnv_{"XDG_RUNTIME_DIR", runtime_.path()};
     std::unique_ptr<TracedVelmoraApp> app_;
     bool started_ = false;
     static inline int serial_ = 0;

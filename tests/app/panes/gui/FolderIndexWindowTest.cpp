@@ -27,6 +27,7 @@
 #include "platform/ui/QzQtApplication.h"
 #include "tests/platform/ui/gui/UiTestSupport.h"
 #include "tests/support/TestConfigHome.h"
+#include "tests/support/TestEnvVar.h"
 #include "tests/support/TestTempDir.h"
 
 class IndexWindowApp : public QzXVelmoraApplication
@@ -38,26 +39,6 @@ public:
         return {QStringLiteral("velmora-pixenta"), QStringLiteral("-nosplash")};
     }
     void LoadProfileSettings() override {}
-};
-
-class IndexWindowEnv
-{
-public:
-    IndexWindowEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = ::getenv(name)) saved_ = old, had_ = true;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~IndexWindowEnv() {
-        if (had_)
-            ::setenv(name_, saved_.c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::string saved_;
-    bool had_ = false;
 };
 
 namespace {
@@ -132,8 +113,8 @@ protected:
     TestConfigHome configHome_;
     TestTempDir cache_;
     TestTempDir runtime_;
-    IndexWindowEnv cacheEnv_{"XDG_CACHE_HOME", cache_.path()};
-    IndexWindowEnv runtimeEnv_{"XDG_RUNTIME_DIR", runtime_.path()};
+    ScopedEnvVar cacheEnv_{"XDG_CACHE_HOME", cache_.path()};
+    ScopedEnvVar runtimeEnv_{"XDG_RUNTIME_DIR", runtime_.path()};
     std::unique_ptr<IndexWindowApp> app_;
     bool started_ = false;
 };
