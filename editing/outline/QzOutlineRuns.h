@@ -14,6 +14,7 @@
 // unselected pixels, one screen pixel wide, on the selected side.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
