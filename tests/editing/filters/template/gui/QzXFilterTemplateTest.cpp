@@ -3,6 +3,8 @@
 // cancel leaves nothing behind; the command is never offered for a repeat.
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+
 #include <cstdlib>
 
 #include "core/views/QzXTemplateImage.h"
