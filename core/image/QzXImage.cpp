@@ -88,6 +88,10 @@ void QzXImage::Release() {}
 
 bool QzXImage::AllowsConcurrentBlocks() { return false; }
 
+bool QzXImage::BeginSharedReads(const QzRect&, int) { return false; }
+
+void QzXImage::EndSharedReads() {}
+
 int QzXImage::GetBlockWidth() { return 128; }
 int QzXImage::GetBlockHeight() { return 128; }
 

@@ -126,6 +126,13 @@ public:
     // views that keep nothing between reads over such storage. Block copies
     // spread over the core's worker threads only then. The base says no.
     virtual bool AllowsConcurrentBlocks();
+    // For storage that answers one thread only: gets rect's rows of channels
+    // ready to be read from several threads at once until EndSharedReads,
+    // and answers whether they are. Views that know what part of their source
+    // a read reaches pass it on. The base says no. Called, and ended, on the
+    // thread that owns the storage; the picture is not written meanwhile.
+    virtual bool BeginSharedReads(const QzRect& rect, int channels);
+    virtual void EndSharedReads();
 
     // The block size copies use (128 x 128).
     virtual int GetBlockWidth();

@@ -153,6 +153,21 @@ int TmmFillColor(const uint8_t* colour, const QzRect& rect, int channels, uint16
     return TmmSetError(Table().FillColor(colour, rect, channels, handle));
 }
 
+int TmmHoldRows(QzTmmHeldRows* held, const QzRect& rect, int channels, uint16_t handle) {
+    int rc = EnterWithTiles();
+    if (rc != kTmmOk || held == nullptr) return TmmSetError(rc != kTmmOk ? rc : kTmmErrBadArgument);
+    OperationScope scope;
+    return TmmSetError(Table().Hold(held, rect, channels, handle));
+}
+
+int TmmLetGoRows(QzTmmHeldRows* held) {
+    if (held == nullptr || !held->IsHeld()) return kQzOk;
+    // After the manager stopped every tile is gone already.
+    if (Enter() != kTmmOk) return kQzOk;
+    Table().LetGo(held);
+    return kQzOk;
+}
+
 QzTmmStatistics TmmGetStatistics() { return Store().Statistics(); }
 
 int TmmGetLayerInfo(int layerHandle, QzTmmPictureTable::LayerInfo* info) {

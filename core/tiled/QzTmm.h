@@ -20,6 +20,7 @@
 #include "core/base/QzRect.h"
 #include "core/tiled/QzTmmConstants.h"
 #include "core/tiled/QzTmmFileLayer.h"
+#include "core/tiled/QzTmmHeldRows.h"
 #include "core/tiled/QzTmmPictureTable.h"
 #include "core/tiled/QzTmmTileStore.h"
 
@@ -61,6 +62,13 @@ int TmmPutRows(const uint8_t* buffer, size_t rowBytes, const QzRect& rect, int c
 // row ys[r] + dy. Both lists ascend and lie inside the picture.
 int TmmGetSampledRows(uint8_t* buffer, size_t rowBytes, const int32_t* xs, int count,
                       const int32_t* ys, int rows, int dx, int dy, int channels, uint16_t handle);
+// Holds every tile under rect of a byte channel set in memory (as
+// TmmGetRows moves it) until TmmLetGoRows, so that held's reads may come
+// from any thread. Refused when the tiles would take all but two tiles of the
+// memory budget; the picture must not be written or freed until let go.
+int TmmHoldRows(QzTmmHeldRows* held, const QzRect& rect, int channels, uint16_t handle);
+// Lets go of every tile held; nothing when none is.
+int TmmLetGoRows(QzTmmHeldRows* held);
 // Fills rect of one layer (channels equal to the layer's channels) with value
 // in every byte, or with the colour's first three bytes and 0.
 int TmmFillValue(int value, const QzRect& rect, int channels, uint16_t handle);

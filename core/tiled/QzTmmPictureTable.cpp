@@ -4,6 +4,7 @@
 #include "core/tiled/QzTmmPictureTable.h"
 
 #include "core/image/QzPixelRows.h"
+#include "core/tiled/QzTmmHeldRows.h"
 
 #include <algorithm>
 #include <bit>
@@ -14,8 +15,6 @@ namespace {
 
 constexpr int kColourBits = 0x0F;
 constexpr int kMaskChannel = 0x80;
-// Rows a sampled read asks the processor for ahead of the one it picks from.
-constexpr int kPrefetchRows = 8;
 
 int LowestBit(int bits) { return std::countr_zero(static_cast<unsigned>(bits)); }
 int Bits(int bits) { return std::popcount(static_cast<unsigned>(bits)); }
@@ -209,63 +208,37 @@ int QzTmmPictureTable::PlanRows(int channels, uint16_t handle, Ref* ref, Move mo
     return kTmmErrBadArgument;
 }
 
+QzTmmTileGrid QzTmmPictureTable::GridOf(const Layer& layer) {
+    return QzTmmTileGrid{layer.tileWidth, layer.tileHeight, layer.pixelBytes, layer.tilesAcross};
+}
+
+int QzTmmPictureTable::CurrentTile(const Ref& ref, int layer, std::size_t index,
+                                   const uint8_t** data, uint8_t* byte) {
+    const Picture* picture = Lookup(ref);
+    if (picture == nullptr) return kTmmErrPictureGone;
+    const uint32_t tile = picture->layers[layer].tiles[index];
+    if (TmmIsMarker(tile)) {
+        *data = nullptr;
+        *byte = TmmMarkerByte(tile);
+        return kTmmOk;
+    }
+    const int rc = m_store.MakeCurrent(tile, 0);
+    if (rc != kTmmOk) return rc;
+    // The callback may have run: the picture must still be there.
+    if (Lookup(ref) == nullptr) return kTmmErrPictureGone;
+    *data = m_store.Data(tile);
+    return kTmmOk;
+}
+
 int QzTmmPictureTable::ReadLayer(const Ref& ref, const Move& move, int left, int top, int right,
                                  int bottom, uint8_t* buffer, size_t rowBytes) {
-    Picture* picture = Lookup(ref);
+    const Picture* picture = Lookup(ref);
     if (picture == nullptr) return kTmmErrPictureGone;
-    const Layer* layer = &picture->layers[move.layer];
-    const int tw = layer->tileWidth;
-    const int th = layer->tileHeight;
-    const int n = layer->pixelBytes;
-    const std::size_t tileRow = std::size_t(tw) * n;
-    const int across = layer->tilesAcross;
-    for (int ty = top / th; ty * th < bottom; ++ty) {
-        const int y0 = std::max(top, ty * th);
-        const int y1 = std::min(bottom, (ty + 1) * th);
-        for (int tx = left / tw; tx * tw < right; ++tx) {
-            const int x0 = std::max(left, tx * tw);
-            const int x1 = std::min(right, (tx + 1) * tw);
-            const std::size_t index = std::size_t(ty) * across + tx;
-            const uint32_t tile = layer->tiles[index];
-            uint8_t* dest = buffer + std::size_t(y0 - top) * rowBytes +
-                            std::size_t(x0 - left) * move.callerStride + move.callerOffset;
-            const int count = x1 - x0;
-            if (TmmIsMarker(tile)) {
-                const uint8_t byte = TmmMarkerByte(tile);
-                for (int y = y0; y < y1; ++y, dest += rowBytes) {
-                    if (move.callerStride == move.count) {
-                        std::memset(dest, byte, std::size_t(count) * move.count);
-                    } else {
-                        for (int x = 0; x < count; ++x)
-                            std::memset(dest + std::size_t(x) * move.callerStride, byte,
-                                        move.count);
-                    }
-                }
-                continue;
-            }
-            int rc = m_store.MakeCurrent(tile, 0);
-            if (rc != kTmmOk) return rc;
-            // The callback may have run: look the picture up again.
-            picture = Lookup(ref);
-            if (picture == nullptr) return kTmmErrPictureGone;
-            layer = &picture->layers[move.layer];
-            const uint8_t* src = m_store.Data(tile) + std::size_t(y0 - ty * th) * tileRow +
-                                 std::size_t(x0 - tx * tw) * n + move.firstByte;
-            for (int y = y0; y < y1; ++y, dest += rowBytes, src += tileRow) {
-                if (move.callerStride == n && move.count == n) {
-                    std::memcpy(dest, src, std::size_t(count) * n);
-                } else if (move.count == 1) {
-                    for (int x = 0; x < count; ++x)
-                        dest[std::size_t(x) * move.callerStride] = src[std::size_t(x) * n];
-                } else {
-                    for (int x = 0; x < count; ++x)
-                        std::memcpy(dest + std::size_t(x) * move.callerStride,
-                                    src + std::size_t(x) * n, move.count);
-                }
-            }
-        }
-    }
-    return kTmmOk;
+    return QzTmmReadTiles(GridOf(picture->layers[move.layer]), RowMoveOf(move), left, top, right,
+                          bottom, buffer, rowBytes,
+                          [&](std::size_t index, const uint8_t** data, uint8_t* byte) {
+                              return CurrentTile(ref, move.layer, index, data, byte);
+                          });
 }
 
 int QzTmmPictureTable::PrivateTile(const Ref& ref, int layerIndex, std::size_t index,
@@ -450,80 +423,88 @@ int QzTmmPictureTable::GetSampledRows(uint8_t* buffer, size_t rowBytes, const in
 int QzTmmPictureTable::SampleLayer(const Ref& ref, const Move& move, const int32_t* xs, int count,
                                    const int32_t* ys, int rows, int dx, int dy, uint8_t* buffer,
                                    size_t rowBytes) {
-    Picture* picture = Lookup(ref);
+    const Picture* picture = Lookup(ref);
     if (picture == nullptr) return kTmmErrPictureGone;
-    const Layer* layer = &picture->layers[move.layer];
-    const int tw = layer->tileWidth;
-    const int th = layer->tileHeight;
-    const int n = layer->pixelBytes;
-    const std::size_t tileRow = std::size_t(tw) * n;
-    const int across = layer->tilesAcross;
-    const bool whole = move.callerStride == n && move.count == n && move.callerOffset == 0;
-    // Tile by tile, as the rows are read: each tile is made current once for
-    // every row and column of the caller's that falls into it.
-    for (int r0 = 0; r0 < rows;) {
-        const int ty = (ys[r0] + dy) / th;
-        int r1 = r0 + 1;
-        while (r1 < rows && (ys[r1] + dy) / th == ty) ++r1;
-        for (int i0 = 0; i0 < count;) {
-            const int tx = (xs[i0] + dx) / tw;
-            int i1 = i0 + 1;
-            while (i1 < count && (xs[i1] + dx) / tw == tx) ++i1;
-            const uint32_t tile = layer->tiles[std::size_t(ty) * across + tx];
-            const int pixels = i1 - i0;
-            if (TmmIsMarker(tile)) {
-                const uint8_t byte = TmmMarkerByte(tile);
-                for (int r = r0; r < r1; ++r) {
-                    uint8_t* dest = buffer + std::size_t(r) * rowBytes +
-                                    std::size_t(i0) * move.callerStride + move.callerOffset;
-                    if (whole) {
-                        std::memset(dest, byte, std::size_t(pixels) * n);
-                        continue;
-                    }
-                    for (int x = 0; x < pixels; ++x)
-                        std::memset(dest + std::size_t(x) * move.callerStride, byte, move.count);
-                }
-                i0 = i1;
-                continue;
-            }
-            int rc = m_store.MakeCurrent(tile, 0);
-            if (rc != kTmmOk) return rc;
-            // The callback may have run: look the picture up again.
-            picture = Lookup(ref);
-            if (picture == nullptr) return kTmmErrPictureGone;
-            layer = &picture->layers[move.layer];
-            const uint8_t* data = m_store.Data(tile);
-            // Columns counted from the tile's left edge.
-            const int origin = tx * tw - dx;
-            const std::size_t spanStart = std::size_t(xs[i0] - origin) * n;
-            const std::size_t span = std::size_t(xs[i1 - 1] - xs[i0] + 1) * n;
-            // Rows of one tile are far apart when a view reduces a lot; the
-            // processor is told of the next few while it picks from this one.
-            const auto prefetch = [&](int r) {
-                if (r < r1)
-                    PrefetchBytes(data + std::size_t(ys[r] + dy - ty * th) * tileRow + spanStart,
-                                  span);
-            };
-            for (int r = r0; r < r0 + kPrefetchRows; ++r) prefetch(r);
-            for (int r = r0; r < r1; ++r) {
-                const uint8_t* src =
-                    data + std::size_t(ys[r] + dy - ty * th) * tileRow + move.firstByte;
-                prefetch(r + kPrefetchRows);
-                uint8_t* dest = buffer + std::size_t(r) * rowBytes +
-                                std::size_t(i0) * move.callerStride + move.callerOffset;
-                if (whole) {
-                    PickPixels(dest, src, xs + i0, pixels, origin, n);
-                    continue;
-                }
-                for (int x = 0; x < pixels; ++x)
-                    std::memcpy(dest + std::size_t(x) * move.callerStride,
-                                src + std::size_t(xs[i0 + x] - origin) * n, move.count);
-            }
-            i0 = i1;
+    return QzTmmSampleTiles(GridOf(picture->layers[move.layer]), RowMoveOf(move), xs, count, ys,
+                            rows, dx, dy, buffer, rowBytes,
+                            [&](std::size_t index, const uint8_t** data, uint8_t* byte) {
+                                return CurrentTile(ref, move.layer, index, data, byte);
+                            });
+}
+
+int QzTmmPictureTable::Hold(QzTmmHeldRows* held, const QzRect& rect, int channels,
+                            uint16_t handle) {
+    LetGo(held);
+    Ref ref;
+    Move moves[2];
+    int moveCount = 0;
+    bool bilevel = false;
+    int rc = PlanRows(channels, handle, &ref, moves, &moveCount, &bilevel);
+    if (rc != kTmmOk) return rc;
+    if (bilevel) return kTmmErrBadArgument;  // bit rows are gathered through a band buffer
+    rc = CheckBounds(m_pictures[ref.index].layers[moves[0].layer], rect);
+    if (rc != kTmmOk) return rc;
+    try {
+        for (int m = 0; m < moveCount; ++m) {
+            const Layer& layer = m_pictures[ref.index].layers[moves[m].layer];
+            QzTmmHeldRows::Layer& out = held->layers_[m];
+            out.grid = GridOf(layer);
+            out.move = RowMoveOf(moves[m]);
+            out.tiles = layer.tiles;
+            out.data.assign(layer.tiles.size(), nullptr);
         }
-        r0 = r1;
+        held->held_.reserve(held->held_.size() + 64);
+    } catch (const std::bad_alloc&) {
+        LetGo(held);
+        return kTmmErrNoMemory;
+    }
+    held->moveCount_ = moveCount;
+    held->channels_ = channels;
+    held->rect_ = rect;
+    if (rect.right <= rect.left || rect.bottom <= rect.top) return kTmmOk;
+    for (int m = 0; m < moveCount; ++m) {
+        QzTmmHeldRows::Layer& out = held->layers_[m];
+        const QzTmmTileGrid& g = out.grid;
+        for (int ty = rect.top / g.tileHeight; ty * g.tileHeight < rect.bottom; ++ty) {
+            for (int tx = rect.left / g.tileWidth; tx * g.tileWidth < rect.right; ++tx) {
+                const std::size_t index = std::size_t(ty) * g.tilesAcross + tx;
+                const uint32_t tile = out.tiles[index];
+                if (TmmIsMarker(tile)) continue;
+                try {
+                    held->held_.push_back(0);
+                } catch (const std::bad_alloc&) {
+                    LetGo(held);
+                    return kTmmErrNoMemory;
+                }
+                rc = m_store.Hold(tile);
+                // The callback may have run: the picture must still be there.
+                if (rc == kTmmOk && Lookup(ref) == nullptr) {
+                    m_store.Unhold(tile);
+                    rc = kTmmErrPictureGone;
+                }
+                if (rc != kTmmOk) {
+                    held->held_.pop_back();
+                    LetGo(held);
+                    return rc;
+                }
+                held->held_.back() = tile;
+                out.data[index] = m_store.Data(tile);
+            }
+        }
     }
     return kTmmOk;
+}
+
+void QzTmmPictureTable::LetGo(QzTmmHeldRows* held) {
+    for (uint32_t tile : held->held_) m_store.Unhold(tile);
+    held->held_.clear();
+    for (QzTmmHeldRows::Layer& layer : held->layers_) {
+        layer.tiles.clear();
+        layer.data.clear();
+    }
+    held->moveCount_ = 0;
+    held->channels_ = 0;
+    held->rect_ = QzRect();
 }
 
 int QzTmmPictureTable::PutRows(const uint8_t* buffer, size_t rowBytes, const QzRect& rect,

@@ -10,11 +10,14 @@
 #pragma once
 
 #include "core/base/QzRect.h"
+#include "core/tiled/QzTmmTileRows.h"
 #include "core/tiled/QzTmmTileStore.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+class QzTmmHeldRows;
 
 class QzTmmPictureTable
 {
@@ -37,6 +40,10 @@ public:
     // ys[r] + dy; byte channel sets only.
     int GetSampledRows(uint8_t* buffer, size_t rowBytes, const int32_t* xs, int count,
                        const int32_t* ys, int rows, int dx, int dy, int channels, uint16_t handle);
+    // Holds every tile of rect in one byte channel set in memory for reads
+    // from any thread through held; LetGo lets go of them.
+    int Hold(QzTmmHeldRows* held, const QzRect& rect, int channels, uint16_t handle);
+    void LetGo(QzTmmHeldRows* held);
     int FillValue(int value, const QzRect& rect, int channels, uint16_t handle);
     int FillColor(const uint8_t* colour, const QzRect& rect, int channels, uint16_t handle);
 
@@ -97,6 +104,13 @@ private:
     };
 
     Picture* Lookup(const Ref& ref);
+    static QzTmmTileGrid GridOf(const Layer& layer);
+    static QzTmmRowMove RowMoveOf(const Move& move) {
+        return QzTmmRowMove{move.firstByte, move.count, move.callerStride, move.callerOffset};
+    }
+    // The tile at index of a layer, made current in working slot 0.
+    int CurrentTile(const Ref& ref, int layer, std::size_t index, const uint8_t** data,
+                    uint8_t* byte);
     int FindLayer(int handle, Ref* ref, int* layer);
     int CheckBounds(const Layer& layer, const QzRect& rect) const;
     int PlanRows(int channels, uint16_t handle, Ref* ref, Move moves[2], int* moveCount,

@@ -58,6 +58,7 @@ void QzTmmTileStore::Stop() {
     m_head = m_tail = 0;
     m_resident = m_live = 0;
     m_working[0] = m_working[1] = 0;
+    m_held = 0;
     m_callback = nullptr;
     m_inCallback = false;
     m_currentLayer = 0;
@@ -102,6 +103,24 @@ int QzTmmTileStore::NewTile(int slot, uint32_t* tile) {
 
 int QzTmmTileStore::MakeCurrent(uint32_t tile, int slot) {
     Pin(tile, slot);
+    return Load(tile);
+}
+
+int QzTmmTileStore::Hold(uint32_t tile) {
+    if (m_held + 2 >= m_residentLimit) return kTmmErrNoMemory;
+    ++m_tiles[tile].pins;
+    ++m_held;
+    const int rc = Load(tile);
+    if (rc != kTmmOk) Unhold(tile);
+    return rc;
+}
+
+void QzTmmTileStore::Unhold(uint32_t tile) {
+    --m_held;
+    if (--m_tiles[tile].pins == 0 && m_tiles[tile].refs == 0) FreeTile(tile);
+}
+
+int QzTmmTileStore::Load(uint32_t tile) {
     if (m_tiles[tile].flags & kResident) {
         Unlink(tile);
         LinkHead(tile);

@@ -75,6 +75,15 @@ public:
     // while pinned is freed now.
     void UnpinAll();
 
+    // Pins the tile outside the working slots until Unhold and makes it
+    // resident, so that its bytes stay where they are while other threads
+    // read them. Two tiles of the budget are always left to the working
+    // slots: a hold past that answers kTmmErrNoMemory. May reach the callback.
+    int Hold(uint32_t tile);
+    // Lets go of one hold; a tile that lost its last reference meanwhile is
+    // freed now.
+    void Unhold(uint32_t tile);
+
     void AddRef(uint32_t tile) { ++m_tiles[tile].refs; }
     // Drops one reference; the last one frees the tile (later, when pinned).
     void Release(uint32_t tile);
@@ -117,6 +126,7 @@ private:
     enum class Outcome { Done, Failed, Retry };
 
     int GetMemory(uint32_t tile);
+    int Load(uint32_t tile);
     Outcome WriteOut(uint32_t tile);
     bool FindSlot(uint32_t tile);
     bool CallBack(int reason);
@@ -137,6 +147,7 @@ private:
     uint32_t m_residentLimit = 0;
     uint32_t m_live = 0;
     uint32_t m_working[2] = {0, 0};
+    uint32_t m_held = 0;  // holds outside the working slots
     std::vector<SpillFile> m_files;
     QzTmmFileLayer* m_fileLayer = nullptr;
     QzTmmCallback m_callback;

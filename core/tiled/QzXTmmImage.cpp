@@ -77,6 +77,7 @@ int QzXTmmImage::Create(int pixelType, int width, int height, const QzPalette* p
 }
 
 void QzXTmmImage::Release() {
+    TmmLetGoRows(&held_);
     if (handle_ != 0) TmmFreeImage(handle_);
     handle_ = 0;
     width_ = 0;
@@ -110,8 +111,17 @@ int QzXTmmImage::CopyFrom(QzXImage* other, QzProgress* progress) {
 
 int QzXTmmImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
                              int /*flag*/) {
+    if (held_.Covers(rect, channels))
+        return TmmSetError(held_.GetRows(buffer, rowBytes, rect, channels));
     return TmmGetRows(buffer, rowBytes, rect, channels, handle_);
 }
+
+bool QzXTmmImage::BeginSharedReads(const QzRect& rect, int channels) {
+    if (handle_ == 0 || held_.IsHeld() || channels == 0 || MovesBits(channels)) return false;
+    return TmmHoldRows(&held_, rect, channels, handle_) == kQzOk;
+}
+
+void QzXTmmImage::EndSharedReads() { TmmLetGoRows(&held_); }
 
 int QzXTmmImage::GetSampledPixels(uint8_t* buffer, size_t rowBytes, const int32_t* xs, int count,
                                   const int32_t* ys, int rows, int dx, int dy, int channels,
@@ -125,6 +135,11 @@ int QzXTmmImage::GetSampledPixels(uint8_t* buffer, size_t rowBytes, const int32_
         int64_t(ys[rows - 1]) + dy >= height_)
         return QzXImage::GetSampledPixels(buffer, rowBytes, xs, count, ys, rows, dx, dy, channels,
                                           flag);
+    const QzRect span(int16_t(xs[0] + dx), int16_t(ys[0] + dy), int16_t(xs[count - 1] + dx + 1),
+                      int16_t(ys[rows - 1] + dy + 1));
+    if (held_.Covers(span, channels))
+        return TmmSetError(
+            held_.GetSampledRows(buffer, rowBytes, xs, count, ys, rows, dx, dy, channels));
     return TmmGetSampledRows(buffer, rowBytes, xs, count, ys, rows, dx, dy, channels, handle_);
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "core/image/QzXImage.h"
+#include "core/tiled/QzTmmHeldRows.h"
 
 class QzXTmmImage : public QzXImage
 {
@@ -58,6 +59,13 @@ public:
                          const int32_t* ys, int rows, int dx, int dy, int channels,
                          int flag) override;
 
+    // Holds the tiles under rect of channels in memory, so that reads of
+    // them may come from any thread until EndSharedReads. No when rows are
+    // held already, for bit rows, or when the tiles would not fit the
+    // manager's budget.
+    bool BeginSharedReads(const QzRect& rect, int channels) override;
+    void EndSharedReads() override;
+
     // The manager's picture handle; 0 without storage.
     uint16_t GetHandle() const { return handle_; }
 
@@ -67,6 +75,7 @@ private:
     int ColourBits() const { return channelMask_ & kQzChanColorBits; }
 
     uint16_t handle_ = 0;     // the manager's picture; 0 without storage
+    QzTmmHeldRows held_;      // rows readable from any thread meanwhile
     int selectionValid_ = 0;  // the cached rectangle is up to date
     QzRect selectionRect_;    // the cached bounding box of the selection
     int hasMask_ = 0;         // tools and masked writes honour the selection

@@ -63,3 +63,16 @@ int QzXFramedImage::DoPutPixels(const uint8_t* buffer, size_t rowBytes, const Qz
 bool QzXFramedImage::AllowsConcurrentBlocks() {
     return source_ && source_->AllowsConcurrentBlocks();
 }
+
+bool QzXFramedImage::BeginSharedReads(const QzRect& rect, int channels) {
+    if (!source_) return false;
+    QzRect moved = rect;
+    moved.Offset(frame_.left, frame_.top);
+    // Reads past the source never reach it: they answer its background.
+    if (!moved.Intersect(source_->GetBounds())) moved = QzRect();
+    return source_->BeginSharedReads(moved, channels);
+}
+
+void QzXFramedImage::EndSharedReads() {
+    if (source_) source_->EndSharedReads();
+}

@@ -23,6 +23,9 @@ public:
     virtual int Attach(QzXImage* source, const QzRect& frame);
     void Release() override;
     bool AllowsConcurrentBlocks() override;
+    // The moved rectangle, as far as it lies in the source.
+    bool BeginSharedReads(const QzRect& rect, int channels) override;
+    void EndSharedReads() override;
 
     int GetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
                   int flag) override;

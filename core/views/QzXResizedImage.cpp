@@ -137,3 +137,12 @@ bool QzXResizedImage::AllowsConcurrentBlocks() {
     if (QzXImage* back = chain_.Back()) return back->AllowsConcurrentBlocks();
     return source_ && forward_ && source_->AllowsConcurrentBlocks();
 }
+
+bool QzXResizedImage::BeginSharedReads(const QzRect&, int channels) {
+    if (chain_.Back() || !source_ || !forward_) return false;
+    return source_->BeginSharedReads(source_->GetBounds(), channels);
+}
+
+void QzXResizedImage::EndSharedReads() {
+    if (source_) source_->EndSharedReads();
+}

@@ -41,6 +41,10 @@ public:
     // Deletes the samplers the view made, the chain, and forgets the source.
     void Release() override;
     bool AllowsConcurrentBlocks() override;
+    // The whole source (the samplers reach past a block's own span); no for
+    // a bilevel source, whose chain keeps rows between reads.
+    bool BeginSharedReads(const QzRect& rect, int channels) override;
+    void EndSharedReads() override;
 
     // Square blocks, as wide as the base's.
     int GetBlockHeight() override { return GetBlockWidth(); }

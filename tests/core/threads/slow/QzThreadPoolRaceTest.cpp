@@ -11,6 +11,8 @@
 #include "core/filters/QzSharpFilter.h"
 #include "core/filters/QzSmoothFilter.h"
 #include "core/filters/QzXFilteredImage.h"
+#include "core/tiled/QzTmm.h"
+#include "core/tiled/QzXTmmImage.h"
 #include "core/views/QzCopyImage.h"
 #include "core/views/QzX90RImage.h"
 #include "core/views/QzXResizedImage.h"
@@ -78,6 +80,40 @@ TEST(QzThreadPoolRace, NearestViewsPickFromOnePictureOnSeveralThreads) {
         EXPECT_TRUE(copy(whole, 175, 125) == smaller);
         EXPECT_TRUE(copy(part, 480, 360) == larger);
     }
+}
+
+TEST(QzThreadPoolRace, WorkersReadTheTilesATiledPictureHolds) {
+    // The tiled memory answers only the thread that started it; zoomed
+    // copies hold the tiles they read and the workers read them directly.
+    ASSERT_EQ(TmmInitialize(0, 256 * kTmmTileBytes, 0, nullptr, nullptr), kQzOk);
+    {
+        QzXMemoryImage painted;
+        viewtest::MakeCoordinatePicture(painted, kQzPixRGB, 700, 500);
+        QzXTmmImage src;
+        ASSERT_EQ(src.Create(kQzPixRGB, 700, 500, nullptr), kQzOk);
+        ASSERT_EQ(CopyImage(&src, &painted, kQzChanThree, 0, nullptr, 0), kQzOk);
+        const auto copy = [&](const QzRect& part, int w, int h, int quality) {
+            QzXMemoryImage target;
+            EXPECT_EQ(target.Create(kQzPixRGB, w, h, nullptr), kQzOk);
+            EXPECT_EQ(CopyImageRect(&target, target.GetBounds(), &src, part, kQzChanThree, 0,
+                                    nullptr, quality),
+                      kQzOk);
+            return viewtest::ReadAll(target, 0);
+        };
+        const QzRect whole = src.GetBounds(), part = R(100, 50, 260, 170);
+        Bytes smaller, larger;
+        {
+            const SharedPoolThreads pool(1);
+            smaller = copy(whole, 175, 125, 0);
+            larger = copy(part, 480, 360, 1);
+        }
+        const SharedPoolThreads pool(4);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_TRUE(copy(whole, 175, 125, 0) == smaller);
+            EXPECT_TRUE(copy(part, 480, 360, 1) == larger);
+        }
+    }
+    TmmTerminate();
 }
 
 TEST(QzThreadPoolRace, CallersOnTwoThreadsShareOrWorkAlone) {
