@@ -18,6 +18,9 @@ constexpr std::size_t kTmmTileBytes = 49152;
 constexpr int kTmmTileWidth[5] = {0, 256, 128, 128, 128};
 constexpr int kTmmTileHeight[5] = {0, 192, 192, 128, 96};
 
+// Memory of freed tiles kept for new ones: a 4K frame's off-screen picture.
+constexpr std::size_t kTmmSpareTiles = 512;
+
 // Spill files the manager can be given.
 constexpr int kTmmMaxSpillFiles = 4;
 

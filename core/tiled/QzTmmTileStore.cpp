@@ -17,6 +17,7 @@ int QzTmmTileStore::Start(uint64_t budgetBytes, const QzTmmSpillFileSpec* files,
         limit < 2 ? 2 : (limit > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(limit));
     try {
         m_tiles.assign(1, Tile());
+        m_spare.reserve(kTmmSpareTiles);
         m_files.clear();
         for (int i = 0; i < count; ++i) {
             SpillFile file;
@@ -49,6 +50,7 @@ void QzTmmTileStore::Stop() {
         QzRelease(m_tiles[t].memory);
         t = older;
     }
+    ReleaseSpare();
     for (const SpillFile& file : m_files) m_fileLayer->Close(file.handle);
     m_files.clear();
     m_tiles.clear();
@@ -165,7 +167,18 @@ void QzTmmTileStore::Release(uint32_t tile) {
 
 void QzTmmTileStore::FreeTile(uint32_t tile) {
     Tile& d = m_tiles[tile];
-    if (d.flags & kResident) DropMemory(tile);
+    if ((d.flags & kResident) && m_spare.size() < kTmmSpareTiles) {
+        try {
+            m_spare.push_back(d.memory);
+            Unlink(tile);
+            d.memory = nullptr;
+            --m_resident;
+        } catch (const std::bad_alloc&) {
+            DropMemory(tile);
+        }
+    } else if (d.flags & kResident) {
+        DropMemory(tile);
+    }
     d.flags = 0;
     --m_live;
     ++m_freedTiles;
@@ -175,6 +188,11 @@ void QzTmmTileStore::FreeTile(uint32_t tile) {
         m_freeWithSlot.push_back(tile);
     else
         m_freeWithoutSlot.push_back(tile);
+}
+
+void QzTmmTileStore::ReleaseSpare() {
+    for (uint8_t* block : m_spare) QzRelease(block);
+    m_spare.clear();
 }
 
 void QzTmmTileStore::DropMemory(uint32_t tile) {
@@ -189,7 +207,14 @@ void QzTmmTileStore::DropMemory(uint32_t tile) {
 int QzTmmTileStore::GetMemory(uint32_t tile) {
     for (;;) {
         if (m_resident < m_residentLimit) {
-            if (void* block = QzAllocate(kTmmTileBytes)) {
+            void* block = nullptr;
+            if (!m_spare.empty()) {
+                block = m_spare.back();
+                m_spare.pop_back();
+            } else {
+                block = QzAllocate(kTmmTileBytes);
+            }
+            if (block != nullptr) {
                 Tile& d = m_tiles[tile];
                 d.memory = static_cast<uint8_t*>(block);
                 d.flags |= kResident;
@@ -289,6 +314,7 @@ bool QzTmmTileStore::CallBack(int reason) {
 }
 
 int QzTmmTileStore::ReleaseMemory() {
+    ReleaseSpare();
     for (;;) {
         uint32_t t = 1;
         while (t < m_tiles.size() && (!(m_tiles[t].flags & kResident) || m_tiles[t].pins != 0)) ++t;

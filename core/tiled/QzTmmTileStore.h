@@ -8,6 +8,11 @@
 // memory on. Tiles are counted references: layers of several pictures may name
 // one tile, and the picture layer above copies a shared tile before writing.
 //
+// The memory of a freed tile is kept for the next new tile (up to a limit and
+// within the budget), so that pictures made and freed again and again, as
+// the off-screen picture of every frame, do not fault fresh memory in each
+// time.
+//
 // Operations that reach tile memory pin the tile in one of two working slots:
 // a pinned tile is never evicted, and a pinned tile whose last reference goes
 // while it is pinned is freed only when the slot lets go of it. The callback
@@ -91,7 +96,8 @@ public:
     bool IsResident(uint32_t tile) const { return (m_tiles[tile].flags & kResident) != 0; }
 
     // Gives one tile's memory back: the first resident, unpinned tile in tile
-    // order goes to its spill slot when dirty and loses its memory.
+    // order goes to its spill slot when dirty and loses its memory. The kept
+    // memory of freed tiles goes back to the heap first.
     int ReleaseMemory();
 
     // The layer the picture table made current, kept across the callback.
@@ -134,6 +140,7 @@ private:
     void Unpin(int slot);
     void FreeTile(uint32_t tile);
     void DropMemory(uint32_t tile);
+    void ReleaseSpare();
     void LinkHead(uint32_t tile);
     void Unlink(uint32_t tile);
 
@@ -148,6 +155,9 @@ private:
     uint32_t m_live = 0;
     uint32_t m_working[2] = {0, 0};
     uint32_t m_held = 0;  // holds outside the working slots
+    // Memory of freed tiles for the next new ones; with the resident tiles
+    // never more than the budget.
+    std::vector<uint8_t*> m_spare;
     std::vector<SpillFile> m_files;
     QzTmmFileLayer* m_fileLayer = nullptr;
     QzTmmCallback m_callback;

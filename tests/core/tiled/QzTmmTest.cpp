@@ -575,6 +575,35 @@ TEST_F(TmmTest, FailedAllocationCallsBackAndEvicts) {
     EXPECT_EQ(Get(h, QzRect(0, 0, 256, 384), 0x01, 1)[0], 5);
 }
 
+// A freed tile's memory serves the next new tile without the heap, within the
+// budget, until memory is given back.
+TEST_F(TmmTest, FreedTileMemoryServesNewTilesWithinTheBudget) {
+    Start(4);
+    const QzRect fourTiles(0, 0, 256, 192 * 4);
+    uint16_t a = Create(256, 192 * 4, 0x01);
+    ASSERT_EQ(Put(a, fourTiles, 0x01, 1, 5), kQzOk);
+    ASSERT_EQ(TmmFreeImage(a), kQzOk);
+    uint16_t b = Create(256, 192 * 5, 0x01);
+    {
+        // The next heap allocation would fail: none is made.
+        QzAllocationFailure fail(1);
+        ASSERT_EQ(Put(b, fourTiles, 0x01, 1, 6), kQzOk);
+        EXPECT_TRUE(fail.Pending());
+    }
+    EXPECT_EQ(Get(b, fourTiles, 0x01, 1), std::vector<uint8_t>(256 * 192 * 4, 6));
+    EXPECT_TRUE(reasons.empty());
+    // A fifth is past the budget as ever: the callback, then the spill file.
+    ASSERT_EQ(Put(b, QzRect(0, 192 * 4, 256, 192 * 5), 0x01, 1, 7), kQzOk);
+    EXPECT_EQ(reasons, std::vector<int>{kTmmReasonMemory});
+    EXPECT_EQ(TmmGetStatistics().residentTiles, 4u);
+    // Memory given back leaves nothing kept for the next tile.
+    ASSERT_EQ(TmmFreeImage(b), kQzOk);
+    EXPECT_NE(TmmReleaseMemory(), kQzOk);  // no resident tile is left
+    uint16_t c = Create(256, 192, 0x01);
+    QzAllocationFailure fail(1);
+    EXPECT_NE(Put(c, QzRect(0, 0, 256, 192), 0x01, 1, 8), kQzOk);
+}
+
 // Spill files on the real file system: private, unlinked at once, and the
 // tiles come back intact.
 TEST_F(TmmTest, SystemSpillFileRoundTrips) {
