@@ -25,12 +25,14 @@ inline double Median(std::vector<double> v) {
 // Seconds on the wall clock or, with VP_BENCH_THREAD_TIME set, of this
 // thread's processor time: on a shared machine the time others take the
 // processor away then does not count, which is fair only where both sides
-// run on the calling thread alone.
+// run on the calling thread alone. VP_BENCH_PROCESS_TIME counts the processor
+// time of every thread of the process: the work a run did on all its threads.
 inline double BenchSeconds() {
     static const bool threadTime = std::getenv("VP_BENCH_THREAD_TIME") != nullptr;
-    if (threadTime) {
+    static const bool processTime = std::getenv("VP_BENCH_PROCESS_TIME") != nullptr;
+    if (threadTime || processTime) {
         timespec ts{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        clock_gettime(threadTime ? CLOCK_THREAD_CPUTIME_ID : CLOCK_PROCESS_CPUTIME_ID, &ts);
         return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())

@@ -3,8 +3,11 @@
 // memory picture (ours: the document file over a memory file; the peer:
 // jpeg_mem_src into one block of rows) and encoding the picture back with the
 // same settings (quality 90, colour sampled 2 x 1, JFIF header). Prints the
-// median of alternated runs of each side and ours / peer.
+// median of alternated runs of each side and ours / peer, and what feeding
+// the peer's decoder through source buffers of 4 KB, 64 KB and the whole
+// file costs it against reading the file in place.
 //   jpeg_vs_turbo [runs]     (7 runs when not given)
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -85,6 +88,83 @@ bool TurboDecode(const std::vector<uint8_t>& jpeg, std::vector<uint8_t>& rgb) {
     return true;
 }
 
+// A source that hands the library the file in pieces of chunk bytes, each
+// copied into a buffer of that size, as a source reading a file does.
+struct ChunkSource {
+    jpeg_source_mgr pub{};
+    const std::vector<uint8_t>* file = nullptr;
+    size_t at = 0;
+    std::vector<JOCTET> buffer;
+};
+
+void ChunkInit(j_decompress_ptr) {}
+void ChunkTerm(j_decompress_ptr) {}
+
+boolean ChunkFill(j_decompress_ptr c) {
+    auto* src = reinterpret_cast<ChunkSource*>(c->src);
+    const size_t n = std::min(src->buffer.size(), src->file->size() - src->at);
+    if (n == 0) {
+        static const JOCTET eoi[2] = {0xFF, JPEG_EOI};
+        src->pub.next_input_byte = eoi;
+        src->pub.bytes_in_buffer = 2;
+        return TRUE;
+    }
+    std::memcpy(src->buffer.data(), src->file->data() + src->at, n);
+    src->at += n;
+    src->pub.next_input_byte = src->buffer.data();
+    src->pub.bytes_in_buffer = n;
+    return TRUE;
+}
+
+void ChunkSkip(j_decompress_ptr c, long count) {
+    auto* src = reinterpret_cast<ChunkSource*>(c->src);
+    size_t left = size_t(std::max(count, 0L));
+    while (left > src->pub.bytes_in_buffer) {
+        left -= src->pub.bytes_in_buffer;
+        src->pub.bytes_in_buffer = 0;
+        ChunkFill(c);
+    }
+    src->pub.next_input_byte += left;
+    src->pub.bytes_in_buffer -= left;
+}
+
+// The peer's decoder into rgb, fed in pieces of chunk bytes (0: the whole
+// file from memory, through jpeg_mem_src).
+bool TurboDecodeChunks(const std::vector<uint8_t>& jpeg, std::vector<uint8_t>& rgb, size_t chunk) {
+    jpeg_decompress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&c);
+    ChunkSource source;
+    if (chunk == 0) {
+        jpeg_mem_src(&c, jpeg.data(), jpeg.size());
+    } else {
+        source.file = &jpeg;
+        source.buffer.resize(chunk);
+        source.pub.init_source = ChunkInit;
+        source.pub.fill_input_buffer = ChunkFill;
+        source.pub.skip_input_data = ChunkSkip;
+        source.pub.resync_to_restart = jpeg_resync_to_restart;
+        source.pub.term_source = ChunkTerm;
+        c.src = &source.pub;
+    }
+    jpeg_read_header(&c, TRUE);
+    c.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&c);
+    rgb.resize(size_t(c.output_width) * c.output_height * 3);
+    while (c.output_scanline < c.output_height) {
+        JSAMPROW rows[16];
+        for (int i = 0; i < 16; ++i)
+            rows[i] = rgb.data() +
+                      size_t(std::min<unsigned>(c.output_scanline + i, c.output_height - 1)) *
+                          c.output_width * 3;
+        jpeg_read_scanlines(&c, rows, 16);
+    }
+    jpeg_finish_decompress(&c);
+    jpeg_destroy_decompress(&c);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,6 +194,23 @@ int main(int argc, char** argv) {
         },
         [&] { return TurboDecode(jpeg, peerRows); }, runs);
 
+    // What the size of a source buffer costs the peer itself: pieces of
+    // 4 KB, 64 KB (ours) and the whole file copied once, against the whole
+    // file read in place.
+    struct Chunk {
+        const char* name;
+        size_t bytes;
+        PeerTiming timing;
+    };
+    Chunk chunks[] = {{"peer in 4 KB pieces / in place", 4096, {}},
+                      {"peer in 64 KB pieces / in place", 65536, {}},
+                      {"peer, whole file copied / in place", jpeg.size(), {}}};
+    std::vector<uint8_t> chunkRows;
+    for (Chunk& chunk : chunks)
+        chunk.timing =
+            TimeAlternated([&] { return TurboDecodeChunks(jpeg, chunkRows, chunk.bytes); },
+                           [&] { return TurboDecodeChunks(jpeg, peerRows, 0); }, runs);
+
     std::vector<uint8_t> peerBytes;
     QzXMemoryFile written;
     const PeerTiming encode = TimeAlternated(
@@ -128,6 +225,7 @@ int main(int argc, char** argv) {
                 jpeg.size(), runs);
     PrintTiming("decode", "1 thread", decode);
     PrintTiming("encode", "1 thread", encode);
+    for (const Chunk& chunk : chunks) PrintTiming(chunk.name, "1 thread", chunk.timing);
     // The same settings give the same entropy-coded data; our file may carry
     // other markers ahead of it.
     const uint8_t sos[2] = {0xFF, 0xDA};

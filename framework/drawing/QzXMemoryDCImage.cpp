@@ -24,6 +24,12 @@ int QzXMemoryDCImage::Attach(QzDC* dc, const QzRect& rect) {
     return kQzOk;
 }
 
+bool QzXMemoryDCImage::BeginSharedReads(const QzRect& rect, int channels) {
+    return attached_ && picture_.BeginSharedReads(rect, channels);
+}
+
+void QzXMemoryDCImage::EndSharedReads() { picture_.EndSharedReads(); }
+
 void QzXMemoryDCImage::Detach() {
     dc_ = nullptr;
     if (attached_) picture_.Release();

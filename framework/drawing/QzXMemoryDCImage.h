@@ -27,6 +27,11 @@ public:
     int DoPutPixels(const uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
                     int flag) override;
 
+    // While attached: the off-screen picture's tiles held for reads from
+    // several threads (the copy to the screen at the end of a drawing).
+    bool BeginSharedReads(const QzRect& rect, int channels) override;
+    void EndSharedReads() override;
+
     QzXTmmImage* GetPicture() { return &picture_; }
     bool IsAttached() const { return attached_; }
 

@@ -130,9 +130,12 @@ struct QzXJPEGImageDocFile::EncodeSession {
     QzJpeg::DestinationManager dest;
     bool created = false;
     uint8_t* rows = nullptr;
+    QzXMemoryImage* lockedSource = nullptr;  // encoded from in place, rows locked
 
     EncodeSession() { std::memset(&cinfo, 0, sizeof cinfo); }
     ~EncodeSession() {
+        // The library may jump out of the encode; the lock ends here.
+        if (lockedSource) lockedSource->UnlockRows();
         if (created) jpeg_destroy_compress(&cinfo);
         QzJpeg::ReleaseBuffer(&dest);
         QzRelease(rows);
@@ -888,17 +891,38 @@ int QzXJPEGImageDocFile::EncodeBody(EncodeSession* s, QzXImage* source, QzProgre
 
     const int channels = components == 3 ? kQzChanThree : kQzChanOne;
     const size_t rowBytes = static_cast<size_t>(width) * components;
-    s->rows = static_cast<uint8_t*>(QzAllocate(rowBytes * kBandRows));
-    if (!s->rows) return QzDoc::kNoMemory;
-    JSAMPROW pointers[kBandRows];
-    for (int i = 0; i < kBandRows; ++i) pointers[i] = s->rows + rowBytes * i;
     const bool templateCoded = GetKind() == QzDoc::kKindJfifTemplate || m_templateCoding;
+    // A plain RGB or grey memory picture already holds its rows as the
+    // library takes them: they are encoded from where they stand. Every other
+    // source (and template coding, which changes the bytes) is read band by
+    // band.
+    const uint8_t* inPlace = nullptr;
+    size_t inPlaceRowBytes = 0;
+    if (!templateCoded && typeid(*source) == typeid(QzXMemoryImage) &&
+        source->GetPixelType() == (components == 3 ? kQzPixRGB : kQzPixGray)) {
+        auto* memory = static_cast<QzXMemoryImage*>(source);
+        inPlaceRowBytes = memory->GetRowBytes();
+        if (inPlaceRowBytes >= rowBytes) inPlace = memory->LockRows();
+        if (inPlace) s->lockedSource = memory;
+    }
+    if (!inPlace) {
+        s->rows = static_cast<uint8_t*>(QzAllocate(rowBytes * kBandRows));
+        if (!s->rows) return QzDoc::kNoMemory;
+    }
+    JSAMPROW pointers[kBandRows];
     int done = 0;
     while (done < height) {
         int band = std::min(kBandRows, height - done);
+        if (inPlace) {
+            for (int i = 0; i < band; ++i)
+                pointers[i] =
+                    const_cast<uint8_t*>(inPlace) + inPlaceRowBytes * static_cast<size_t>(done + i);
+        } else {
+            for (int i = 0; i < band; ++i) pointers[i] = s->rows + rowBytes * i;
+        }
         QzRect rect(0, static_cast<int16_t>(done), static_cast<int16_t>(width),
                     static_cast<int16_t>(done + band));
-        if (source->GetPixels(s->rows, rowBytes, rect, channels, 1) != kQzOk)
+        if (!inPlace && source->GetPixels(s->rows, rowBytes, rect, channels, 1) != kQzOk)
             return QzDoc::kCannotFetch;
         if (templateCoded)
             for (size_t i = 0; i < rowBytes * band; ++i) s->rows[i] = TemplateEncode(s->rows[i]);

@@ -348,6 +348,44 @@ TEST(JpegDocFile, WritesAndReadsBack) {
     }
 }
 
+TEST(JpegDocFile, PicturesEncodedWhereTheyStandGiveTheBandsBytes) {
+    // A plain memory picture is encoded from its own rows; one of another
+    // class is read band by band. The files must be the same, byte for byte.
+    struct Case {
+        const char* name;
+        int type, width, height;
+    };
+    const Case cases[] = {
+        {"colour, rows of 3 x 121 bytes", kQzPixRGB, 121, 37},
+        {"grey, odd width", kQzPixGray, 77, 51},
+        {"colour, one row", kQzPixRGB, 64, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        auto inPlace = MakeImage(c.type, c.width, c.height);
+        JpegBandTarget bands;
+        ASSERT_EQ(bands.Create(c.type, c.width, c.height, nullptr), 0);
+        const std::vector<uint8_t> pixels = PixelsOf(inPlace.get());
+        const int bpp = c.type == kQzPixRGB ? 3 : 1;
+        ASSERT_EQ(bands.PutPixels(pixels.data(), size_t(c.width) * bpp, bands.GetBounds(),
+                                  bpp == 3 ? kQzChanThree : kQzChanOne, 1, 0),
+                  0);
+        ASSERT_EQ(PixelsOf(&bands), pixels);
+        std::string files[2];
+        QzXImage* sources[2] = {inPlace.get(), &bands};
+        for (int i = 0; i < 2; ++i) {
+            const std::string path = dir.Path(i == 0 ? "stand.jpg" : "bands.jpg");
+            auto writer = DocOn(path);
+            writer->SetQuality(90);
+            ASSERT_EQ(writer->WriteImage(sources[i], nullptr), 0);
+            files[i] = ReadFile(path);
+        }
+        ASSERT_GT(files[0].size(), 200u);
+        EXPECT_TRUE(files[0] == files[1]);
+    }
+}
+
 TEST(JpegDocFile, QualitySetters) {
     struct Case {
         bool anyValue;
