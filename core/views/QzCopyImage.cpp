@@ -319,15 +319,20 @@ int CopyImageBlocks(QzXImage* target, int targetChannels, QzXImage* source, int 
     // blocks, and never when the copy reads the storage it writes: the order
     // of the blocks would then show in the result.
     if (grid.Units() > 1 && Bottom(target) != Bottom(source) && target->AllowsConcurrentBlocks()) {
-        if (QzThreadPool::Lease lease = QzThreadPool::Shared().TryAcquire()) {
-            if (source->AllowsConcurrentBlocks()) return CopyBlocksShared(lease, job, grid, p);
-            // Storage that answers one thread only (the tiled memory) can
-            // still hold in memory what the copy reads, for the workers.
-            if (source->BeginSharedReads(source->GetBounds(), sourceChannels)) {
-                const int err = CopyBlocksShared(lease, job, grid, p);
-                source->EndSharedReads();
-                return err;
-            }
+        if (source->AllowsConcurrentBlocks()) {
+            if (QzThreadPool::Lease lease = QzThreadPool::Shared().TryAcquire())
+                return CopyBlocksShared(lease, job, grid, p);
+        } else if (QzThreadPool::Shared().GetThreadCount() > 1 &&
+                   source->BeginSharedReads(source->GetBounds(), sourceChannels)) {
+            // Storage that answers one thread only (the tiled memory) holds
+            // in memory what the copy reads, for the workers.
+            int err = kQzOk;
+            if (QzThreadPool::Lease lease = QzThreadPool::Shared().TryAcquire())
+                err = CopyBlocksShared(lease, job, grid, p);
+            else
+                err = CopyBlocksAlone(job, grid, p);
+            source->EndSharedReads();
+            return err;
         }
     }
     return CopyBlocksAlone(job, grid, p);
