@@ -149,6 +149,7 @@ QzXImage* CCatalogImageCache::GetThumbnail(int32_t key, int makeNow) {
                 // A window is waiting for this one: it is made next, so the
                 // pictures on screen come before the rest.
                 if (MoveToFrontLocked(entry->document)) m_wanted.insert(entry->document);
+                m_windowAsked = true;
                 return nullptr;
             }
             document = entry->document;
@@ -275,7 +276,14 @@ QzXDocumentFile* CCatalogImageCache::NextToDo(bool* wanted) {
     if ((m_flags & kPaused) || m_stopping) return nullptr;
     m_flags &= static_cast<uint16_t>(~kThumbnailDone);
     if (m_toDo.empty()) return nullptr;
-    if (wanted) *wanted = m_wanted.count(m_toDo.front()) != 0;
+    // As many as the largest first screen shows.
+    constexpr int kFirstScreenPictures = 64;
+    bool want = m_wanted.count(m_toDo.front()) != 0;
+    if (!want && !m_windowAsked && m_madeUnasked < kFirstScreenPictures) {
+        want = true;
+        ++m_madeUnasked;
+    }
+    if (wanted) *wanted = want;
     return m_toDo.front();
 }
 

@@ -151,6 +151,9 @@ protected:
     void QueueLocked(QzXDocumentFile* document);
     // The first document waiting for a thumbnail, null when none or when the
     // thread is asked to stop; *wanted tells whether a window waits for it.
+    // Until a window first asks, the front of the list counts as wanted: the
+    // thread starts before the window, and the window shows the catalog's
+    // first pictures.
     QzXDocumentFile* NextToDo(bool* wanted = nullptr);
     // Puts the calling thumbnail thread into the idle class, for good: a
     // thread starts at normal priority so that what a window waits for comes
@@ -178,6 +181,8 @@ private:
     std::vector<std::unique_ptr<CCachedImageData>> m_entries;
     std::vector<QzXDocumentFile*> m_toDo;                 // documents of the entries
     std::unordered_set<const QzXDocumentFile*> m_wanted;  // on m_toDo, asked for by a window
+    bool m_windowAsked = false;  // a window has asked for a thumbnail not made yet
+    int m_madeUnasked = 0;       // pictures taken as wanted before that
     std::vector<std::unique_ptr<CCachedNonImageData>> m_nonImages;
     std::unique_ptr<int32_t[]> m_keys;
     CCatalogManager* m_manager;

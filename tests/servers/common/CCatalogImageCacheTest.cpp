@@ -167,3 +167,21 @@ TEST(CatalogImageCache, AMissMovesThePictureToTheFrontOfTheToDoList) {
               (std::vector<int>{SCHED_OTHER, SCHED_OTHER, SCHED_IDLE, SCHED_IDLE, SCHED_IDLE}));
     EXPECT_NE(cache.GetThumbnail(keys[0], 0), nullptr);
 }
+
+// Before any window asks, the thread (which starts before the window shows)
+// makes the catalog's first pictures at normal priority: they are the ones
+// an index shows first.
+TEST(CatalogImageCache, BeforeAWindowAsksTheFirstPicturesAreMadeAtNormalPriority) {
+    GatedCatalogCache cache(1, QzString("/p"), nullptr);
+    std::vector<QzXDocumentFile*> documents;
+    for (int i = 0; i < 3; ++i) {
+        documents.push_back(new TestCatalogDoc());
+        cache.AddImage(documents.back());
+    }
+    ASSERT_TRUE(cache.StartThumbnailThread());
+    cache.go = true;
+    ASSERT_TRUE(cache.WaitUntilStopped());
+    EXPECT_EQ(cache.made, documents);
+    EXPECT_EQ(cache.wants, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(cache.policies, (std::vector<int>{SCHED_OTHER, SCHED_OTHER, SCHED_OTHER}));
+}
