@@ -1158,6 +1158,16 @@ TEST_F(VelmoraStartTest, MenusFollowTheActiveWindowAndEnabledItemsReachAHandler)
     frame->MDIActivate(indexFrame);
     QCoreApplication::processEvents();
     EXPECT_TRUE(enabled(QzIndexCmd::kSortDate));
+    // The bars' items carry their state.
+    const auto checked = [&](unsigned id) {
+        for (QzCommandAction* item : ShownMenuItems(frame))
+            if (item->GetId() == id) return item->isChecked();
+        return false;
+    };
+    EXPECT_TRUE(checked(qzvelmora::kCmdViewStatusBar));
+    frame->OnCommand(qzvelmora::kCmdViewStatusBar);
+    EXPECT_FALSE(checked(qzvelmora::kCmdViewStatusBar));
+    frame->OnCommand(qzvelmora::kCmdViewStatusBar);
     EXPECT_FALSE(enabled(QzIndexCmd::kDelete));  // nothing selected yet
     // Ctrl+A is the index's Select All while its menus are on the bar.
     frame->activateWindow();
