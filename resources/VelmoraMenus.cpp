@@ -9,6 +9,7 @@
 #include "framework/documents/QzXImageDocument.h"
 #include "framework/windows/QzXImageView.h"
 #include "platform/ui/QzCommandIds.h"
+#include "resources/QzMenuIds.h"
 #include "resources/QzMenuTable.h"
 
 namespace {
@@ -47,6 +48,12 @@ enum : unsigned {
     kMenuCamera,
     kMenuWindow,
     kMenuHelp,
+    kMenuFolderOne,
+    kMenuFolderSeveral,
+    kMenuFolderNone,
+    kMenuCameraOne,
+    kMenuCameraSeveral,
+    kMenuCameraNone,
 };
 
 constexpr QzMenuItem Cmd(unsigned menu, unsigned id, const char* text) {
@@ -267,6 +274,72 @@ constexpr QzMenuItem kMenuItems[] = {
     Cmd(kMenuWindow, kCmdWindowPrevious, "&Previous Window\tCtrl+Shift+F6"),
     Sep(kMenuWindow),
     Cmd(kMenuWindow, kCmdCloseAllImages, "Close &All Pictures"),
+
+    // ---- context menus of the index views ----
+    Pop(kMenuFolderContextOne, kMenuFolderOne, "Picture"),
+    Cmd(kMenuFolderOne, kIdFileOpen, "&Open"),
+    Sep(kMenuFolderOne),
+    Cmd(kMenuFolderOne, QzIndexCmd::kRotateLeft, "Rotate &Left"),
+    Cmd(kMenuFolderOne, QzIndexCmd::kRotateRight, "Rotate &Right"),
+    Cmd(kMenuFolderOne, QzIndexCmd::kConvert, "Con&vert..."),
+    Cmd(kMenuFolderOne, QzIndexCmd::kSetWallpaper, "Set as &Wallpaper"),
+    Cmd(kMenuFolderOne, QzIndexCmd::kSendToCamera, "Send &to Camera"),
+    Sep(kMenuFolderOne),
+    Cmd(kMenuFolderOne, QzIndexCmd::kRenamePicture, "Re&name..."),
+    Cmd(kMenuFolderOne, QzIndexCmd::kDelete, "&Delete"),
+    Sep(kMenuFolderOne),
+    Cmd(kMenuFolderOne, QzIndexCmd::kProperties, "Propert&ies..."),
+
+    Pop(kMenuFolderContextSeveral, kMenuFolderSeveral, "Pictures"),
+    Cmd(kMenuFolderSeveral, kIdFileOpen, "&Open"),
+    Cmd(kMenuFolderSeveral, QzIndexCmd::kSlideShow, "Slide S&how"),
+    Sep(kMenuFolderSeveral),
+    Cmd(kMenuFolderSeveral, QzIndexCmd::kRotateLeft, "Rotate &Left"),
+    Cmd(kMenuFolderSeveral, QzIndexCmd::kRotateRight, "Rotate &Right"),
+    Cmd(kMenuFolderSeveral, QzIndexCmd::kConvert, "Con&vert..."),
+    Cmd(kMenuFolderSeveral, QzIndexCmd::kSendToCamera, "Send &to Camera"),
+    Sep(kMenuFolderSeveral),
+    Cmd(kMenuFolderSeveral, QzIndexCmd::kBatchRename, "&Batch Rename..."),
+    Cmd(kMenuFolderSeveral, QzIndexCmd::kDelete, "&Delete"),
+
+    Pop(kMenuFolderContextNone, kMenuFolderNone, "Index"),
+    Cmd(kMenuFolderNone, QzIndexCmd::kViewSmall, "S&mall Thumbnails"),
+    Cmd(kMenuFolderNone, QzIndexCmd::kViewLarge, "&Large Thumbnails"),
+    Cmd(kMenuFolderNone, QzIndexCmd::kViewTable, "&Details"),
+    Sep(kMenuFolderNone),
+    Cmd(kMenuFolderNone, QzIndexCmd::kSortName, "Sort by &Name"),
+    Cmd(kMenuFolderNone, QzIndexCmd::kSortSize, "Sort by Si&ze"),
+    Cmd(kMenuFolderNone, QzIndexCmd::kSortDate, "Sort by D&ate"),
+    Cmd(kMenuFolderNone, QzIndexCmd::kSortType, "Sort by T&ype"),
+    Sep(kMenuFolderNone),
+    Cmd(kMenuFolderNone, QzIndexCmd::kSelectAll, "&Select All"),
+    Cmd(kMenuFolderNone, kCmdRefresh, "&Refresh"),
+
+    // The camera index's own picture commands join these as they come.
+    Pop(kMenuCameraContextOne, kMenuCameraOne, "Picture"),
+    Cmd(kMenuCameraOne, kIdFileOpen, "&Open"),
+    Sep(kMenuCameraOne),
+    Cmd(kMenuCameraOne, QzIndexCmd::kProtect, "&Protect"),
+    Cmd(kMenuCameraOne, QzIndexCmd::kUnprotect, "&Unprotect"),
+    Cmd(kMenuCameraOne, QzIndexCmd::kDelete, "&Delete"),
+    Sep(kMenuCameraOne),
+    Cmd(kMenuCameraOne, QzIndexCmd::kProperties, "Propert&ies..."),
+
+    Pop(kMenuCameraContextSeveral, kMenuCameraSeveral, "Pictures"),
+    Cmd(kMenuCameraSeveral, kIdFileOpen, "&Open"),
+    Sep(kMenuCameraSeveral),
+    Cmd(kMenuCameraSeveral, QzIndexCmd::kProtect, "&Protect"),
+    Cmd(kMenuCameraSeveral, QzIndexCmd::kUnprotect, "&Unprotect"),
+    Cmd(kMenuCameraSeveral, QzIndexCmd::kDelete, "&Delete"),
+
+    Pop(kMenuCameraContextNone, kMenuCameraNone, "Index"),
+    Cmd(kMenuCameraNone, QzIndexCmd::kViewSmall, "S&mall Thumbnails"),
+    Cmd(kMenuCameraNone, QzIndexCmd::kViewLarge, "&Large Thumbnails"),
+    Cmd(kMenuCameraNone, QzIndexCmd::kViewTable, "&Details"),
+    Sep(kMenuCameraNone),
+    Cmd(kMenuCameraNone, QzIndexCmd::kSelectAll, "&Select All"),
+    Cmd(kMenuCameraNone, kCmdDownloadAll, "Download &All Pictures"),
+    Cmd(kMenuCameraNone, kCmdRefresh, "&Refresh"),
 
     // ---- Help ----
     Cmd(kMenuHelp, kCmdHelpFinder, "&Help Topics\tF1"),

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QString>
 
+#include "platform/ui/QzCmdUI.h"
 #include "platform/ui/QzCommandAction.h"
 #include "resources/QzResourceModule.h"
 
@@ -24,6 +25,14 @@ QList<QMenu*> QzMenuLoader::LoadMenuBar(unsigned id, QzCmdTarget* target, QWidge
         menus.append(menu);
     }
     return menus;
+}
+
+QMenu* QzMenuLoader::LoadContextMenu(unsigned id, QzCmdTarget* target, QWidget* parent) {
+    const QList<QMenu*> menus = LoadMenuBar(id, target, parent);
+    for (qsizetype i = 1; i < menus.size(); ++i) delete menus[i];
+    if (menus.isEmpty()) return nullptr;
+    QzCmdUI::UpdateOnShow(menus.front(), target);
+    return menus.front();
 }
 
 void QzMenuLoader::FillMenu(QMenu* menu, unsigned id, QzCmdTarget* target) {

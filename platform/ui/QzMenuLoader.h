@@ -18,6 +18,10 @@ public:
     // commands to target (which must outlive them); empty when the module
     // has no such menu.
     static QList<QMenu*> LoadMenuBar(unsigned id, QzCmdTarget* target, QWidget* parent);
+    // A context menu: the first pop-up of menu id, its items brought up to
+    // date through target each time it opens; null when the module has none.
+    // The caller owns it.
+    static QMenu* LoadContextMenu(unsigned id, QzCmdTarget* target, QWidget* parent);
     // Fills menu with the items of menu id.
     static void FillMenu(QMenu* menu, unsigned id, QzCmdTarget* target);
 };

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/application/QzVelmoraIds.h"
+#include "resources/QzMenuIds.h"
 #include "resources/QzResourceModule.h"
 
 namespace {
@@ -69,5 +70,23 @@ TEST(VelmoraMenus, EveryWindowKindHasMenusWithDistinctMnemonicsAndKeys) {
         walk.Walk(bar, std::to_string(bar));
         EXPECT_TRUE(walk.faults.empty()) << ::testing::PrintToString(walk.faults);
         EXPECT_FALSE(walk.keys.empty());
+    }
+}
+
+// A context menu shows its first pop-up, whose items follow the same rules.
+TEST(VelmoraMenus, ContextMenusHaveTheirItemsInAFirstPopUp) {
+    std::unique_ptr<QzResourceModule> module(QzResourceModule::OpenProgramModule());
+    ASSERT_NE(module, nullptr);
+    for (unsigned menu :
+         {kMenuFolderContextOne, kMenuFolderContextSeveral, kMenuFolderContextNone,
+          kMenuCameraContextOne, kMenuCameraContextSeveral, kMenuCameraContextNone}) {
+        SCOPED_TRACE(menu);
+        const std::vector<QzMenuItem> items = module->MenuItems(menu);
+        ASSERT_FALSE(items.empty());
+        ASSERT_EQ(items.front().kind, kQzMenuPopup);
+        MenuWalk walk{*module, {}, {}};
+        walk.Walk(items.front().id, std::to_string(menu));
+        EXPECT_TRUE(walk.faults.empty()) << ::testing::PrintToString(walk.faults);
+        EXPECT_FALSE(module->MenuItems(items.front().id).empty());
     }
 }
