@@ -6,8 +6,9 @@
 // drawn, the idle passes run as the program runs them), writes the paths of
 // those pictures to LIST, then "repaint ms" (the whole sheet drawn again
 // from the cached thumbnails, median of 20) and per sort mode "sort-N ms"
-// (the stable sort, prepared values included) beside "insertion-N ms" (one
-// by one insertion over the same prepared values).
+// (the index's sort once the mode's values are read, with the first sort
+// that reads them in brackets) beside "insertion-N ms" (one by one insertion
+// over the same values, its order checked against the index's).
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
@@ -120,17 +121,29 @@ int main(int argc, char** argv) {
         }
         std::printf("repaint %.2f\n", Median(repaints) * 1e3);
 
+        // The document reads a mode's values once per catalog: the first sort
+        // in a mode pays for reading them, every later one only sorts.
         const int32_t* keys = QzCS_ImageKeys(index.GetCatalog());
         for (int mode = 1; mode <= 4; ++mode) {
             auto at = Clock::now();
+            index.SetSortMode(mode);
+            const double first = Since(at);
+            index.SetSortMode(QzXContactSheetDocument::kSortCatalog);
+            at = Clock::now();
+            index.SetSortMode(mode);
+            std::printf("sort-%d %.2f (the first, values read, %.2f)\n", mode, Since(at) * 1e3,
+                        first * 1e3);
             auto sorter = QzXContactSheetSorter::Create(mode, index.GetCatalog());
             if (!sorter || !sorter->Prepare(keys)) return 1;
-            const std::vector<int> sorted = sorter->Sort();
-            std::printf("sort-%d %.2f\n", mode, Since(at) * 1e3);
             at = Clock::now();
             const std::vector<int> inserted = InsertionOrder(*sorter, index.GetCount());
-            std::printf("insertion-%d %.2f%s\n", mode, Since(at) * 1e3,
-                        inserted == sorted ? "" : " (orders differ)");
+            const double insertion = Since(at);
+            bool same = true;
+            for (size_t k = 0; k < inserted.size(); ++k)
+                same = same && index.GetKeyAt(static_cast<int>(k)) ==
+                                   keys[static_cast<size_t>(inserted[k])];
+            std::printf("insertion-%d %.2f%s\n", mode, insertion * 1e3,
+                        same ? "" : " (orders differ)");
         }
     }
     TmmTerminate();

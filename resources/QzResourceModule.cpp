@@ -79,7 +79,72 @@ QzResourceModule* QzResourceModule::Open(const char* fileName, std::string* erro
             return nullptr;
         }
     }
+    std::string menuError;
+    if (!module->ReadMenus(&menuError)) {
+        SetError(error, "resource module " + path + ": " + menuError);
+        delete module;
+        return nullptr;
+    }
     return module;
+}
+
+bool QzResourceModule::ReadMenus(std::string* error) {
+    auto fn = reinterpret_cast<QzMenuTableFn>(dlsym(m_handle, QZ_MENU_TABLE_SYMBOL));
+    const QzMenuTable* table = fn != nullptr ? fn() : nullptr;
+    if (table == nullptr) return true;  // a module without menus
+    if (table->version != kQzMenuTableVersion ||
+        (table->items == nullptr && table->itemCount != 0)) {
+        *error = "no menu table of this program's version";
+        return false;
+    }
+    m_menuItems.assign(table->items, table->items + table->itemCount);
+    std::stable_sort(m_menuItems.begin(), m_menuItems.end(),
+                     [](const QzMenuItem& a, const QzMenuItem& b) { return a.menu < b.menu; });
+    for (const QzMenuItem& item : m_menuItems) {
+        const std::string where =
+            "menu " + std::to_string(item.menu) + " item " + std::to_string(item.id);
+        if (item.kind > kQzMenuPopup) {
+            *error = where + " is of no known kind";
+            return false;
+        }
+        if (item.kind != kQzMenuSeparator && (item.text == nullptr || item.text[0] == '\0')) {
+            *error = where + " has no text";
+            return false;
+        }
+        if (item.kind == kQzMenuPopup && !HasMenu(item.id)) {
+            *error = where + " opens a menu that is not there";
+            return false;
+        }
+    }
+    // A pop-up that contains itself, directly or not, would never end.
+    for (const QzMenuItem& item : m_menuItems) {
+        std::vector<unsigned> open = {item.menu};
+        for (std::size_t depth = 0; !open.empty(); ++depth) {
+            if (depth > m_menuItems.size()) {
+                *error = "menu " + std::to_string(item.menu) + " contains itself";
+                return false;
+            }
+            std::vector<unsigned> next;
+            for (unsigned menu : open)
+                for (const QzMenuItem& sub : MenuItems(menu))
+                    if (sub.kind == kQzMenuPopup) next.push_back(sub.id);
+            open.swap(next);
+        }
+    }
+    return true;
+}
+
+std::vector<QzMenuItem> QzResourceModule::MenuItems(unsigned id) const {
+    const auto range = std::equal_range(
+        m_menuItems.begin(), m_menuItems.end(), QzMenuItem{id, kQzMenuCommand, 0, nullptr},
+        [](const QzMenuItem& a, const QzMenuItem& b) { return a.menu < b.menu; });
+    return {range.first, range.second};
+}
+
+bool QzResourceModule::HasMenu(unsigned id) const {
+    return std::binary_search(
+        m_menuItems.begin(), m_menuItems.end(), QzMenuItem{id, kQzMenuCommand, 0, nullptr},
+        [](const QzMenuItem& a, const QzMenuItem& b) { return a.menu < b.menu; });
 }
 
 QzResourceModule* QzResourceModule::OpenProgramModule(std::string* error) {

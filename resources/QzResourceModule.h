@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "resources/QzMenuTable.h"
+
 class QzResourceModule
 {
 public:
@@ -28,6 +30,10 @@ public:
     // 0, the buffer untouched, when there is no such text.
     int LoadString(unsigned id, char* buffer, int size) const;
     const std::string& Path() const { return m_path; }
+    // The items of menu id in table order; empty when the module has no such
+    // menu.
+    std::vector<QzMenuItem> MenuItems(unsigned id) const;
+    bool HasMenu(unsigned id) const;
 
     // The module every text lookup reads; null until the program sets one.
     // Deleting the current module makes the current module null.
@@ -42,10 +48,14 @@ public:
 
 private:
     QzResourceModule() = default;
+    // Takes the module's optional menu table; false, with the reason, when
+    // it is there but not sound.
+    bool ReadMenus(std::string* error);
 
     void* m_handle = nullptr;
     std::string m_path;
     std::vector<std::pair<unsigned, const char*>> m_strings;  // sorted by id
+    std::vector<QzMenuItem> m_menuItems;                      // stable-sorted by menu
 };
 
 // The current module's text of the id, or null (no module or no text).

@@ -149,6 +149,8 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsIndexOpening, "Opening %s"},
     {kIdsIndexDeleteAsk, "Delete the %d selected pictures?"},
     {kIdsIndexDeleting, "Deleting %s"},
+    {kIdsIndexReadingFolder, "Reading %s"},
+    {kIdsIndexFilesRead, "%d files looked at"},
     {kIdsIndexKilobytesFormat, "%d KB"},
     {kIdsIndexPixelSizeFormat, "%d x %d"},
     {kIdsIndexNumberFormat, "%d"},

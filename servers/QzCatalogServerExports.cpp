@@ -161,6 +161,10 @@ QZCS_EXPORT void QzCS_SetDeletedCallback(QzCSDeletedCallback callback) {
     if (CCatalogManager* m = Manager()) m->SetDeletedCallback(callback);
 }
 
+QZCS_EXPORT void QzCS_SetLoadProgressCallback(QzCSLoadProgressCallback callback) {
+    if (CCatalogManager* m = Manager()) m->SetLoadProgressCallback(callback);
+}
+
 QZCS_EXPORT void QzCS_SetAddedCallback(QzCSAddedCallback callback) {
     if (CCatalogManager* m = Manager()) m->SetAddedCallback(callback);
 }

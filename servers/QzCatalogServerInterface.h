@@ -32,6 +32,9 @@ constexpr int QzCSCatalogOfKey(int32_t key) {
 using QzCSModifiedCallback = void (*)(int32_t key);
 using QzCSDeletedCallback = void (*)(int32_t key);
 using QzCSAddedCallback = void (*)(QzString* path, int catalogId);
+// Called as a catalog is filled, with the files looked at so far; answering 0
+// stops the filling, and the catalog keeps what it has.
+using QzCSLoadProgressCallback = int (*)(int filesRead);
 
 // One line per export: name, result type, argument types.
 #define QZCS_EXPORTS(X)                                           \
@@ -68,6 +71,7 @@ using QzCSAddedCallback = void (*)(QzString* path, int catalogId);
     X(SetModifiedCallback, void, QzCSModifiedCallback)            \
     X(SetDeletedCallback, void, QzCSDeletedCallback)              \
     X(SetAddedCallback, void, QzCSAddedCallback)                  \
+    X(SetLoadProgressCallback, void, QzCSLoadProgressCallback)    \
     X(SetPhotoDevice, void, QzXVelmoraCamera*)                    \
     X(CreatePhotoDevice, QzXVelmoraCamera*)                       \
     X(DestroyPhotoDevice, void, QzXVelmoraCamera*)

@@ -132,6 +132,8 @@ QzXVelmoraAppFrameWindow::QzXVelmoraAppFrameWindow() {
         ui->SetCheck(toolBar_ && toolBar_->isVisible() ? 1 : 0);
     });
     AddCommand(qzvelmora::kCmdViewStatusBar, [this] { ToggleStatusBar(); });
+    AddUpdateCommandUI(qzvelmora::kCmdViewStatusBar,
+                       [this](QzCmdUI* ui) { ui->SetCheck(statusBar()->isHidden() ? 0 : 1); });
     AddCommand(qzvelmora::kCmdWindowCascade, [this] { CascadeWindows(); });
     AddCommand(qzvelmora::kCmdWindowTileVert, [this] { TileWindows(); });
     AddCommand(qzvelmora::kCmdWindowNext, [this] { GetMDIClient()->activateNextSubWindow(); });

@@ -1,7 +1,17 @@
-// Command ids of the index windows' file commands.
+// Command ids of the index windows: their view and sort modes, selection and
+// file commands.
 #pragma once
 
 namespace QzIndexCmd {
+inline constexpr unsigned kViewSmall = 601;
+inline constexpr unsigned kViewLarge = 602;
+inline constexpr unsigned kViewTable = 603;
+inline constexpr unsigned kSortName = 604;
+inline constexpr unsigned kSortSize = 605;
+inline constexpr unsigned kSortDate = 606;
+inline constexpr unsigned kSortType = 607;
+inline constexpr unsigned kSelectAll = 32788;
+inline constexpr unsigned kSelectNone = 32789;
 inline constexpr unsigned kFindPictures = 32900;
 inline constexpr unsigned kProperties = 651;
 inline constexpr unsigned kSlideShow = 32965;

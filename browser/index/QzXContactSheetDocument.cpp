@@ -11,6 +11,7 @@
 
 #include "browser/index/QzMContactSheetView.h"
 #include "browser/index/QzXContactSheetSorter.h"
+#include "browser/index/QzXFolderLoadProgress.h"
 #include "core/base/QzPathName.h"
 #include "framework/app/QzXApplication.h"
 #include "framework/controls/QzMessageBox.h"
@@ -196,6 +197,7 @@ void QzXContactSheetDocument::LoadCatalog(int catalog) {
     m_queue.clear();
     m_busy = true;
     m_catalog = catalog;
+    for (auto& sorter : m_sorters) sorter.reset();
     m_catalogKeys = nullptr;
     m_count = 0;
     if (catalog != -1) {
@@ -229,11 +231,16 @@ void QzXContactSheetDocument::LoadCatalog(int catalog) {
 
 void QzXContactSheetDocument::Sort() {
     if (m_catalog == -1 || m_count == 0 || m_sortMode < kSortName || m_sortMode > kSortType) return;
-    std::unique_ptr<QzXContactSheetSorter> sorter =
-        QzXContactSheetSorter::Create(m_sortMode, m_catalog);
-    // The sorter counts the catalog itself; a catalog that changed under us
-    // since it was loaded is not sorted.
-    if (!sorter || sorter->GetCount() != m_count || !sorter->Prepare(m_catalogKeys)) return;
+    std::unique_ptr<QzXContactSheetSorter>& sorter = m_sorters[static_cast<size_t>(m_sortMode - 1)];
+    if (!sorter) {
+        sorter = QzXContactSheetSorter::Create(m_sortMode, m_catalog);
+        // The sorter counts the catalog itself; a catalog that changed under
+        // us since it was loaded is not sorted.
+        if (!sorter || sorter->GetCount() != m_count || !sorter->Prepare(m_catalogKeys)) {
+            sorter.reset();
+            return;
+        }
+    }
     const std::vector<int> order = sorter->Sort();
     for (size_t k = 0; k < order.size(); ++k)
         m_displayOrder[k] = m_catalogKeys[static_cast<size_t>(order[k])];
@@ -255,7 +262,18 @@ bool QzXContactSheetDocument::OpenLocation(QzString* location, int subFolders) {
     if (place.GetLength() > 1 && place.GetText()[place.GetLength() - 1] == '/')
         place = QzString(
             std::string(place.GetText(), static_cast<size_t>(place.GetLength() - 1)).c_str());
-    const int catalog = QzCS_CreateSpecificCatalogOnLocation(&place, &m_serverType, subFolders);
+    // A long read shows its progress and may be cancelled; the events it
+    // lets through must not reach the catalog just given up.
+    m_catalogKeys = nullptr;
+    m_count = 0;
+    m_displayOrder.clear();
+    m_busy = true;
+    int catalog = -1;
+    {
+        QzXFolderLoadProgress progress(QString::fromUtf8(place.GetText()));
+        catalog = QzCS_CreateSpecificCatalogOnLocation(&place, &m_serverType, subFolders);
+    }
+    m_busy = false;
     IsConnectionLost();
     m_title = place;
     const int size = ReadSetting("ThumbNail Size", 0);
@@ -305,7 +323,14 @@ int QzXContactSheetDocument::Refresh() {
     }
     m_busy = true;
     QzSetCursor(1);
-    QzCS_RefreshCatalog(m_catalog);
+    {
+        // The rebuild frees the keys the document holds.
+        m_catalogKeys = nullptr;
+        m_count = 0;
+        m_displayOrder.clear();
+        QzXFolderLoadProgress progress(QString::fromUtf8(m_title.GetText()));
+        QzCS_RefreshCatalog(m_catalog);
+    }
     LoadCatalog(m_catalog);
     m_busy = false;
     QzSetCursor(0);
@@ -442,6 +467,13 @@ void QzXContactSheetDocument::ApplyChangedKeys() {
     m_busy = false;
     const std::vector<int32_t> keys = m_queue;
     for (int32_t key : keys) {
+        // The picture keeps its place until the next sort, which sees its
+        // new values.
+        const int32_t* end = m_catalogKeys ? m_catalogKeys + m_count : nullptr;
+        const int32_t* at = m_catalogKeys ? std::find(m_catalogKeys, end, key) : nullptr;
+        if (at != end)
+            for (auto& sorter : m_sorters)
+                if (sorter) sorter->Reread(static_cast<int>(at - m_catalogKeys));
         if (m_table) m_table->RedrawKey(key);
         if (m_thumbnails) m_thumbnails->RedrawKey(key);
     }

@@ -11,16 +11,21 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "browser/index/QzIndexCommandIds.h"
 #include "core/base/QzString.h"
 #include "framework/documents/QzXDocument.h"
+#include "platform/ui/QzCommandIds.h"
 
 class QzMContactSheetView;
 class QzXDocumentFile;
+
+class QzXContactSheetSorter;
 
 class QzXContactSheetDocument : public QzXDocument
 {
@@ -30,12 +35,17 @@ public:
     static constexpr int kSortCatalog = 0, kSortName = 1, kSortSize = 2, kSortDate = 3,
                          kSortType = 4;
     // The commands the document carries.
-    static constexpr unsigned kCmdIndexSmall = 601, kCmdIndexLarge = 602, kCmdIndexTable = 603,
-                              kCmdIndexSortName = 604, kCmdIndexSortSize = 605,
-                              kCmdIndexSortDate = 606, kCmdIndexSortType = 607,
-                              kCmdIndexDelete = 660, kCmdIndexSelectAll = 32788,
-                              kCmdIndexSelectNone = 32789, kCmdIndexOpen = 57601,
-                              kCmdIndexSave = 57603;
+    static constexpr unsigned kCmdIndexSmall = QzIndexCmd::kViewSmall,
+                              kCmdIndexLarge = QzIndexCmd::kViewLarge,
+                              kCmdIndexTable = QzIndexCmd::kViewTable,
+                              kCmdIndexSortName = QzIndexCmd::kSortName,
+                              kCmdIndexSortSize = QzIndexCmd::kSortSize,
+                              kCmdIndexSortDate = QzIndexCmd::kSortDate,
+                              kCmdIndexSortType = QzIndexCmd::kSortType,
+                              kCmdIndexDelete = QzIndexCmd::kDelete,
+                              kCmdIndexSelectAll = QzIndexCmd::kSelectAll,
+                              kCmdIndexSelectNone = QzIndexCmd::kSelectNone,
+                              kCmdIndexOpen = kIdFileOpen, kCmdIndexSave = kIdFileSave;
     // Kinds of queued changes.
     static constexpr int kQueueNone = 0, kQueueModified = 1, kQueueDeleted = 2, kQueueAdded = 3;
 
@@ -174,4 +184,8 @@ private:
     bool m_viewSwapRunning = false;
     int m_keyUses = 0;
     bool m_refreshWaiting = false;
+    // Each sort mode's values, read through the broker once per catalog load
+    // (reading them is what costs: one file header per picture for dates);
+    // a modified picture's values are read again.
+    std::array<std::unique_ptr<QzXContactSheetSorter>, 4> m_sorters;
 };

@@ -39,6 +39,11 @@ bool QzXContactSheetLongSorter::Prepare(const int32_t* keys) {
     return true;
 }
 
+void QzXContactSheetLongSorter::Reread(int index) {
+    if (m_keys && index >= 0 && index < GetCount())
+        m_values[static_cast<size_t>(index)] = ValueOf(index);
+}
+
 std::vector<int> QzXContactSheetLongSorter::Sort() const {
     std::vector<int> order(static_cast<size_t>(GetCount()));
     std::iota(order.begin(), order.end(), 0);
@@ -73,14 +78,20 @@ bool QzXContactSheetStringSorter::Prepare(const int32_t* keys) {
     m_keys = keys;
     m_texts.assign(static_cast<size_t>(GetCount()), std::u32string());
     m_present.assign(static_cast<size_t>(GetCount()), 0);
-    for (int i = 0; i < GetCount(); ++i) {
-        QString text;
-        if (!TextOf(i, &text)) continue;
-        const QList<uint> folded = QzContactSheetFoldCase(text).toUcs4();
-        m_texts[static_cast<size_t>(i)].assign(folded.begin(), folded.end());
-        m_present[static_cast<size_t>(i)] = 1;
-    }
+    for (int i = 0; i < GetCount(); ++i) Read(i);
     return true;
+}
+
+void QzXContactSheetStringSorter::Read(int index) {
+    const auto at = static_cast<size_t>(index);
+    QString text;
+    m_present[at] = TextOf(index, &text) ? 1 : 0;
+    const QList<uint> folded = QzContactSheetFoldCase(text).toUcs4();
+    m_texts[at].assign(folded.begin(), folded.end());
+}
+
+void QzXContactSheetStringSorter::Reread(int index) {
+    if (m_keys && index >= 0 && index < GetCount()) Read(index);
 }
 
 bool QzXContactSheetStringSorter::Less(int a, int b) const {

@@ -33,6 +33,8 @@ public:
     virtual bool Compare(int a, int b) const = 0;
     // Indices into the keys in display order.
     virtual std::vector<int> Sort() const = 0;
+    // Reads the value of the picture at index again (it was modified).
+    virtual void Reread(int index) = 0;
 
     int GetCount() const { return m_count; }
     int GetCatalog() const { return m_catalog; }
@@ -62,6 +64,7 @@ public:
     bool Prepare(const int32_t* keys) override;
     bool Compare(int a, int b) const override { return m_values[a] >= m_values[b]; }
     std::vector<int> Sort() const override;
+    void Reread(int index) override;
     // The value of the picture at index, kNoValue when it cannot be read.
     virtual int64_t ValueOf(int index) = 0;
     int64_t CachedValue(int index) const { return m_values[index]; }
@@ -77,11 +80,13 @@ public:
     bool Prepare(const int32_t* keys) override;
     bool Compare(int a, int b) const override { return Less(a, b); }
     std::vector<int> Sort() const override;
+    void Reread(int index) override;
     // The text of the picture at index (UTF-8); false when it is missing.
     virtual bool TextOf(int index, QString* out) = 0;
 
 private:
     bool Less(int a, int b) const;
+    void Read(int index);
     // Case-folded texts as code points, and whether each was read.
     std::vector<std::u32string> m_texts;
     std::vector<char> m_present;

@@ -43,7 +43,7 @@ namespace {
 
 constexpr uint32_t kPrinterCheckMs = 15000;
 constexpr unsigned kCmdCloseAllDocuments = 32870;
-constexpr unsigned kCmdSaveAll = 32899;
+constexpr unsigned kCmdSaveAll = kIdFileSaveAll;
 
 // The request a later instance sends: "activate", a newline, the path (or
 // nothing) and a newline.

@@ -298,6 +298,11 @@ void QzXCatalogServer::SetModifiedCallback(QzCSModifiedCallback callback) {
         if (server->SetModifiedCallback) server->SetModifiedCallback(callback);
 }
 
+void QzXCatalogServer::SetLoadProgressCallback(QzCSLoadProgressCallback callback) {
+    for (auto& server : m_servers)
+        if (server->SetLoadProgressCallback) server->SetLoadProgressCallback(callback);
+}
+
 void QzXCatalogServer::SetDeletedCallback(QzCSDeletedCallback callback) {
     for (auto& server : m_servers)
         if (server->SetDeletedCallback) server->SetDeletedCallback(callback);
@@ -404,6 +409,9 @@ void QzCS_SetModifiedCallback(QzCSModifiedCallback callback) {
 }
 void QzCS_SetDeletedCallback(QzCSDeletedCallback callback) {
     QzXCatalogServer::Instance().SetDeletedCallback(callback);
+}
+void QzCS_SetLoadProgressCallback(QzCSLoadProgressCallback callback) {
+    QzXCatalogServer::Instance().SetLoadProgressCallback(callback);
 }
 void QzCS_SetAddedCallback(QzCSAddedCallback callback) {
     QzXCatalogServer::Instance().SetAddedCallback(callback);

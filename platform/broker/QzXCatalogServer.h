@@ -91,6 +91,8 @@ public:
     void SetModifiedCallback(QzCSModifiedCallback callback);
     void SetDeletedCallback(QzCSDeletedCallback callback);
     void SetAddedCallback(QzCSAddedCallback callback);
+    // Every server that reports how far a catalog's filling has come.
+    void SetLoadProgressCallback(QzCSLoadProgressCallback callback);
 
     // Catalog ids fit the 15 bits below the key's sign.
     static constexpr int kMaxCatalogId = 0x7FFF;
@@ -146,3 +148,4 @@ void QzCS_SetPhotoDevice(QzXVelmoraCamera* camera, QzString* serverType);
 void QzCS_SetModifiedCallback(QzCSModifiedCallback callback);
 void QzCS_SetDeletedCallback(QzCSDeletedCallback callback);
 void QzCS_SetAddedCallback(QzCSAddedCallback callback);
+void QzCS_SetLoadProgressCallback(QzCSLoadProgressCallback callback);

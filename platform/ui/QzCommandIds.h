@@ -14,6 +14,7 @@ constexpr unsigned kIdFileSaveAs = 57604;
 constexpr unsigned kIdFilePageSetup = 57605;
 constexpr unsigned kIdFilePrintSetup = 57606;
 constexpr unsigned kIdFilePrint = 57607;
+constexpr unsigned kIdFileSaveAll = 32899;
 constexpr unsigned kIdFileRecentFirst = 57616;  // the recent-file entries, 16 at most
 constexpr unsigned kIdFileRecentLast = 57631;
 

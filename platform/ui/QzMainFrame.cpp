@@ -14,6 +14,7 @@
 #include "platform/ui/QzCommandIds.h"
 #include "platform/ui/QzDocTemplate.h"
 #include "platform/ui/QzDocument.h"
+#include "platform/ui/QzMenuLoader.h"
 #include "resources/QzResourceModule.h"
 
 QzMainFrame::QzMainFrame() : QMainWindow(nullptr), QzFrame(this), mdiArea_(new QMdiArea(this)) {
@@ -47,6 +48,7 @@ bool QzMainFrame::LoadFrame(unsigned resourceId) {
     SetResourceId(resourceId);
     if (const char* text = QzFindResourceString(resourceId))
         SetAppTitle(QString::fromUtf8(text).section(QLatin1Char('\n'), 0, 0));
+    OnUpdateFrameMenu(MDIGetActive());
     return true;
 }
 
@@ -111,7 +113,22 @@ void QzMainFrame::OnUpdateFrameTitle(bool addToTitle) {
     setWindowTitle(title);
 }
 
-void QzMainFrame::OnUpdateFrameMenu(QzChildFrame*) {}
+void QzMainFrame::OnUpdateFrameMenu(QzChildFrame* active) {
+    const unsigned kind = active != nullptr ? active->GetResourceId() : 0;
+    ShowMenus(kind != 0 && QzMenuLoader::HasMenu(kind) ? kind : GetResourceId());
+}
+
+void QzMainFrame::ShowMenus(unsigned id) {
+    if (id == shownMenu_) return;
+    auto found = menus_.find(id);
+    if (found == menus_.end())
+        found = menus_.emplace(id, QzMenuLoader::LoadMenuBar(id, this, this)).first;
+    // The menus leave the bar but stay alive: a command chosen from one of
+    // them may be what switched the window.
+    menuBar()->clear();
+    for (QMenu* menu : found->second) menuBar()->addMenu(menu);
+    shownMenu_ = id;
+}
 
 void QzMainFrame::OnClose() {
     QzApp* app = QzApp::Get();

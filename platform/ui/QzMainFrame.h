@@ -7,13 +7,16 @@
 // Closing it asks every document, closes them all and ends the program.
 #pragma once
 
+#include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <map>
 #include <vector>
 
 #include "platform/ui/QzFrame.h"
 
 class QMdiArea;
+class QMenu;
 class QzChildFrame;
 
 class QzMainFrame : public QMainWindow, public QzFrame
@@ -48,9 +51,12 @@ public:
     // title while its window is not maximised (the MDI area adds a maximised
     // window's title itself).
     void OnUpdateFrameTitle(bool addToTitle) override;
-    // The active document window changed (null: none is left); its menus
-    // may differ. [nothing]
+    // The active document window changed (null: none is left): the menu bar
+    // shows the menus of its kind (its resource id), or the frame's own when
+    // the resource module has none for it.
     virtual void OnUpdateFrameMenu(QzChildFrame* active);
+    // The id of the menus the menu bar shows; 0 for none.
+    unsigned GetShownMenuId() const { return shownMenu_; }
 
     // What a close request does: every document is asked (SaveAllModified);
     // when none refuses, all are closed, the window goes and the program
@@ -78,7 +84,12 @@ private:
     // The active child changes: views and menus hear of it.
     void SetActiveChild(QzChildFrame* frame);
 
+    // Shows the menus of id, made the first time they are asked for.
+    void ShowMenus(unsigned id);
+
     QMdiArea* mdiArea_;
+    std::map<unsigned, QList<QMenu*>> menus_;  // by menu id, kept for the frame's life
+    unsigned shownMenu_ = 0;
     QPointer<QzChildFrame> activeChild_;
     QString appTitle_;
     QString titleSet_;  // the title last set

@@ -14,7 +14,9 @@ CVelmoraCameraCatalogImageCache::CVelmoraCameraCatalogImageCache(int catalogId,
 CVelmoraCameraCatalogImageCache::~CVelmoraCameraCatalogImageCache() { StopThumbnailThread(); }
 
 void CVelmoraCameraCatalogImageCache::ThumbnailLoop() {
-    while (QzXDocumentFile* document = NextToDo()) {
+    bool wanted = false;
+    while (QzXDocumentFile* document = NextToDo(&wanted)) {
+        if (!wanted) EnterIdlePriority();
         document->ReadThumbnail();
         ThumbnailDone(document);
         // A camera that is gone gives no more thumbnails: the loop ends, and

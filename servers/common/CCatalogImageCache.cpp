@@ -148,7 +148,8 @@ QzXImage* CCatalogImageCache::GetThumbnail(int32_t key, int makeNow) {
             if (!makeNow) {
                 // A window is waiting for this one: it is made next, so the
                 // pictures on screen come before the rest.
-                MoveToFrontLocked(entry->document);
+                if (MoveToFrontLocked(entry->document)) m_wanted.insert(entry->document);
+                m_windowAsked = true;
                 return nullptr;
             }
             document = entry->document;
@@ -249,14 +250,16 @@ void CCatalogImageCache::QueueLocked(QzXDocumentFile* document) {
         m_toDo.push_back(document);
 }
 
-void CCatalogImageCache::MoveToFrontLocked(QzXDocumentFile* document) {
+bool CCatalogImageCache::MoveToFrontLocked(QzXDocumentFile* document) {
     const auto found = std::find(m_toDo.begin(), m_toDo.end(), document);
-    if (found == m_toDo.end() || found == m_toDo.begin()) return;
+    if (found == m_toDo.end()) return false;
     std::rotate(m_toDo.begin(), found, found + 1);
+    return true;
 }
 
 void CCatalogImageCache::RemoveFromToDoLocked(const QzXDocumentFile* document) {
     m_toDo.erase(std::remove(m_toDo.begin(), m_toDo.end(), document), m_toDo.end());
+    m_wanted.erase(document);
 }
 
 void CCatalogImageCache::FillToDoLocked() {
@@ -264,14 +267,30 @@ void CCatalogImageCache::FillToDoLocked() {
         if (!entry->thumbnail) QueueLocked(entry->document);
 }
 
-QzXDocumentFile* CCatalogImageCache::NextToDo() {
+QzXDocumentFile* CCatalogImageCache::NextToDo(bool* wanted) {
+    if (wanted) *wanted = false;
     if (RunEventIsSet()) return nullptr;
     std::lock_guard<std::mutex> lock(m_mutex);
     // The shared event may be reset by another catalog's start in the
     // meantime; this catalog's own pause or end still stops its loop.
     if ((m_flags & kPaused) || m_stopping) return nullptr;
     m_flags &= static_cast<uint16_t>(~kThumbnailDone);
-    return m_toDo.empty() ? nullptr : m_toDo.front();
+    if (m_toDo.empty()) return nullptr;
+    // As many as the largest first screen shows.
+    constexpr int kFirstScreenPictures = 64;
+    bool want = m_wanted.count(m_toDo.front()) != 0;
+    if (!want && !m_windowAsked && m_madeUnasked < kFirstScreenPictures) {
+        want = true;
+        ++m_madeUnasked;
+    }
+    if (wanted) *wanted = want;
+    return m_toDo.front();
+}
+
+void CCatalogImageCache::EnterIdlePriority() {
+    // An unprivileged thread cannot leave the idle class again.
+    thread_local bool idle = false;
+    if (!idle) idle = QzMakeCurrentThreadIdle() || true;
 }
 
 void CCatalogImageCache::ThumbnailDone(QzXDocumentFile* document) {
@@ -316,7 +335,6 @@ bool CCatalogImageCache::StartThumbnailThread() {
 }
 
 void CCatalogImageCache::ThreadMain() {
-    QzMakeCurrentThreadIdle();
     for (;;) {
         try {
             ThumbnailLoop();
@@ -331,7 +349,10 @@ void CCatalogImageCache::ThreadMain() {
         m_restart = false;
         if (m_toDo.empty()) m_flags &= static_cast<uint16_t>(~kWorkPending);
         // A paused catalog refills its list when it starts again.
-        if (m_flags & kPaused) m_toDo.clear();
+        if (m_flags & kPaused) {
+            m_toDo.clear();
+            m_wanted.clear();
+        }
         m_flags &= static_cast<uint16_t>(~kThumbnailRunning);
         m_threadEnded.notify_all();
         return;

@@ -1,7 +1,8 @@
 // One catalog of a server: its pictures as entries (document file and
 // thumbnail), the array of image keys in the order the pictures were added,
 // the documents still waiting for a thumbnail, and the catalog's
-// idle-priority thumbnail thread. The servers' caches derive from it and
+// thumbnail thread (normal priority for what a window waits for, idle for
+// the rest). The servers' caches derive from it and
 // supply the thread's loop and how the to-do list is filled.
 //
 // The thumbnail thread and the exports' thread share the entries and lists
@@ -17,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "core/base/QzString.h"
@@ -148,8 +150,16 @@ protected:
     // Adds document to the to-do list unless it is on it. Mutex held.
     void QueueLocked(QzXDocumentFile* document);
     // The first document waiting for a thumbnail, null when none or when the
-    // thread is asked to stop.
-    QzXDocumentFile* NextToDo();
+    // thread is asked to stop; *wanted tells whether a window waits for it.
+    // Until a window first asks, the front of the list counts as wanted: the
+    // thread starts before the window, and the window shows the catalog's
+    // first pictures.
+    QzXDocumentFile* NextToDo(bool* wanted = nullptr);
+    // Puts the calling thumbnail thread into the idle class, for good: a
+    // thread starts at normal priority so that what a window waits for comes
+    // at once even on a busy machine, and drops to idle at the first picture
+    // nobody waits for.
+    static void EnterIdlePriority();
     // Ends and joins the thumbnail thread whoever asked it to run.
     void StopThumbnailThread();
     // The shared stop signal of every catalog's thumbnail loop.
@@ -162,13 +172,17 @@ protected:
 private:
     void ThreadMain();
     void RemoveFromToDoLocked(const QzXDocumentFile* document);
-    // A document on the to-do list goes first on it. Mutex held.
-    void MoveToFrontLocked(QzXDocumentFile* document);
+    // A document on the to-do list goes first on it; false when it is not
+    // on the list. Mutex held.
+    bool MoveToFrontLocked(QzXDocumentFile* document);
     void JoinFinishedThread();
 
     uint16_t m_flags = 0;
     std::vector<std::unique_ptr<CCachedImageData>> m_entries;
-    std::vector<QzXDocumentFile*> m_toDo;  // documents of the entries
+    std::vector<QzXDocumentFile*> m_toDo;                 // documents of the entries
+    std::unordered_set<const QzXDocumentFile*> m_wanted;  // on m_toDo, asked for by a window
+    bool m_windowAsked = false;  // a window has asked for a thumbnail not made yet
+    int m_madeUnasked = 0;       // pictures taken as wanted before that
     std::vector<std::unique_ptr<CCachedNonImageData>> m_nonImages;
     std::unique_ptr<int32_t[]> m_keys;
     CCatalogManager* m_manager;

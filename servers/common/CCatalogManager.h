@@ -21,6 +21,7 @@ class QzXImage;
 using CCatalogModifiedCallback = void (*)(int32_t key);
 using CCatalogDeletedCallback = void (*)(int32_t key);
 using CCatalogAddedCallback = void (*)(QzString* path, int catalogId);
+using CCatalogLoadProgressCallback = int (*)(int filesRead);
 
 // Results of the catalog calls.
 constexpr int kCatalogOk = 0;
@@ -72,6 +73,9 @@ public:
     virtual void SetModifiedCallback(CCatalogModifiedCallback callback);
     virtual void SetDeletedCallback(CCatalogDeletedCallback callback);
     virtual void SetAddedCallback(CCatalogAddedCallback callback);
+    void SetLoadProgressCallback(CCatalogLoadProgressCallback callback) {
+        m_loadProgress = callback;
+    }
     // Makes the catalog, adds it to the list (AddCatalog) and fills it;
     // clears the connection-lost flag.
     virtual int BuildCatalog(QzString location, int catalogId, int subFolders) = 0;
@@ -93,6 +97,11 @@ protected:
     std::vector<CCatalogImageCache*> Catalogs() const;
     // The server's connection-lost flag: one per server module.
     static int& ConnectionLost();
+    // Tells the load-progress callback of one more file looked at while a
+    // catalog is filled; false when the filling is to stop there.
+    bool LoadGoesOn(int filesRead) const {
+        return !m_loadProgress || m_loadProgress(filesRead) != 0;
+    }
 
     int m_catalogCount = 0;
     int m_identificationId = -1;  // string id of the server-type text
@@ -104,4 +113,5 @@ private:
     CCatalogModifiedCallback m_modified = nullptr;
     CCatalogDeletedCallback m_deleted = nullptr;
     CCatalogAddedCallback m_added = nullptr;
+    CCatalogLoadProgressCallback m_loadProgress = nullptr;
 };

@@ -175,6 +175,7 @@ bool CVelmoraCatalogManager::ScanFolder(const std::string& folder, bool recurse,
         // wait for ever.
         if (!S_ISREG(st.st_mode)) continue;
         ++files;
+        if (!LoadGoesOn(++m_filesRead)) return false;
         QzXDocumentFile* document = OpenPictureOrMovie(path.c_str());
         if (!document) {
             catalog->AddNonImage(QzString(path.c_str()), st.st_mtime);
@@ -198,6 +199,7 @@ int CVelmoraCatalogManager::BuildCatalog(QzString location, int catalogId, int s
     if (!catalog) return kCatalogFailed;
     catalog->SetSubFolders(subFolders != 0);
     AddCatalog(catalog);
+    m_filesRead = 0;
     ScanFolder(folder, subFolders != 0, catalog);
     return kCatalogOk;
 }

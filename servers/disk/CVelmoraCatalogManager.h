@@ -67,4 +67,5 @@ private:
 
     const QzXFileManagerList& m_kinds;
     std::mutex m_generation;
+    int m_filesRead = 0;  // files looked at by the catalog being filled
 };

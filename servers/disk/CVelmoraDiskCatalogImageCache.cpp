@@ -38,7 +38,9 @@ void CVelmoraDiskCatalogImageCache::FillToDoLocked() {
 }
 
 void CVelmoraDiskCatalogImageCache::ThumbnailLoop() {
-    while (QzXDocumentFile* document = NextToDo()) {
+    bool wanted = false;
+    while (QzXDocumentFile* document = NextToDo(&wanted)) {
+        if (!wanted) EnterIdlePriority();
         {
             std::lock_guard<std::mutex> lock(m_documentMutex);
             MakeThumbnail(document);

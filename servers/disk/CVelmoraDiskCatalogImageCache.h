@@ -3,7 +3,7 @@
 // A picture whose file holds such a thumbnail keeps it as it is; the others
 // are decoded, a JPEG at a reduced scale, and fitted into 160 x 160. Decoding
 // is done one picture at a time for the whole server, on the catalogs'
-// idle-priority threads.
+// threads (at idle priority but for what a window waits for).
 //
 // The folder-watch loop that could report changed files through the change
 // callbacks is not built: nothing in the program starts it, and a folder

@@ -39,6 +39,8 @@ TEST(QzResourceModule, RefusesWhatIsNotAPlainModuleOfTheInstallFolder) {
         {"NoSuchModule.so", "does not load"},
         {"libqzresources.so", "no string table"},  // a library, but no resource module
         {"TestDuplicateIds.so", "string 7 is given twice"},
+        {"TestMenuLoop.so", "menu 10 contains itself"},
+        {"TestMenuMissing.so", "menu 10 item 12 opens a menu that is not there"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -1,6 +1,7 @@
 #include "servers/common/CCatalogImageCache.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <vector>
 
@@ -120,21 +121,29 @@ TEST(CatalogImageCache, ChangesAreToldToTheManagersCallbacks) {
 
 // A window asking for a thumbnail that is not made yet puts its picture
 // first on the to-do list: asked for the fourth, then the fifth of five,
-// the thread makes the fifth, the fourth, then the others in order.
+// the thread makes the fifth, the fourth, then the others in order. The two
+// a window waits for are made at normal priority, the rest at idle priority
+// (the thread drops to idle as the folder server's loop does).
 class GatedCatalogCache : public TestCatalogCache
 {
 public:
     using TestCatalogCache::TestCatalogCache;
     void ThumbnailLoop() override {
         while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        while (QzXDocumentFile* document = NextToDo()) {
+        bool wanted = false;
+        while (QzXDocumentFile* document = NextToDo(&wanted)) {
+            if (!wanted) EnterIdlePriority();
             made.push_back(document);
+            wants.push_back(wanted);
+            policies.push_back(::sched_getscheduler(0));
             document->ReadThumbnail();
             ThumbnailDone(document);
         }
     }
     std::atomic<bool> go{false};
     std::vector<QzXDocumentFile*> made;
+    std::vector<bool> wants;
+    std::vector<int> policies;
 };
 
 TEST(CatalogImageCache, AMissMovesThePictureToTheFrontOfTheToDoList) {
@@ -153,5 +162,26 @@ TEST(CatalogImageCache, AMissMovesThePictureToTheFrontOfTheToDoList) {
     ASSERT_TRUE(cache.WaitUntilStopped());
     EXPECT_EQ(cache.made, (std::vector<QzXDocumentFile*>{documents[4], documents[3], documents[0],
                                                          documents[1], documents[2]}));
+    EXPECT_EQ(cache.wants, (std::vector<bool>{true, true, false, false, false}));
+    EXPECT_EQ(cache.policies,
+              (std::vector<int>{SCHED_OTHER, SCHED_OTHER, SCHED_IDLE, SCHED_IDLE, SCHED_IDLE}));
     EXPECT_NE(cache.GetThumbnail(keys[0], 0), nullptr);
+}
+
+// Before any window asks, the thread (which starts before the window shows)
+// makes the catalog's first pictures at normal priority: they are the ones
+// an index shows first.
+TEST(CatalogImageCache, BeforeAWindowAsksTheFirstPicturesAreMadeAtNormalPriority) {
+    GatedCatalogCache cache(1, QzString("/p"), nullptr);
+    std::vector<QzXDocumentFile*> documents;
+    for (int i = 0; i < 3; ++i) {
+        documents.push_back(new TestCatalogDoc());
+        cache.AddImage(documents.back());
+    }
+    ASSERT_TRUE(cache.StartThumbnailThread());
+    cache.go = true;
+    ASSERT_TRUE(cache.WaitUntilStopped());
+    EXPECT_EQ(cache.made, documents);
+    EXPECT_EQ(cache.wants, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(cache.policies, (std::vector<int>{SCHED_OTHER, SCHED_OTHER, SCHED_OTHER}));
 }

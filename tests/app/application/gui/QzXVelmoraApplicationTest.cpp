@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
 #include <QStatusBar>
@@ -42,8 +44,10 @@
 #include "app/slideshow/QzXSlideShow.h"
 #include "app/windows/CSplash.h"
 #include "app/windows/QzWorkspaceDropTarget.h"
+#include "browser/index/QzIndexCommandIds.h"
 #include "camera/QzXVelmoraCamera.h"
 #include "core/image/QzXMemoryImage.h"
+#include "editing/filters/base/QzFilterCommandIds.h"
 #include "framework/app/QzXProfile.h"
 #include "framework/text/QzExifDateTime.h"
 #include "framework/windows/QzXView.h"
@@ -54,6 +58,9 @@
 #include "imagefiles/jpeg/QzXExifJPEGImageDocFile.h"
 #include "imagefiles/jpeg/QzXJPEGImageDocFile.h"
 #include "platform/ui/QzChildFrame.h"
+#include "platform/ui/QzCmdTarget.h"
+#include "platform/ui/QzCommandAction.h"
+#include "platform/ui/QzCommandIds.h"
 #include "platform/ui/QzDocTemplate.h"
 #include "platform/ui/QzView.h"
 #include "platform/ui/QzWnd.h"
@@ -1049,4 +1056,134 @@ TEST_F(VelmoraStartTest, SplashAndWorkspaceDropsAreWired) {
     EXPECT_TRUE(app_->GetWorkspaceDropTarget()->Drop(&dropped, false));
     ASSERT_EQ(DocumentsOf(0x10000).size(), 1u);
     EXPECT_EQ(DocumentsOf(0x10000).front()->GetPathName(), path);
+}
+
+namespace {
+
+// The command items of the menus on the frame's menu bar, each menu brought
+// up to date as it would be on opening.
+std::vector<QzCommandAction*> ShownMenuItems(QMainWindow* frame) {
+    std::vector<QzCommandAction*> items;
+    std::vector<QMenu*> open;
+    for (QAction* action : frame->menuBar()->actions())
+        if (action->menu()) open.push_back(action->menu());
+    while (!open.empty()) {
+        QMenu* menu = open.back();
+        open.pop_back();
+        emit menu->aboutToShow();
+        for (QAction* action : menu->actions()) {
+            if (action->menu()) open.push_back(action->menu());
+            if (auto* item = dynamic_cast<QzCommandAction*>(action)) items.push_back(item);
+        }
+    }
+    return items;
+}
+
+std::vector<std::string> MenuTitles(QMainWindow* frame) {
+    std::vector<std::string> titles;
+    for (QAction* action : frame->menuBar()->actions())
+        titles.push_back(action->text().toStdString());
+    return titles;
+}
+
+}  // namespace
+
+// The menu bar shows the menus of the window in front: the picture window's,
+// the index window's, and the main window's own once no window is left.
+// Every item a menu shows enabled has a command handler behind it, and a
+// menu key reaches its command.
+TEST_F(VelmoraStartTest, MenusFollowTheActiveWindowAndEnabledItemsReachAHandler) {
+    for (const char* name : {"one.jpg", "two.jpg"}) {
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(QColor(30, 120, 200));
+        ASSERT_TRUE(picture.save(Pictures() + "/" + name, "JPEG"));
+    }
+    const QString path = QString::fromStdString(data_.path()) + "/red.jpg";
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(QColor(220, 30, 30));
+    ASSERT_TRUE(picture.save(path, "JPEG", 95));
+    app_->arguments << QStringLiteral("-nosplash") << path;
+    ASSERT_TRUE(Start());
+    QzXVelmoraAppFrameWindow* frame = app_->GetAppFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app_->GetFolderIndexDocument() != nullptr; }, 3000));
+    QzFolderIndexDocument* index = app_->GetFolderIndexDocument();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return index->GetCount() == 2; }, 3000));
+    const std::vector<QzDocument*> images = DocumentsOf(0x10000);
+    ASSERT_EQ(images.size(), 1u);
+    QzChildFrame* imageFrame = images.front()->GetViews().front()->GetParentFrame();
+    QzChildFrame* indexFrame = index->GetViews().front()->GetParentFrame();
+
+    const auto unanswered = [&] {
+        std::vector<unsigned> ids;
+        for (QzCommandAction* item : ShownMenuItems(frame))
+            if (item->isEnabled() &&
+                !frame->OnCmdMsg(item->GetId(), QzCmdCode::kHasHandler, nullptr))
+                ids.push_back(item->GetId());
+        return ids;
+    };
+    const auto enabled = [&](unsigned id) {
+        for (QzCommandAction* item : ShownMenuItems(frame))
+            if (item->GetId() == id) return item->isEnabled();
+        ADD_FAILURE() << "no menu item " << id;
+        return false;
+    };
+
+    struct Case {
+        QzChildFrame* active;
+        unsigned menuId;
+        std::vector<std::string> titles;
+    } cases[] = {
+        {imageFrame,
+         qzvelmora::kResImageTemplate,
+         {"&File", "&Edit", "&View", "&Image", "&Tools", "&Camera", "&Window", "&Help"}},
+        {indexFrame,
+         qzvelmora::kResFolderIndexTemplate,
+         {"&File", "&Edit", "&View", "&Tools", "&Camera", "&Window", "&Help"}},
+        {imageFrame,
+         qzvelmora::kResImageTemplate,
+         {"&File", "&Edit", "&View", "&Image", "&Tools", "&Camera", "&Window", "&Help"}},
+    };
+    for (const Case& c : cases) {
+        frame->MDIActivate(c.active);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frame->GetShownMenuId(), c.menuId);
+        EXPECT_EQ(MenuTitles(frame), c.titles);
+        EXPECT_EQ(unanswered(), std::vector<unsigned>{}) << c.menuId;
+    }
+    // The picture's filters and the index's view modes are there to choose.
+    EXPECT_TRUE(enabled(QzFilterCmd::kBlur));
+    EXPECT_TRUE(enabled(kIdFileSave) || !images.front()->IsModified());
+
+    frame->MDIActivate(indexFrame);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(enabled(QzIndexCmd::kSortDate));
+    // The bars' items carry their state.
+    const auto checked = [&](unsigned id) {
+        for (QzCommandAction* item : ShownMenuItems(frame))
+            if (item->GetId() == id) return item->isChecked();
+        return false;
+    };
+    EXPECT_TRUE(checked(qzvelmora::kCmdViewStatusBar));
+    frame->OnCommand(qzvelmora::kCmdViewStatusBar);
+    EXPECT_FALSE(checked(qzvelmora::kCmdViewStatusBar));
+    frame->OnCommand(qzvelmora::kCmdViewStatusBar);
+    EXPECT_FALSE(enabled(QzIndexCmd::kDelete));  // nothing selected yet
+    // Ctrl+A is the index's Select All while its menus are on the bar.
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    frame->OnIdleUpdateCmdUI();
+    QTest::keyClick(frame, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(index->GetSelectionCount(), 2);
+    frame->OnIdleUpdateCmdUI();
+    EXPECT_TRUE(enabled(QzIndexCmd::kDelete));
+
+    // No window left: the main window's own menus.
+    app_->CloseAllDocuments(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->GetShownMenuId(), qzvelmora::kResMainFrame);
+    EXPECT_EQ(MenuTitles(frame), (std::vector<std::string>{"&File", "&View", "&Tools", "&Camera",
+                                                           "&Window", "&Help"}));
+    EXPECT_EQ(unanswered(), std::vector<unsigned>{});
+    EXPECT_TRUE(enabled(kIdAppExit));
 }

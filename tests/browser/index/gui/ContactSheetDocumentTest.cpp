@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QProgressDialog>
+#include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <numeric>
 
+#include "browser/index/QzXFolderLoadProgress.h"
 #include "framework/controls/QzMessageBox.h"
 #include "tests/browser/index/IndexTestSupport.h"
 #include "tests/servers/disk/DiskServerTestSupport.h"
@@ -103,6 +106,89 @@ TEST_F(ContactSheetDocument, SortsByNameAndSizeOverTheRealCatalog) {
     index.SetSortMode(QzXContactSheetDocument::kSortCatalog);
     index.LoadCatalog(index.GetCatalog());
     EXPECT_EQ(index.Names(), catalog);
+}
+
+// Sort values are read once per load: a file that grows unannounced keeps its
+// place; once the server reports it modified, the next sort sees its size.
+TEST_F(ContactSheetDocument, SortValuesAreReadOncePerLoadAndAgainForAModifiedPicture) {
+    SortFolder folder;
+    FolderIndex index;
+    ASSERT_TRUE(index.Open(folder.dir.path()));
+    index.SetSortMode(QzXContactSheetDocument::kSortSize);
+    const std::vector<std::string> before = index.Names();
+    ASSERT_EQ(before.front(), "c.jpg");  // the 320 x 240 picture is the largest
+
+    // B.jpg, the smallest, grows past every other file.
+    const std::string path = folder.dir.Path("B.jpg");
+    std::filesystem::resize_file(path, std::filesystem::file_size(folder.dir.Path("c.jpg")) + 4096);
+    index.SetSortMode(QzXContactSheetDocument::kSortName);
+    index.SetSortMode(QzXContactSheetDocument::kSortSize);
+    EXPECT_EQ(index.Names(), before);
+
+    QzXContactSheetDocument::ContactSheetModifiedCallback(index.KeyNamed("B.jpg"));
+    RunPostedEvents();
+    index.ApplyQueuedChanges();
+    EXPECT_EQ(index.Names(), before);  // a modified picture keeps its place until a sort
+    index.SetSortMode(QzXContactSheetDocument::kSortName);
+    index.SetSortMode(QzXContactSheetDocument::kSortSize);
+    std::vector<std::string> after = before;
+    after.erase(std::find(after.begin(), after.end(), "B.jpg"));
+    after.insert(after.begin(), "B.jpg");
+    EXPECT_EQ(index.Names(), after);
+
+    // A reload reads every value again: c.jpg shrinks below all others.
+    std::filesystem::resize_file(folder.dir.Path("c.jpg"), 10);
+    index.LoadCatalog(index.GetCatalog());
+    EXPECT_EQ(index.Names().back(), "c.jpg");
+}
+
+// A folder load that takes a while shows a dialog counting the files; its
+// Cancel stops the load and the index keeps what was read by then. The
+// dialog's delay is 0 here, so the first file already shows it.
+TEST_F(ContactSheetDocument, ALongLoadShowsProgressAndCancelStopsIt) {
+    TestTempDir dir;
+    const std::string picture = DiskServerTest::RedJpeg(8, 8);
+    for (int i = 0; i < 30; ++i)
+        ImageFileTest::WriteFile(dir.Path("p" + std::to_string(i) + ".jpg"), picture);
+    const int delay = QzXFolderLoadProgress::SetShowDelay(0);
+
+    struct Seen {
+        bool shown = false;
+        QString label;
+        int filesRead = 0;
+    };
+    // Runs inside the load, from the events the dialog lets through.
+    const auto watch = [](Seen* seen, bool cancel) {
+        QTimer::singleShot(0, [seen, cancel] {
+            QzXFolderLoadProgress* load = QzXFolderLoadProgress::Current();
+            QProgressDialog* dialog = load ? load->GetDialog() : nullptr;
+            if (!dialog) return;
+            seen->shown = dialog->isVisible() && dialog->isModal();
+            seen->label = dialog->labelText();
+            seen->filesRead = load->GetFilesRead();
+            if (cancel) dialog->cancel();
+        });
+    };
+
+    FolderIndex index;
+    Seen cancelled;
+    watch(&cancelled, true);
+    ASSERT_TRUE(index.Open(dir.path()));
+    EXPECT_TRUE(cancelled.shown);
+    EXPECT_TRUE(cancelled.label.contains(QString::fromStdString(dir.path())))
+        << cancelled.label.toStdString();
+    EXPECT_EQ(cancelled.filesRead, 1);
+    // Stopped at the first file, before it was taken.
+    EXPECT_EQ(index.GetCount(), 0);
+    EXPECT_EQ(QzXFolderLoadProgress::Current(), nullptr);
+
+    Seen read;
+    watch(&read, false);
+    index.Refresh();
+    EXPECT_TRUE(read.shown);
+    EXPECT_EQ(index.GetCount(), 30);
+    EXPECT_EQ(QzXFolderLoadProgress::Current(), nullptr);
+    QzXFolderLoadProgress::SetShowDelay(delay);
 }
 
 TEST_F(ContactSheetDocument, SelectionKeepsEachKeyOnceAndRedrawsTheShownView) {
