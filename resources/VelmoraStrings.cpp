@@ -336,6 +336,20 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsConnectingToCamera, "Connecting to the camera..."},
     {kIdsDestinationNotWritable,
      "Pictures cannot be saved in this folder. Choose a folder you can write to."},
+
+    {kIdsCameraNamePrefix, "P"},
+    {kIdsCameraNamePattern, "P*.JPG"},
+    {kIdsCameraNumberFormat, "%04d"},
+    {kIdsCameraNumbersUsedUp,
+     "All picture numbers are used in %s. Do you want to choose another folder?"},
+    {kIdsCameraDownloading, "Downloading %s"},
+    {kIdsContinueQuestion, "Do you want to continue?"},
+    {kIdsCameraMemoryBlocked, "The camera's memory cannot be changed now."},
+    {kIdsCameraNoPictures, "There are no pictures in the camera."},
+    {kIdsCameraDragMarker, "application/x-velmora-camera-drag"},
+    {kIdsFolderDragMarker, "application/x-velmora-folder-drag"},
+    {kIdsCameraFolderNotWritable, "The pictures cannot be saved in this folder."},
+    {kIdsCameraDownloadFailures, "These pictures could not be downloaded:\n%s"},
 };
 
 constexpr QzResourceTable kTable = {kQzResourceTableVersion, sizeof(kStrings) / sizeof(kStrings[0]),
