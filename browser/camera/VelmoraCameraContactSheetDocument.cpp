@@ -100,6 +100,18 @@ VelmoraCameraContactSheetDocument::VelmoraCameraContactSheetDocument() {
 
 VelmoraCameraContactSheetDocument::~VelmoraCameraContactSheetDocument() = default;
 
+int VelmoraCameraContactSheetDocument::CameraSetting(const char* name, int fallback) {
+    return CameraServices().readNumber ? CameraServices().readNumber(name, fallback)
+                                       : ReadSetting(name, fallback);
+}
+
+void VelmoraCameraContactSheetDocument::SetCameraSetting(const char* name, int value) {
+    if (CameraServices().writeNumber)
+        CameraServices().writeNumber(name, value);
+    else
+        WriteSetting(name, value);
+}
+
 bool VelmoraCameraContactSheetDocument::CameraObjectConnected() {
     QzXVelmoraCamera* camera = CameraServices().camera ? CameraServices().camera() : nullptr;
     return camera && camera->IsConnected();
@@ -128,7 +140,7 @@ bool VelmoraCameraContactSheetDocument::IsPlainName(const QString& name) {
 }
 
 bool VelmoraCameraContactSheetDocument::UsesNumberedNames() {
-    return ReadSetting("Name Setting", 0) != 0;
+    return CameraSetting("Name Setting", 0) != 0;
 }
 
 int VelmoraCameraContactSheetDocument::FindNextFreeFileName(const QString& folder, int offset,
@@ -213,7 +225,7 @@ bool VelmoraCameraContactSheetDocument::MakeDownloadFileName(int32_t key, QStrin
 }
 
 bool VelmoraCameraContactSheetDocument::MakeCaption(int32_t key, QString* text, bool addExtension) {
-    if (ReadSetting("ThumbNail Display", 0) != 1) {
+    if (CameraSetting("ThumbNail Display", 0) != 1) {
         QzString name;
         const int answer = QzCS_ImageFileName(key, &name);
         CheckCameraConnection();
@@ -380,8 +392,9 @@ bool VelmoraCameraContactSheetDocument::OpenCameraPictures(const std::vector<int
         WithSlash(services.temporaryFolder ? services.temporaryFolder() : QDir::tempPath());
     QzXProgress progress(QzXUIContext::GetDefault());
     progress.SetRange(0, 2 * static_cast<int>(keys.size()));
-    const int kept = ReadSetting("Name Setting", 0);
-    WriteSetting("Name Setting", 0);
+    // Temporary copies keep the camera's names.
+    const int kept = CameraSetting("Name Setting", 0);
+    SetCameraSetting("Name Setting", 0);
     SleepCatalog();
     bool result = true;
     const QString cameraFolder = location_ == QLatin1String("\\") ? QString() : location_;
@@ -415,6 +428,6 @@ bool VelmoraCameraContactSheetDocument::OpenCameraPictures(const std::vector<int
         progress.Step(1);
     }
     WakeUpCatalog();
-    WriteSetting("Name Setting", kept);
+    SetCameraSetting("Name Setting", kept);
     return result;
 }

@@ -41,6 +41,10 @@ public:
         // The number the camera location shown starts with (0: none).
         std::function<int()> cameraFolderNumber;
         std::function<QString()> temporaryFolder;
+        // Number values of the configuration ("Name Setting", "ThumbNail
+        // Display"); without them the index's own settings answer.
+        std::function<int(const char* name, int fallback)> readNumber;
+        std::function<void(const char* name, int value)> writeNumber;
         // Text values of the configuration ("Download Folder").
         std::function<QString(const char* name)> readText;
         std::function<void(const char* name, const QString& value)> writeText;
@@ -118,6 +122,10 @@ public:
     // The camera location shown ("" or "\" for the root).
     const QString& GetLocation() const { return location_; }
     bool OpenLocation(QzString* location, int subFolders) override;
+
+    // A number value of the configuration (see Services::readNumber).
+    static int CameraSetting(const char* name, int fallback);
+    static void SetCameraSetting(const char* name, int value);
 
     // Whether the camera object is connected.
     static bool CameraObjectConnected();

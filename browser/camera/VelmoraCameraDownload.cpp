@@ -69,6 +69,15 @@ int AskDuplicate(const QString& target, QString* otherFolder) {
     return answer;
 }
 
+// The camera's name of key, or its number in its folder when the camera
+// no longer answers.
+QString KeyName(int32_t key) {
+    QzString cameraName;
+    if (QzCS_ImageFileName(key, &cameraName) == 0 && !cameraName.IsEmpty())
+        return QString::fromUtf8(cameraName.GetText());
+    return QStringLiteral("#%1").arg(QzCS_ImageKeyToImageIndex(key) + 1);
+}
+
 }  // namespace
 
 bool VelmoraCameraDownload::ReplaceReadOnlyFile(QzXFile* source, const QString& path) {
@@ -113,16 +122,8 @@ void VelmoraCameraDownload::Fail(const QString& name, const QString& why) {
 bool VelmoraCameraDownload::DownloadOne(int32_t key, const QString& cameraFolder, QString* folder) {
     QzXDocumentFile* document = QzCS_ImageDocFile(key);
     QString name;
-    if (!document) {
-        QzString cameraName;
-        QzCS_ImageFileName(key, &cameraName);
-        Fail(QString::fromUtf8(cameraName.GetText()), QString());
-        return false;
-    }
-    if (!Document::MakeDownloadFileName(key, &name, folder)) {
-        QzString cameraName;
-        QzCS_ImageFileName(key, &cameraName);
-        Fail(QString::fromUtf8(cameraName.GetText()), QString());
+    if (!document || !Document::MakeDownloadFileName(key, &name, folder)) {
+        Fail(KeyName(key), QString());
         return false;
     }
     // A numbered name is ours alone: one that another writer took since the
