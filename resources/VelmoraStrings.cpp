@@ -350,6 +350,17 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsFolderDragMarker, "application/x-velmora-folder-drag"},
     {kIdsCameraFolderNotWritable, "The pictures cannot be saved in this folder."},
     {kIdsCameraDownloadFailures, "These pictures could not be downloaded:\n%s"},
+    {kIdsCameraMenuOpen, "&Open"},
+    {kIdsCameraMenuDownload, "&Download..."},
+    {kIdsCameraMenuPlaySound, "Play &Sound"},
+    {kIdsCameraMenuProtect, "&Protect"},
+    {kIdsCameraMenuUnprotect, "&Unprotect"},
+    {kIdsCameraMenuDelete, "De&lete"},
+    {kIdsCameraMenuProperties, "P&roperties"},
+    {kIdsCameraMenuSelectAll, "Select &All"},
+    {kIdsCameraMenuLarge, "&Large Thumbnails"},
+    {kIdsCameraMenuSmall, "S&mall Thumbnails"},
+    {kIdsCameraMenuTable, "&Details"},
 };
 
 constexpr QzResourceTable kTable = {kQzResourceTableVersion, sizeof(kStrings) / sizeof(kStrings[0]),
