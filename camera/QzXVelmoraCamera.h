@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "camera/QzCameraConstants.h"
 #include "camera/QzCameraHost.h"
 #include "camera/QzCameraMessages.h"
 #include "camera/QzPhotoCamera.h"
@@ -64,6 +65,11 @@ public:
 
     // Model-class queries.
     int HasFolders() const { return m_modelClass >= 9; }
+    // The camera gives its pictures no file names (its class, or a name
+    // read that failed this session).
+    int NamesUnsupported() const {
+        return m_modelClass < qzcam::kClassFileNames || m_namesUnsupported;
+    }
     int CanUpload() const;
     // 1 when the memory card takes no upload (connected only).
     int IsMemoryStatusBlocking();

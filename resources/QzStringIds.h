@@ -325,3 +325,28 @@ constexpr unsigned kIdsFindResultTitle = 61446;   // the index's title while it 
 // The application's camera and index commands
 constexpr unsigned kIdsConnectingToCamera = 34024;      // status text while the camera connects
 constexpr unsigned kIdsDestinationNotWritable = 61494;  // the chosen folder cannot be written to
+// The camera index: names, downloads, drags
+constexpr unsigned kIdsCameraNamePrefix = 61465;         // prefix of numbered and camera-less names
+constexpr unsigned kIdsCameraNamePattern = 61466;        // the numbered names of a folder
+constexpr unsigned kIdsCameraNumberFormat = 61467;       // %d: the number of a numbered name
+constexpr unsigned kIdsCameraNumbersUsedUp = 33558;      // %s: a folder whose numbers are used up
+constexpr unsigned kIdsCameraDownloading = 631;          // %s: the picture being downloaded
+constexpr unsigned kIdsContinueQuestion = 50;            // after a failed write: go on?
+constexpr unsigned kIdsCameraMemoryBlocked = 61477;      // the camera's memory takes no changes
+constexpr unsigned kIdsCameraNoPictures = 61487;         // download all: the camera is empty
+constexpr unsigned kIdsCameraDragMarker = 630;           // the private type of a camera drag
+constexpr unsigned kIdsFolderDragMarker = 641;           // the private type of a folder drag
+constexpr unsigned kIdsCameraFolderNotWritable = 61483;  // a drop folder cannot be written
+constexpr unsigned kIdsCameraDownloadFailures = 34171;  // %s: the pictures that failed, a line each
+// The camera views' context menus
+constexpr unsigned kIdsCameraMenuOpen = 34172;
+constexpr unsigned kIdsCameraMenuDownload = 34173;
+constexpr unsigned kIdsCameraMenuPlaySound = 34174;
+constexpr unsigned kIdsCameraMenuProtect = 34175;
+constexpr unsigned kIdsCameraMenuUnprotect = 34176;
+constexpr unsigned kIdsCameraMenuDelete = 34177;
+constexpr unsigned kIdsCameraMenuProperties = 34178;
+constexpr unsigned kIdsCameraMenuSelectAll = 34179;
+constexpr unsigned kIdsCameraMenuLarge = 34180;
+constexpr unsigned kIdsCameraMenuSmall = 34181;
+constexpr unsigned kIdsCameraMenuTable = 34182;

@@ -23,6 +23,7 @@
 #include "app/application/QzMToleranceTool.h"
 #include "app/application/QzVelmoraIds.h"
 #include "app/camera/QzCameraIndexDocument.h"
+#include "app/camera/QzCameraIndexServices.h"
 #include "app/config/QzXVelmoraConfig.h"
 #include "app/frame/QzXVelmoraAppFrameWindow.h"
 #include "app/image/QzXVelmoraDocument.h"
@@ -36,6 +37,7 @@
 #include "app/windows/CSplash.h"
 #include "app/windows/VelmoraMDIClientWnd.h"
 #include "browser/QzFolderPicker.h"
+#include "browser/camera/VelmoraCameraDownloadAll.h"
 #include "camera/QzCameraConstants.h"
 #include "camera/QzCameraHost.h"
 #include "camera/QzCameraMessages.h"
@@ -275,6 +277,7 @@ int QzXVelmoraApplication::InitApplicationData() {
     SelectLastFolder();
     camera_ = CreateCamera();
     if (frame_ && frame_->GetCamView()) frame_->GetCamView()->SetCamera(camera_);
+    QzInstallCameraIndexServices(this);
     HandCameraToBroker();
     const int result = InitRecentFilters(4);
     SetMovieFlag(StartMovies());
@@ -283,6 +286,7 @@ int QzXVelmoraApplication::InitApplicationData() {
 }
 
 int QzXVelmoraApplication::ExitApplicationData() {
+    QzRemoveCameraIndexServices();
     if (frame_ && frame_->GetCamView()) frame_->GetCamView()->SetCamera(nullptr);
     if (QzCameraIndexDocument* index = GetCameraIndexDocument()) index->SetCamera(nullptr);
     // The camera server must not keep a camera that is about to go.
@@ -769,7 +773,10 @@ void QzXVelmoraApplication::OnRefresh() {
 }
 
 void QzXVelmoraApplication::OnDownloadAll() {
-    if (g_downloadAllHandler) g_downloadAllHandler();
+    if (g_downloadAllHandler)
+        g_downloadAllHandler();
+    else
+        VelmoraCameraDownloadAll::Run();
 }
 
 bool QzXVelmoraApplication::ChooseDestinationFolder(QString* folder) {

@@ -1,0 +1,68 @@
+// One run of downloading camera pictures into disk folders, shared by the
+// camera index's download of the selection and the download of every
+// picture. The run keeps the user's answers (overwrite all, stop) and every
+// failure by name.
+//
+// Nothing the run writes replaces a file before its new bytes are complete:
+// a new file is made with O_EXCL | O_NOFOLLOW (a numbered name found taken
+// then takes the next number), an existing file is replaced by a write into
+// a temporary file beside it and one rename.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+class QzProgress;
+class QzXDocumentFile;
+class QzXFile;
+
+class VelmoraCameraDownload
+{
+public:
+    // progress may be null; its text names the picture being downloaded.
+    explicit VelmoraCameraDownload(QzProgress* progress) : progress_(progress) {}
+
+    // Downloads key (of the camera folder cameraFolder, empty for the
+    // current one) into folder, which ends with '/'; the user may move the
+    // run to another folder, which then replaces folder. False when the
+    // picture, its sound or a write failed; a skipped picture is a success.
+    bool DownloadOne(int32_t key, const QString& cameraFolder, QString* folder);
+
+    // Downloads key into path, which must not exist yet.
+    bool DownloadToPath(int32_t key, const QString& cameraFolder, const QString& path);
+
+    // The user chose to stop (cancel all, or no more after a failed write).
+    bool IsStopped() const { return stopAll_; }
+    // A new folder's pictures start with no stop and asking again.
+    void ResetForFolder() {
+        stopAll_ = false;
+        askOnDuplicates_ = true;
+    }
+    const QStringList& Failures() const { return failures_; }
+
+    // The path of a picture's sound clip: everything from the name's last
+    // dot replaced by ".wav" (appended when the name has no dot after its
+    // first character).
+    static QString SoundPathFor(const QString& picturePath);
+
+    // Writes source to path, which this process made empty and exclusive
+    // (created) or which exists already (replaced). A failure leaves an
+    // existing file as it was and removes a file the run created.
+    static bool WriteFile(QzXFile* source, const QString& path, bool created);
+
+    // Replaces the read-only file at path with source, through a
+    // temporary file beside it; the file keeps its permissions.
+    static bool ReplaceReadOnlyFile(QzXFile* source, const QString& path);
+
+private:
+    // The picture's bytes into target; created: the run made target empty.
+    bool CopyPicture(const QString& target, const QString& name, int32_t key,
+                     const QString& cameraFolder, bool created);
+    void Fail(const QString& name, const QString& why);
+
+    QzProgress* progress_;
+    bool askOnDuplicates_ = true;
+    bool stopAll_ = false;
+    QStringList failures_;
+};
