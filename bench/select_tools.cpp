@@ -95,10 +95,16 @@ World& TheWorld() {
 // Client point of a picture point at 1/4.
 QPoint Client(double x, double y) { return QPoint(int(x / 4), int(y / 4)); }
 
-void BM_WandClickFeather1(benchmark::State& state) {
+// Feather 1 as the wand comes, or 0 to see what the feather costs.
+void BM_WandClick(benchmark::State& state) {
     World& w = TheWorld();
     w.tools->SelectTool(w.tools->FindToolByKind(0x20004));
     QzXImageTool* wand = w.tools->GetActiveTool();
+    auto* own = static_cast<QzXImageToolBase*>(wand);
+    uint8_t record[18];
+    own->GetParameters(record);
+    record[14] = uint8_t(state.range(0));  // the feather's low byte
+    own->SetParameters(record);
     for (auto _ : state) {
         // The click lands outside the last region's hole-free middle only
         // rarely; a deselect first keeps every click a fresh region.
@@ -112,6 +118,14 @@ void BM_WandClickFeather1(benchmark::State& state) {
     w.document->GetTopImage()->GetSelectionRect(bounds);
     state.counters["region_w"] = bounds.Width();
     state.counters["region_h"] = bounds.Height();
+    record[14] = 1;
+    own->SetParameters(record);
+}
+
+// The undo step every change takes first: a copy of the picture.
+void BM_UndoSnapshot(benchmark::State& state) {
+    World& w = TheWorld();
+    for (auto _ : state) w.document->PushUndoSnapshot();
 }
 
 void BM_Lasso2000Points(benchmark::State& state) {
@@ -138,7 +152,8 @@ void BM_Lasso2000Points(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_WandClickFeather1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WandClick)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_UndoSnapshot)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Lasso2000Points)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {

@@ -18,10 +18,14 @@ for run in 1 2 3; do
   if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
 done
 echo "$out" | awk -F, -v peer="$best" '
-  /^"BM_WandClickFeather1/ { wand = $3 }
+  /^"BM_WandClick\/1/ { wand = $3 }
+  /^"BM_WandClick\/0/ { wand0 = $3 }
+  /^"BM_UndoSnapshot/ { undo = $3 }
   /^"BM_Lasso2000Points/ { lasso = $3 }
   END {
     printf "wand click, feather 1        : %7.1f ms\n", wand
+    printf "wand click, feather 0        : %7.1f ms\n", wand0
+    printf "its undo step alone          : %7.1f ms\n", undo
     printf "2000-point free-hand path    : %7.1f ms\n", lasso
     printf "convert -fuzz 10%% floodfill  : %7.1f ms (best of 3, with PPM read and write), %.2fx the wand\n", peer, peer / wand
   }'

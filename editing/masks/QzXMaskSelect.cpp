@@ -237,12 +237,17 @@ int QzXMaskSelect::ApplyToImage(QzXImage* picture, const QzRect& bounds, int mod
     const QzRect at(int16_t(bounds.left - grown.left), int16_t(bounds.top - grown.top),
                     int16_t(bounds.left - grown.left + bounds.Width()),
                     int16_t(bounds.top - grown.top + bounds.Height()));
-    const bool feathered =
-        !grown.IsEmpty() && blur &&
-        ground.Create(kQzPixGray, picture->GetWidth(), picture->GetHeight(), nullptr) == kQzOk &&
-        CopyImageRect(&ground, at, &mapped, mapped.GetBounds(), kQzChanOne, 0, nullptr, 1) ==
-            kQzOk &&
-        blurred.Attach(&ground, blur.get()) == kQzOk;
+    // A new selection clears the whole mask first, so the ground need only
+    // cover the widened shape: past it the blur would give 0 all the same.
+    // Intersecting zeroes the old selection wherever the ground reaches, so
+    // there it is as large as the picture.
+    const int groundWidth = mode == kNew ? grown.Width() : picture->GetWidth();
+    const int groundHeight = mode == kNew ? grown.Height() : picture->GetHeight();
+    const bool feathered = !grown.IsEmpty() && blur &&
+                           ground.Create(kQzPixGray, groundWidth, groundHeight, nullptr) == kQzOk &&
+                           CopyImageRect(&ground, at, &mapped, mapped.GetBounds(), kQzChanOne, 0,
+                                         nullptr, 1) == kQzOk &&
+                           blurred.Attach(&ground, blur.get()) == kQzOk;
     if (!feathered) return CombineIntoSelection(picture, corner, mode, &mapped);
     return CombineIntoSelection(picture, QzPoint{grown.left, grown.top}, mode, &blurred);
 }

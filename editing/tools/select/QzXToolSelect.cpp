@@ -186,6 +186,9 @@ void QzXToolSelect::DrawFeedback() {
 }
 
 void QzXToolSelect::Activate(QzView* view) {
+    // Selected again in the middle of something: the band goes first, from
+    // the window it is on.
+    if (onScreen_) DrawShapeFeedback();
     QzXImageToolBase::Activate(view);
     tracking_ = false;
     feedbackShown_ = false;
@@ -194,6 +197,7 @@ void QzXToolSelect::Activate(QzView* view) {
 }
 
 void QzXToolSelect::OnViewActivated(QzView* view) {
+    if (onScreen_) DrawShapeFeedback();
     QzXImageToolBase::OnViewActivated(view);
     tracking_ = false;
     feedbackShown_ = false;

@@ -13,6 +13,7 @@
 #include "core/base/QzList.h"
 #include "editing/tools/select/QzXToolSelectBoxes.h"
 #include "framework/drawing/QzCursor.h"
+#include "platform/ui/QzCmdUI.h"
 #include "tests/editing/tools/select/ToolTestSupport.h"
 
 using tool_test::ToolWorld;
@@ -314,5 +315,25 @@ TEST(QzXToolSelectBoxesTest, TheCursorSaysWhatAPressWouldDo) {
         EXPECT_EQ(QzGetCursorCode(), 83);
         view->OnSetCursor(QPoint(20, 20), 0x400);
         EXPECT_EQ(QzGetCursorCode(), 7);
+    }
+}
+
+TEST(QzXToolSelectBoxesTest, TheToolCommandsSelectTheirToolsAndCheckTheActiveOne) {
+    ToolWorld world;
+    world.Open(world.NoisePicture(40, 30), 0x20000);
+    struct Case {
+        unsigned command;
+        uint32_t kind;
+    };
+    for (const Case& c : {Case{33421, 0x20000}, Case{33422, 0x20001}, Case{33423, 0x20003},
+                          Case{33424, 0x20002}, Case{33425, 0x20004}}) {
+        SCOPED_TRACE(c.command);
+        ASSERT_TRUE(world.Document()->OnCmdMsg(c.command, QzCmdCode::kCommand, nullptr));
+        ASSERT_NE(world.Tools()->GetActiveTool(), nullptr);
+        EXPECT_EQ(world.Tools()->GetActiveTool()->GetKind(), c.kind);
+        QzCmdUI ui(c.command);
+        ASSERT_TRUE(world.Document()->OnCmdMsg(c.command, QzCmdCode::kUpdateCommandUI, &ui));
+        EXPECT_TRUE(ui.IsEnabled());
+        EXPECT_EQ(ui.GetCheck(), 1);
     }
 }
