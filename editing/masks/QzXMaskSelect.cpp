@@ -12,6 +12,7 @@
 #include "core/filters/QzXFilteredImage.h"
 #include "core/image/QzImageTypes.h"
 #include "core/views/QzCopyImage.h"
+#include "core/views/QzXFramedImage.h"
 #include "editing/masks/QzLinePlotter.h"
 #include "editing/masks/QzSpanFiller.h"
 #include "framework/services/QzXSelection.h"
@@ -141,6 +142,7 @@ int QzXMaskSelect::AllocateMask(QzXImage*, const QzRect& bounds) {
 }
 
 void QzXMaskSelect::FreeMask() {
+    maskPart_ = QzRect();
     delete[] rowFlags_;
     rowFlags_ = nullptr;
     rowBuffer_ = nullptr;
@@ -216,8 +218,14 @@ void QzXMaskSelect::DrawSmoothEdges(QzList* points, uint8_t value, int16_t smoot
 int QzXMaskSelect::ApplyToImage(QzXImage* picture, const QzRect& bounds, int mode,
                                 const uint8_t* table, int16_t feather) {
     QzRemapPipe pipe(table);
+    QzXFramedImage part;
+    QzXImage* shape = &mask_;
+    if (!maskPart_.IsEmpty()) {
+        if (const int status = part.Attach(&mask_, maskPart_)) return status;
+        shape = &part;
+    }
     QzXFilteredImage mapped;
-    if (const int status = mapped.Attach(&mask_, &pipe)) return status;
+    if (const int status = mapped.Attach(shape, &pipe)) return status;
     const QzPoint corner{bounds.left, bounds.top};
     if (feather <= 0) return CombineIntoSelection(picture, corner, mode, &mapped);
 
