@@ -1,13 +1,5 @@
-// What a tool with colour tolerances offers the options: six 16-bit values,
-// read and given back together. The magic wand is such a tool.
+// The tolerance mix-in lives with the tools that offer it; the application
+// reaches it from here.
 #pragma once
 
-#include <cstdint>
-
-class QzMToleranceTool
-{
-public:
-    virtual ~QzMToleranceTool() = default;
-    virtual void GetParameters(int16_t tolerances[6]) const = 0;
-    virtual void SetParameters(const int16_t tolerances[6]) = 0;
-};
+#include "editing/tools/QzMToleranceTool.h"

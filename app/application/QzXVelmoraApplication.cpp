@@ -2,7 +2,9 @@
 
 #include "editing/dialogs/QzFilterDialogs.h"
 #include "editing/filters/base/QzFilterTable.h"
+#include "editing/outline/QzDashClock.h"
 #include "editing/outline/QzXSelectionOutline.h"
+#include "editing/tools/QzXImageToolBase.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -556,6 +558,8 @@ bool QzXVelmoraApplication::SaveAllImageDocuments() {
 int QzXVelmoraApplication::RegisterFilters() {
     // Picture items draw their selections with the marching outline.
     QzRegisterSelectionOutline();
+    // One clock moves the outlines' dashes for every window.
+    QzDashClock::Start();
     auto* registry = new QzXFilterRegistry;
     SetFilterRegistry(registry);
     QzInstallFilterDialogs();
@@ -862,6 +866,15 @@ void QzXVelmoraApplication::OpenPathRecursively(const QString& path) {
 void QzXVelmoraApplication::OnOptions() {
     if (!config_) return;
     QzXOptionsDialog::Run(*config_, frame_, [this] { ApplyWandTolerance(); });
+}
+
+int QzXVelmoraApplication::InitToolManager() {
+    auto* tools = new (std::nothrow) VelmoraAppToolManager;
+    // Without tools the pictures can still be shown and filtered.
+    if (!tools) return 1;
+    tools->RegisterTools();
+    SetToolManager(tools);
+    return 1;
 }
 
 void QzXVelmoraApplication::ApplyWandTolerance() {

@@ -64,6 +64,8 @@ public:
 
     // ---- framework hooks ----
     int InitApplicationData() override;
+    // The program's tool manager with every tool of the registration list.
+    int InitToolManager() override;
     int ExitApplicationData() override;
     QzDocument* OpenPath(const QString& path) override;
     int RegisterDocumentFileKinds() override;

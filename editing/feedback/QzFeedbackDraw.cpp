@@ -146,8 +146,9 @@ void FrameFeedbackRect(const QzFeedbackSurface& surface, const QzRect& rect, int
         paint = Patterned(kHorizontal, rgb);
         break;
     case QzFeedback::kStyleDashes: {
+        // The pattern as it stands: the application's dash clock moves it.
         uint16_t rows[8];
-        MakeDashPattern(rows, 1);
+        MakeDashPattern(rows, 0);
         uint8_t bytes[8];
         for (int i = 0; i < 8; ++i) bytes[i] = uint8_t(rows[i]);
         paint = Patterned(bytes, qRgb(0, 0, 0));

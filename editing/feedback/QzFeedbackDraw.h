@@ -51,7 +51,7 @@ void DrawFeedbackLine(const QzFeedbackSurface& surface, QzPoint from, QzPoint to
 // paints, 2 paints inverted colours, other values invert; mode 3 with the
 // solid style draws an inverted rectangle instead. Style: 0 nothing, 1 solid,
 // 2..6 hatches (backward diagonal, cross, diagonal cross, forward diagonal,
-// horizontal), 8 the marching dash pattern (advanced a step), others
+// horizontal), 8 the marching dash pattern as it stands, others
 // vertical hatch. Colour: red, green, blue; black when null.
 void FrameFeedbackRect(const QzFeedbackSurface& surface, const QzRect& rect, int mode, int style,
                        const uint8_t* colour);

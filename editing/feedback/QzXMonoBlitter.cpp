@@ -20,7 +20,8 @@ int QzXMonoBlitter::Begin(const QzFeedbackSurface& surface, const CellFormat& fo
                              : kSourceCopy;
     if (patternMode == 2) {
         uint16_t rows[8];
-        MakeDashPattern(rows, 1);
+        // The pattern as it stands: the application's dash clock moves it.
+        MakeDashPattern(rows, 0);
         for (int i = 0; i < 8; ++i) pattern_[i] = uint8_t(rows[i]);
     } else {
         std::fill(pattern_, pattern_ + 8, uint8_t(0));

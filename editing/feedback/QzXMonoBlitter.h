@@ -38,8 +38,8 @@ public:
     QzXMonoBlitter& operator=(const QzXMonoBlitter&) = delete;
 
     // Raster mode 2 patterns where set, 3 inverts under the source, 4 inverts
-    // the destination, others copy. Pattern mode 2 takes the dash pattern,
-    // advanced a step. 0; a view without a surface draws nothing.
+    // the destination, others copy. Pattern mode 2 takes the dash pattern
+    // as it stands. 0; a view without a surface draws nothing.
     int Begin(QzXView* view, const CellFormat& format, int rasterMode, int patternMode);
     int Begin(const QzFeedbackSurface& surface, const CellFormat& format, int rasterMode,
               int patternMode);

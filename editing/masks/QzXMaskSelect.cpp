@@ -12,6 +12,7 @@
 #include "core/filters/QzXFilteredImage.h"
 #include "core/image/QzImageTypes.h"
 #include "core/views/QzCopyImage.h"
+#include "core/views/QzXFramedImage.h"
 #include "editing/masks/QzLinePlotter.h"
 #include "editing/masks/QzSpanFiller.h"
 #include "framework/services/QzXSelection.h"
@@ -141,6 +142,7 @@ int QzXMaskSelect::AllocateMask(QzXImage*, const QzRect& bounds) {
 }
 
 void QzXMaskSelect::FreeMask() {
+    maskPart_ = QzRect();
     delete[] rowFlags_;
     rowFlags_ = nullptr;
     rowBuffer_ = nullptr;
@@ -216,8 +218,14 @@ void QzXMaskSelect::DrawSmoothEdges(QzList* points, uint8_t value, int16_t smoot
 int QzXMaskSelect::ApplyToImage(QzXImage* picture, const QzRect& bounds, int mode,
                                 const uint8_t* table, int16_t feather) {
     QzRemapPipe pipe(table);
+    QzXFramedImage part;
+    QzXImage* shape = &mask_;
+    if (!maskPart_.IsEmpty()) {
+        if (const int status = part.Attach(&mask_, maskPart_)) return status;
+        shape = &part;
+    }
     QzXFilteredImage mapped;
-    if (const int status = mapped.Attach(&mask_, &pipe)) return status;
+    if (const int status = mapped.Attach(shape, &pipe)) return status;
     const QzPoint corner{bounds.left, bounds.top};
     if (feather <= 0) return CombineIntoSelection(picture, corner, mode, &mapped);
 
@@ -237,12 +245,17 @@ int QzXMaskSelect::ApplyToImage(QzXImage* picture, const QzRect& bounds, int mod
     const QzRect at(int16_t(bounds.left - grown.left), int16_t(bounds.top - grown.top),
                     int16_t(bounds.left - grown.left + bounds.Width()),
                     int16_t(bounds.top - grown.top + bounds.Height()));
-    const bool feathered =
-        !grown.IsEmpty() && blur &&
-        ground.Create(kQzPixGray, picture->GetWidth(), picture->GetHeight(), nullptr) == kQzOk &&
-        CopyImageRect(&ground, at, &mapped, mapped.GetBounds(), kQzChanOne, 0, nullptr, 1) ==
-            kQzOk &&
-        blurred.Attach(&ground, blur.get()) == kQzOk;
+    // A new selection clears the whole mask first, so the ground need only
+    // cover the widened shape: past it the blur would give 0 all the same.
+    // Intersecting zeroes the old selection wherever the ground reaches, so
+    // there it is as large as the picture.
+    const int groundWidth = mode == kNew ? grown.Width() : picture->GetWidth();
+    const int groundHeight = mode == kNew ? grown.Height() : picture->GetHeight();
+    const bool feathered = !grown.IsEmpty() && blur &&
+                           ground.Create(kQzPixGray, groundWidth, groundHeight, nullptr) == kQzOk &&
+                           CopyImageRect(&ground, at, &mapped, mapped.GetBounds(), kQzChanOne, 0,
+                                         nullptr, 1) == kQzOk &&
+                           blurred.Attach(&ground, blur.get()) == kQzOk;
     if (!feathered) return CombineIntoSelection(picture, corner, mode, &mapped);
     return CombineIntoSelection(picture, QzPoint{grown.left, grown.top}, mode, &blurred);
 }

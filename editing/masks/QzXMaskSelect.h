@@ -69,6 +69,8 @@ protected:
     virtual std::unique_ptr<uint8_t[]> NewBandBuffer(size_t bytes);
 
     QzXMemoryImage mask_;
+    // The part of the working mask ApplyToImage takes (empty: all of it).
+    QzRect maskPart_;
     int16_t width_ = 0;
     int16_t height_ = 0;
     uint8_t* rowFlags_ = nullptr;   // rows -1 .. height, 1 once read; then the row buffer

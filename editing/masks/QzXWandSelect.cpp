@@ -69,6 +69,17 @@ int QzXWandSelect::MakeRegion(QzXImage* picture, QzList* seeds, int mode, int16_
         status = QzSpanFiller::Fill(&ReadRegionRow, &WriteRegionRow, this, *seed,
                                     QzRect(0, 0, width_, height_), kTolerated, kReached);
     }
+    // A new selection clears the rest of the mask anyway: only the region's
+    // own rectangle is mapped, feathered and written, not the whole picture.
+    if (status == kQzOk && mode == kNew) {
+        const QzRect reached = ReachedRect();
+        if (!reached.IsEmpty()) {
+            maskPart_ = reached;
+            bounds_ = QzRect(
+                int16_t(bounds_.left + reached.left), int16_t(bounds_.top + reached.top),
+                int16_t(bounds_.left + reached.right), int16_t(bounds_.top + reached.bottom));
+        }
+    }
     if (status == kQzOk) {
         uint8_t table[256];
         table[0] = table[1] = 0;
@@ -79,6 +90,29 @@ int QzXWandSelect::MakeRegion(QzXImage* picture, QzList* seeds, int mode, int16_
     source_ = nullptr;
     if (status == kQzOk) picture->SetHasMask(1);
     return status;
+}
+
+QzRect QzXWandSelect::ReachedRect() {
+    int left = width_, top = height_, right = -1, bottom = -1;
+    std::vector<uint8_t> row(static_cast<size_t>(width_));
+    for (int y = 0; y < height_; ++y) {
+        // Rows the fill never read hold nothing it reached.
+        if (!rowFlags_[y + 1]) continue;
+        const QzRect band(0, int16_t(y), width_, int16_t(y + 1));
+        if (mask_.GetPixels(row.data(), row.size(), band, kQzChanOne, 1) != kQzOk)
+            return QzRect(0, 0, width_, height_);
+        int first = 0;
+        while (first < width_ && row[size_t(first)] < kReached) ++first;
+        if (first == width_) continue;
+        int last = width_ - 1;
+        while (row[size_t(last)] < kReached) --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = y;
+    }
+    if (right < 0) return QzRect();
+    return QzRect(int16_t(left), int16_t(top), int16_t(right + 1), int16_t(bottom + 1));
 }
 
 int QzXWandSelect::BuildColourTable(QzXImage* source, QzList* seeds) {

@@ -52,6 +52,10 @@ public:
     const std::vector<uint8_t>& GetColourTable() const { return colourTable_; }
 
 private:
+    // The rectangle of the pixels the fill reached, in mask coordinates;
+    // empty when it reached none.
+    QzRect ReachedRect();
+
     int16_t tolerances_[6] = {kDefaultTolerance, kDefaultTolerance, kDefaultTolerance,
                               kDefaultTolerance, kDefaultTolerance, kDefaultTolerance};
     QzRect bounds_;

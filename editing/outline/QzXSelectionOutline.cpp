@@ -6,6 +6,7 @@
 #include "core/image/QzXImage.h"
 #include "editing/feedback/QzFeedbackDraw.h"
 #include "editing/feedback/QzXMonoBlitter.h"
+#include "editing/outline/QzDashClock.h"
 #include "framework/windows/QzXView.h"
 
 namespace {
@@ -65,6 +66,8 @@ int QzXSelectionOutline::Draw(QzView* view, QzXImage* picture, int16_t x, int16_
     drawnCells_.clear();
     drawnFrame_ = QzRect();
     if (!valid_ || selection_.IsEmpty()) return kQzOk;
+    // Marching dashes keep the clock that moves them going.
+    if (mode == 0) QzDashClock::Wake();
     const QzRect visible = xview->GetVisibleRect();
 
     if (IsFullSelection()) {

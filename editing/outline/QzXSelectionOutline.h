@@ -1,10 +1,10 @@
 // The marching outline of a picture item's selection on an image view. The
 // boundary is built once per zoom (QzOutlineRuns); the visible part becomes
 // a one-bit picture cut into 32 x 8 cells, kept while the view does not
-// scroll, and only cells with bits are blitted: in the dash pattern, which
-// advances a pixel per draw so the outline marches, or inverted while the
-// selection is dragged. A selection that fills its whole rectangle is drawn
-// as a marching frame without cells.
+// scroll, and only cells with bits are blitted: in the dash pattern as the
+// application's dash clock has moved it (QzDashClock), so every view marches
+// in step, or inverted while the selection is dragged. A selection that fills its whole rectangle
+// is drawn as a marching frame without cells.
 #pragma once
 
 #include <cstdint>

@@ -1,33 +1,64 @@
 #include "editing/tools/QzXImageToolBase.h"
 
+#include <map>
+#include <new>
+
+#include "editing/tools/select/QzXToolSelectBoxes.h"
+#include "editing/tools/select/QzXToolSelectPaths.h"
+
 namespace {
-QzToolRow g_toolRows[] = {
-    {"QzXToolSelectRectangle", 33421, 0x20000, nullptr},
-    {"QzXToolSelectEllipse", 33422, 0x20001, nullptr},
-    {"QzXToolSelectLasso", 33423, 0x20003, nullptr},
-    {"QzXToolSelectPolygon", 33424, 0x20002, nullptr},
-    {"QzXToolSelectWand", 33425, 0x20004, nullptr},
-    {"QzXToolRotate", 33526, 0x10000000, nullptr},
-    {"QzXToolPan", 33552, 0x10000003, nullptr},
-    {"QzXToolSimpleText", 33551, 0x40000, nullptr},
-    {"QzXToolRedEye", 33563, 0x80001, nullptr},
+
+template <typename Tool>
+QzXImageTool* MakeTool() {
+    return new (std::nothrow) Tool;
+}
+
+// THE REGISTRATION LIST of the program's tools, in menu order, which is also
+// the order FindToolByKind and FindToolByCommand search. Cursor codes: the
+// selection tools' shape, move and copy cursors; the rotation's cursor on a
+// handle and inside after a rotation; the text tool's over the text and
+// elsewhere; the pan and red-eye tools' one cursor.
+const QzToolRow kToolRows[] = {
+    {"QzXToolSelectRectangle", 33421, 0x20000, {73, 7, 83}, MakeTool<QzXToolSelectRectangle>},
+    {"QzXToolSelectEllipse", 33422, 0x20001, {73, 7, 83}, MakeTool<QzXToolSelectEllipse>},
+    {"QzXToolSelectLasso", 33423, 0x20003, {8, 7, 83}, MakeTool<QzXToolSelectLasso>},
+    {"QzXToolSelectPolygon", 33424, 0x20002, {73, 7, 83}, MakeTool<QzXToolSelectPolygon>},
+    {"QzXToolSelectWand", 33425, 0x20004, {11, 7, 83}, MakeTool<QzXToolSelectWand>},
+    // {"QzXToolRotate", 33526, 0x10000000, {46, 17, 0}, MakeTool<QzXToolRotate>},
+    // {"QzXToolPan", 33552, 0x10000003, {7, 0, 0}, MakeTool<QzXToolPan>},
+    // {"QzXToolSimpleText", 33551, 0x40000, {7, 17, 0}, MakeTool<QzXToolSimpleText>},
+    // {"QzXToolRedEye", 33563, 0x80001, {82, 0, 0}, MakeTool<QzXToolRedEye>},
 };
+
+// Makers tests put in place of a row's own.
+std::map<uint32_t, QzXImageTool* (*)()>& StandIns() {
+    static std::map<uint32_t, QzXImageTool* (*)()> standIns;
+    return standIns;
+}
+
 }  // namespace
 
 const QzToolRow* VelmoraAppToolManager::ToolTable(int* count) {
-    if (count) *count = int(sizeof g_toolRows / sizeof g_toolRows[0]);
-    return g_toolRows;
+    if (count) *count = int(sizeof kToolRows / sizeof kToolRows[0]);
+    return kToolRows;
 }
 
 void VelmoraAppToolManager::SetToolMaker(uint32_t kind, QzXImageTool* (*make)()) {
-    for (QzToolRow& row : g_toolRows)
-        if (row.kind == kind) row.make = make;
+    if (make)
+        StandIns()[kind] = make;
+    else
+        StandIns().erase(kind);
 }
 
 void VelmoraAppToolManager::RegisterTools() {
-    for (const QzToolRow& row : g_toolRows) {
-        QzXImageTool* tool = row.make ? row.make() : nullptr;
-        if (tool) AddTool(tool);
+    for (const QzToolRow& row : kToolRows) {
+        const auto standIn = StandIns().find(row.kind);
+        auto* make = standIn != StandIns().end() ? standIn->second : row.make;
+        QzXImageTool* tool = make ? make() : nullptr;
+        // A tool that cannot be made is left out; lookups do not find it.
+        if (!tool) continue;
+        if (auto* own = dynamic_cast<QzXImageToolBase*>(tool)) own->SetCursorCodes(row.cursors);
+        AddTool(tool);
     }
 }
 

@@ -33,6 +33,9 @@ public:
         if (tool == this) active_ = 0;
     }
     QzView* GetView() const { return view_; }
+    // The cursor codes of the registration list, in the order the tool's
+    // row gives them. [ignored]
+    virtual void SetCursorCodes(const int16_t codes[3]) { (void)codes; }
 
     // The tool's parameter record, as the options and the settings keep it:
     // its size in bytes, a copy into out (answering the size), and taking a
@@ -82,12 +85,13 @@ private:
     QzView* view_ = nullptr;  // not owned
 };
 
-// One registered tool: its command, its kind and how to make it (null
-// until the tool exists, and then it is not registered).
+// One row of the registration list: the tool's class, its command and
+// kind, its cursor codes (unused ones 0) and how to make it.
 struct QzToolRow {
     const char* className;
     unsigned commandId;
     uint32_t kind;
+    int16_t cursors[3];
     QzXImageTool* (*make)();
 };
 
@@ -97,10 +101,10 @@ public:
     static constexpr unsigned kRotateCommand = 33526;
     static constexpr uint32_t kSelectionFamily = 0x20000;
 
-    // The registration table, in the order of both lookups.
+    // The registration list, in the order of both lookups.
     static const QzToolRow* ToolTable(int* count);
-    // The tool maker a row uses from now on (tests and the tools' own
-    // module fill them in); null removes it.
+    // A maker that stands in for a row's own one (tests); null puts the
+    // row's own maker back.
     static void SetToolMaker(uint32_t kind, QzXImageTool* (*make)());
 
     void RegisterTools() override;

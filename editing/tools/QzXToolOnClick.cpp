@@ -1,21 +1,27 @@
 #include "editing/tools/QzXToolOnClick.h"
 
 #include "core/image/QzXImage.h"
+#include "editing/tools/QzToolPoints.h"
 
 #include "framework/documents/QzXDisplayList.h"
 #include "framework/documents/QzXImageDocument.h"
 #include "framework/drawing/QzCursor.h"
-#include "framework/windows/QzXView.h"
+#include "framework/windows/QzXImageView.h"
 
 void QzXToolOnClick::ViewToImagePoint(QzView*, QzPoint& out, QPoint point) {
     QzView* view = GetView();
     auto* coordinates = dynamic_cast<QzXImageCoordinates*>(view);
     if (!view || !coordinates) return;
-    const QzRect client(int16_t(point.x()), int16_t(point.y()), int16_t(point.x() + 1),
-                        int16_t(point.y() + 1));
-    const QzRect image = coordinates->ClientToImageRect(client);
-    out.x = image.left;
-    out.y = image.top;
+    if (auto* imageView = dynamic_cast<QzXImageView*>(view)) {
+        // Worked out wide: a captured point far off the window must not wrap.
+        out = qztools::ClientToImage(*imageView, point);
+    } else {
+        const QzPoint at = qztools::NarrowClientPoint(point);
+        const QzRect image = coordinates->ClientToImageRect(
+            QzRect(at.x, at.y, int16_t(at.x + 1), int16_t(at.y + 1)));
+        out.x = image.left;
+        out.y = image.top;
+    }
     auto* document = dynamic_cast<QzXImageDocument*>(view->GetDocument());
     if (!document) return;
     QzXImage* base = document->GetBaseImage();

@@ -24,6 +24,7 @@ public:
     int OnSetCursor(QzView* view, QPoint point, int modifiers) override;
     int OnButtonDown(QzView*, QPoint, int) override { return 0; }
     int GetCursorCode() const { return cursor_; }
+    void SetCursorCodes(const int16_t codes[3]) override { cursor_ = codes[0]; }
 
 protected:
     int cursor_ = kClickCursor;

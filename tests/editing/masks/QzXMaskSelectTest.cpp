@@ -322,6 +322,10 @@ TEST_F(QzXMaskSelectTest, SmoothEdgesAndFeathersEqualThePythonReference) {
         {{36, 4}, {46, 48}, {8, 20}, {64, 20}, {26, 48}},    // a star crossing itself
         {{10, 30}, {62, 26}, {63, 29}, {11, 33}},            // a thin sliver
         {{15, 10}, {50, 10}, {50, 20}, {30, 45}, {15, 45}},  // straight and sloped
+        // Up to the picture's edges, where the feather's ground is cut.
+        {{40, 30}, {71, 26}, {71, 55}, {45, 55}},
+        {{0, 0}, {24, 3}, {6, 20}},
+        {{0, 0}, {71, 0}, {71, 55}, {0, 55}},
     };
     const std::string python =
         access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";

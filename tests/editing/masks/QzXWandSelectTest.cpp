@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -252,6 +253,39 @@ TEST_F(QzXWandSelectTest, ANoisyRegionIsSelectedExactlyAsAFloodFillReachesIt) {
     for (uint8_t m : want) selected += m != 0;
     EXPECT_GT(selected, size_t(w) * h / 4);
     EXPECT_EQ(Mask(*picture), want);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QzXWandSelectTest, ANewRegionEqualsItsIntersectionWithEverything) {
+    // A new region maps and feathers only the rectangle it reached; an
+    // intersection with a fully selected picture goes over the whole
+    // picture. The bytes must agree, for regions in the middle and at the
+    // picture's edges alike.
+    const int w = 90, h = 70;
+    auto colour = [](int x, int y) {
+        // Blobs of two colours with ragged edges.
+        const bool blob =
+            std::sin(x / 7.0) + std::cos(y / 5.0) + ((x * 31 + y * 17) % 7) * 0.05 > 0.6;
+        return blob ? std::array<uint8_t, 3>{200, 40, 40} : std::array<uint8_t, 3>{30, 90, 220};
+    };
+    for (QzPoint seed : {QzPoint{20, 12}, QzPoint{0, 0}, QzPoint{89, 69}, QzPoint{45, 35}})
+        for (int16_t feather : {0, 1, 2, 4}) {
+            SCOPED_TRACE(testing::Message()
+                         << "seed " << seed.x << "," << seed.y << " feather " << feather);
+            auto fresh = Painted(kQzPixRGB, w, h, colour);
+            auto full = Painted(kQzPixRGB, w, h, colour);
+            full->FillValue(255, full->GetBounds(), kQzChanMask, 0);
+            Seeds a({seed}), b({seed});
+            QzXWandSelect wand;
+            ASSERT_EQ(wand.MakeRegion(fresh.get(), &a.list, QzXMaskSelect::kNew, 0, feather),
+                      kQzOk);
+            ASSERT_EQ(wand.MakeRegion(full.get(), &b.list, QzXMaskSelect::kIntersect, 0, feather),
+                      kQzOk);
+            EXPECT_TRUE(Mask(*fresh) == Mask(*full));
+        }
 }
 
 }  // namespace

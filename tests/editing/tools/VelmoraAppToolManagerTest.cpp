@@ -48,9 +48,10 @@ protected:
         VelmoraAppToolManager::SetToolMaker(0x20001, MakeLoggedTool<33422, 0x20001>);
         VelmoraAppToolManager::SetToolMaker(0x20003, MakeLoggedTool<33423, 0x20003>);
         VelmoraAppToolManager::SetToolMaker(0x20002, MakeLoggedTool<33424, 0x20002>);
-        VelmoraAppToolManager::SetToolMaker(0x10000000, MakeLoggedTool<33526, 0x10000000>);
-        VelmoraAppToolManager::SetToolMaker(0x10000003, MakeLoggedTool<33552, 0x10000003>);
         manager_.RegisterTools();
+        // The view tools come in behind the selection tools.
+        manager_.AddTool(new LoggedTool(33526, 0x10000000, "QzXToolRotate"));
+        manager_.AddTool(new LoggedTool(33552, 0x10000003, "QzXToolPan"));
     }
     void TearDown() override {
         int count = 0;
@@ -65,11 +66,13 @@ protected:
 
 TEST_F(VelmoraAppToolManagerTest, LookupsFollowTheRegistrationTable) {
     EXPECT_EQ(QzXToolManager::Get(), &manager_);
-    EXPECT_EQ(manager_.GetToolCount(), 6);  // the wand, text and red-eye are not made
+    EXPECT_EQ(manager_.GetToolCount(), 7);
     ASSERT_NE(Tool(0x20000), nullptr);
     EXPECT_EQ(Tool(0x20000)->GetCommandId(), 33421u);  // the full kind, never the family
     EXPECT_EQ(manager_.FindToolByCommand(33424), Tool(0x20002));
-    EXPECT_EQ(Tool(0x20004), nullptr);
+    // The wand has no stand-in: the row's own maker made it.
+    ASSERT_NE(Tool(0x20004), nullptr);
+    EXPECT_EQ(manager_.FindToolByCommand(33425), Tool(0x20004));
     EXPECT_EQ(Tool(0x10000003)->GetKindFamily(), 0x10000000u);
 }
 

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "app/application/QzMToleranceTool.h"
 #include "app/config/QzXVelmoraConfig.h"
 #include "app/frame/QzXVelmoraAppFrameWindow.h"
 #include "app/image/QzXVelmoraDocument.h"
@@ -49,6 +50,7 @@
 #include "core/image/QzXMemoryImage.h"
 #include "editing/filters/base/QzFilterCommandIds.h"
 #include "framework/app/QzXProfile.h"
+#include "framework/services/QzXToolManager.h"
 #include "framework/text/QzExifDateTime.h"
 #include "framework/windows/QzXView.h"
 #include "framework/windows/QzXViewContainer.h"
@@ -687,6 +689,13 @@ TEST_F(VelmoraStartTest, OptionsCommandShowsTheSheet) {
     EXPECT_TRUE(sheetShown);
     EXPECT_EQ(app_->GetConfig()->wandTolerance, 77);
     EXPECT_EQ(app_->trace, Trace{"ApplyWandTolerance"});
+    // The program's own wand took it for all six tolerances.
+    ASSERT_NE(app_->GetToolManager(), nullptr);
+    auto* wand = dynamic_cast<QzMToleranceTool*>(app_->GetToolManager()->FindToolByKind(0x20004));
+    ASSERT_NE(wand, nullptr);
+    int16_t tolerances[6] = {};
+    wand->GetParameters(tolerances);
+    for (int16_t value : tolerances) EXPECT_EQ(value, 77);
 }
 
 // "IndexPos" values that are not taken: stored on a larger screen, too few

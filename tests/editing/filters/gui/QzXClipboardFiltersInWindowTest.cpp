@@ -47,9 +47,9 @@ TEST(QzXClipboardFiltersInWindowTest, CopyCutAndPasteOfALassoInAnImageWindow) {
     ASSERT_TRUE(world.Started());
     ASSERT_EQ(QzRegisterEditingFilters(world.Registry()), 1);
     VelmoraAppToolManager::SetToolMaker(0x20000, MakePlainTool<33421, 0x20000>);
-    VelmoraAppToolManager::SetToolMaker(0x10000003, MakePlainTool<33552, 0x10000003>);
     auto tools = std::make_unique<VelmoraAppToolManager>();
     tools->RegisterTools();
+    tools->AddTool(MakePlainTool<33552, 0x10000003>());
 
     const int w = 200, h = 150;
     QzXTmmImage* picture = image_doc_test::MakeTmmPicture(w, h, 0, 0, 0);
@@ -135,7 +135,6 @@ TEST(QzXClipboardFiltersInWindowTest, CopyCutAndPasteOfALassoInAnImageWindow) {
     view.reset();
     tools.reset();
     VelmoraAppToolManager::SetToolMaker(0x20000, nullptr);
-    VelmoraAppToolManager::SetToolMaker(0x10000003, nullptr);
 }
 
 }  // namespace
