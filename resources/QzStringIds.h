@@ -276,6 +276,9 @@ constexpr unsigned kIdsTransitionVertBlinds = 707;
 constexpr unsigned kIdsTransitionRandomBlocks = 712;
 constexpr unsigned kIdsTransitionRandom = 713;
 constexpr unsigned kIdsIntegerRange = 61713;  // %1, %2: the lowest and highest number allowed
+constexpr unsigned kIdsEnterInteger = 61712;  // a field holds something other than a whole number
+constexpr unsigned kIdsEnterNumber = 61715;   // a field holds something other than a number
+constexpr unsigned kIdsNumberRange = 61716;   // %1, %2: the lowest and highest number allowed
 
 // Workspace drops
 constexpr unsigned kIdsOpenManyFiles = 61714;  // %1: the files below the dropped folders

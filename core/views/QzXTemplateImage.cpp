@@ -189,6 +189,34 @@ int QzXTemplateImage::ResizeInto(QzXImage* source, int width, int height, QzXIma
     return rc != kQzOk ? rc : target->CopyFrom(&resized, nullptr);
 }
 
+bool QzXTemplateImage::ReadPlacedPhoto(const QzRect& inWindow, uint8_t* at, size_t rowBytes,
+                                       int flag) {
+    QzRect from = inWindow;
+    from.Offset(int16_t(placement_.left - window_.left), int16_t(placement_.top - window_.top));
+    QzRect readable;
+    if (!readable.SetIntersection(from, placed_->GetBounds())) return false;
+    uint8_t* first =
+        at + size_t(readable.top - from.top) * rowBytes + size_t(readable.left - from.left) * 3;
+    if (placed_->GetPixels(first, rowBytes, readable, kQzChanThree, flag) != kQzOk) return false;
+    // Past the placed photo's edge (only ever the one row or column of a
+    // reduced preview) the edge pixel is repeated.
+    const int rows = from.Height(), cols = from.Width();
+    const int readTop = readable.top - from.top, readBottom = readable.bottom - from.top;
+    const int readLeft = readable.left - from.left, readRight = readable.right - from.left;
+    for (int y = readTop; y < readBottom; ++y) {
+        uint8_t* row = at + size_t(y) * rowBytes;
+        for (int x = 0; x < readLeft; ++x) std::memcpy(row + x * 3, row + readLeft * 3, 3);
+        for (int x = readRight; x < cols; ++x)
+            std::memcpy(row + x * 3, row + (readRight - 1) * 3, 3);
+    }
+    for (int y = 0; y < readTop; ++y)
+        std::memcpy(at + size_t(y) * rowBytes, at + size_t(readTop) * rowBytes, size_t(cols) * 3);
+    for (int y = readBottom; y < rows; ++y)
+        std::memcpy(at + size_t(y) * rowBytes, at + size_t(readBottom - 1) * rowBytes,
+                    size_t(cols) * 3);
+    return true;
+}
+
 int QzXTemplateImage::DoPutPixels(const uint8_t*, size_t, const QzRect&, int, int) {
     return kQzWrongType;
 }
@@ -207,18 +235,24 @@ int QzXTemplateImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect
         QzRelease(block);
         return kQzOutOfMemory;
     }
+    // The reduced copy samples each cell at its first source pixel, so its
+    // black window can reach one row and one column past the window scaled
+    // down with truncation; the photo shows there too, its edge repeated,
+    // or the preview would draw a black line the result does not have.
+    QzRect shownWindow = window_;
+    if (preview_ != nullptr) {
+        ++shownWindow.right;
+        ++shownWindow.bottom;
+    }
     QzRect inWindow;
     const bool withPhoto =
-        photo_ != nullptr && placed_ != nullptr && inWindow.SetIntersection(rect, window_);
-    if (withPhoto) {
-        QzRect from = inWindow;
-        from.Offset(int16_t(placement_.left - window_.left), int16_t(placement_.top - window_.top));
-        uint8_t* at = photoBlock + size_t(inWindow.top - rect.top) * blockRow +
-                      size_t(inWindow.left - rect.left) * 3;
-        if (placed_->GetPixels(at, blockRow, from, kQzChanThree, flag) != kQzOk) {
-            QzRelease(block);
-            return kQzOutOfMemory;
-        }
+        photo_ != nullptr && placed_ != nullptr && inWindow.SetIntersection(rect, shownWindow);
+    if (withPhoto && !ReadPlacedPhoto(inWindow,
+                                      photoBlock + size_t(inWindow.top - rect.top) * blockRow +
+                                          size_t(inWindow.left - rect.left) * 3,
+                                      blockRow, flag)) {
+        QzRelease(block);
+        return kQzOutOfMemory;
     }
     for (int y = 0; y < h; ++y) {
         const uint8_t* t = block + size_t(y) * blockRow;

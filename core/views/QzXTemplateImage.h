@@ -53,6 +53,9 @@ private:
     void FitPhoto();
     void ClampPlacement();
     int RenderPhoto();
+    // The placed photo's pixels under inWindow (view coordinates) into at,
+    // rows rowBytes apart; false when they could not be read.
+    bool ReadPlacedPhoto(const QzRect& inWindow, uint8_t* at, size_t rowBytes, int flag);
     // source resized bilinearly to width x height into target (created anew).
     static int ResizeInto(QzXImage* source, int width, int height, QzXImage* target);
 

@@ -204,4 +204,52 @@ TEST_F(QzXTemplateImageTest, PreviewScaleReducesEverything) {
     EXPECT_EQ(std::vector<uint8_t>(&view[0], &view[3]), (std::vector<uint8_t>{255, 255, 255}));
 }
 
+// At a third of the size the reduced template's black window reaches one
+// row (or column) past the window scaled down with truncation; the photo
+// shows there too, so no black line is left along the window's edge.
+TEST_F(QzXTemplateImageTest, AReducedPreviewLeavesNoBlackEdgeAlongTheWindow) {
+    const uint8_t frame[3] = {200, 60, 40};
+    struct Case {
+        QzRect window;  // full-size template coordinates, exclusive
+        int divisor;
+    };
+    const Case cases[] = {
+        {R(160, 112, 480, 368), 3},  // 368 / 3 = 122.7: one black row below
+        {R(161, 100, 479, 367), 3},  // and one black column on the right
+        {R(100, 50, 300, 200), 2},   // exact halves
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Text(c.window));
+        auto* t = new QzXMemoryImage();
+        ASSERT_EQ(t->Create(kQzPixRGB, 640, 480, nullptr), kQzOk);
+        const uint8_t zero[3] = {0, 0, 0};
+        ASSERT_EQ(t->FillColor(frame, t->GetBounds(), kQzChanThree, 0), kQzOk);
+        ASSERT_EQ(t->FillColor(zero, c.window, kQzChanThree, 0), kQzOk);
+        std::unique_ptr<QzXMemoryImage> photo(Photo(1600, 1200));
+        QzXTemplateImage img;
+        ASSERT_EQ(img.SetTemplate(t), kQzOk);
+        img.SetPreviewScale(c.divisor);
+        auto* placed = new QzXTmmImage();
+        ASSERT_EQ(img.SetPhoto(photo.get(), placed, 0), 1);
+        const int w = img.GetWidth(), h = img.GetHeight();
+        std::vector<uint8_t> view(size_t(w) * h * 3);
+        ASSERT_EQ(img.GetPixels(view.data(), size_t(w) * 3, img.GetBounds(), 0, 1), kQzOk);
+        // The test photo's blue byte is 77 everywhere: a pixel is the photo's,
+        // the frame's or a blend of the frame's edge, never black.
+        int black = 0;
+        for (size_t p = 0; p < view.size(); p += 3)
+            black += view[p] == 0 && view[p + 1] == 0 && view[p + 2] == 0;
+        EXPECT_EQ(black, 0);
+        // The scaled window itself still shows the placed photo as it is.
+        const QzRect win = img.GetWindow(), at = img.GetPlacement();
+        std::vector<uint8_t> photoPixel(3), shown(3);
+        ASSERT_EQ(
+            placed->GetPixels(photoPixel.data(), 3,
+                              R(at.left + 5, at.top + 5, at.left + 6, at.top + 6), kQzChanThree, 1),
+            kQzOk);
+        const size_t o = (size_t(win.top + 5) * w + win.left + 5) * 3;
+        EXPECT_EQ(std::vector<uint8_t>(&view[o], &view[o + 3]), photoPixel);
+    }
+}
+
 }  // namespace
