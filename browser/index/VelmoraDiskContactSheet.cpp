@@ -6,6 +6,8 @@
 #include <QStyle>
 #include <QToolTip>
 
+#include "browser/index/QzIndexCommandIds.h"
+#include "browser/index/QzIndexContextMenu.h"
 #include "browser/index/QzXContactSheetDocument.h"
 #include "core/base/QzString.h"
 #include "framework/drawing/QzXDisplayContext.h"
@@ -191,6 +193,21 @@ void VelmoraDiskContactSheet::OnSoundStopped() {
     if (mark.Width() > 0) update(DiskSheetQRect(mark));
 }
 
+void VelmoraDiskContactSheet::OnRightButtonDown(QPoint point) {
+    // A band being drawn ends before the menu opens.
+    if (m_grid.BandActive()) VelmoraContactSheet::OnButtonUp(point, 0);
+    QzShowIndexContextMenu(this, GetContactSheetDocument(), KeyAt(point), point);
+}
+
+bool VelmoraDiskContactSheet::OnMessage(unsigned message, uintptr_t wParam, intptr_t lParam,
+                                        intptr_t* result) {
+    if (message == QzIndexMessage::kDisplayChanged) {
+        InvalidateRect(nullptr);
+        return true;
+    }
+    return VelmoraContactSheet::OnMessage(message, wParam, lParam, result);
+}
+
 bool VelmoraDiskContactSheet::event(QEvent* e) {
     if (e->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(e);
@@ -226,4 +243,24 @@ std::vector<int> VelmoraDiskContactSheetTable::GetColumnTypes() const {
 void VelmoraDiskContactSheetTable::OnColumnRemoved(int type) {
     const ColumnSettings& settings = DiskColumnSettings();
     if (settings.remove) settings.remove(type);
+}
+
+bool VelmoraDiskContactSheetTable::OnMessage(unsigned message, uintptr_t wParam, intptr_t lParam,
+                                             intptr_t* result) {
+    if (message == QzIndexMessage::kDetailsChanged) RebuildColumns();
+    return QzXContactSheetTable::OnMessage(message, wParam, lParam, result);
+}
+
+int32_t VelmoraDiskContactSheetTable::KeyAtPoint(QPoint point) const {
+    QzXContactSheetDocument* document = GetContactSheetDocument();
+    if (!document || document->IsBusy() || point.y() < GetHeaderHeight() || GetRowHeight() <= 0)
+        return -1;
+    const int position = (point.y() - GetHeaderHeight()) / GetRowHeight() + GetFirstRow();
+    return position < document->GetCount() ? document->GetKeyAt(position) : -1;
+}
+
+void VelmoraDiskContactSheetTable::OnRightButtonDown(QPoint point) {
+    // A band being drawn ends before the menu opens.
+    if (IsBandActive()) QzXContactSheetTable::OnButtonUp(point, 0);
+    QzShowIndexContextMenu(this, GetContactSheetDocument(), KeyAtPoint(point), point);
 }
