@@ -88,7 +88,10 @@ int QzIndexContextMenuFor(QzXContactSheetDocument* document, int32_t key) {
 void QzShowIndexContextMenu(QzView* view, QzXContactSheetDocument* document, int32_t key,
                             QPoint point) {
     const int menu = QzIndexContextMenuFor(document, key);
-    QzChainedCmdTarget target(view, QzWindowCmdTarget(view));
+    // The view and its document first (a view made outside a frame knows
+    // its document only as the index's), then the main window's routing.
+    QzChainedCmdTarget rest(document, QzWindowCmdTarget(view));
+    QzChainedCmdTarget target(view, &rest);
     std::unique_ptr<QMenu> shown = QzMakeContextMenu(QzIndexContextMenuItems(menu), &target, view);
     shown->setObjectName(QStringLiteral("IndexMenu%1").arg(menu));
     QzRunContextMenu(*shown, view->mapToGlobal(point));

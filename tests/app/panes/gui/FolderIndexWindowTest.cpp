@@ -21,6 +21,7 @@
 #include "app/config/QzXVelmoraConfig.h"
 #include "app/frame/QzXVelmoraAppFrameWindow.h"
 #include "app/image/QzXVelmoraDocument.h"
+#include "app/properties/QzVelPropertyPages.h"
 #include "app/slideshow/QzXSlide.h"
 #include "app/slideshow/QzXSlideShow.h"
 #include "browser/index/QzIndexCommandIds.h"
@@ -32,6 +33,7 @@
 #include "platform/ui/QzIdlePasses.h"
 #include "platform/ui/QzMessageEvent.h"
 #include "platform/ui/QzQtApplication.h"
+#include "resources/QzStringIds.h"
 #include "tests/platform/ui/gui/UiTestSupport.h"
 #include "tests/support/TestConfigHome.h"
 #include "tests/support/TestEnvVar.h"
@@ -254,6 +256,38 @@ TEST_F(FolderIndexWindow, OpenedPictureShowsTheCatalogsTexts) {
     EXPECT_TRUE(v.comment.isEmpty());
     EXPECT_EQ(v.commentReadOnly, 1);
     EXPECT_EQ(v.sequenceNumber, -1);
+}
+
+// Properties shows the sheet of the one selected picture, read from the
+// catalog; with none or two selected the command is off.
+TEST_F(FolderIndexWindow, PropertiesShowTheOneSelectedPicture) {
+    TestTempDir folder;
+    WriteRedPictures(folder, 2);
+    app_->ShowFolderInIndex(QString::fromStdString(folder.path()));
+    VelmoraDiskContactSheetDocument* index = app_->GetFolderIndexDocument();
+    ASSERT_NE(index, nullptr);
+    ASSERT_TRUE(index->OnCommand(QzXContactSheetDocument::kCmdIndexSortName));
+    std::vector<QStringList> sheets;  // caption, then the name shown
+    QzVelPropertySheet::SetRunner([&sheets](QzVelPropertySheet& sheet) {
+        QzVelPropertyPage* general = sheet.GetPage(0);
+        if (general) general->Make();
+        auto* name = general
+                         ? qobject_cast<QLabel*>(general->Control(QzVelGeneralPage::kIdFileName))
+                         : nullptr;
+        sheets.push_back({sheet.windowTitle(), name ? name->text() : QString()});
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(index->OnCommand(QzIndexCmd::kProperties));
+    index->SelectKey(index->GetKeyAt(0));
+    index->SelectKey(index->GetKeyAt(1));
+    EXPECT_FALSE(index->OnCommand(QzIndexCmd::kProperties));
+    index->ClearSelection();
+    index->SelectKey(index->GetKeyAt(1));
+    EXPECT_TRUE(index->OnCommand(QzIndexCmd::kProperties));
+    QzVelPropertySheet::SetRunner({});
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0][0], QzXApplication::LoadText(kIdsPropertiesCaption));
+    EXPECT_EQ(sheets[0][1], QStringLiteral("r01.jpg"));
 }
 
 // A click is answered at once before any thumbnail is there; then every
