@@ -1,10 +1,12 @@
 #include "browser/index/VelmoraDiskContactSheet.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QToolTip>
+#include <algorithm>
 
 #include "browser/index/QzIndexCommandIds.h"
 #include "browser/index/QzIndexContextMenu.h"
@@ -95,25 +97,32 @@ bool VelmoraDiskContactSheet::DrawCellContent(int32_t key, const QzRect& cell,
     if (!painter) return drawn;
     painter->save();
     painter->setPen(palette().color(QPalette::WindowText));
-    painter->setFont(font());
+    // The cell is laid out for one line of the menu font above and below.
+    painter->setFont(QApplication::font("QMenu"));
     const QRect box = DiskSheetQRect(cell);
     QzXDocumentFile* document = QzCS_ImageDocFile(key);
     const bool hasSound = document && document->HasSound();
-    const int band = kCaptionHeight + kCaptionGap;
+    // The picture sits in the middle of the cell with one caption line above
+    // and below it; the captions keep to those lines so that neither the
+    // name nor the date is written over the picture.
+    const QzXContactSheetGridRect picture =
+        m_grid.BoxIn({cell.left, cell.top, cell.right, cell.bottom});
     const QString name = DocumentFileName(document);
     if (!name.isEmpty()) {
-        const QRect caption(box.left() + 2, box.top(), box.width() - 4, band);
+        const QRect caption(box.left() + 2, box.top(), box.width() - 4,
+                            std::max(0, picture.top - 1 - box.top()));
         const QString text = painter->fontMetrics().elidedText(CaptionText(name, hasSound),
                                                                Qt::ElideRight, caption.width());
-        painter->drawText(caption, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        painter->drawText(caption, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine, text);
     }
-    const QRect dateBand(box.left() + 2, box.top() + band + m_grid.BoxHeight() + 2, box.width() - 4,
-                         box.bottom() - (box.top() + band + m_grid.BoxHeight() + 2));
+    const int dateTop = picture.bottom + 2;
+    const QRect dateBand(box.left() + 2, dateTop, box.width() - 4,
+                         std::max(painter->fontMetrics().height(), box.bottom() + 1 - dateTop));
     QzString date;
     if (QzCS_ImageProperty(key, kShotDateProperty, &date, nullptr) == 0 && !date.IsEmpty()) {
         const QString text = painter->fontMetrics().elidedText(QString::fromUtf8(date.GetText()),
                                                                Qt::ElideRight, dateBand.width());
-        painter->drawText(dateBand, Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, text);
+        painter->drawText(dateBand, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
     }
     // Series and panorama numbers stand at the bottom right, each with its
     // mark to its left; a movie's mark above them.
