@@ -31,15 +31,18 @@
 #include "app/image/QzXVelmoraDocument.h"
 #include "app/image/QzXVelmoraView.h"
 #include "app/options/QzXOptionsDialog.h"
-#include "app/panes/QzFolderIndexDocument.h"
 #include "app/panes/QzXCamView.h"
 #include "app/panes/QzXVelmoraDocumentFrameWindow.h"
+#include "app/panes/VelmoraFolderIndex.h"
 #include "app/slideshow/QzXSlideShow.h"
 #include "app/slideshow/QzXSlideShowWindow.h"
 #include "app/windows/CSplash.h"
 #include "app/windows/VelmoraMDIClientWnd.h"
 #include "browser/QzFolderPicker.h"
 #include "browser/camera/VelmoraCameraDownloadAll.h"
+#include "browser/index/VelmoraDiskContactSheet.h"
+#include "browser/index/VelmoraDiskContactSheetDocument.h"
+#include "browser/tree/QzXDriveView.h"
 #include "camera/QzCameraConstants.h"
 #include "camera/QzCameraHost.h"
 #include "camera/QzCameraMessages.h"
@@ -443,22 +446,9 @@ int QzXVelmoraApplication::RunSlideShow(const QStringList& paths) {
 }
 
 void QzXVelmoraApplication::OnSlideShow() {
-    QzFolderIndexDocument* index = GetFolderIndexDocument();
-    if (!index || index->GetViews().empty()) return;
-    QStringList paths;
-    for (int32_t key : index->GetSelection()) {
-        QzXDocumentFile* document = QzCS_ImageDocFile(key);
-        QzString path;
-        if (document) document->GetFileName(&path);
-        if (!path.IsEmpty()) paths << QString::fromUtf8(path.GetText());
-    }
-    if (paths.isEmpty()) {
-        const QDir folder(index->GetLocation());
-        for (const QFileInfo& entry : folder.entryInfoList(QDir::Files, QDir::Name))
-            paths << entry.absoluteFilePath();
-    }
-    paths.sort();
-    RunSlideShow(paths);
+    // The folder index shows its selection, or its folder.
+    VelmoraDiskContactSheetDocument* index = GetFolderIndexDocument();
+    if (index && !index->GetViews().empty()) index->OnSlideShow();
 }
 
 QzWorkspaceDropTarget* QzXVelmoraApplication::GetWorkspaceDropTarget() const {
@@ -501,9 +491,9 @@ int QzXVelmoraApplication::AddDocTemplates() {
             [] { return new QzXVelmoraDocumentFrameWindow; }, [] { return new QzCameraIndexView; }),
         kKindCameraIndex);
     AddDocTemplate(new QzDocTemplate(
-                       kResFolderIndexTemplate, [] { return new QzFolderIndexDocument; },
+                       kResFolderIndexTemplate, [] { return VelmoraMakeFolderIndexDocument(); },
                        [] { return new QzXVelmoraDocumentFrameWindow; },
-                       [] { return new QzFolderIndexSheet; }),
+                       [] { return new VelmoraDiskContactSheet; }),
                    kKindFolderIndex);
     return 1;
 }
@@ -585,7 +575,7 @@ void QzXVelmoraApplication::SetClipboard(QzXClipboard* clipboard, int keepSystem
     QzXImageApplication::SetClipboard(clipboard, keepSystemData || !SystemClipboardIsOurs());
 }
 
-QzFolderIndexDocument* QzXVelmoraApplication::GetFolderIndexDocument() const {
+VelmoraDiskContactSheetDocument* QzXVelmoraApplication::GetFolderIndexDocument() const {
     // The user may have closed the window, and its document with it.
     QzDocTemplate* docTemplate = FindDocTemplate(qzvelmora::kKindFolderIndex);
     if (!docTemplate || !folderIndex_) return nullptr;
@@ -627,15 +617,19 @@ void QzXVelmoraApplication::ShowPictureCount(int count) {
 void QzXVelmoraApplication::ShowFolderInIndex(const QString& folder, int force) {
     if (folder.isEmpty()) return;
     IndexPlacement placement;
-    QzFolderIndexDocument* index = GetFolderIndexDocument();
+    VelmoraDiskContactSheetDocument* index = GetFolderIndexDocument();
     if (index) {
         if (indexMode_ == 1) placement = StepAside(IndexFrameOf(GetCameraIndexDocument()));
     } else {
         // The window that was active stays so: the index opens behind it.
         QzChildFrame* active = frame_ ? frame_->MDIGetActive() : nullptr;
-        index = dynamic_cast<QzFolderIndexDocument*>(NewDocument(qzvelmora::kKindFolderIndex));
+        index = dynamic_cast<VelmoraDiskContactSheetDocument*>(
+            NewDocument(qzvelmora::kKindFolderIndex));
         folderIndex_ = index;
         if (!index) return;
+        // Renaming in the index pauses the tree's watch of the folder.
+        if (QzXDriveView* drives = frame_ ? frame_->GetDriveView() : nullptr)
+            index->SetFolderWatcher(drives->GetFolderWatcher());
         if (frame_)
             if (QzChildFrame* child = IndexFrameOf(index)) PlaceFolderIndex(child);
         if (QzChildFrame* camera = IndexFrameOf(GetCameraIndexDocument());
@@ -760,7 +754,7 @@ void QzXVelmoraApplication::OnRefresh() {
     VelmoraWaitCursor wait;
     if (indexMode_ == 0) {
         if (frame_) frame_->RefreshDriveTree(folderShown_);
-        if (QzFolderIndexDocument* index = GetFolderIndexDocument()) index->Refresh();
+        if (VelmoraDiskContactSheetDocument* index = GetFolderIndexDocument()) index->Refresh();
         return;
     }
     // A second press while the camera tree is still being built does nothing.

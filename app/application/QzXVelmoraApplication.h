@@ -27,7 +27,7 @@ class QzDocTemplate;
 class QzPhotoCamera;
 class QzXVelmoraConfig;
 class QzXVelmoraCamera;
-class QzFolderIndexDocument;
+class VelmoraDiskContactSheetDocument;
 class CSplash;
 class QzWorkspaceDropTarget;
 class QzXSlideShow;
@@ -92,7 +92,7 @@ public:
     // ---- the program's own operations ----
     virtual QzXVelmoraCamera* GetCamera() const { return camera_; }
     // Null when the window was closed.
-    virtual QzFolderIndexDocument* GetFolderIndexDocument() const;
+    virtual VelmoraDiskContactSheetDocument* GetFolderIndexDocument() const;
     // Deletes the private temporary folder and what earlier runs left, and
     // makes a fresh empty one; true when it was made.
     virtual bool ResetTempFolder();
@@ -211,10 +211,10 @@ protected:
     virtual bool ConfirmManyFiles(int files);
 
 private:
-    QzFolderIndexDocument* folderIndex_ = nullptr;  // owned by its template
-    QzCameraIndexDocument* cameraIndex_ = nullptr;  // owned by its template
-    QPointer<QzXVelmoraAppFrameWindow> frame_;      // the main window, gone when it closes
-    QzXVelmoraCamera* camera_ = nullptr;            // owned
+    VelmoraDiskContactSheetDocument* folderIndex_ = nullptr;  // owned by its template
+    QzCameraIndexDocument* cameraIndex_ = nullptr;            // owned by its template
+    QPointer<QzXVelmoraAppFrameWindow> frame_;  // the main window, gone when it closes
+    QzXVelmoraCamera* camera_ = nullptr;        // owned
     std::unique_ptr<QzCameraHost> cameraHost_;
     int indexMode_ = 0;  // 0 the folder index is in front, 1 the camera index
     int cameraFolderNumber_ = 0;

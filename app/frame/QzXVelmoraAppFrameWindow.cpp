@@ -17,10 +17,10 @@
 #include "app/application/QzVelmoraIds.h"
 #include "app/application/QzXVelmoraApplication.h"
 #include "app/config/QzXVelmoraConfig.h"
-#include "app/panes/QzFolderIndexDocument.h"
 #include "app/panes/QzXCamView.h"
 #include "app/panes/QzXVelmoraDocumentFrameWindow.h"
 #include "app/windows/VelmoraMDIClientWnd.h"
+#include "browser/index/VelmoraDiskContactSheetDocument.h"
 #include "browser/tree/QzXDriveView.h"
 #include "framework/app/QzXProfile.h"
 #include "framework/controls/QzMessageBox.h"
@@ -55,7 +55,7 @@ QzWorkspaceDropTarget::Hooks WorkspaceDropHooks(QWidget* frame) {
     };
     hooks.openIndexSelection = [] {
         QzXVelmoraApplication* app = QzXVelmoraApplication::Get();
-        if (QzFolderIndexDocument* index = app ? app->GetFolderIndexDocument() : nullptr)
+        if (VelmoraDiskContactSheetDocument* index = app ? app->GetFolderIndexDocument() : nullptr)
             index->OpenSelected();
     };
     hooks.confirmManyFiles = [frame](int files) {
@@ -222,7 +222,7 @@ void QzXVelmoraAppFrameWindow::OnClose() {
     }
     // The folder index window's place, when it is the one shown (a hidden
     // index window's place is the other's).
-    if (QzFolderIndexDocument* index = app ? app->GetFolderIndexDocument() : nullptr)
+    if (VelmoraDiskContactSheetDocument* index = app ? app->GetFolderIndexDocument() : nullptr)
         if (!index->GetViews().empty())
             if (auto* child = dynamic_cast<QzXVelmoraDocumentFrameWindow*>(
                     index->GetViews().front()->GetParentFrame());

@@ -10,6 +10,8 @@
 #include <functional>
 #include <vector>
 
+#include "browser/index/QzIndexCommandIds.h"
+
 class QzXVelmoraConfig;
 
 // Sends a private message to the main window's descendants (and, for the
@@ -17,8 +19,8 @@ class QzXVelmoraConfig;
 using QzOptionsBroadcast = std::function<void(unsigned message)>;
 
 namespace QzOptionsMessage {
-constexpr unsigned kDisplay = 1274;
-constexpr unsigned kDetails = 1275;
+constexpr unsigned kDisplay = QzIndexMessage::kDisplayChanged;
+constexpr unsigned kDetails = QzIndexMessage::kDetailsChanged;
 constexpr unsigned kDownload = 1276;
 constexpr unsigned kWallpaper = 1277;
 constexpr unsigned kSlideShow = 1278;

@@ -4,7 +4,7 @@
 #include <QMenu>
 #include <QStringList>
 
-#include "app/panes/QzFolderIndexDocument.h"
+#include "browser/index/VelmoraDiskContactSheetDocument.h"
 #include "platform/ui/QzDocTemplate.h"
 
 QzXVelmoraDocumentFrameWindow::QzXVelmoraDocumentFrameWindow() {
@@ -28,7 +28,8 @@ void QzXVelmoraDocumentFrameWindow::OnClose() {}
 
 bool QzXVelmoraDocumentFrameWindow::OnCreateClient(QzCreateContext* context) {
     if (!QzXDocFrameWindow::OnCreateClient(context)) return false;
-    if (auto* index = dynamic_cast<QzFolderIndexDocument*>(context ? context->document : nullptr))
+    if (auto* index =
+            dynamic_cast<VelmoraDiskContactSheetDocument*>(context ? context->document : nullptr))
         index->MakeTable(GetClientArea());
     return true;
 }

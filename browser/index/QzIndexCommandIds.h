@@ -1,5 +1,5 @@
 // Command ids of the index windows: their view and sort modes, selection and
-// file commands.
+// file commands; and the messages the option pages send the index views.
 #pragma once
 
 namespace QzIndexCmd {
@@ -28,3 +28,18 @@ inline constexpr unsigned kProtect = 673;
 inline constexpr unsigned kUnprotect = 674;
 inline constexpr unsigned kDelete = 660;
 }  // namespace QzIndexCmd
+
+namespace QzIndexMessage {
+// The display options changed: the captions may read differently.
+inline constexpr unsigned kDisplayChanged = 1274;
+// The folder table's columns ("Disk Details") changed.
+inline constexpr unsigned kDetailsChanged = 1275;
+}  // namespace QzIndexMessage
+
+// The context menus of the folder index views: several pictures selected,
+// exactly one, and a click beside the pictures.
+namespace QzIndexMenu {
+inline constexpr int kSeveralPictures = 614;
+inline constexpr int kOnePicture = 615;
+inline constexpr int kNoPicture = 915;
+}  // namespace QzIndexMenu

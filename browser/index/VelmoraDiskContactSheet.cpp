@@ -1,11 +1,15 @@
 #include "browser/index/VelmoraDiskContactSheet.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QToolTip>
+#include <algorithm>
 
+#include "browser/index/QzIndexCommandIds.h"
+#include "browser/index/QzIndexContextMenu.h"
 #include "browser/index/QzXContactSheetDocument.h"
 #include "core/base/QzString.h"
 #include "framework/drawing/QzXDisplayContext.h"
@@ -93,25 +97,32 @@ bool VelmoraDiskContactSheet::DrawCellContent(int32_t key, const QzRect& cell,
     if (!painter) return drawn;
     painter->save();
     painter->setPen(palette().color(QPalette::WindowText));
-    painter->setFont(font());
+    // The cell is laid out for one line of the menu font above and below.
+    painter->setFont(QApplication::font("QMenu"));
     const QRect box = DiskSheetQRect(cell);
     QzXDocumentFile* document = QzCS_ImageDocFile(key);
     const bool hasSound = document && document->HasSound();
-    const int band = kCaptionHeight + kCaptionGap;
+    // The picture sits in the middle of the cell with one caption line above
+    // and below it; the captions keep to those lines so that neither the
+    // name nor the date is written over the picture.
+    const QzXContactSheetGridRect picture =
+        m_grid.BoxIn({cell.left, cell.top, cell.right, cell.bottom});
     const QString name = DocumentFileName(document);
     if (!name.isEmpty()) {
-        const QRect caption(box.left() + 2, box.top(), box.width() - 4, band);
+        const QRect caption(box.left() + 2, box.top(), box.width() - 4,
+                            std::max(0, picture.top - 1 - box.top()));
         const QString text = painter->fontMetrics().elidedText(CaptionText(name, hasSound),
                                                                Qt::ElideRight, caption.width());
-        painter->drawText(caption, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        painter->drawText(caption, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine, text);
     }
-    const QRect dateBand(box.left() + 2, box.top() + band + m_grid.BoxHeight() + 2, box.width() - 4,
-                         box.bottom() - (box.top() + band + m_grid.BoxHeight() + 2));
+    const int dateTop = picture.bottom + 2;
+    const QRect dateBand(box.left() + 2, dateTop, box.width() - 4,
+                         std::max(painter->fontMetrics().height(), box.bottom() + 1 - dateTop));
     QzString date;
     if (QzCS_ImageProperty(key, kShotDateProperty, &date, nullptr) == 0 && !date.IsEmpty()) {
         const QString text = painter->fontMetrics().elidedText(QString::fromUtf8(date.GetText()),
                                                                Qt::ElideRight, dateBand.width());
-        painter->drawText(dateBand, Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, text);
+        painter->drawText(dateBand, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
     }
     // Series and panorama numbers stand at the bottom right, each with its
     // mark to its left; a movie's mark above them.
@@ -191,6 +202,21 @@ void VelmoraDiskContactSheet::OnSoundStopped() {
     if (mark.Width() > 0) update(DiskSheetQRect(mark));
 }
 
+void VelmoraDiskContactSheet::OnRightButtonDown(QPoint point) {
+    // A band being drawn ends before the menu opens.
+    if (m_grid.BandActive()) VelmoraContactSheet::OnButtonUp(point, 0);
+    QzShowIndexContextMenu(this, GetContactSheetDocument(), KeyAt(point), point);
+}
+
+bool VelmoraDiskContactSheet::OnMessage(unsigned message, uintptr_t wParam, intptr_t lParam,
+                                        intptr_t* result) {
+    if (message == QzIndexMessage::kDisplayChanged) {
+        InvalidateRect(nullptr);
+        return true;
+    }
+    return VelmoraContactSheet::OnMessage(message, wParam, lParam, result);
+}
+
 bool VelmoraDiskContactSheet::event(QEvent* e) {
     if (e->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(e);
@@ -226,4 +252,24 @@ std::vector<int> VelmoraDiskContactSheetTable::GetColumnTypes() const {
 void VelmoraDiskContactSheetTable::OnColumnRemoved(int type) {
     const ColumnSettings& settings = DiskColumnSettings();
     if (settings.remove) settings.remove(type);
+}
+
+bool VelmoraDiskContactSheetTable::OnMessage(unsigned message, uintptr_t wParam, intptr_t lParam,
+                                             intptr_t* result) {
+    if (message == QzIndexMessage::kDetailsChanged) RebuildColumns();
+    return QzXContactSheetTable::OnMessage(message, wParam, lParam, result);
+}
+
+int32_t VelmoraDiskContactSheetTable::KeyAtPoint(QPoint point) const {
+    QzXContactSheetDocument* document = GetContactSheetDocument();
+    if (!document || document->IsBusy() || point.y() < GetHeaderHeight() || GetRowHeight() <= 0)
+        return -1;
+    const int position = (point.y() - GetHeaderHeight()) / GetRowHeight() + GetFirstRow();
+    return position < document->GetCount() ? document->GetKeyAt(position) : -1;
+}
+
+void VelmoraDiskContactSheetTable::OnRightButtonDown(QPoint point) {
+    // A band being drawn ends before the menu opens.
+    if (IsBandActive()) QzXContactSheetTable::OnButtonUp(point, 0);
+    QzShowIndexContextMenu(this, GetContactSheetDocument(), KeyAtPoint(point), point);
 }

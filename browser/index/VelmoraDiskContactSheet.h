@@ -48,6 +48,10 @@ public:
     void DrawCellBackground(const QzRect& rect, QzXDisplayContext* dc) override;
     int OnButtonDown(QPoint point, int message, int modifiers) override;
     void OnButtonUp(QPoint point, int modifiers) override;
+    // The context menu of the picture at point, or of the sheet beside them.
+    void OnRightButtonDown(QPoint point) override;
+    // The display options changed: the captions are drawn again.
+    bool OnMessage(unsigned message, uintptr_t wParam, intptr_t lParam, intptr_t* result) override;
 
 protected:
     bool event(QEvent* e) override;
@@ -74,4 +78,10 @@ public:
 
     std::vector<int> GetColumnTypes() const override;
     void OnColumnRemoved(int type) override;
+    // The context menu of the row at point, or of the table below the rows.
+    void OnRightButtonDown(QPoint point) override;
+    // The key of the row at point (view coordinates), -1 for none.
+    int32_t KeyAtPoint(QPoint point) const;
+    // The chosen columns changed: the table is built again from them.
+    bool OnMessage(unsigned message, uintptr_t wParam, intptr_t lParam, intptr_t* result) override;
 };

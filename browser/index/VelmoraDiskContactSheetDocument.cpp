@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <memory>
 
@@ -13,12 +15,16 @@
 #include "browser/find/QzXFindImageDlg.h"
 #include "browser/index/QzIndexCommandIds.h"
 #include "browser/index/QzMContactSheetView.h"
+#include "browser/index/QzXContactSheetSorter.h"
+#include "browser/index/VelmoraDiskContactSheet.h"
 #include "browser/rename/QzBatchRenamer.h"
 #include "browser/rename/QzPictureFacts.h"
 #include "browser/rename/QzRenameMessages.h"
 #include "browser/rename/QzXRenameAll.h"
 #include "browser/rename/QzXRenameImage.h"
 #include "core/base/QzList.h"
+#include "framework/drawing/QzCursor.h"
+#include "imagefiles/docfiles/QzImageFileConstants.h"
 #include "imagefiles/docfiles/QzXDocumentFile.h"
 #include "platform/broker/QzXCatalogServer.h"
 #include "platform/shell/QzFolderWatcher.h"
@@ -61,7 +67,45 @@ bool WalkForPicture(const QString& folder) {
     return false;
 }
 
+VelmoraDiskContactSheetDocument::ProgramHooks& DiskDocumentHooks() {
+    static VelmoraDiskContactSheetDocument::ProgramHooks hooks;
+    return hooks;
+}
+
+// A catalog made for the length of one command: handed back to the server
+// on every way out.
+class ScopedCatalog
+{
+public:
+    explicit ScopedCatalog(int catalog) : catalog_(catalog) {}
+    ~ScopedCatalog() {
+        if (catalog_ != -1) QzCS_DoneWithCatalog(catalog_);
+    }
+    ScopedCatalog(const ScopedCatalog&) = delete;
+    ScopedCatalog& operator=(const ScopedCatalog&) = delete;
+    int Get() const { return catalog_; }
+
+private:
+    int catalog_;
+};
+
+// The paths of keys that have a document file that is no movie, in order.
+QStringList SlidePaths(const std::vector<int32_t>& keys) {
+    QStringList paths;
+    for (int32_t key : keys) {
+        QzXDocumentFile* document = QzCS_ImageDocFile(key);
+        if (!document || document->GetKind() == QzDoc::kKindQuickTime) continue;
+        const QString path = DocumentFilePath(key);
+        if (!path.isEmpty()) paths << path;
+    }
+    return paths;
+}
+
 }  // namespace
+
+void VelmoraDiskContactSheetDocument::SetProgramHooks(ProgramHooks hooks) {
+    DiskDocumentHooks() = std::move(hooks);
+}
 
 VelmoraDiskContactSheetDocument::VelmoraDiskContactSheetDocument() {
     SetRefreshAllowed(true);
@@ -70,6 +114,8 @@ VelmoraDiskContactSheetDocument::VelmoraDiskContactSheetDocument() {
     SetServerType(type);
     using namespace QzIndexCmd;
     AddCommand(kFindPictures, [this] { OnFindPictures(); });
+    AddCommand(kProperties, [this] { OnProperties(); });
+    AddCommand(kSlideShow, [this] { OnSlideShow(); });
     AddCommand(kRenamePicture, [this] { OnRenamePicture(); });
     AddCommand(kBatchRename, [this] { OnBatchRename(); });
     AddCommand(kDelete, [this] { OnDelete(); });
@@ -92,6 +138,48 @@ VelmoraDiskContactSheetDocument::VelmoraDiskContactSheetDocument() {
 }
 
 VelmoraDiskContactSheetDocument::~VelmoraDiskContactSheetDocument() = default;
+
+bool VelmoraDiskContactSheetDocument::OpenLocation(const QString& folder) {
+    const QFileInfo info(folder);
+    if (!info.isDir()) return false;
+    const QString location = info.absoluteFilePath();
+    // A large folder takes a while to list: the wait cursor says so.
+    const int before = QzSetCursor(kQzCursorBusy);
+    QzString place(location.toUtf8().constData());
+    OpenLocation(&place, 0);
+    QzSetCursor(before);
+    // The catalog may name itself otherwise; the window shows the folder.
+    SetTitleText(place);
+    SetTitle(QDir::toNativeSeparators(location));
+    return true;
+}
+
+void VelmoraDiskContactSheetDocument::MakeTable(QWidget* clientArea) {
+    QzMContactSheetView* sheet = nullptr;
+    for (QzView* view : GetViews())
+        if (auto* found = dynamic_cast<QzXContactSheet*>(view)) sheet = found;
+    auto* table = new VelmoraDiskContactSheetTable;
+    table->setParent(clientArea);
+    table->hide();
+    table->setEnabled(false);
+    AddView(table);
+    SetViews(sheet, table);
+}
+
+QzXDocument* VelmoraDiskContactSheetDocument::OpenImage(int32_t key, QzXDocumentFile* document) {
+    // The opening takes the file: what a movie needs is read before.
+    const bool movie = document && document->GetKind() == QzDoc::kKindQuickTime;
+    QzString path;
+    if (document) document->GetFileName(&path);
+    QzXDocument* image = QzXContactSheetDocument::OpenImage(key, document);
+    const ProgramHooks& hooks = DiskDocumentHooks();
+    if (image) {
+        if (hooks.fillImage) hooks.fillImage(image, key);
+    } else if (movie && !path.IsEmpty() && hooks.playMovie) {
+        hooks.playMovie(QString::fromUtf8(path.GetText()));
+    }
+    return image;
+}
 
 int VelmoraDiskContactSheetDocument::RunDialog(QDialog* dialog) { return dialog->exec(); }
 
@@ -180,6 +268,49 @@ void VelmoraDiskContactSheetDocument::OnFindPictures() {
     SetTitle(QString::fromUtf8(title.GetText()));
     if (GetThumbnailView()) GetThumbnailView()->ShowTitle(QString::fromUtf8(title.GetText()));
     if (GetTableView()) GetTableView()->ShowTitle(QString::fromUtf8(title.GetText()));
+}
+
+void VelmoraDiskContactSheetDocument::OnProperties() {
+    const ProgramHooks& hooks = DiskDocumentHooks();
+    if (GetSelection().empty() || !hooks.properties) return;
+    const int32_t key = GetSelection().front();
+    if (QzCS_ImageDocFile(key)) hooks.properties(key);
+}
+
+void VelmoraDiskContactSheetDocument::OnSlideShow() {
+    const ProgramHooks& hooks = DiskDocumentHooks();
+    if (!hooks.slideShow || !GetDisplayOrder()) return;
+    const int selected = GetSelectionCount();
+    const bool everything = selected == 0 || selected == GetCount();
+    std::vector<int32_t> keys;
+    if (everything && IncludeSubFolders() && !ShowsFindResult() && !GetLocation().isEmpty()) {
+        // The pictures below the folder too, in the index's order; the
+        // index's own catalog is left as it is.
+        QzString place(GetLocation().toUtf8().constData());
+        QzString type = GetServerType();
+        const ScopedCatalog all(QzCS_CreateSpecificCatalogOnLocation(&place, &type, 1));
+        if (all.Get() == -1) return;
+        const int32_t* allKeys = QzCS_ImageKeys(all.Get());
+        const int count = allKeys ? std::max(0, QzCS_NumberOfImages(all.Get())) : 0;
+        keys.assign(allKeys, allKeys + count);
+        if (GetSortMode() != kSortCatalog) {
+            std::unique_ptr<QzXContactSheetSorter> sorter =
+                QzXContactSheetSorter::Create(GetSortMode(), all.Get());
+            if (sorter && sorter->GetCount() == count && sorter->Prepare(allKeys)) {
+                const std::vector<int> order = sorter->Sort();
+                for (size_t k = 0; k < order.size(); ++k)
+                    keys[k] = allKeys[static_cast<size_t>(order[k])];
+            }
+        }
+        const QStringList paths = SlidePaths(keys);
+        hooks.slideShow(paths);
+        return;
+    }
+    for (int position = 0; position < GetCount(); ++position) {
+        const int32_t key = GetKeyAt(position);
+        if (selected == 0 || IsSelected(key)) keys.push_back(key);
+    }
+    hooks.slideShow(SlidePaths(keys));
 }
 
 void VelmoraDiskContactSheetDocument::OnRenamePicture() {

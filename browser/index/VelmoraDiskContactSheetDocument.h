@@ -8,29 +8,65 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "browser/index/QzXContactSheetDocument.h"
 
 class QDialog;
+class QWidget;
 class QzCmdUI;
 class QzFolderWatcher;
 
 class VelmoraDiskContactSheetDocument : public QzXContactSheetDocument
 {
 public:
+    // What the program lends the folder index: its picture windows, its
+    // property sheet and its slide show live above the browser. Without a
+    // hook the command does nothing.
+    struct ProgramHooks {
+        // Fills the display texts of a picture just opened from key.
+        std::function<void(QzXDocument* image, int32_t key)> fillImage;
+        // Plays a movie that does not open as a picture.
+        std::function<void(const QString& path)> playMovie;
+        // Shows the property sheet of key.
+        std::function<void(int32_t key)> properties;
+        // Shows the pictures of paths, in that order.
+        std::function<void(const QStringList& paths)> slideShow;
+    };
+    static void SetProgramHooks(ProgramHooks hooks);
+
     VelmoraDiskContactSheetDocument();
     ~VelmoraDiskContactSheetDocument() override;
 
     QString GetUntitledBaseName() override { return QString(); }
 
+    using QzXContactSheetDocument::OpenLocation;
+    // Shows folder (with the wait cursor while its catalog is read); the
+    // window's title is the folder's path. False when it is no folder.
+    bool OpenLocation(const QString& folder);
+
+    // Makes the table beside the sheet that the frame was made with, hidden
+    // until the table mode is chosen; both become the document's views.
+    void MakeTable(QWidget* clientArea);
+
+    // The base's opening, then the catalog's texts for the picture window;
+    // a movie that opens as no picture is played.
+    QzXDocument* OpenImage(int32_t key, QzXDocumentFile* document) override;
+
     // The drive tree's folder watch, paused while files are renamed; not
     // owned, may be null.
     void SetFolderWatcher(QzFolderWatcher* watcher) { watcher_ = watcher; }
+    QzFolderWatcher* GetFolderWatcher() const { return watcher_; }
 
     // ---- commands ----
     void OnFindPictures();
+    void OnProperties();
+    // The selected pictures, or all when none or every one is selected
+    // (with "Include SubFolders", those of the sub-folders too).
+    void OnSlideShow();
     void OnRenamePicture();
     void OnBatchRename();
     void OnDelete() { DeleteSelected(); }

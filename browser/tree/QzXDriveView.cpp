@@ -7,18 +7,23 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QStandardItemModel>
 #include <QStorageInfo>
 #include <QStyle>
+#include <memory>
 #include <set>
 
 #include "browser/QzBrowserText.h"
+#include "browser/QzContextMenu.h"
+#include "browser/index/QzIndexCommandIds.h"
 #include "browser/tree/QzXDiskTreeDoc.h"
 #include "framework/controls/QzMessageBox.h"
 #include "platform/shell/QzFolderListing.h"
 #include "platform/shell/QzFolderWatcher.h"
 #include "platform/shell/QzMountWatcher.h"
+#include "platform/ui/QzCmdUI.h"
 #include "resources/QzStringIds.h"
 
 namespace {
@@ -86,6 +91,24 @@ QzXDriveView::QzXDriveView(QWidget* parent, QzXDiskTreeDoc* document)
     mounts_ = new QzMountWatcher([this] { RequestRefresh(QString()); }, this);
     volumes_ = [] { return QzListVolumes(QzBrowserText(kIdsHomeVolume)); };
     BuildDriveList();
+
+    AddCommand(kCmdOpenFolder, [this] {
+        if (!contextItem_.isValid()) return;
+        OpenSelectedFolder(KindOf(contextItem_) == kRootKind ? QzBrowserText(kIdsRootLocation)
+                                                             : PathOf(contextItem_),
+                           false);
+    });
+    AddCommand(kCmdOpenContextFolder, [this] { SelectAndOpen(contextItem_); });
+    AddUpdateCommandUI(kCmdOpenContextFolder, [this](QzCmdUI* ui) {
+        ui->Enable(contextItem_.isValid() && KindOf(contextItem_) != kRootKind);
+    });
+    AddCommand(kCmdParentFolder, [this] {
+        const QModelIndex current = currentIndex();
+        if (current.isValid() && KindOf(current) != kRootKind) SelectAndOpen(current.parent());
+    });
+    AddUpdateCommandUI(kCmdParentFolder, [this](QzCmdUI* ui) {
+        ui->Enable(currentIndex().isValid() && KindOf(currentIndex()) != kRootKind);
+    });
 }
 
 QzXDriveView::~QzXDriveView() {
@@ -318,6 +341,31 @@ void QzXDriveView::OpenTimerFired() {
     }
 }
 
+void QzXDriveView::SelectAndOpen(const QModelIndex& index) {
+    if (!index.isValid()) return;
+    setCurrentIndex(index);
+    newSelection_ = index;
+    OpenTimerFired();
+}
+
+namespace {
+
+constexpr QzContextMenuItem kDriveTreeMenuItems[] = {
+    {QzXDriveView::kCmdOpenContextFolder, "&Open"},
+    {QzXDriveView::kCmdParentFolder, "&Up One Level"},
+    {0, nullptr},
+    {QzIndexCmd::kFindPictures, "&Find Pictures..."},
+};
+
+}  // namespace
+
+void QzXDriveView::ShowContextMenu(QPoint point) {
+    QzChainedCmdTarget target(this, QzWindowCmdTarget(this));
+    std::unique_ptr<QMenu> menu = QzMakeContextMenu(kDriveTreeMenuItems, &target, this);
+    menu->setObjectName(QStringLiteral("TreeMenu%1").arg(kContextMenu));
+    QzRunContextMenu(*menu, viewport()->mapToGlobal(point));
+}
+
 void QzXDriveView::OpenSelectedFolder(const QString& folder, bool force) {
     currentFolder_ = folder;
     // The opening waits for the events in hand, as a posted message would:
@@ -415,6 +463,16 @@ void QzXDriveView::RescanSubtree(QStandardItem* item) {
 }
 
 void QzXDriveView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        // The right click names the item the folder commands act on; the
+        // selection stays where it was.
+        const QPoint at = event->position().toPoint();
+        const QModelIndex index = indexAt(at);
+        contextItem_ = index;
+        if (index.isValid() && at.x() >= visualRect(index).left()) ShowContextMenu(at);
+        event->accept();
+        return;
+    }
     if (event->button() == Qt::LeftButton) {
         const QPoint at = event->position().toPoint();
         const QModelIndex index = indexAt(at);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/shell/QzVolumes.h"
+#include "platform/ui/QzCmdTarget.h"
 
 class QStandardItem;
 class QStandardItemModel;
@@ -27,9 +28,17 @@ class QzFolderWatcher;
 class QzMountWatcher;
 class QzXDiskTreeDoc;
 
-class QzXDriveView : public QTreeView
+class QzXDriveView : public QTreeView, public QzCmdTarget
 {
 public:
+    // The tree's own commands: open the folder last right-clicked, select
+    // it and open it, open the parent of the selected folder.
+    static constexpr unsigned kCmdOpenFolder = 658;
+    static constexpr unsigned kCmdOpenContextFolder = 33561;
+    static constexpr unsigned kCmdParentFolder = 691;
+    // The context menu of a folder.
+    static constexpr int kContextMenu = 611;
+
     static constexpr int kOpenDelayMs = 500;
     static constexpr int kRefreshDelayMs = 1000;
     // Item data: the folder's path (empty for the top item and for the
@@ -89,6 +98,8 @@ public:
     static QString PathOf(const QModelIndex& index);
     // The folder last handed to the folder index.
     const QString& GetCurrentFolder() const { return currentFolder_; }
+    // The item last right-clicked, which the folder commands act on.
+    QModelIndex GetContextItem() const { return contextItem_; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -102,6 +113,9 @@ private:
     void ItemCollapsed(const QModelIndex& index);
     void CurrentChanged(const QModelIndex& current);
     void OpenTimerFired();
+    // Selects index and opens it at once, without the pause.
+    void SelectAndOpen(const QModelIndex& index);
+    void ShowContextMenu(QPoint point);
     // Reads item's folder into its children; answers how many were read.
     int FillChildren(QStandardItem* item);
     void SetPlaceholder(QStandardItem* item, bool wanted);
@@ -128,5 +142,6 @@ private:
     QString pendingRefresh_;
     QString currentFolder_;
     QPersistentModelIndex newSelection_;
+    QPersistentModelIndex contextItem_;
     bool pressSelecting_ = false;
 };

@@ -18,7 +18,7 @@
 #include "app/application/QzXVelmoraApplication.h"
 #include "app/camera/QzCameraIndexDocument.h"
 #include "app/frame/QzXVelmoraAppFrameWindow.h"
-#include "app/panes/QzFolderIndexDocument.h"
+#include "browser/index/VelmoraDiskContactSheetDocument.h"
 #include "core/image/QzXMemoryImage.h"
 #include "framework/controls/QzCFolderPickerDialog.h"
 #include "framework/controls/QzMessageBox.h"

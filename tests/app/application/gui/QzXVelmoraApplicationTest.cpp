@@ -38,7 +38,6 @@
 #include "app/image/QzXVelmoraView.h"
 #include "app/options/QzXOptionsChoicePages.h"
 #include "app/options/QzXOptionsDialog.h"
-#include "app/panes/QzFolderIndexDocument.h"
 #include "app/panes/QzXCamView.h"
 #include "app/panes/QzXVelmoraDocumentFrameWindow.h"
 #include "app/printing/QzCVelmoraPrintDialog.h"
@@ -46,6 +45,7 @@
 #include "app/windows/CSplash.h"
 #include "app/windows/QzWorkspaceDropTarget.h"
 #include "browser/index/QzIndexCommandIds.h"
+#include "browser/index/VelmoraDiskContactSheetDocument.h"
 #include "camera/QzXVelmoraCamera.h"
 #include "core/image/QzXMemoryImage.h"
 #include "editing/filters/base/QzFilterCommandIds.h"
@@ -381,7 +381,7 @@ TEST_F(VelmoraStartTest, FileNewMakesNoEmptyIndexWindow) {
     app_->OnCommand(600);
     const std::vector<QzDocument*> indexes = DocumentsOf(0x100000);
     ASSERT_EQ(indexes.size(), 1u);
-    auto* index = dynamic_cast<QzFolderIndexDocument*>(indexes.front());
+    auto* index = dynamic_cast<VelmoraDiskContactSheetDocument*>(indexes.front());
     ASSERT_NE(index, nullptr);
     EXPECT_FALSE(index->GetLocation().isEmpty());
 }
@@ -630,7 +630,7 @@ TEST_F(VelmoraStartTest, IndexWindowStaysAndComesBackInItsPlace) {
     app_->arguments << QStringLiteral("-nosplash");
     ASSERT_TRUE(Start());
     app_->ShowFolderInIndex(Pictures());
-    QzFolderIndexDocument* index = app_->GetFolderIndexDocument();
+    VelmoraDiskContactSheetDocument* index = app_->GetFolderIndexDocument();
     ASSERT_NE(index, nullptr);
     QPointer<QzChildFrame> child = index->GetViews().front()->GetParentFrame();
     ASSERT_FALSE(child.isNull());

@@ -6,6 +6,7 @@
 #include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QStatusBar>
@@ -19,12 +20,20 @@
 #include "app/application/QzXVelmoraApplication.h"
 #include "app/config/QzXVelmoraConfig.h"
 #include "app/frame/QzXVelmoraAppFrameWindow.h"
-#include "app/panes/QzFolderIndexDocument.h"
+#include "app/image/QzXVelmoraDocument.h"
+#include "app/properties/QzVelPropertyPages.h"
+#include "app/slideshow/QzXSlide.h"
+#include "app/slideshow/QzXSlideShow.h"
+#include "browser/index/QzIndexCommandIds.h"
+#include "browser/index/VelmoraDiskContactSheet.h"
+#include "browser/index/VelmoraDiskContactSheetDocument.h"
 #include "browser/tree/QzXDriveView.h"
 #include "platform/broker/QzXCatalogServer.h"
 #include "platform/ui/QzChildFrame.h"
 #include "platform/ui/QzIdlePasses.h"
+#include "platform/ui/QzMessageEvent.h"
 #include "platform/ui/QzQtApplication.h"
+#include "resources/QzStringIds.h"
 #include "tests/platform/ui/gui/UiTestSupport.h"
 #include "tests/support/TestConfigHome.h"
 #include "tests/support/TestEnvVar.h"
@@ -39,6 +48,19 @@ public:
         return {QStringLiteral("velmora-pixenta"), QStringLiteral("-nosplash")};
     }
     void LoadProfileSettings() override {}
+    // The file names of each slide show's slides, in showing order.
+    std::vector<QStringList> showsRun;
+    int RunSlideShowWindow(QzXSlideShow& show) override {
+        QStringList names;
+        for (QzXSlide* slide = show.GetFirst(); slide; slide = slide->GetNext()) {
+            QzString path;
+            if (slide->GetPicture()) slide->GetPicture()->GetFileName(&path);
+            names << QFileInfo(QString::fromUtf8(path.GetText())).fileName();
+            if (slide == show.GetLast()) break;
+        }
+        showsRun.push_back(names);
+        return 0;
+    }
 };
 
 namespace {
@@ -119,6 +141,155 @@ protected:
     bool started_ = false;
 };
 
+// The window runs on the folder views; the document pauses the tree's own
+// folder watch while it renames; the table takes new columns when the
+// option pages say the details changed.
+TEST_F(FolderIndexWindow, RunsOnTheFolderViewsWithTheTreesWatch) {
+    TestTempDir folder;
+    WriteRedPictures(folder, 2);
+    app_->ShowFolderInIndex(QString::fromStdString(folder.path()));
+    VelmoraDiskContactSheetDocument* index = app_->GetFolderIndexDocument();
+    ASSERT_NE(index, nullptr);
+    EXPECT_NE(dynamic_cast<VelmoraDiskContactSheet*>(index->GetThumbnailView()), nullptr);
+    auto* table = dynamic_cast<VelmoraDiskContactSheetTable*>(index->GetTableView());
+    ASSERT_NE(table, nullptr);
+    QzFolderWatcher* watcher = app_->GetAppFrame()->GetDriveView()->GetFolderWatcher();
+    ASSERT_NE(watcher, nullptr);
+    EXPECT_EQ(index->GetFolderWatcher(), watcher);
+    EXPECT_EQ(index->GetLocation(),
+              QFileInfo(QString::fromStdString(folder.path())).absoluteFilePath());
+
+    const auto shownTypes = [&] {
+        std::vector<int> types;
+        for (const auto& column : table->GetColumns().Columns()) types.push_back(column.type);
+        return types;
+    };
+    QzXVelmoraConfig* config = app_->GetConfig();
+    std::vector<int> configured(config->GetDiskColumns(),
+                                config->GetDiskColumns() + config->GetDiskColumnCount());
+    ASSERT_GE(configured.size(), 2u);
+    EXPECT_EQ(shownTypes(), configured);
+    // The options change the list behind the table's back, then tell.
+    config->RemoveDiskDetailsColumn(configured.front());
+    configured.erase(configured.begin());
+    QzSendMessageToDescendants(app_->GetAppFrame(), QzIndexMessage::kDetailsChanged);
+    EXPECT_EQ(shownTypes(), configured);
+}
+
+// A slide show with nothing selected and "Include SubFolders" shows the
+// pictures below the folder too, in the index's order, and the index shows
+// the folder alone afterwards; without the setting, or with some pictures
+// selected, the index's own pictures are shown.
+TEST_F(FolderIndexWindow, SlideShowTakesSubFoldersOnlyWhenAskedAndLeavesTheIndexAlone) {
+    TestTempDir folder;
+    WriteRedPictures(folder, 3);
+    const QString top = QString::fromStdString(folder.path());
+    ASSERT_TRUE(QDir(top).mkpath(QStringLiteral("below/deeper")));
+    for (const char* name : {"below/b1.jpg", "below/deeper/d1.jpg"}) {
+        QImage picture(400, 240, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        ASSERT_TRUE(picture.save(top + '/' + QLatin1String(name), "JPEG"));
+    }
+    app_->ShowFolderInIndex(top);
+    VelmoraDiskContactSheetDocument* index = app_->GetFolderIndexDocument();
+    ASSERT_NE(index, nullptr);
+    ASSERT_TRUE(index->OnCommand(QzXContactSheetDocument::kCmdIndexSortName));
+    ASSERT_EQ(index->GetCount(), 3);
+    const std::vector<int32_t> before(index->GetDisplayOrder(), index->GetDisplayOrder() + 3);
+    const int catalog = index->GetCatalog();
+    QzXVelmoraConfig* config = app_->GetConfig();
+
+    struct Case {
+        int includeSubFolders;
+        std::vector<int> selected;  // positions in the index
+        QStringList shown;
+    };
+    const QStringList own{"r00.jpg", "r01.jpg", "r02.jpg"};
+    const Case cases[] = {
+        {0, {}, own},
+        {1, {}, {"b1.jpg", "d1.jpg", "r00.jpg", "r01.jpg", "r02.jpg"}},
+        {1, {0, 1, 2}, {"b1.jpg", "d1.jpg", "r00.jpg", "r01.jpg", "r02.jpg"}},
+        {1, {2, 0}, {"r00.jpg", "r02.jpg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.includeSubFolders * 100 + int(c.selected.size()));
+        config->includeSubFolders = c.includeSubFolders;
+        index->ClearSelection();
+        for (int position : c.selected) index->AddToSelection(index->GetKeyAt(position));
+        app_->showsRun.clear();
+        ASSERT_TRUE(index->OnCommand(QzIndexCmd::kSlideShow));
+        ASSERT_EQ(app_->showsRun.size(), 1u);
+        EXPECT_EQ(app_->showsRun.front(), c.shown);
+        EXPECT_EQ(index->GetCatalog(), catalog);
+        ASSERT_EQ(index->GetCount(), 3);
+        EXPECT_EQ(std::vector<int32_t>(index->GetDisplayOrder(), index->GetDisplayOrder() + 3),
+                  before);
+    }
+}
+
+// A picture opened from the index shows what the catalog knows of it: its
+// name, size and folder; without a comment, an empty one that cannot be
+// edited.
+TEST_F(FolderIndexWindow, OpenedPictureShowsTheCatalogsTexts) {
+    TestTempDir folder;
+    WriteRedPictures(folder, 2);
+    const QString top = QFileInfo(QString::fromStdString(folder.path())).absoluteFilePath();
+    app_->ShowFolderInIndex(top);
+    VelmoraDiskContactSheetDocument* index = app_->GetFolderIndexDocument();
+    ASSERT_NE(index, nullptr);
+    ASSERT_TRUE(index->OnCommand(QzXContactSheetDocument::kCmdIndexSortName));
+    index->SelectKey(index->GetKeyAt(1));
+    QzDocTemplate* pictures = app_->FindDocTemplate(0x10000);
+    ASSERT_NE(pictures, nullptr);
+    const size_t open = pictures->GetDocuments().size();
+    index->OpenSelected();
+    ASSERT_EQ(pictures->GetDocuments().size(), open + 1);
+    auto* picture = dynamic_cast<QzXVelmoraDocument*>(pictures->GetDocuments().back());
+    ASSERT_NE(picture, nullptr);
+    const QzVelmoraDisplayValues& v = picture->GetDisplayValues();
+    EXPECT_EQ(v.fileName, QStringLiteral("r01.jpg"));
+    // r01.jpg is 328 x 240 pixels.
+    EXPECT_TRUE(v.pictureSize.contains(QStringLiteral("328"))) << v.pictureSize.toStdString();
+    EXPECT_TRUE(v.pictureSize.contains(QStringLiteral("240"))) << v.pictureSize.toStdString();
+    EXPECT_FALSE(v.fileSize.isEmpty());
+    EXPECT_EQ(QDir::cleanPath(v.folderText), top);
+    EXPECT_TRUE(v.comment.isEmpty());
+    EXPECT_EQ(v.commentReadOnly, 1);
+    EXPECT_EQ(v.sequenceNumber, -1);
+}
+
+// Properties shows the sheet of the one selected picture, read from the
+// catalog; with none or two selected the command is off.
+TEST_F(FolderIndexWindow, PropertiesShowTheOneSelectedPicture) {
+    TestTempDir folder;
+    WriteRedPictures(folder, 2);
+    app_->ShowFolderInIndex(QString::fromStdString(folder.path()));
+    VelmoraDiskContactSheetDocument* index = app_->GetFolderIndexDocument();
+    ASSERT_NE(index, nullptr);
+    ASSERT_TRUE(index->OnCommand(QzXContactSheetDocument::kCmdIndexSortName));
+    std::vector<QStringList> sheets;  // caption, then the name shown
+    QzVelPropertySheet::SetRunner([&sheets](QzVelPropertySheet& sheet) {
+        QzVelPropertyPage* general = sheet.GetPage(0);
+        if (general) general->Make();
+        auto* name = general
+                         ? qobject_cast<QLabel*>(general->Control(QzVelGeneralPage::kIdFileName))
+                         : nullptr;
+        sheets.push_back({sheet.windowTitle(), name ? name->text() : QString()});
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(index->OnCommand(QzIndexCmd::kProperties));
+    index->SelectKey(index->GetKeyAt(0));
+    index->SelectKey(index->GetKeyAt(1));
+    EXPECT_FALSE(index->OnCommand(QzIndexCmd::kProperties));
+    index->ClearSelection();
+    index->SelectKey(index->GetKeyAt(1));
+    EXPECT_TRUE(index->OnCommand(QzIndexCmd::kProperties));
+    QzVelPropertySheet::SetRunner({});
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0][0], QzXApplication::LoadText(kIdsPropertiesCaption));
+    EXPECT_EQ(sheets[0][1], QStringLiteral("r01.jpg"));
+}
+
 // A click is answered at once before any thumbnail is there; then every
 // thumbnail on screen is made and drawn with no input at all,
 // and then the window costs next to no processor time. The status bar
@@ -127,7 +298,7 @@ TEST_F(FolderIndexWindow, ThumbnailsFillInWithoutInputWhileClicksAreAnswered) {
     TestTempDir folder;
     WriteRedPictures(folder, 24);
     app_->ShowFolderInIndex(QString::fromStdString(folder.path()));
-    QzFolderIndexDocument* index = app_->GetFolderIndexDocument();
+    VelmoraDiskContactSheetDocument* index = app_->GetFolderIndexDocument();
     ASSERT_NE(index, nullptr);
     ASSERT_EQ(index->GetCount(), 24);
     auto* sheet = dynamic_cast<VelmoraContactSheet*>(index->GetThumbnailView());
@@ -220,7 +391,7 @@ TEST_F(FolderIndexWindow, ViewAndSortCommandsSwitchTheFrame) {
     TestTempDir folder;
     WriteRedPictures(folder, 6);
     app_->ShowFolderInIndex(QString::fromStdString(folder.path()));
-    QzFolderIndexDocument* index = app_->GetFolderIndexDocument();
+    VelmoraDiskContactSheetDocument* index = app_->GetFolderIndexDocument();
     ASSERT_NE(index, nullptr);
     auto* sheet = dynamic_cast<VelmoraContactSheet*>(index->GetThumbnailView());
     auto* table = dynamic_cast<QzXContactSheetTable*>(index->GetTableView());

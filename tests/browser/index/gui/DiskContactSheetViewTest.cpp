@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 #include <string>
 #include <vector>
 
+#include "browser/QzContextMenu.h"
+#include "browser/index/QzIndexCommandIds.h"
 #include "browser/index/VelmoraDiskContactSheet.h"
 #include "core/tiled/QzTmm.h"
 #include "framework/services/QzXSoundPlayer.h"
@@ -153,6 +156,88 @@ TEST_F(DiskContactSheetView, TheSoundMarkPlaysAndKeepsTheSelection) {
     index.view.OnButtonDown(DiskCellCentre(cell), 0, 0);
     index.view.OnButtonUp(DiskCellCentre(cell), 0);
     EXPECT_TRUE(index.IsSelected(b));
+}
+
+// The menus each right click showed, and the texts of their items.
+class ContextMenuRecorder
+{
+public:
+    ContextMenuRecorder() {
+        QzSetContextMenuRunner([this](QMenu& menu, QPoint) {
+            shown.push_back(menu.objectName());
+            if (!choose.isEmpty())
+                for (QAction* action : menu.actions())
+                    if (action->text() == choose) action->trigger();
+        });
+    }
+    ~ContextMenuRecorder() { QzSetContextMenuRunner({}); }
+    std::vector<QString> shown;
+    QString choose;  // the item to pick, when one is named
+};
+
+// A right click on a picture selects it alone unless it is selected
+// already, then shows the menu of one picture or of several; beside the
+// pictures it keeps the selection and shows the sheet's menu, whose items
+// reach the index. The table does the same by rows.
+TEST_F(DiskContactSheetView, RightClicksShowTheMenuOfWhatTheyHit) {
+    TestTempDir dir;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        ImageFileTest::WriteFile(dir.Path(name), DiskServerTest::RedJpeg(64, 48));
+    DiskSheetIndex index;
+    VelmoraDiskContactSheetTable table;
+    index.SetViews(&index.view, &table);
+    table.AttachDocument(&index);
+    ASSERT_TRUE(index.Open(dir.path()));
+    for (QWidget* view : {static_cast<QWidget*>(&index.view), static_cast<QWidget*>(&table)}) {
+        view->resize(600, 400);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    }
+    QCoreApplication::processEvents();
+    const int32_t a = index.KeyNamed("a.jpg"), b = index.KeyNamed("b.jpg");
+    QzRect cellA{}, cellB{}, rowA{}, rowB{};
+    ASSERT_TRUE(index.view.GetKeyCellRect(a, &cellA));
+    ASSERT_TRUE(index.view.GetKeyCellRect(b, &cellB));
+    ASSERT_TRUE(table.GetKeyRowRect(a, &rowA));
+    ASSERT_TRUE(table.GetKeyRowRect(b, &rowB));
+    const QPoint besideSheet(590, 390), belowRows(300, 390);
+
+    const auto menu = [](int id) { return QStringLiteral("IndexMenu%1").arg(id); };
+    struct Case {
+        QWidget* view;
+        QPoint at;
+        std::vector<int32_t> before, after;
+        int shown;
+    };
+    const Case cases[] = {
+        {&index.view, DiskCellCentre(cellB), {a}, {b}, QzIndexMenu::kOnePicture},
+        {&index.view, DiskCellCentre(cellA), {a, b}, {a, b}, QzIndexMenu::kSeveralPictures},
+        {&index.view, besideSheet, {a}, {a}, QzIndexMenu::kNoPicture},
+        {&table, DiskCellCentre(rowB), {a}, {b}, QzIndexMenu::kOnePicture},
+        {&table, DiskCellCentre(rowA), {a, b}, {a, b}, QzIndexMenu::kSeveralPictures},
+        {&table, belowRows, {b}, {b}, QzIndexMenu::kNoPicture},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(&c - cases));
+        ContextMenuRecorder recorder;
+        index.ClearSelection();
+        for (int32_t key : c.before) index.AddToSelection(key);
+        QTest::mouseClick(c.view, Qt::RightButton, {}, c.at);
+        ASSERT_EQ(recorder.shown.size(), 1u);
+        EXPECT_EQ(recorder.shown[0], menu(c.shown));
+        std::vector<int32_t> selected = index.GetSelection();
+        std::sort(selected.begin(), selected.end());
+        std::vector<int32_t> expected = c.after;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(selected, expected);
+    }
+
+    // An item of the sheet's menu reaches the index through the view.
+    ContextMenuRecorder recorder;
+    recorder.choose = QStringLiteral("Select &All");
+    index.ClearSelection();
+    QTest::mouseClick(&index.view, Qt::RightButton, {}, besideSheet);
+    EXPECT_EQ(index.GetSelectionCount(), 3);
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
 #include <QStandardItem>
 #include <QTest>
 #include <vector>
 
 #include "browser/QzBrowserText.h"
+#include "browser/QzContextMenu.h"
 #include "browser/tree/QzXDiskTreeDoc.h"
 #include "browser/tree/QzXDriveView.h"
 #include "platform/shell/QzFolderWatcher.h"
@@ -243,3 +245,76 @@ TEST(DriveViewTest, ACdDriveWithoutADiscKeepsItsExpandButtonAndAsksOnOpening) {
 }
 
 }  // namespace
+
+// A right click on a folder names it for the folder commands and shows the
+// tree's menu, leaving the selection where it was; a right click beside
+// the items shows nothing. "Open" selects and opens the folder at once,
+// "Up One Level" the parent of the selected one; both are disabled where
+// they have nothing to act on.
+TEST(DriveViewTest, TheContextMenuActsOnTheFolderRightClicked) {
+    EnsureTreeApplication();
+    TreeFixture tree;
+    tree.MakeFolders({"a/inner", "b"});
+    tree.view.expand(tree.Volume()->index());
+    QStandardItem* a = tree.Volume()->child(0);
+    QStandardItem* b = tree.Volume()->child(1);
+    ASSERT_EQ(a->text(), QStringLiteral("a"));
+    tree.view.SelectPath(tree.root + QStringLiteral("/b"), true);
+    ASSERT_EQ(tree.view.currentIndex(), b->index());
+
+    struct Shown {
+        QString menu;
+        QStringList enabled;
+    };
+    std::vector<Shown> shown;
+    QzSetContextMenuRunner([&shown](QMenu& menu, QPoint) {
+        Shown seen{menu.objectName(), {}};
+        for (QAction* action : menu.actions())
+            if (!action->isSeparator() && action->isEnabled()) seen.enabled << action->text();
+        shown.push_back(seen);
+    });
+    const QRect onA = tree.view.visualRect(a->index());
+    QTest::mouseClick(tree.view.viewport(), Qt::RightButton, {}, onA.center());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].menu, QStringLiteral("TreeMenu611"));
+    EXPECT_EQ(shown[0].enabled, (QStringList{"&Open", "&Up One Level"}));
+    EXPECT_EQ(tree.view.GetContextItem(), a->index());
+    EXPECT_EQ(tree.view.currentIndex(), b->index());
+    // Beside the items: no item, no menu.
+    QTest::mouseClick(tree.view.viewport(), Qt::RightButton, {},
+                      QPoint(5, tree.view.viewport()->height() - 5));
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_FALSE(tree.view.GetContextItem().isValid());
+    // The top item: nothing to open from the menu.
+    const QRect onTop = tree.view.visualRect(tree.view.GetRootItem()->index());
+    QTest::mouseClick(tree.view.viewport(), Qt::RightButton, {}, onTop.center());
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].enabled, (QStringList{"&Up One Level"}));
+
+    // Open: the right-clicked folder, selected, without the pause.
+    QTest::qWait(QzXDriveView::kOpenDelayMs + 100);
+    tree.opened.clear();
+    tree.clock.restart();
+    QTest::mouseClick(tree.view.viewport(), Qt::RightButton, {}, onA.center());
+    ASSERT_TRUE(tree.view.OnCommand(QzXDriveView::kCmdOpenContextFolder));
+    ASSERT_TRUE(QTest::qWaitFor([&tree] { return !tree.opened.empty(); }, 3000));
+    EXPECT_EQ(tree.opened[0], tree.root + QStringLiteral("/a"));
+    EXPECT_LT(tree.openedAt[0], QzXDriveView::kOpenDelayMs / 2);
+    EXPECT_EQ(tree.view.currentIndex(), a->index());
+
+    // Up One Level from a/inner: a; from the volume: the computer.
+    tree.view.SelectPath(tree.root + QStringLiteral("/a/inner"), true);
+    tree.opened.clear();
+    ASSERT_TRUE(tree.view.OnCommand(QzXDriveView::kCmdParentFolder));
+    ASSERT_TRUE(QTest::qWaitFor([&tree] { return !tree.opened.empty(); }, 3000));
+    EXPECT_EQ(tree.opened[0], tree.root + QStringLiteral("/a"));
+    tree.view.setCurrentIndex(tree.Volume()->index());
+    tree.opened.clear();
+    ASSERT_TRUE(tree.view.OnCommand(QzXDriveView::kCmdParentFolder));
+    ASSERT_TRUE(QTest::qWaitFor([&tree] { return !tree.opened.empty(); }, 3000));
+    EXPECT_EQ(tree.opened.back(), QzBrowserText(kIdsRootLocation));
+    // At the top there is no level up.
+    EXPECT_FALSE(tree.view.OnCommand(QzXDriveView::kCmdParentFolder));
+    QzSetContextMenuRunner({});
+    QTest::qWait(QzXDriveView::kOpenDelayMs + 100);
+}

@@ -1,0 +1,252 @@
+// The folder index window end to end, as a user works with it: a folder of
+// fifty pictures, some with a comment and some with a sound clip, opened in
+// the program's window; a find by comment; renaming one picture and five at
+// once; deleting three, one of them read-only and kept; a picture copied in
+// from outside shown after a refresh. Every file is accounted for after each
+// step: in place, renamed on purpose, or in the trash where it can be
+// restored from.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "app/application/QzVelmoraIds.h"
+#include "app/application/QzXVelmoraApplication.h"
+#include "app/frame/QzXVelmoraAppFrameWindow.h"
+#include "browser/QzBrowserText.h"
+#include "browser/find/QzXFindImageDlg.h"
+#include "browser/index/QzIndexCommandIds.h"
+#include "browser/index/VelmoraDiskContactSheetDocument.h"
+#include "browser/rename/QzXRenameAll.h"
+#include "browser/rename/QzXRenameImage.h"
+#include "browser/tree/QzXDriveView.h"
+#include "framework/controls/QzMessageBox.h"
+#include "platform/broker/QzXCatalogServer.h"
+#include "resources/QzStringIds.h"
+#include "tests/platform/shell/ShellTestSupport.h"
+#include "tests/platform/ui/gui/UiTestSupport.h"
+#include "tests/servers/disk/DiskServerTestSupport.h"
+#include "tests/support/TestConfigHome.h"
+#include "tests/support/TestEnvVar.h"
+#include "tests/support/TestTempDir.h"
+
+namespace {
+
+class EndToEndApp : public QzXVelmoraApplication
+{
+public:
+    QString serverName;
+    QString InstanceServerName() const override { return serverName; }
+    QStringList CommandLineArguments() const override {
+        return {QStringLiteral("velmora-pixenta"), QStringLiteral("-nosplash")};
+    }
+    void LoadProfileSettings() override {}
+};
+
+// Answers the next modal dialog of type Dialog the way act says, as the
+// user would once it is on screen.
+template <class Dialog>
+void AnswerNextDialog(std::function<void(Dialog*)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+        auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        timer->stop();
+        timer->deleteLater();
+        act(dialog);
+    });
+    timer->start();
+}
+
+std::string PictureName(int i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "p%02d.jpg", i);
+    return name;
+}
+
+// p00.jpg ... p49.jpg; every fifth has a comment; p03, p10 and p20 have a
+// sound clip beside them.
+void WriteFiftyPictures(const TestTempDir& dir) {
+    std::string commented = DiskServerTest::ExifSegment();
+    const size_t blanks = commented.find(std::string(25, ' '));
+    ASSERT_NE(blanks, std::string::npos);
+    commented.replace(blanks, 25, "Kyoto in May 2001, a trip");
+    for (int i = 0; i < 50; ++i) {
+        const std::string picture =
+            i % 5 == 0 ? DiskServerTest::RedJpeg(40 + i, 30, 0, 0, {{0xE1, commented}})
+                       : DiskServerTest::RedJpeg(40 + i, 30);
+        ImageFileTest::WriteFile(dir.Path(PictureName(i)), picture);
+    }
+    for (const char* sound : {"p03.wav", "p10.wav", "p20.wav"})
+        ImageFileTest::WriteFile(dir.Path(sound), std::string("RIFF") + sound);
+}
+
+QStringList IndexNames(VelmoraDiskContactSheetDocument* index) {
+    QStringList names;
+    for (int position = 0; position < index->GetCount(); ++position) {
+        QzString name;
+        QzCS_ImageFileName(index->GetKeyAt(position), &name);
+        names << QString::fromUtf8(name.GetText());
+    }
+    names.sort();
+    return names;
+}
+
+int32_t KeyOf(VelmoraDiskContactSheetDocument* index, const QString& name) {
+    for (int position = 0; position < index->GetCount(); ++position) {
+        QzString shown;
+        QzCS_ImageFileName(index->GetKeyAt(position), &shown);
+        if (name == QString::fromUtf8(shown.GetText())) return index->GetKeyAt(position);
+    }
+    return -1;
+}
+
+class FolderIndexEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override {
+        ui_test::EnsureUiApplication();
+        app_ = std::make_unique<EndToEndApp>();
+        app_->serverName = QStringLiteral("velmora-e2e-%1").arg(::getpid());
+        ASSERT_TRUE(app_->InitInstance());
+        started_ = true;
+        app_->GetAppFrame()->GetDriveView()->SetOpenFolderHandler(nullptr);
+    }
+    void TearDown() override {
+        QzSetMessageBoxHandler({});
+        if (started_) app_->ExitInstance();
+        app_.reset();
+    }
+
+    TestTrashHome trash_;
+    TestConfigHome configHome_;
+    TestTempDir cache_;
+    TestTempDir runtime_;
+    ScopedEnvVar cacheEnv_{"XDG_CACHE_HOME", cache_.path()};
+    ScopedEnvVar runtimeEnv_{"XDG_RUNTIME_DIR", runtime_.path()};
+    std::unique_ptr<EndToEndApp> app_;
+    bool started_ = false;
+};
+
+TEST_F(FolderIndexEndToEnd, FiftyPicturesFoundRenamedDeletedAndAddedWithNothingLost) {
+    TestTempDir dir;
+    WriteFiftyPictures(dir);
+    const QString folder = QFileInfo(QString::fromStdString(dir.path())).absoluteFilePath();
+    ContentLedger ledger;
+    ledger.Record(dir.path(), trash_.Trash());
+    std::map<std::string, std::string> moved;
+
+    app_->ShowFolderInIndex(folder);
+    VelmoraDiskContactSheetDocument* index = app_->GetFolderIndexDocument();
+    ASSERT_NE(index, nullptr);
+    ASSERT_EQ(index->GetCount(), 50);
+    auto* pane = app_->GetAppFrame()->statusBar()->findChild<QLabel*>("StatusPane1");
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->text(), QStringLiteral("50 pictures"));
+
+    // Find by comment: the ten commented pictures, under the find's title.
+    AnswerNextDialog<QzXFindImageDlg>([&folder](QzXFindImageDlg* find) {
+        QzXFindImageDlg::Criteria criteria;
+        criteria.byComment = true;
+        criteria.comment = QStringLiteral("Kyoto");
+        find->SetCriteria(criteria);
+        find->SetFolderText(folder);
+        find->accept();
+    });
+    ASSERT_TRUE(index->OnCommand(QzIndexCmd::kFindPictures));
+    QStringList found;
+    for (int i = 0; i < 50; i += 5) found << QString::fromStdString(PictureName(i));
+    EXPECT_EQ(IndexNames(index), found);
+    EXPECT_TRUE(index->ShowsFindResult());
+    EXPECT_EQ(index->GetTitle(), QzBrowserText(kIdsFindResultTitle));
+
+    // Back to the folder.
+    app_->ShowFolderInIndex(folder, 1);
+    ASSERT_EQ(index->GetCount(), 50);
+    EXPECT_EQ(index->GetLocation(), folder);
+
+    // Rename p03.jpg, which has a sound clip, to holiday.
+    index->SelectKey(KeyOf(index, QStringLiteral("p03.jpg")));
+    AnswerNextDialog<QzXRenameImage>([](QzXRenameImage* rename) {
+        rename->SetNewName(QStringLiteral("holiday"));
+        rename->accept();
+    });
+    ASSERT_TRUE(index->OnCommand(QzIndexCmd::kRenamePicture));
+    moved[dir.Path("p03.jpg")] = dir.Path("holiday.jpg");
+    moved[dir.Path("p03.wav")] = dir.Path("holiday.wav");
+    EXPECT_NE(KeyOf(index, QStringLiteral("holiday.jpg")), -1);
+    EXPECT_EQ(ledger.Lost({}, moved), std::vector<std::string>());
+
+    // Rename p10 ... p14 at once to trip1 ... trip5; p10's clip follows.
+    index->ClearSelection();
+    for (int i = 10; i < 15; ++i)
+        index->AddToSelection(KeyOf(index, QString::fromStdString(PictureName(i))));
+    ASSERT_TRUE(index->OnCommand(QzXContactSheetDocument::kCmdIndexSortName));
+    AnswerNextDialog<QzXRenameAll>([](QzXRenameAll* rename) {
+        rename->SetTypedMode(true);
+        rename->SetBaseName(QStringLiteral("trip"));
+        rename->SetStartNumber(QStringLiteral("1"));
+        rename->SetDigits(0);
+        rename->accept();
+    });
+    ASSERT_TRUE(index->OnCommand(QzIndexCmd::kBatchRename));
+    for (int i = 10; i < 15; ++i)
+        moved[dir.Path(PictureName(i))] = dir.Path("trip" + std::to_string(i - 9) + ".jpg");
+    moved[dir.Path("p10.wav")] = dir.Path("trip1.wav");
+    EXPECT_EQ(ledger.Lost({}, moved), std::vector<std::string>());
+    EXPECT_EQ(index->GetCount(), 50);
+    for (const char* name : {"trip1.jpg", "trip5.jpg"})
+        EXPECT_NE(KeyOf(index, QLatin1String(name)), -1) << name;
+
+    // Delete three; p21.jpg is read-only and the user keeps it.
+    ASSERT_EQ(::chmod(dir.Path("p21.jpg").c_str(), 0444), 0);
+    index->ClearSelection();
+    for (const char* name : {"p20.jpg", "p21.jpg", "p22.jpg"})
+        index->AddToSelection(KeyOf(index, QLatin1String(name)));
+    std::vector<QString> asked;
+    QzSetMessageBoxHandler([&asked](const QzMessageBoxRequest& request) {
+        asked.push_back(request.text);
+        // Yes to deleting, No to the read-only picture.
+        return asked.size() == 1 ? QMessageBox::Yes : QMessageBox::No;
+    });
+    ASSERT_TRUE(index->OnCommand(QzIndexCmd::kDelete));
+    QzSetMessageBoxHandler({});
+    EXPECT_EQ(asked.size(), 2u);
+    // The refresh waits for the idle pass that ends the delete.
+    for (int pass = 0; pass < 20 && index->GetCount() != 48; ++pass) {
+        app_->OnIdle(pass);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(index->GetCount(), 48);
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(dir.Path("p21.jpg"))));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir.Path("p20.jpg"))));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir.Path("p20.wav"))));
+    const auto trashed = ledger.TrashedFiles();
+    EXPECT_EQ(trashed.count(dir.Path("p20.jpg")), 1u);
+    EXPECT_EQ(trashed.count(dir.Path("p22.jpg")), 1u);
+    EXPECT_EQ(ledger.Lost({}, moved), std::vector<std::string>());
+
+    // A picture copied in from outside shows after a refresh.
+    ImageFileTest::WriteFile(dir.Path("new.jpg"), DiskServerTest::RedJpeg(64, 48));
+    ASSERT_TRUE(app_->OnCommand(qzvelmora::kCmdRefresh));
+    for (int pass = 0; pass < 20 && index->GetCount() != 49; ++pass) {
+        app_->OnIdle(pass);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(index->GetCount(), 49);
+    EXPECT_NE(KeyOf(index, QStringLiteral("new.jpg")), -1);
+    EXPECT_EQ(ledger.Lost({}, moved), std::vector<std::string>());
+}
+
+}  // namespace
