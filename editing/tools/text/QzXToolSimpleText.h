@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "core/base/QzRect.h"
 #include "editing/tools/QzXImageToolBase.h"
 #include "framework/text/QzXFontInfo.h"
 

@@ -3,9 +3,10 @@
 // and a press on it does not even capture the mouse.
 #pragma once
 
+#include "core/base/QzRect.h"
 #include "editing/tools/QzXImageToolBase.h"
 
-class QzXImageView;
+class QzXView;
 
 class QzXToolPan : public QzXImageToolBase
 {

@@ -9,6 +9,7 @@
 // Angles are tenths of a degree, counter-clockwise on the screen positive.
 #pragma once
 
+#include "core/base/QzRect.h"
 #include "editing/tools/QzXImageToolBase.h"
 
 class QzXImageDocument;
