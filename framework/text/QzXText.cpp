@@ -99,10 +99,23 @@ void QzXText::Measure(QWidget* window) {
         tallest = std::max(tallest, metrics.height());
         lines << text;
     }
-    const QRect bounds =
-        metrics.boundingRect(QRect(0, 0, std::max(widest, 1), tallest),
-                             Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, lines.join('\n'));
-    int right = bounds.width();
+    const QString joined = lines.join('\n');
+    const int flags = Qt::AlignLeft | Qt::AlignTop;
+    // Unhinted advances are fractional, and the word wrap that draws the
+    // text breaks a line that is a fraction of a pixel too wide: the block
+    // is widened until the wrap keeps the lines as they are.
+    const int oneBlock =
+        metrics.boundingRect(QRect(0, 0, std::max(widest, 1), tallest), flags, joined).height();
+    QRect bounds;
+    for (int slack = 0; slack <= 16; ++slack) {
+        bounds = metrics.boundingRect(QRect(0, 0, std::max(widest + slack, 1), tallest),
+                                      flags | Qt::TextWordWrap, joined);
+        if (bounds.height() <= oneBlock) {
+            widest += slack;
+            break;
+        }
+    }
+    int right = std::max(bounds.width(), widest);
     // Italic glyphs lean out past their advance.
     if (font_.GetLogFont().italic) right += metrics.averageCharWidth() / 2;
     measured_ = QzRect(0, 0, static_cast<int16_t>(right), static_cast<int16_t>(bounds.height()));
