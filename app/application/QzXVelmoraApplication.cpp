@@ -22,6 +22,8 @@
 
 #include "app/application/QzMToleranceTool.h"
 #include "app/application/QzVelmoraIds.h"
+#include "app/application/QzVelmoraMediaHost.h"
+#include "app/application/QzVelmoraUploadHost.h"
 #include "app/camera/QzCameraIndexDocument.h"
 #include "app/config/QzXVelmoraConfig.h"
 #include "app/frame/QzXVelmoraAppFrameWindow.h"
@@ -74,6 +76,11 @@
 #include "resources/QzStringIds.h"
 
 namespace {
+
+// The send-to-camera command reaches the camera through this.
+QzVelmoraUploadHost g_uploadHost;
+// And the media commands reach mail, new picture windows and sound through this.
+QzVelmoraMediaHost g_mediaHost;
 
 QString g_programTempFolder;
 QzXVelmoraApplication::PhotoDeviceHandover g_photoDeviceHandover;
@@ -219,9 +226,13 @@ QzXVelmoraApplication::QzXVelmoraApplication() {
     AddUpdateCommandUI(kCmdAppAbout, [](QzCmdUI* cmdUI) { cmdUI->Enable(true); });
     AddCommand(kCmdAppAbout, [this] { OnAppAbout(); });
     AddCommand(kCmdSlideShow, [this] { OnSlideShow(); });
+    QzSetUploadHost(&g_uploadHost);
+    QzSetMediaHost(&g_mediaHost);
 }
 
 QzXVelmoraApplication::~QzXVelmoraApplication() {
+    if (QzGetUploadHost() == &g_uploadHost) QzSetUploadHost(nullptr);
+    if (QzGetMediaHost() == &g_mediaHost) QzSetMediaHost(nullptr);
     // Normally gone with ExitApplicationData; a start-up that failed early
     // leaves them here.
     delete camera_;
