@@ -346,3 +346,5 @@ constexpr unsigned kIdsStitchNotOneSeries = 61464;  // not the pictures of one p
 constexpr unsigned kIdsStitchTooMany = 61485;       // more pictures than a panorama takes
 constexpr unsigned kIdsStitchLoadFailed = 61537;    // a panorama picture could not be read
 constexpr unsigned kIdsSoundNotTrashed = 61538;     // %1: not moved to the trash: delete it?
+// Printing an index window's pictures
+constexpr unsigned kIdsPrintOpeningPicture = 34026;  // reading the one picture to print

@@ -367,6 +367,7 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsStitchLoadFailed,
      "A picture of the panorama could not be read, or is no longer a panorama picture."},
     {kIdsSoundNotTrashed, "%1 cannot be moved to the trash. Delete it for good?"},
+    {kIdsPrintOpeningPicture, "Reading the picture"},
     {kIdsWallpaperFileName, "Velmora Pixenta Wallpaper.bmp"},
     {kIdsWallpaperNoDesktopSetting,
      "The desktop has no wallpaper setting this program can change (the "

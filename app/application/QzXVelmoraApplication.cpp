@@ -33,11 +33,13 @@
 #include "app/panes/QzFolderIndexDocument.h"
 #include "app/panes/QzXCamView.h"
 #include "app/panes/QzXVelmoraDocumentFrameWindow.h"
+#include "app/printing/QzContactSheetPrint.h"
 #include "app/slideshow/QzXSlideShow.h"
 #include "app/slideshow/QzXSlideShowWindow.h"
 #include "app/windows/CSplash.h"
 #include "app/windows/VelmoraMDIClientWnd.h"
 #include "browser/QzFolderPicker.h"
+#include "browser/commands/QzContactSheetPrintHook.h"
 #include "camera/QzCameraConstants.h"
 #include "camera/QzCameraHost.h"
 #include "camera/QzCameraMessages.h"
@@ -228,11 +230,19 @@ QzXVelmoraApplication::QzXVelmoraApplication() {
     AddCommand(kCmdSlideShow, [this] { OnSlideShow(); });
     QzSetUploadHost(&g_uploadHost);
     QzSetMediaHost(&g_mediaHost);
+    QzSetContactSheetPrintHook({[](QzXContactSheetDocument* document) {
+                                    QzContactSheetPrint(document).PrintContactSheet();
+                                },
+                                [this](QzXContactSheetDocument* document) {
+                                    return QzContactSheetPrint(document).CanPrint(
+                                        HasDefaultPrinter() != 0);
+                                }});
 }
 
 QzXVelmoraApplication::~QzXVelmoraApplication() {
     if (QzGetUploadHost() == &g_uploadHost) QzSetUploadHost(nullptr);
     if (QzGetMediaHost() == &g_mediaHost) QzSetMediaHost(nullptr);
+    QzSetContactSheetPrintHook({});
     // Normally gone with ExitApplicationData; a start-up that failed early
     // leaves them here.
     delete camera_;

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "browser/QzBrowserText.h"
+#include "browser/commands/QzContactSheetPrintHook.h"
 #include "browser/commands/QzMediaCommands.h"
 #include "browser/commands/QzPictureRewrite.h"
 #include "browser/commands/QzSendToCamera.h"
@@ -27,6 +28,7 @@
 #include "platform/broker/QzXCatalogServer.h"
 #include "platform/shell/QzFolderWatcher.h"
 #include "platform/ui/QzCmdUI.h"
+#include "platform/ui/QzCommandIds.h"
 #include "resources/QzStringIds.h"
 
 namespace {
@@ -110,6 +112,13 @@ VelmoraDiskContactSheetDocument::VelmoraDiskContactSheetDocument() {
     AddUpdateCommandUI(kMail, [this](QzCmdUI* ui) {
         QzMediaHost* host = QzGetMediaHost();
         ui->Enable(HasSelection() && host && host->IsMailAvailable());
+    });
+    AddCommand(kIdFilePrint, [this] {
+        if (QzGetContactSheetPrintHook().print) QzGetContactSheetPrintHook().print(this);
+    });
+    AddUpdateCommandUI(kIdFilePrint, [this](QzCmdUI* ui) {
+        const QzContactSheetPrintHook& hook = QzGetContactSheetPrintHook();
+        ui->Enable(hook.canPrint && hook.canPrint(this));
     });
     AddCommand(kSendToCamera, [this] { QzSendToCamera(this, QzGetUploadHost()).Run(); });
     AddCommand(kSetWallpaper, [this] {
