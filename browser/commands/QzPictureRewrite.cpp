@@ -279,8 +279,14 @@ void QzPictureRewrite::Convert() {
     QString folder = QString::fromUtf8(chosen.GetText());
     BusyCursor busy;
     bool ask = true, stop = false;
-    for (int32_t key : keys) {
-        if (stop) break;
+    // Converting many large pictures takes a while: show how far it got and
+    // let the user stop between pictures.
+    QzXProgress progress(QzXUIContext::GetDefault());
+    progress.SetRange(0, int(keys.size()));
+    for (size_t index = 0; index < keys.size() && !stop; ++index) {
+        progress.SetPos(int(index));
+        if (progress.IsCancelled()) break;
+        const int32_t key = keys[index];
         QzXImageDocFile* source = PictureOf(key);
         if (!source) continue;
         if (source->GetKind() == kind.kind) {

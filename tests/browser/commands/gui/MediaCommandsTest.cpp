@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 
 #include <QFile>
+#include <QFileDialog>
+#include <QStandardPaths>
 
 #include "browser/QzBrowserText.h"
 #include "browser/commands/QzMediaCommands.h"
 #include "browser/index/QzIndexCommandIds.h"
 #include "core/image/QzXImage.h"
 #include "imagefiles/docfiles/QzXImageFilePropertySet.h"
+#include "media/dialogs/QzSaveVRMovieDlg.h"
 #include "tests/browser/commands/CommandsTestSupport.h"
 #include "tests/browser/rename/RenameTestSupport.h"
 #include "tests/platform/shell/ShellTestSupport.h"
@@ -74,7 +77,7 @@ protected:
             stitched.push_back(widths);
             stitchedDirection = direction;
             stitchedClosed = closed;
-            return result->Create(4, 16, 8, nullptr);
+            return result->Create(4, panoramaWidth, 48, nullptr);
         });
     }
     void TearDown() override {
@@ -87,6 +90,7 @@ protected:
     std::vector<std::vector<int>> stitched;
     int stitchedDirection = -1;
     bool stitchedClosed = false;
+    int panoramaWidth = 16;
     TestConfigHome config;
     TestTempDir dir;
     CommandsTest::TiledMemory tiledMemory;
@@ -249,6 +253,38 @@ TEST_F(MediaCommands, ADeletedSoundGoesToTheTrashAndAReadOnlyOneIsAskedAbout) {
         EXPECT_EQ(ImageFileTest::FileExists(trash.Trash() + "/files/p.wav"), !c.kept);
         EXPECT_EQ(QzCS_ImageDocFile(index.KeyNamed("p.jpg"))->HasSound() != 0, c.kept);
     }
+}
+
+TEST_F(MediaCommands, AVRMovieIsSavedWhereTheUserSaysAndNoTemporaryMovieStays) {
+    if (QStandardPaths::findExecutable("ffprobe").isEmpty()) GTEST_SKIP() << "no FFmpeg tools";
+    WritePanoramaPicture(dir.Path("a.jpg"), 32, 0);
+    WritePanoramaPicture(dir.Path("b.jpg"), 32, 1);
+    panoramaWidth = 256;
+    TestTempDir saved;
+    const std::string target = saved.Path("vr.mov");
+    CommandsTest::RewriteIndex index;
+    ASSERT_TRUE(index.Open(dir.path()));
+    index.SelectAll();
+    bool previewed = false;
+    index.answer = [&](QDialog* dialog) {
+        if (dynamic_cast<QzSaveVRMovieDlg*>(dialog)) {
+            previewed = true;
+            return int(QDialog::Accepted);
+        }
+        if (auto* save = dynamic_cast<QFileDialog*>(dialog)) {
+            save->selectFile(QString::fromStdString(target));
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    };
+    rename_test::ScriptedBoxes boxes;
+    index.Run(QzIndexCmd::kVRMovie);
+    EXPECT_TRUE(boxes.texts.empty());
+    ASSERT_EQ(stitched.size(), 1u);
+    EXPECT_TRUE(stitchedClosed);  // the thumbnail view makes a full turn
+    EXPECT_TRUE(previewed);
+    EXPECT_TRUE(ImageFileTest::FileExists(target));
+    EXPECT_FALSE(ImageFileTest::FileExists(host.temp.Path("QzVRTemp.mov")));
 }
 
 }  // namespace

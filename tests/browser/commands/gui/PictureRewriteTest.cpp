@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QDialog>
 #include <QPushButton>
@@ -114,12 +115,18 @@ TEST_F(RewriteCommands, EachTurnWritesTheTurnedPictureInPlace) {
         SCOPED_TRACE(c.command);
         TestTempDir dir;
         WriteFile(dir.Path("p.jpg"), QuadrantJpeg(64, 48));
+        ::chmod(dir.Path("p.jpg").c_str(), 0604);
         RewriteIndex index;
         ASSERT_TRUE(index.Open(dir.path()));
         index.Select({"p.jpg"});
         rename_test::ScriptedBoxes boxes;
         boxes.answers = {QMessageBox::No};  // replace the file
         index.Run(c.command);
+        // The new file keeps the old one's permissions.
+        struct stat info {
+        };
+        ASSERT_EQ(::stat(dir.Path("p.jpg").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0604u);
         ASSERT_EQ(boxes.texts.size(), 1u);
         EXPECT_EQ(boxes.texts[0], QzBrowserText(kIdsRotateSaveAsNew));
         const Decoded turned = DecodeFile(dir.Path("p.jpg"));
