@@ -5,7 +5,12 @@
 
 #include <QProcess>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
 
 #include "browser/index/QzIndexCommandIds.h"
 #include "framework/controls/QzCFolderPickerDialog.h"
@@ -163,6 +168,71 @@ TEST_F(RewritePeers, EachConvertedKindIsWhatOtherProgramsReadItAs) {
         }
         const std::string exif = PeerToolOutput("exiftool", {"-s", "-EXIF:ExifVersion", path});
         EXPECT_EQ(!exif.empty(), c.exif) << exif;
+    }
+}
+
+// exiftool's "[group] tag" names of a file with their values, the file
+// system's own left out.
+std::map<std::string, std::string> ExifValues(const std::string& path) {
+    std::map<std::string, std::string> values;
+    std::istringstream in(
+        PeerToolOutput("exiftool", {"-a", "-G1", "-s", QString::fromStdString(path)}));
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("[System]", 0) == 0 || line.rfind("[ExifTool]", 0) == 0) continue;
+        const size_t colon = line.find(" : ");
+        if (colon == std::string::npos) continue;
+        std::string key = line.substr(0, colon);
+        key.erase(key.find_last_not_of(' ') + 1);
+        // "[group]   tag" to "[group] tag".
+        const size_t close = key.find(']');
+        const size_t tag = key.find_first_not_of(' ', close + 1);
+        values[key.substr(0, close + 1) + " " + key.substr(tag)] = line.substr(colon + 3);
+    }
+    return values;
+}
+
+TEST_F(RewritePeers, ATurnChangesOnlyTheSizesTheThumbnailAndTheMakerNote) {
+    if (!HasPeerTools({"exiftool"})) GTEST_SKIP() << "exiftool missing";
+    // Tags a turn may change: the sizes, what is computed from them, and the
+    // embedded thumbnail.
+    const std::set<std::string> sizeTags = {
+        "ImageWidth", "ImageHeight",    "ExifImageWidth",  "ExifImageHeight", "ImageSize",
+        "Megapixels", "ThumbnailImage", "ThumbnailOffset", "ThumbnailLength"};
+    auto tagOf = [](const std::string& key) { return key.substr(key.find(' ') + 1); };
+    for (unsigned command : {QzIndexCmd::kRotateRight, QzIndexCmd::kRotate180}) {
+        SCOPED_TRACE(command);
+        TestTempDir folder;
+        ImageFileTest::JpegSpec spec;
+        spec.width = 640;
+        spec.height = 480;
+        spec.segments = {{0xE1, DiskServerTest::ExifSegment()}};
+        std::vector<uint8_t> rgb(size_t(640) * 480 * 3, 128);
+        ImageFileTest::WriteFile(folder.Path("e.jpg"), ImageFileTest::EncodeJpeg(spec, &rgb));
+        const std::map<std::string, std::string> before = ExifValues(folder.Path("e.jpg"));
+        CommandsTest::RewriteIndex index;
+        ASSERT_TRUE(index.Open(folder.path()));
+        index.Select({"e.jpg"});
+        rename_test::ScriptedBoxes boxes;
+        boxes.answers = {QMessageBox::No};
+        index.Run(command);
+        const std::map<std::string, std::string> after = ExifValues(folder.Path("e.jpg"));
+        ASSERT_FALSE(after.empty());
+        // Every value of the old file is still there and the same, but for
+        // the sizes, the thumbnail, the maker note and the JFIF header (an
+        // Exif file carries none). The writer may add the fields every Exif
+        // file has; those are not compared.
+        for (const auto& [key, value] : before) {
+            const std::string tag = tagOf(key);
+            if (sizeTags.count(tag) || key.find("MakerNote") != std::string::npos ||
+                key.rfind("[JFIF]", 0) == 0 || key.rfind("[File]", 0) == 0 ||
+                key.rfind("[Composite]", 0) == 0)
+                continue;
+            auto found = after.find(key);
+            ASSERT_NE(found, after.end()) << "lost: " << key;
+            EXPECT_EQ(found->second, value) << key;
+        }
+        const std::string size = command == QzIndexCmd::kRotate180 ? "640x480" : "480x640";
+        EXPECT_EQ(after.at("[Composite] ImageSize"), size);
     }
 }
 
