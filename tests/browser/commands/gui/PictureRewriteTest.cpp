@@ -146,6 +146,26 @@ TEST_F(RewriteCommands, EachTurnWritesTheTurnedPictureInPlace) {
     }
 }
 
+TEST_F(RewriteCommands, TheIndexShowsTheTurnedThumbnail) {
+    TestTempDir dir;
+    WriteFile(dir.Path("p.jpg"), QuadrantJpeg(64, 48));
+    RewriteIndex index;
+    ASSERT_TRUE(index.Open(dir.path()));
+    const int32_t key = index.KeyNamed("p.jpg");
+    // The sheet has drawn the picture before it is turned.
+    QzXImage* before = QzCS_ThumbnailImage(key, 1);
+    ASSERT_NE(before, nullptr);
+    ASSERT_GT(before->GetWidth(), before->GetHeight());
+    index.Select({"p.jpg"});
+    rename_test::ScriptedBoxes boxes;
+    boxes.answers = {QMessageBox::No};
+    index.Run(QzIndexCmd::kRotateRight);
+    QzXImage* after = QzCS_ThumbnailImage(key, 1);
+    ASSERT_NE(after, nullptr);
+    EXPECT_LT(after->GetWidth(), after->GetHeight());
+    EXPECT_EQ(QzCS_ImageDocFile(key)->GetKind(), QzDoc::kKindJpeg);
+}
+
 TEST_F(RewriteCommands, TurnsDropTheMakerNoteAndKeepTheRestOfTheExif) {
     // The maker note describes the picture as the camera took it; a turned
     // picture no longer matches it. The camera's make and model stay.
