@@ -353,3 +353,28 @@ constexpr unsigned kIdsCameraMenuSelectAll = 34179;
 constexpr unsigned kIdsCameraMenuLarge = 34180;
 constexpr unsigned kIdsCameraMenuSmall = 34181;
 constexpr unsigned kIdsCameraMenuTable = 34182;
+// Rewriting the folder index's pictures: turn, convert, resize
+constexpr unsigned kIdsConvertSameTitle = 95;       // two selected pictures share a name
+constexpr unsigned kIdsRotateProgress = 34025;      // %1: the file being turned
+constexpr unsigned kIdsRotateSaveAsNew = 61450;     // save turned pictures under new names?
+constexpr unsigned kIdsPictureWriteFailed = 61482;  // %1: the file that could not be written
+constexpr unsigned kIdsConvertSameKind = 61495;     // %1: already of the chosen kind
+// The wallpaper command
+constexpr unsigned kIdsWallpaperFileName = 716;            // the wallpaper BMP's file name
+constexpr unsigned kIdsWallpaperNoDesktopSetting = 61536;  // %1: the file; no desktop setting
+// Sending pictures to the camera
+constexpr unsigned kIdsCameraMemoryTooSmall = 96;     // the camera's memory cannot take it
+constexpr unsigned kIdsUploadProgress = 636;          // %s: the file being sent
+constexpr unsigned kIdsConnectingForUpload = 34023;   // status text while connecting
+constexpr unsigned kIdsCameraMemoryBlocked = 61477;   // the camera's memory takes nothing now
+constexpr unsigned kIdsCameraTakesNoUploads = 61479;  // this camera takes no pictures
+constexpr unsigned kIdsCameraUploadGoOn = 61522;      // a picture failed: go on with the rest?
+// The index's media commands
+constexpr unsigned kIdsMailLarge = 41;              // the files to mail are large: send anyway?
+constexpr unsigned kIdsMovieInMovie = 89;           // a movie cannot be a frame of a new movie
+constexpr unsigned kIdsStitchNotOneSeries = 61464;  // not the pictures of one panorama series
+constexpr unsigned kIdsStitchTooMany = 61485;       // more pictures than a panorama takes
+constexpr unsigned kIdsStitchLoadFailed = 61537;    // a panorama picture could not be read
+constexpr unsigned kIdsSoundNotTrashed = 61538;     // %1: not moved to the trash: delete it?
+// Printing an index window's pictures
+constexpr unsigned kIdsPrintOpeningPicture = 34026;  // reading the one picture to print

@@ -366,6 +366,42 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsCameraMenuLarge, "&Large Thumbnails"},
     {kIdsCameraMenuSmall, "S&mall Thumbnails"},
     {kIdsCameraMenuTable, "&Details"},
+    {kIdsConvertSameTitle,
+     "Two or more of the selected pictures have the same name. Converted pictures would "
+     "replace each other, so nothing was converted."},
+    {kIdsRotateProgress, "Turning %1"},
+    {kIdsRotateSaveAsNew,
+     "Save each turned picture under a new name?\n\nYes: you name each new file.\nNo: the "
+     "turned picture replaces its file."},
+    {kIdsPictureWriteFailed, "%1 could not be written."},
+    {kIdsConvertSameKind, "%1 is already a file of the chosen kind and was not converted."},
+
+    {kIdsCameraMemoryTooSmall, "The camera's memory has no room for this picture."},
+    {kIdsUploadProgress, "Sending %s to the camera"},
+    {kIdsConnectingForUpload, "Connecting to the camera..."},
+    {kIdsCameraMemoryBlocked,
+     "The camera's memory card cannot take pictures now. Check the card and try again."},
+    {kIdsCameraTakesNoUploads, "The camera connected cannot take pictures from the computer."},
+    {kIdsCameraUploadGoOn,
+     "A picture could not be sent to the camera. Send the other pictures?\n\nYes: send them "
+     "without asking again.\nNo: stop."},
+    {kIdsMailLarge,
+     "The selected files add up to more than 1,000,000 bytes. Large mails may not reach "
+     "everyone. Send them anyway?"},
+    {kIdsMovieInMovie, "A movie cannot be part of a new movie. Select pictures only."},
+    {kIdsStitchNotOneSeries,
+     "The selected pictures are not consecutive pictures of one panorama series taken in "
+     "one direction."},
+    {kIdsStitchTooMany, "A panorama can be made of at most 10 pictures."},
+    {kIdsStitchLoadFailed,
+     "A picture of the panorama could not be read, or is no longer a panorama picture."},
+    {kIdsSoundNotTrashed, "%1 cannot be moved to the trash. Delete it for good?"},
+    {kIdsPrintOpeningPicture, "Reading the picture"},
+    {kIdsWallpaperFileName, "Velmora Pixenta Wallpaper.bmp"},
+    {kIdsWallpaperNoDesktopSetting,
+     "The desktop has no wallpaper setting this program can change (the "
+     "org.gnome.desktop.background settings of gsettings). The picture was saved as %1; "
+     "choose it as the wallpaper in the desktop's own settings."},
 };
 
 constexpr QzResourceTable kTable = {kQzResourceTableVersion, sizeof(kStrings) / sizeof(kStrings[0]),

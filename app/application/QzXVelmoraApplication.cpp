@@ -24,6 +24,8 @@
 
 #include "app/application/QzMToleranceTool.h"
 #include "app/application/QzVelmoraIds.h"
+#include "app/application/QzVelmoraMediaHost.h"
+#include "app/application/QzVelmoraUploadHost.h"
 #include "app/camera/QzCameraIndexDocument.h"
 #include "app/camera/QzCameraIndexServices.h"
 #include "app/config/QzXVelmoraConfig.h"
@@ -34,6 +36,7 @@
 #include "app/panes/QzXCamView.h"
 #include "app/panes/QzXVelmoraDocumentFrameWindow.h"
 #include "app/panes/VelmoraFolderIndex.h"
+#include "app/printing/QzContactSheetPrint.h"
 #include "app/slideshow/QzXSlideShow.h"
 #include "app/slideshow/QzXSlideShowWindow.h"
 #include "app/windows/CSplash.h"
@@ -43,6 +46,7 @@
 #include "browser/index/VelmoraDiskContactSheet.h"
 #include "browser/index/VelmoraDiskContactSheetDocument.h"
 #include "browser/tree/QzXDriveView.h"
+#include "browser/commands/QzContactSheetPrintHook.h"
 #include "camera/QzCameraConstants.h"
 #include "camera/QzCameraHost.h"
 #include "camera/QzCameraMessages.h"
@@ -81,6 +85,11 @@
 #include "resources/QzStringIds.h"
 
 namespace {
+
+// The send-to-camera command reaches the camera through this.
+QzVelmoraUploadHost g_uploadHost;
+// And the media commands reach mail, new picture windows and sound through this.
+QzVelmoraMediaHost g_mediaHost;
 
 QString g_programTempFolder;
 QzXVelmoraApplication::PhotoDeviceHandover g_photoDeviceHandover;
@@ -226,9 +235,21 @@ QzXVelmoraApplication::QzXVelmoraApplication() {
     AddUpdateCommandUI(kCmdAppAbout, [](QzCmdUI* cmdUI) { cmdUI->Enable(true); });
     AddCommand(kCmdAppAbout, [this] { OnAppAbout(); });
     AddCommand(kCmdSlideShow, [this] { OnSlideShow(); });
+    QzSetUploadHost(&g_uploadHost);
+    QzSetMediaHost(&g_mediaHost);
+    QzSetContactSheetPrintHook({[](QzXContactSheetDocument* document) {
+                                    QzContactSheetPrint(document).PrintContactSheet();
+                                },
+                                [this](QzXContactSheetDocument* document) {
+                                    return QzContactSheetPrint(document).CanPrint(
+                                        HasDefaultPrinter() != 0);
+                                }});
 }
 
 QzXVelmoraApplication::~QzXVelmoraApplication() {
+    if (QzGetUploadHost() == &g_uploadHost) QzSetUploadHost(nullptr);
+    if (QzGetMediaHost() == &g_mediaHost) QzSetMediaHost(nullptr);
+    QzSetContactSheetPrintHook({});
     // Normally gone with ExitApplicationData; a start-up that failed early
     // leaves them here.
     delete camera_;

@@ -27,6 +27,14 @@ inline constexpr unsigned kSendToCamera = 671;
 inline constexpr unsigned kProtect = 673;
 inline constexpr unsigned kUnprotect = 674;
 inline constexpr unsigned kDelete = 660;
+// Media commands of both index views.
+inline constexpr unsigned kPanorama = 664;
+inline constexpr unsigned kVRMovie = 33569;
+inline constexpr unsigned kCreateMovie = 33568;
+inline constexpr unsigned kRecordSound = 33567;
+inline constexpr unsigned kDeleteSound = 33571;
+inline constexpr unsigned kPlaySound = 33565;
+inline constexpr unsigned kMail = 32992;
 }  // namespace QzIndexCmd
 
 namespace QzIndexMessage {

@@ -12,6 +12,11 @@
 #include <memory>
 
 #include "browser/QzBrowserText.h"
+#include "browser/commands/QzContactSheetPrintHook.h"
+#include "browser/commands/QzMediaCommands.h"
+#include "browser/commands/QzPictureRewrite.h"
+#include "browser/commands/QzSendToCamera.h"
+#include "browser/commands/QzWallpaperCommand.h"
 #include "browser/find/QzXFindImageDlg.h"
 #include "browser/index/QzIndexCommandIds.h"
 #include "browser/index/QzMContactSheetView.h"
@@ -29,6 +34,7 @@
 #include "platform/broker/QzXCatalogServer.h"
 #include "platform/shell/QzFolderWatcher.h"
 #include "platform/ui/QzCmdUI.h"
+#include "platform/ui/QzCommandIds.h"
 #include "resources/QzStringIds.h"
 
 namespace {
@@ -119,6 +125,54 @@ VelmoraDiskContactSheetDocument::VelmoraDiskContactSheetDocument() {
     AddCommand(kRenamePicture, [this] { OnRenamePicture(); });
     AddCommand(kBatchRename, [this] { OnBatchRename(); });
     AddCommand(kDelete, [this] { OnDelete(); });
+    // The picture rewrite commands live in browser/commands; the index
+    // lends them its dialogs and settings.
+    auto rewrite = [this] {
+        return QzPictureRewrite(
+            this, [this](QDialog* dialog) { return RunDialog(dialog); },
+            [](const char* name, int fallback) { return ReadSetting(name, fallback); });
+    };
+    AddCommand(kRotateLeft, [rewrite] { rewrite().Rotate(QzPictureRewrite::Turn::kLeft); });
+    AddCommand(kRotateRight, [rewrite] { rewrite().Rotate(QzPictureRewrite::Turn::kRight); });
+    AddCommand(kRotate180, [rewrite] { rewrite().Rotate(QzPictureRewrite::Turn::kHalf); });
+    AddCommand(kConvert, [rewrite] { rewrite().Convert(); });
+    AddCommand(kResize, [rewrite] { rewrite().Resize(); });
+    // The media commands; the table view stitches an open panorama for a
+    // VR movie, the thumbnail view a full turn.
+    auto media = [this] {
+        return QzMediaCommands(this, QzGetMediaHost(),
+                               [this](QDialog* dialog) { return RunDialog(dialog); });
+    };
+    AddCommand(kPanorama, [media] { media().OnPanorama(); });
+    AddCommand(kVRMovie, [this, media] { media().OnVRMovie(GetViewMode() != 4); });
+    AddCommand(kCreateMovie, [media] { media().OnCreateMovie(); });
+    AddCommand(kRecordSound, [media] { media().OnRecordSound(); });
+    AddCommand(kDeleteSound, [media] { media().OnDeleteSound(); });
+    AddCommand(kPlaySound, [media] { media().OnPlaySound(); });
+    AddCommand(kMail, [media] { media().OnMail(); });
+    for (unsigned id : {kPanorama, kVRMovie})
+        AddUpdateCommandUI(id, [media](QzCmdUI* ui) { ui->Enable(media().CanStitch()); });
+    AddUpdateCommandUI(kCreateMovie, [this](QzCmdUI* ui) { ui->Enable(GetSelectionCount() > 1); });
+    for (unsigned id : {kDeleteSound, kPlaySound})
+        AddUpdateCommandUI(id, [media](QzCmdUI* ui) { ui->Enable(media().HasOneSound()); });
+    AddUpdateCommandUI(kMail, [this](QzCmdUI* ui) {
+        QzMediaHost* host = QzGetMediaHost();
+        ui->Enable(HasSelection() && host && host->IsMailAvailable());
+    });
+    AddCommand(kIdFilePrint, [this] {
+        if (QzGetContactSheetPrintHook().print) QzGetContactSheetPrintHook().print(this);
+    });
+    AddUpdateCommandUI(kIdFilePrint, [this](QzCmdUI* ui) {
+        const QzContactSheetPrintHook& hook = QzGetContactSheetPrintHook();
+        ui->Enable(hook.canPrint && hook.canPrint(this));
+    });
+    AddCommand(kSendToCamera, [this] { QzSendToCamera(this, QzGetUploadHost()).Run(); });
+    AddCommand(kSetWallpaper, [this] {
+        if (GetSelectionCount() != 1) return;
+        QzWallpaperCommand([](const char* name, int fallback) {
+            return ReadSetting(name, fallback);
+        }).Run(GetSelection().front());
+    });
     AddUpdateCommandUI(kFindPictures, [](QzCmdUI* ui) { ui->Enable(true); });
     AddUpdateCommandUI(kProperties, [this](QzCmdUI* ui) { OnUpdateExactlyOne(ui); });
     AddUpdateCommandUI(kRenamePicture, [this](QzCmdUI* ui) { OnUpdateExactlyOne(ui); });

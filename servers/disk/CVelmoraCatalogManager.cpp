@@ -280,10 +280,23 @@ int CVelmoraCatalogManager::ImageChanged(int32_t key, QzString* newPath) {
     CVelmoraDiskCatalogImageCache* catalog = DiskCatalog(QzCSCatalogOfKey(key));
     QzXDocumentFile* document = catalog ? catalog->GetDocFile(key) : nullptr;
     if (!document || !newPath || newPath->IsEmpty()) return kCatalogFailed;
-    std::lock_guard<std::mutex> lock(catalog->DocumentMutex());
-    if (document->IsFileBorrowed()) return kCatalogFailed;
-    const QzXDiskFile file(newPath->GetText());
-    document->AttachFile(&file);
+    {
+        std::lock_guard<std::mutex> lock(catalog->DocumentMutex());
+        if (document->IsFileBorrowed()) return kCatalogFailed;
+        const QzPathName* oldPath = PathOf(document);
+        if (!oldPath || std::string(oldPath->GetText()) != newPath->GetText()) {
+            const QzXDiskFile file(newPath->GetText());
+            document->AttachFile(&file);
+            return kCatalogOk;
+        }
+    }
+    // The same path: the picture itself was rewritten (turned, resized).
+    // What the document read of the old file (header, thumbnail, where its
+    // parts lay) no longer holds, so a fresh document takes its place and
+    // its thumbnail is made again.
+    QzXDocumentFile* fresh = OpenPictureOrMovie(newPath->GetText());
+    if (!fresh) return kCatalogFailed;
+    catalog->ReplaceDocFile(key, fresh);
     return kCatalogOk;
 }
 
