@@ -366,7 +366,6 @@ constexpr unsigned kIdsWallpaperNoDesktopSetting = 61536;  // %1: the file; no d
 constexpr unsigned kIdsCameraMemoryTooSmall = 96;     // the camera's memory cannot take it
 constexpr unsigned kIdsUploadProgress = 636;          // %s: the file being sent
 constexpr unsigned kIdsConnectingForUpload = 34023;   // status text while connecting
-constexpr unsigned kIdsCameraMemoryBlocked = 61477;   // the camera's memory takes nothing now
 constexpr unsigned kIdsCameraTakesNoUploads = 61479;  // this camera takes no pictures
 constexpr unsigned kIdsCameraUploadGoOn = 61522;      // a picture failed: go on with the rest?
 // The index's media commands

@@ -379,8 +379,6 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsCameraMemoryTooSmall, "The camera's memory has no room for this picture."},
     {kIdsUploadProgress, "Sending %s to the camera"},
     {kIdsConnectingForUpload, "Connecting to the camera..."},
-    {kIdsCameraMemoryBlocked,
-     "The camera's memory card cannot take pictures now. Check the card and try again."},
     {kIdsCameraTakesNoUploads, "The camera connected cannot take pictures from the computer."},
     {kIdsCameraUploadGoOn,
      "A picture could not be sent to the camera. Send the other pictures?\n\nYes: send them "

@@ -1116,7 +1116,7 @@ TEST_F(VelmoraStartTest, MenusFollowTheActiveWindowAndEnabledItemsReachAHandler)
     QzXVelmoraAppFrameWindow* frame = app_->GetAppFrame();
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return app_->GetFolderIndexDocument() != nullptr; }, 3000));
-    QzFolderIndexDocument* index = app_->GetFolderIndexDocument();
+    VelmoraDiskContactSheetDocument* index = app_->GetFolderIndexDocument();
     ASSERT_TRUE(QTest::qWaitFor([&] { return index->GetCount() == 2; }, 3000));
     const std::vector<QzDocument*> images = DocumentsOf(0x10000);
     ASSERT_EQ(images.size(), 1u);
