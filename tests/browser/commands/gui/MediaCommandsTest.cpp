@@ -3,6 +3,7 @@
 // movie among a new movie's pictures, and a sound clip deleted to the trash.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileDialog>
@@ -284,6 +285,16 @@ TEST_F(MediaCommands, AVRMovieIsSavedWhereTheUserSaysAndNoTemporaryMovieStays) {
     EXPECT_TRUE(stitchedClosed);  // the thumbnail view makes a full turn
     EXPECT_TRUE(previewed);
     EXPECT_TRUE(ImageFileTest::FileExists(target));
+    EXPECT_FALSE(ImageFileTest::FileExists(host.temp.Path("QzVRTemp.mov")));
+
+    // The table stitches an open panorama; a cancelled preview saves nothing.
+    index.SetViewMode(4);
+    index.answer = [](QDialog*) { return int(QDialog::Rejected); };
+    ::unlink(target.c_str());
+    index.Run(QzIndexCmd::kVRMovie);
+    ASSERT_EQ(stitched.size(), 2u);
+    EXPECT_FALSE(stitchedClosed);
+    EXPECT_FALSE(ImageFileTest::FileExists(target));
     EXPECT_FALSE(ImageFileTest::FileExists(host.temp.Path("QzVRTemp.mov")));
 }
 

@@ -23,6 +23,7 @@
 #include "imagefiles/jpeg/QzXJPEGImageDocFile.h"
 #include "tests/browser/commands/CommandsTestSupport.h"
 #include "tests/browser/rename/RenameTestSupport.h"
+#include "tests/platform/shell/ShellTestSupport.h"
 #include "tests/servers/disk/DiskServerTestSupport.h"
 
 namespace {
@@ -322,6 +323,10 @@ TEST_F(RewriteCommands, ConvertAnswersExistingTargetsAsTheDuplicateDialogSays) {
         WriteFile(dir.Path("b.jpg"), QuadrantJpeg(32, 16));
         WriteFile(out.Path("a.bmp"), "old a");
         WriteFile(out.Path("b.bmp"), "old b");
+        TestTrashHome trash;
+        ContentLedger sources, targets;
+        sources.Record(dir.path(), trash.Trash());
+        targets.Record(out.path(), trash.Trash());
         RewriteIndex index;
         ASSERT_TRUE(index.Open(dir.path()));
         index.SelectAll();
@@ -341,6 +346,12 @@ TEST_F(RewriteCommands, ConvertAnswersExistingTargetsAsTheDuplicateDialogSays) {
             EXPECT_EQ(ReadFile(out.Path("a.bmp")).substr(0, 2), "BM");
         }
         EXPECT_EQ(ImageFileTest::TempFilesIn(out.path()), 0);
+        // Nothing is lost but what the answers allowed to be replaced.
+        EXPECT_TRUE(sources.Lost().empty());
+        std::set<std::string> replaced;
+        if (c.firstReplaced) replaced.insert(out.Path("a.bmp"));
+        if (c.secondReplaced) replaced.insert(out.Path("b.bmp"));
+        EXPECT_TRUE(targets.Lost(replaced).empty());
     }
 }
 

@@ -123,6 +123,23 @@ TEST_F(SendToCamera, TheFirstFailureAsksOnceAndYesSendsTheRestAsTheyAre) {
     EXPECT_EQ(host_->rereads, 1);
 }
 
+TEST_F(SendToCamera, AFullCameraSaysSoOnceAndStops) {
+    ImageFileTest::WriteFile(dir.Path("a.jpg"), DiskServerTest::RedJpeg(40, 30));
+    ImageFileTest::WriteFile(dir.Path("b.jpg"), DiskServerTest::RedJpeg(48, 32));
+    camsim::CameraModel& cam = sim_->Camera();
+    cam.settings.capacity = cam.UsedMemory() + 10;
+    CommandsTest::RewriteIndex index;
+    ASSERT_TRUE(index.Open(dir.path()));
+    index.SelectAll();
+    const size_t before = cam.Root().pictures.size();
+    rename_test::ScriptedBoxes boxes;
+    index.Run(QzIndexCmd::kSendToCamera);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], QzBrowserText(kIdsCameraMemoryTooSmall));
+    EXPECT_EQ(Arrived().size(), before);
+    EXPECT_EQ(host_->rereads, 1);
+}
+
 TEST_F(SendToCamera, NoToTheQuestionStopsAndACancelStillRereadsTheIndex) {
     ImageFileTest::WriteFile(dir.Path("a-unsuitable.jpg"), DiskServerTest::RedJpeg(32, 24));
     ImageFileTest::WriteFile(dir.Path("b.jpg"), DiskServerTest::RedJpeg(40, 30));
