@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/image/QzImageTypes.h"
@@ -618,6 +619,75 @@ TEST_F(QzXFilterDialogsInDocumentTest, ResizeOpensAtThePicturesSize) {
     });
     EXPECT_EQ(document_->GetBaseImage()->GetWidth(), 32);
     EXPECT_EQ(document_->GetBaseImage()->GetHeight(), 24);
+}
+
+TEST_F(QzXFilterDialogsInDocumentTest, EachTemplateIdOpensItsDialogAndOnlyOkWritesTheBlock) {
+    struct Case {
+        int templateId;
+        std::function<QzXImageFilterBase*()> filter;
+        std::function<bool(QzXFilterDialog*)> isRightDialog;
+    };
+    auto is = [](auto* typed) {
+        return [](QzXFilterDialog* d) {
+            return dynamic_cast<std::remove_pointer_t<decltype(typed)>*>(d) != nullptr;
+        };
+    };
+    const Case cases[] = {
+        {kQzDialogBlur, [] { return new QzXFilterBlur; }, is((QzXFilterBlurDialog*)nullptr)},
+        {kQzDialogSharpen, [] { return new QzXFilterSharpen; },
+         is((QzXFilterSharpenDialog*)nullptr)},
+        {kQzDialogBrightness, [] { return new QzXFilterBrightness; },
+         is((QzXFilterBrightnessDialog*)nullptr)},
+        {kQzDialogContrast, [] { return new QzXFilterContrast; },
+         is((QzXFilterContrastDialog*)nullptr)},
+        {kQzDialogColorBalance, [] { return new QzXFilterColorBalance; },
+         is((QzXFilterColorBalanceDialog*)nullptr)},
+        {kQzDialogEmboss, [] { return new QzXFilterEmboss; }, is((QzXFilterEmbossDialog*)nullptr)},
+        {kQzDialogGamma, [] { return new QzXFilterGamma; }, is((QzXFilterGammaDialog*)nullptr)},
+        {kQzDialogOutline, [] { return new QzXFilterOutline; },
+         is((QzXFilterOutlineDialog*)nullptr)},
+        {kQzDialogResize,
+         [] {
+             auto* resize = new QzXFilterResize;
+             resize->SetSize(64, 48);
+             return resize;
+         },
+         is((QzXFilterResizeDialog*)nullptr)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.templateId);
+        std::unique_ptr<QzXImageFilterBase> filter(c.filter());
+        EXPECT_EQ(filter->dialogTemplateId, c.templateId);
+        filter->SetSource(picture_.get(), nullptr);
+        const std::vector<uint8_t> kept = FilterBlock(*filter);
+        for (bool ok : {false, true}) {
+            bool right = false;
+            QTimer::singleShot(0, [&] {
+                auto* dialog = qobject_cast<QzXFilterDialog*>(QApplication::activeModalWidget());
+                right = dialog && c.isRightDialog(dialog);
+                if (!dialog) return;
+                // Every dialog but the outline's changes its block when a
+                // value moves; the outline's comes back as it went in.
+                if (auto* sliders = dynamic_cast<QzXSliderFilterDialog*>(dialog))
+                    sliders->Slider(0)->setValue(sliders->Slider(0)->maximum());
+                if (auto* gamma = dynamic_cast<QzXFilterGammaDialog*>(dialog))
+                    gamma->Slider()->setValue(150);
+                if (auto* resize = dynamic_cast<QzXFilterResizeDialog*>(dialog))
+                    TypeInto(resize->WidthEdit(), "32");
+                if (ok)
+                    dialog->accept();
+                else
+                    dialog->reject();
+            });
+            EXPECT_EQ(QzShowFilterDialog(c.templateId, filter.get()), ok ? 0 : 1);
+            EXPECT_TRUE(right);
+            if (ok && c.templateId != kQzDialogOutline)
+                EXPECT_NE(FilterBlock(*filter), kept);
+            else
+                EXPECT_EQ(FilterBlock(*filter), kept);
+        }
+        filter->SetSource(nullptr, nullptr);
+    }
 }
 
 TEST(QzFilterDialogsTextTest, AtoiAndAtofReadings) {
