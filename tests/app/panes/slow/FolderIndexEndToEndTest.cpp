@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +25,7 @@
 #include "app/application/QzVelmoraIds.h"
 #include "app/application/QzXVelmoraApplication.h"
 #include "app/frame/QzXVelmoraAppFrameWindow.h"
+#include "app/image/QzXVelmoraDocument.h"
 #include "browser/QzBrowserText.h"
 #include "browser/find/QzXFindImageDlg.h"
 #include "browser/index/QzIndexCommandIds.h"
@@ -32,6 +35,7 @@
 #include "browser/tree/QzXDriveView.h"
 #include "framework/controls/QzMessageBox.h"
 #include "platform/broker/QzXCatalogServer.h"
+#include "platform/ui/QzDocTemplate.h"
 #include "resources/QzStringIds.h"
 #include "tests/platform/shell/ShellTestSupport.h"
 #include "tests/platform/ui/gui/UiTestSupport.h"
@@ -175,6 +179,32 @@ TEST_F(FolderIndexEndToEnd, FiftyPicturesFoundRenamedDeletedAndAddedWithNothingL
     app_->ShowFolderInIndex(folder, 1);
     ASSERT_EQ(index->GetCount(), 50);
     EXPECT_EQ(index->GetLocation(), folder);
+
+    // A picture opened from the index shows its maker, model and comment
+    // as exiftool reads them from the file.
+    const QString exiftool = QStandardPaths::findExecutable(QStringLiteral("exiftool"));
+    if (!exiftool.isEmpty()) {
+        QzDocTemplate* pictures = app_->FindDocTemplate(qzvelmora::kKindImage);
+        ASSERT_NE(pictures, nullptr);
+        const size_t open = pictures->GetDocuments().size();
+        index->SelectKey(KeyOf(index, QStringLiteral("p05.jpg")));
+        index->OpenSelected();
+        ASSERT_EQ(pictures->GetDocuments().size(), open + 1);
+        auto* picture = dynamic_cast<QzXVelmoraDocument*>(pictures->GetDocuments().back());
+        ASSERT_NE(picture, nullptr);
+        QProcess peer;
+        peer.start(exiftool, {"-s3", "-Make", "-Model", "-UserComment",
+                              QString::fromStdString(dir.Path("p05.jpg"))});
+        ASSERT_TRUE(peer.waitForFinished(30000));
+        const QStringList read =
+            QString::fromUtf8(peer.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(read.size(), 3) << read.join('|').toStdString();
+        const QzVelmoraDisplayValues& v = picture->GetDisplayValues();
+        EXPECT_EQ(v.maker, read[0]);
+        EXPECT_EQ(v.model, read[1]);
+        EXPECT_EQ(v.comment, read[2]);
+        index->ClearSelection();
+    }
 
     // Rename p03.jpg, which has a sound clip, to holiday.
     index->SelectKey(KeyOf(index, QStringLiteral("p03.jpg")));
