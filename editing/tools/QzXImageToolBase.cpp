@@ -3,8 +3,12 @@
 #include <map>
 #include <new>
 
+#include "editing/tools/fill/QzXToolRedEye.h"
 #include "editing/tools/select/QzXToolSelectBoxes.h"
 #include "editing/tools/select/QzXToolSelectPaths.h"
+#include "editing/tools/text/QzXToolSimpleText.h"
+#include "editing/tools/transform/QzXToolPan.h"
+#include "editing/tools/transform/QzXToolRotate.h"
 
 namespace {
 
@@ -24,10 +28,10 @@ const QzToolRow kToolRows[] = {
     {"QzXToolSelectLasso", 33423, 0x20003, {8, 7, 83}, MakeTool<QzXToolSelectLasso>},
     {"QzXToolSelectPolygon", 33424, 0x20002, {73, 7, 83}, MakeTool<QzXToolSelectPolygon>},
     {"QzXToolSelectWand", 33425, 0x20004, {11, 7, 83}, MakeTool<QzXToolSelectWand>},
-    // {"QzXToolRotate", 33526, 0x10000000, {46, 17, 0}, MakeTool<QzXToolRotate>},
-    // {"QzXToolPan", 33552, 0x10000003, {7, 0, 0}, MakeTool<QzXToolPan>},
-    // {"QzXToolSimpleText", 33551, 0x40000, {7, 17, 0}, MakeTool<QzXToolSimpleText>},
-    // {"QzXToolRedEye", 33563, 0x80001, {82, 0, 0}, MakeTool<QzXToolRedEye>},
+    {"QzXToolRotate", 33526, 0x10000000, {46, 17, 0}, MakeTool<QzXToolRotate>},
+    {"QzXToolPan", 33552, 0x10000003, {7, 0, 0}, MakeTool<QzXToolPan>},
+    {"QzXToolSimpleText", 33551, 0x40000, {7, 17, 0}, MakeTool<QzXToolSimpleText>},
+    {"QzXToolRedEye", 33563, 0x80001, {82, 0, 0}, MakeTool<QzXToolRedEye>},
 };
 
 // Makers tests put in place of a row's own.

@@ -8,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "editing/tools/QzRotatePanTextRedEyeMakers.h"
 #include "editing/tools/QzXImageToolBase.h"
 #include "framework/windows/QzXImageView.h"
 #include "tests/framework/support/ImageDocTestSupport.h"
@@ -27,7 +26,6 @@ class ToolViewWorld
 {
 public:
     ToolViewWorld() {
-        QzSetRotatePanTextRedEyeMakers();
         manager_ = std::make_unique<VelmoraAppToolManager>();
         manager_->RegisterTools();
     }
