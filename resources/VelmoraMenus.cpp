@@ -6,6 +6,12 @@
 #include "app/application/QzVelmoraIds.h"
 #include "browser/index/QzIndexCommandIds.h"
 #include "editing/filters/base/QzFilterCommandIds.h"
+#include "editing/tools/fill/QzXToolRedEye.h"
+#include "editing/tools/select/QzXToolSelectBoxes.h"
+#include "editing/tools/select/QzXToolSelectPaths.h"
+#include "editing/tools/text/QzXToolSimpleText.h"
+#include "editing/tools/transform/QzXToolPan.h"
+#include "editing/tools/transform/QzXToolRotate.h"
 #include "framework/documents/QzXImageDocument.h"
 #include "framework/windows/QzXImageView.h"
 #include "platform/ui/QzCommandIds.h"
@@ -245,9 +251,17 @@ constexpr QzMenuItem kMenuItems[] = {
     Cmd(kMenuImageRecentFilters, kIdRecentFilterLast, "&4"),
 
     // ---- Tools ----
-    // THE EDITING TOOLS: one Cmd(kMenuImageTools, <tool's command id>, "<&Text>")
-    // per tool, added here above the Sound pop-up as each tool comes.
-
+    // The editing tools, in the tool manager's order.
+    Cmd(kMenuImageTools, QzXToolSelectRectangle::kCommand, "&Rectangle Selection"),
+    Cmd(kMenuImageTools, QzXToolSelectEllipse::kCommand, "&Ellipse Selection"),
+    Cmd(kMenuImageTools, QzXToolSelectLasso::kCommand, "&Free-hand Selection"),
+    Cmd(kMenuImageTools, QzXToolSelectPolygon::kCommand, "Pol&ygon Selection"),
+    Cmd(kMenuImageTools, QzXToolSelectWand::kCommand, "Magic &Wand"),
+    Cmd(kMenuImageTools, QzXToolRotate::kCommand, "Free Ro&tate"),
+    Cmd(kMenuImageTools, QzXToolPan::kCommand, "&Pan"),
+    Cmd(kMenuImageTools, QzXToolSimpleText::kCommand, "Te&xt..."),
+    Cmd(kMenuImageTools, QzXToolRedEye::kCommand, "Red-eye Re&moval"),
+    Sep(kMenuImageTools),
     Pop(kMenuImageTools, kMenuSound, "&Sound"),
     Sep(kMenuImageTools),
     Cmd(kMenuImageTools, kCmdSlideShow, "Slide S&how"),
