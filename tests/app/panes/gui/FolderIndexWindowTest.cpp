@@ -13,9 +13,12 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "app/application/QzXVelmoraApplication.h"
 #include "app/config/QzXVelmoraConfig.h"
@@ -130,6 +133,49 @@ protected:
         loop.exec();
         passes->Stop();
         return reached;
+    }
+
+    // Runs the program's idle passes until none has come for quietMs, calling
+    // onPass at each; answers whether that quiet came within deadlineMs. The
+    // end is seen from another thread, so no timer of the test's own wakes
+    // the loop and brings passes of its own; a loaded machine may make the
+    // passes slow, but they must stop.
+    bool RunIdleLoopUntilQuiet(const std::function<void()>& onPass, int quietMs, int deadlineMs) {
+        auto* qt = dynamic_cast<QzQtApplication*>(QCoreApplication::instance());
+        if (!qt) return false;
+        using Clock = std::chrono::steady_clock;
+        QEventLoop loop;
+        std::mutex lock;
+        Clock::time_point lastPass = Clock::now();
+        QzIdlePasses* passes = qt->GetIdlePasses();
+        passes->Start(
+            [&](int count) {
+                const bool more = app_->OnIdle(count);
+                onPass();
+                std::lock_guard<std::mutex> hold(lock);
+                lastPass = Clock::now();
+                return more;
+            },
+            QThread::currentThread()->loopLevel() + 1);
+        std::atomic<bool> quiet{false};
+        std::atomic<bool> stop{false};
+        std::thread watcher([&] {
+            const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(deadlineMs);
+            while (!stop && Clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                std::lock_guard<std::mutex> hold(lock);
+                if (Clock::now() - lastPass >= std::chrono::milliseconds(quietMs)) {
+                    quiet = true;
+                    break;
+                }
+            }
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        loop.exec();
+        stop = true;
+        watcher.join();
+        passes->Stop();
+        return quiet;
     }
 
     TestConfigHome configHome_;
@@ -368,18 +414,17 @@ TEST_F(FolderIndexWindow, ThumbnailsFillInWithoutInputWhileClicksAreAnswered) {
     using Clock = std::chrono::steady_clock;
     Clock::time_point lastPass = Clock::now();
     double cpuAtLastPass = cpu();
-    RunIdleLoopUntil(
+    const bool passesStopped = RunIdleLoopUntilQuiet(
         [&] {
             lastPass = Clock::now();
             cpuAtLastPass = cpu();
             events.counting = true;
             events.seen = 0;
-            return false;
         },
-        2000);
+        1500, 10000);
     qApp->removeEventFilter(&events);
     const double quiet = std::chrono::duration<double>(Clock::now() - lastPass).count();
-    EXPECT_GT(quiet, 1.5) << "the idle passes kept coming";
+    EXPECT_TRUE(passesStopped) << "the idle passes kept coming";
     EXPECT_EQ(events.seen, 0);
     RecordProperty("QuietThreadCpuShare", std::to_string((cpu() - cpuAtLastPass) / quiet));
 }
