@@ -323,3 +323,13 @@ constexpr unsigned kIdsFindResultTitle = 61446;   // the index's title while it 
 // The application's camera and index commands
 constexpr unsigned kIdsConnectingToCamera = 34024;      // status text while the camera connects
 constexpr unsigned kIdsDestinationNotWritable = 61494;  // the chosen folder cannot be written to
+// Camera settings dialog and camera tree pane
+constexpr unsigned kIdsCameraDateFormatYearFirst = 906;   // first item of the date format list
+constexpr unsigned kIdsCameraDateFormatMonthFirst = 911;  // second item (903 names another text)
+constexpr unsigned kIdsCameraDateFormatDayFirst = 904;
+constexpr unsigned kIdsCameraDateFormatOff = 905;
+constexpr unsigned kIdsCameraCompressionFine = 907;  // the camera's value 3
+constexpr unsigned kIdsCameraCompressionNormal = 908;
+constexpr unsigned kIdsCameraIdEmpty = 61484;  // OK with an empty camera ID
+constexpr unsigned kIdsCameraTreeRoot = 689;   // the tree's root before a camera answered
+constexpr unsigned kIdsCameraSettingsTitle = 874;

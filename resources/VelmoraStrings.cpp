@@ -336,6 +336,15 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsConnectingToCamera, "Connecting to the camera..."},
     {kIdsDestinationNotWritable,
      "Pictures cannot be saved in this folder. Choose a folder you can write to."},
+    {kIdsCameraDateFormatYearFirst, "Year/Month/Day"},
+    {kIdsCameraDateFormatMonthFirst, "Month/Day/Year"},
+    {kIdsCameraDateFormatDayFirst, "Day/Month/Year"},
+    {kIdsCameraDateFormatOff, "No date"},
+    {kIdsCameraCompressionFine, "Fine"},
+    {kIdsCameraCompressionNormal, "Normal"},
+    {kIdsCameraIdEmpty, "Please enter a camera ID."},
+    {kIdsCameraTreeRoot, "Camera"},
+    {kIdsCameraSettingsTitle, "Camera Settings"},
 };
 
 constexpr QzResourceTable kTable = {kQzResourceTableVersion, sizeof(kStrings) / sizeof(kStrings[0]),
