@@ -29,7 +29,6 @@
 #include "app/image/QzXVelmoraView.h"
 #include "app/options/QzXOptionsDialog.h"
 #include "app/panes/QzFolderIndexDocument.h"
-#include "app/panes/QzXCamView.h"
 #include "app/panes/QzXVelmoraDocumentFrameWindow.h"
 #include "app/slideshow/QzXSlideShow.h"
 #include "app/slideshow/QzXSlideShowWindow.h"
@@ -40,6 +39,7 @@
 #include "camera/QzCameraHost.h"
 #include "camera/QzCameraMessages.h"
 #include "camera/QzXVelmoraCamera.h"
+#include "camera/windows/QzXCamView.h"
 #include "core/image/QzPalette.h"
 #include "core/image/QzXImage.h"
 #include "framework/app/QzXClipboard.h"
@@ -274,7 +274,6 @@ int QzXVelmoraApplication::InitApplicationData() {
         config_->SetLastFolder(QzString(startFolder_.toUtf8().constData()));
     SelectLastFolder();
     camera_ = CreateCamera();
-    if (frame_ && frame_->GetCamView()) frame_->GetCamView()->SetCamera(camera_);
     HandCameraToBroker();
     const int result = InitRecentFilters(4);
     SetMovieFlag(StartMovies());
@@ -283,7 +282,6 @@ int QzXVelmoraApplication::InitApplicationData() {
 }
 
 int QzXVelmoraApplication::ExitApplicationData() {
-    if (frame_ && frame_->GetCamView()) frame_->GetCamView()->SetCamera(nullptr);
     if (QzCameraIndexDocument* index = GetCameraIndexDocument()) index->SetCamera(nullptr);
     // The camera server must not keep a camera that is about to go.
     if (camera_ && g_photoDeviceHandover) {
