@@ -107,7 +107,10 @@ void QzXCameraSettings::BuildControls() {
         row->addWidget(slider, 1);
         text->setMinimumWidth(text->fontMetrics().horizontalAdvance(QStringLiteral("0000")));
         row->addWidget(text);
-        form->addRow(label, row);
+        // A row of a layout has no buddy of its own: the label names the slider.
+        auto* caption = new QLabel(label);
+        caption->setBuddy(slider);
+        form->addRow(caption, row);
     };
     firstPowerDown_ = MakeSlider(1, 6);
     firstPowerDownText_ = new QLabel;
