@@ -377,3 +377,13 @@ constexpr unsigned kIdsStitchLoadFailed = 61537;    // a panorama picture could 
 constexpr unsigned kIdsSoundNotTrashed = 61538;     // %1: not moved to the trash: delete it?
 // Printing an index window's pictures
 constexpr unsigned kIdsPrintOpeningPicture = 34026;  // reading the one picture to print
+// Camera settings dialog and camera tree pane
+constexpr unsigned kIdsCameraDateFormatYearFirst = 906;   // first item of the date format list
+constexpr unsigned kIdsCameraDateFormatMonthFirst = 911;  // second item (903 names another text)
+constexpr unsigned kIdsCameraDateFormatDayFirst = 904;
+constexpr unsigned kIdsCameraDateFormatOff = 905;
+constexpr unsigned kIdsCameraCompressionFine = 907;  // the camera's value 3
+constexpr unsigned kIdsCameraCompressionNormal = 908;
+constexpr unsigned kIdsCameraIdEmpty = 61484;  // OK with an empty camera ID
+constexpr unsigned kIdsCameraTreeRoot = 689;   // the tree's root before a camera answered
+constexpr unsigned kIdsCameraSettingsTitle = 874;

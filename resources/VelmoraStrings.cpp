@@ -400,6 +400,15 @@ constexpr QzStringEntry kStrings[] = {
      "The desktop has no wallpaper setting this program can change (the "
      "org.gnome.desktop.background settings of gsettings). The picture was saved as %1; "
      "choose it as the wallpaper in the desktop's own settings."},
+    {kIdsCameraDateFormatYearFirst, "Year/Month/Day"},
+    {kIdsCameraDateFormatMonthFirst, "Month/Day/Year"},
+    {kIdsCameraDateFormatDayFirst, "Day/Month/Year"},
+    {kIdsCameraDateFormatOff, "No date"},
+    {kIdsCameraCompressionFine, "Fine"},
+    {kIdsCameraCompressionNormal, "Normal"},
+    {kIdsCameraIdEmpty, "Please enter a camera ID."},
+    {kIdsCameraTreeRoot, "Camera"},
+    {kIdsCameraSettingsTitle, "Camera Settings"},
 };
 
 constexpr QzResourceTable kTable = {kQzResourceTableVersion, sizeof(kStrings) / sizeof(kStrings[0]),

@@ -33,7 +33,6 @@
 #include "app/image/QzXVelmoraDocument.h"
 #include "app/image/QzXVelmoraView.h"
 #include "app/options/QzXOptionsDialog.h"
-#include "app/panes/QzXCamView.h"
 #include "app/panes/QzXVelmoraDocumentFrameWindow.h"
 #include "app/panes/VelmoraFolderIndex.h"
 #include "app/printing/QzContactSheetPrint.h"
@@ -51,6 +50,7 @@
 #include "camera/QzCameraHost.h"
 #include "camera/QzCameraMessages.h"
 #include "camera/QzXVelmoraCamera.h"
+#include "camera/windows/QzXCamView.h"
 #include "core/image/QzPalette.h"
 #include "core/image/QzXImage.h"
 #include "framework/app/QzXClipboard.h"
@@ -302,7 +302,6 @@ int QzXVelmoraApplication::InitApplicationData() {
         config_->SetLastFolder(QzString(startFolder_.toUtf8().constData()));
     SelectLastFolder();
     camera_ = CreateCamera();
-    if (frame_ && frame_->GetCamView()) frame_->GetCamView()->SetCamera(camera_);
     QzInstallCameraIndexServices(this);
     HandCameraToBroker();
     const int result = InitRecentFilters(4);
@@ -313,7 +312,6 @@ int QzXVelmoraApplication::InitApplicationData() {
 
 int QzXVelmoraApplication::ExitApplicationData() {
     QzRemoveCameraIndexServices();
-    if (frame_ && frame_->GetCamView()) frame_->GetCamView()->SetCamera(nullptr);
     if (QzCameraIndexDocument* index = GetCameraIndexDocument()) index->SetCamera(nullptr);
     // The camera server must not keep a camera that is about to go.
     if (camera_ && g_photoDeviceHandover) {

@@ -14,14 +14,17 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "app/application/QzAppCameraWindowHost.h"
 #include "app/application/QzVelmoraIds.h"
 #include "app/application/QzXVelmoraApplication.h"
 #include "app/config/QzXVelmoraConfig.h"
-#include "app/panes/QzXCamView.h"
 #include "app/panes/QzXVelmoraDocumentFrameWindow.h"
 #include "app/windows/VelmoraMDIClientWnd.h"
 #include "browser/index/VelmoraDiskContactSheetDocument.h"
 #include "browser/tree/QzXDriveView.h"
+#include "camera/windows/QzXCamView.h"
+#include "camera/windows/QzXCameraSettings.h"
+#include "camera/windows/QzXCameraTreeDoc.h"
 #include "framework/app/QzXProfile.h"
 #include "framework/controls/QzMessageBox.h"
 #include "framework/windows/QzXViewContainer.h"
@@ -126,7 +129,9 @@ void QzXSplitWnd::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
-QzXVelmoraAppFrameWindow::QzXVelmoraAppFrameWindow() {
+QzXVelmoraAppFrameWindow::QzXVelmoraAppFrameWindow()
+    : cameraHost_(std::make_unique<QzAppCameraWindowHost>()),
+      cameraTreeDoc_(new QzXCameraTreeDoc(*cameraHost_, this)) {
     AddCommand(qzvelmora::kCmdViewToolBar, [this] { ToggleToolBar(); });
     AddUpdateCommandUI(qzvelmora::kCmdViewToolBar, [this](QzCmdUI* ui) {
         ui->SetCheck(toolBar_ && toolBar_->isVisible() ? 1 : 0);
@@ -137,6 +142,10 @@ QzXVelmoraAppFrameWindow::QzXVelmoraAppFrameWindow() {
     AddCommand(qzvelmora::kCmdWindowCascade, [this] { CascadeWindows(); });
     AddCommand(qzvelmora::kCmdWindowTileVert, [this] { TileWindows(); });
     AddCommand(qzvelmora::kCmdWindowNext, [this] { GetMDIClient()->activateNextSubWindow(); });
+    AddCommand(qzvelmora::kCmdCameraSettings, [this] {
+        QzXCameraSettings settings(*cameraHost_, this);
+        settings.Run();
+    });
     AddCommand(qzvelmora::kCmdWindowPrevious,
                [this] { GetMDIClient()->activatePreviousSubWindow(); });
 }
@@ -158,6 +167,7 @@ bool QzXVelmoraAppFrameWindow::Create(unsigned resourceId) {
         workspace_ = new VelmoraMDIClientWnd(area, WorkspaceDropHooks(this));
     driveView_ = new QzXDriveView(inner_);
     camView_ = new QzXCamView(inner_);
+    camView_->setObjectName(QStringLiteral("CameraTree"));
     for (QWidget* pane : {static_cast<QWidget*>(driveView_), static_cast<QWidget*>(camView_)})
         pane->setMinimumSize(kQzMinimumPaneSize, kQzMinimumPaneSize);
     inner_->setMinimumWidth(kQzMinimumPaneSize);
@@ -169,11 +179,8 @@ bool QzXVelmoraAppFrameWindow::Create(unsigned resourceId) {
         if (QzXVelmoraApplication* app = QzXVelmoraApplication::Get())
             app->ShowFolderInIndex(folder);
     });
-    // Choosing in the camera tree shows the camera's location.
-    QObject::connect(camView_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem*, int) {
-        if (QzXVelmoraApplication* app = QzXVelmoraApplication::Get())
-            app->ShowCameraFolderInIndex(camView_->GetCurrentLocation());
-    });
+    // Choosing in the camera tree opens the camera index through its document.
+    camView_->SetDocument(cameraTreeDoc_);
     return true;
 }
 

@@ -6,6 +6,8 @@
 // apart.
 #pragma once
 
+#include <memory>
+
 #include <QSplitter>
 #include <QString>
 
@@ -16,6 +18,8 @@
 class VelmoraMDIClientWnd;
 
 class QzXCamView;
+class QzXCameraTreeDoc;
+class QzAppCameraWindowHost;
 class QzXDriveView;
 class QzXViewContainer;
 
@@ -97,6 +101,8 @@ private:
     QzXSplitWnd* outer_ = nullptr;
     QzXSplitWnd* inner_ = nullptr;
     QzXDriveView* driveView_ = nullptr;
+    std::unique_ptr<QzAppCameraWindowHost> cameraHost_;
+    QzXCameraTreeDoc* cameraTreeDoc_ = nullptr;  // owned by the frame
     QzXCamView* camView_ = nullptr;
     QzXViewContainer* container_ = nullptr;
     VelmoraMDIClientWnd* workspace_ = nullptr;  // owned by the MDI area
