@@ -77,8 +77,8 @@ constexpr unsigned kIdsNewCatalogTitle = 8037;  // what the new-catalog picker a
 constexpr unsigned kIdsDeleteForGood = 1880;  // %1: the path
 
 // Duplicate-file dialog
-constexpr unsigned kIdsDuplicateFileCaption = 903;
-constexpr unsigned kIdsDuplicateFileText = 1876;  // one %s: the file's path
+constexpr unsigned kIdsDuplicateFileCaption = 90300;  // the caption of dialog 903
+constexpr unsigned kIdsDuplicateFileText = 1876;      // one %s: the file's path
 constexpr unsigned kIdsDuplicateOverwrite = 1877;
 constexpr unsigned kIdsDuplicateOverwriteAll = 1139;
 constexpr unsigned kIdsDuplicateOtherFolder = 1875;
@@ -379,7 +379,7 @@ constexpr unsigned kIdsSoundNotTrashed = 61538;     // %1: not moved to the tras
 constexpr unsigned kIdsPrintOpeningPicture = 34026;  // reading the one picture to print
 // Camera settings dialog and camera tree pane
 constexpr unsigned kIdsCameraDateFormatYearFirst = 906;   // first item of the date format list
-constexpr unsigned kIdsCameraDateFormatMonthFirst = 911;  // second item (903 names another text)
+constexpr unsigned kIdsCameraDateFormatMonthFirst = 903;  // second item
 constexpr unsigned kIdsCameraDateFormatDayFirst = 904;
 constexpr unsigned kIdsCameraDateFormatOff = 905;
 constexpr unsigned kIdsCameraCompressionFine = 907;  // the camera's value 3
