@@ -12,11 +12,11 @@ namespace {
 // The vertical pass of one output row: taps source rows, rows srcStride apart,
 // into count bytes of row.
 template <int taps>
-void VerticalPass(const int32_t (*t)[256], uint8_t* row, const uint8_t* src, size_t srcStride,
-                  size_t count) {
+void VerticalPass(const int32_t (*t)[256], int32_t bias, uint8_t* row, const uint8_t* src,
+                  size_t srcStride, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         const uint8_t* s = src + i;
-        int32_t sum = 0;
+        int32_t sum = bias;
         for (int k = 0; k < taps; ++k) sum += t[k][s[k * srcStride]];
         row[i] = static_cast<uint8_t>(sum >> 16);
     }
@@ -24,24 +24,25 @@ void VerticalPass(const int32_t (*t)[256], uint8_t* row, const uint8_t* src, siz
 
 // The horizontal pass: a byte's neighbours are bpp bytes apart.
 template <int taps, int bpp>
-void HorizontalPass(const int32_t (*t)[256], uint8_t* dst, const uint8_t* row, size_t count) {
+void HorizontalPass(const int32_t (*t)[256], int32_t bias, uint8_t* dst, const uint8_t* row,
+                    size_t count) {
     for (size_t i = 0; i < count; ++i) {
         const uint8_t* r = row + i;
-        int32_t sum = 0;
+        int32_t sum = bias;
         for (int k = 0; k < taps; ++k) sum += t[k][r[k * bpp]];
         dst[i] = static_cast<uint8_t>(sum >> 16);
     }
 }
 
 template <int taps>
-void FilterRow(int bpp, const int32_t (*t)[256], uint8_t* dst, uint8_t* row, const uint8_t* src,
-               size_t srcStride, int width) {
+void FilterRow(int bpp, const int32_t (*t)[256], int32_t bias, uint8_t* dst, uint8_t* row,
+               const uint8_t* src, size_t srcStride, int width) {
     constexpr int margin = taps / 2;
-    VerticalPass<taps>(t, row, src, srcStride, size_t(width + 2 * margin) * bpp);
+    VerticalPass<taps>(t, bias, row, src, srcStride, size_t(width + 2 * margin) * bpp);
     if (bpp == 3)
-        HorizontalPass<taps, 3>(t, dst, row, size_t(width) * 3);
+        HorizontalPass<taps, 3>(t, bias, dst, row, size_t(width) * 3);
     else
-        HorizontalPass<taps, 1>(t, dst, row, size_t(width));
+        HorizontalPass<taps, 1>(t, bias, dst, row, size_t(width));
 }
 
 }  // namespace
@@ -96,16 +97,16 @@ int QzSmoothFilter::Process(int bpp, uint8_t* dst, const uint8_t* src, int width
         const uint8_t* s = src + y * srcStride;
         switch (m_taps) {
         case 3:
-            FilterRow<3>(bpp, m_tables, d, row, s, srcStride, width);
+            FilterRow<3>(bpp, m_tables, m_rounding, d, row, s, srcStride, width);
             break;
         case 5:
-            FilterRow<5>(bpp, m_tables, d, row, s, srcStride, width);
+            FilterRow<5>(bpp, m_tables, m_rounding, d, row, s, srcStride, width);
             break;
         case 7:
-            FilterRow<7>(bpp, m_tables, d, row, s, srcStride, width);
+            FilterRow<7>(bpp, m_tables, m_rounding, d, row, s, srcStride, width);
             break;
         default:
-            FilterRow<9>(bpp, m_tables, d, row, s, srcStride, width);
+            FilterRow<9>(bpp, m_tables, m_rounding, d, row, s, srcStride, width);
             break;
         }
         if (!threshold && !blend) continue;

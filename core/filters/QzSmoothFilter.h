@@ -36,6 +36,14 @@ public:
     void SetThreshold(int threshold);
     int16_t GetThreshold() const { return m_threshold; }
 
+    // Off by default: each pass shifts its sum down, and since every table
+    // entry is truncated a flat area can come out a level or two lower
+    // (255 -> 253 through the 3-tap blur). On: each pass rounds its sum to the
+    // nearest level instead, which keeps any flat area at its value. The
+    // truncated entries add up to at most the value, so nothing exceeds 255.
+    void SetRounding(bool on) { m_rounding = on ? 0x8000 : 0; }
+    bool IsRounding() const { return m_rounding != 0; }
+
 protected:
     // taps: count weights (count odd, 3 to 9); amount 100, threshold 0.
     QzSmoothFilter(const double* taps, int count);
@@ -45,6 +53,7 @@ private:
                 size_t srcStride);
 
     int m_taps;
+    int32_t m_rounding = 0;           // added to each pass's 16.16 sum before the shift
     int32_t m_tables[kMaxTaps][256];  // 16.16 weight tables, one per tap
     int16_t m_amount = 100;
     uint8_t m_keep[256];  // O[v] = v x (100 - amount) / 100

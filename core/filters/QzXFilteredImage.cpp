@@ -6,10 +6,28 @@
 #include "core/image/QzPixelRows.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
 bool Filterable(int pixelType) { return pixelType == kQzPixGray || pixelType == kQzPixRGB; }
+
+// Repeats the edge of the read area [l, r) x [t, b) of a width x height block
+// over the rest of the block: columns outward along each read row, then
+// whole rows up and down.
+void ReplicateRim(uint8_t* block, size_t stride, size_t bpp, int l, int t, int r, int b, int width,
+                  int height) {
+    for (int y = t; y < b; ++y) {
+        uint8_t* row = block + size_t(y) * stride;
+        for (int x = 0; x < l; ++x) std::memcpy(row + size_t(x) * bpp, row + size_t(l) * bpp, bpp);
+        for (int x = r; x < width; ++x)
+            std::memcpy(row + size_t(x) * bpp, row + size_t(r - 1) * bpp, bpp);
+    }
+    for (int y = 0; y < t; ++y)
+        std::memcpy(block + size_t(y) * stride, block + size_t(t) * stride, stride);
+    for (int y = b; y < height; ++y)
+        std::memcpy(block + size_t(y) * stride, block + size_t(b - 1) * stride, stride);
+}
 
 }  // namespace
 
@@ -17,6 +35,7 @@ QzXFilteredImage::~QzXFilteredImage() { Release(); }
 
 void QzXFilteredImage::Release() {
     chain_.Release();
+    nested_ = nullptr;
     source_ = nullptr;
     pipe_ = nullptr;
 }
@@ -26,12 +45,14 @@ int QzXFilteredImage::Attach(QzXImage* source, QzImagePipe* pipe) {
     if (!source || !pipe) return kQzOutOfMemory;
     if (!Filterable(source->GetPixelType())) {
         auto* nested = new QzXFilteredImage;
+        if (nested) nested->SetEdgesReplicated(replicateEdges_);
         if (chain_.Build(source, nested, [&](QzXImage* working) {
                 return nested->Attach(working, pipe);
             }) != kQzOk) {
             Release();
             return kQzOutOfMemory;
         }
+        nested_ = nested;
         SetBackground(background_);
     }
     source_ = source;
@@ -58,6 +79,11 @@ int QzXFilteredImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect
                                   int channels, int flag) {
     if (!source_) return QzXImage::DoGetPixels(buffer, rowBytes, rect, channels, flag);
     return GetPixels(buffer, rowBytes, rect, channels, flag);
+}
+
+void QzXFilteredImage::SetEdgesReplicated(bool on) {
+    replicateEdges_ = on;
+    if (nested_) nested_->SetEdgesReplicated(on);
 }
 
 void QzXFilteredImage::SetBackground(uint8_t value) {
@@ -88,12 +114,17 @@ int QzXFilteredImage::Filter(uint8_t* buffer, size_t rowBytes, const QzRect& rec
     const int r = std::min(left + grownWidth, int(width_));
     const int b = std::min(top + grownHeight, int(height_));
     int result = kQzOk;
-    if (l > left || t > top || r < left + grownWidth || b < top + grownHeight)
+    const bool inside = l < r && t < b;
+    const bool rim = l > left || t > top || r < left + grownWidth || b < top + grownHeight;
+    if (rim && !(replicateEdges_ && inside))
         FillBackgroundBytes(scratch, stride * size_t(grownHeight), channels);
-    if (l < r && t < b) {
-        const QzRect inside{int16_t(l), int16_t(t), int16_t(r), int16_t(b)};
+    if (inside) {
+        const QzRect area{int16_t(l), int16_t(t), int16_t(r), int16_t(b)};
         uint8_t* at = scratch + size_t(t - top) * stride + size_t(l - left) * bpp;
-        result = source_->GetPixels(at, stride, inside, channels, flag);
+        result = source_->GetPixels(at, stride, area, channels, flag);
+        if (result == kQzOk && rim && replicateEdges_)
+            ReplicateRim(scratch, stride, bpp, l - left, t - top, r - left, b - top, grownWidth,
+                         grownHeight);
     }
     if (result == kQzOk) {
         const int piped =

@@ -6,7 +6,9 @@
 // (kernel size / 2 on every side) and lets the pipe compute the rows, so
 // callers should read in blocks. Beyond the picture's edge the pipe sees the
 // view's background byte (255 unless changed), which gives blurs a bright
-// rim at the edge, as intended. Pipes know only gray and RGB rows: other
+// rim at the edge, as intended; a view told to replicate edges repeats the
+// nearest edge pixel there instead, so that a sharpen sees no step at the
+// edge. Pipes know only gray and RGB rows: other
 // pixel types are seen through a chain of views, converted to gray (bilevel
 // sources) or RGB, filtered, and converted back, so an indexed picture reads
 // as indexes of its own palette.
@@ -51,12 +53,20 @@ public:
     // come from; it holds across a later Attach.
     void SetBackground(uint8_t value) override;
 
+    // Off by default. On: beyond the picture's edge the pipe sees the nearest
+    // pixel of the picture instead of the background, so a flat picture
+    // stays flat at its edges. Holds across a later Attach.
+    void SetEdgesReplicated(bool on);
+    bool AreEdgesReplicated() const { return replicateEdges_; }
+
     QzImagePipe* GetPipe() const { return pipe_; }
 
 private:
     int Filter(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels, int flag);
 
     QzImagePipe* pipe_ = nullptr;  // not owned
+    bool replicateEdges_ = false;
+    QzXFilteredImage* nested_ = nullptr;  // the chain's filtered view, owned by chain_
     // The source as gray or RGB, filtered, and in the source's type again.
     QzConversionChain chain_;
 };

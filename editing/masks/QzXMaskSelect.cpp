@@ -40,8 +40,7 @@ int WriteThroughSelect(int16_t y, void* user) {
     return static_cast<QzXMaskSelect*>(user)->WriteMaskRow(y);
 }
 
-// The blur that feathers by radius: 3 x 3 for 1 up to 9 x 9 for 4 and more.
-std::unique_ptr<QzSmoothFilter> FeatherBlur(int radius) {
+std::unique_ptr<QzSmoothFilter> FeatherBlurBySize(int radius) {
     switch (radius) {
     case 1:
         return std::unique_ptr<QzSmoothFilter>(new (std::nothrow) QzBlur2Pass3x3);
@@ -52,6 +51,15 @@ std::unique_ptr<QzSmoothFilter> FeatherBlur(int radius) {
     default:
         return std::unique_ptr<QzSmoothFilter>(new (std::nothrow) QzBlur2Pass9x9);
     }
+}
+
+// The blur that feathers by radius: 3 x 3 for 1 up to 9 x 9 for 4 and more.
+// It rounds each pass, so a fully selected inside stays at 255 and a clear
+// ground at 0; truncating would leave the inside a level or two short.
+std::unique_ptr<QzSmoothFilter> FeatherBlur(int radius) {
+    std::unique_ptr<QzSmoothFilter> blur = FeatherBlurBySize(radius);
+    if (blur) blur->SetRounding(true);
+    return blur;
 }
 
 }  // namespace

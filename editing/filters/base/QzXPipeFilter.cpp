@@ -16,6 +16,7 @@ int QzXPipeFilter::Apply(QzXImage* source, const QzRect&, QzXImage* target, cons
     const int set = SetPipe(params_);
     if (set != kQzOk) return set;
     QzXFilteredImage filtered;
+    filtered.SetEdgesReplicated(replicateEdges_);
     if (filtered.Attach(source, &pipeline) != kQzOk) return kQzNothingDone;
     return ApplyPipeline(&filtered, target);
 }
@@ -30,6 +31,7 @@ int QzXPipeFilter::Preview(QzXImage* before, QzXImage* after, const void* block,
     const int set = SetPipe(params);
     if (set != kQzOk) return set;
     QzXFilteredImage filtered;
+    filtered.SetEdgesReplicated(replicateEdges_);
     if (filtered.Attach(before, &pipeline) != kQzOk) return kQzNothingDone;
     return CopyImage(after, &filtered, filtered.GetChannelMask() & kQzChanColorBits, 0, nullptr, 1);
 }

@@ -29,6 +29,9 @@ protected:
     virtual int SetPipe(const int16_t* params) = 0;
     int16_t* ParameterWords() override { return params_; }
     QzImagePipe* pipe_ = nullptr;  // the pipeline's member, not owned
+    // Whether the view repeats the picture's edge pixels beyond the edge
+    // instead of showing the background there (see QzXFilteredImage).
+    bool replicateEdges_ = false;
 
 private:
     int words_;

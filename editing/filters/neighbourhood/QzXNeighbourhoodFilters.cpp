@@ -32,6 +32,9 @@ int QzXFilterBlur::SetPipe(const int16_t* params) {
 QzXFilterSharpen::QzXFilterSharpen() : QzXPipeFilter(2, new (std::nothrow) QzSharp2Pass7x7) {
     progressTextId = 34012;
     dialogTemplateId = 860;
+    // A white rim beyond the edge would be doubled back as a dark line along
+    // the picture's border: the edge pixels stand in for what lies beyond.
+    replicateEdges_ = true;
 }
 
 int QzXFilterSharpen::SetPipe(const int16_t* params) {

@@ -144,6 +144,31 @@ TEST(QzSharpFilter, DoublesTheDifferenceToTheSmoothedPicture) {
     }
 }
 
+TEST(QzSmoothFilter, RoundingKeepsEveryFlatLevel) {
+    // Truncated, the 3-tap blur takes 255 to 253 (255 x 65536 x 0.33 is
+    // 5514854.4, x 0.34 is 5681971.2: the sum 16711679 falls one short of
+    // 255 x 65536, and the second pass again). Rounded, a flat area of any
+    // level keeps it for every blur, and the default stays truncating.
+    const std::function<QzSmoothFilter*()> blurs[] = {
+        [] { return new QzBlur2Pass3x3; }, [] { return new QzBlur2Pass5x5; },
+        [] { return new QzBlur2Pass7x7; }, [] { return new QzBlur2Pass9x9; },
+        [] { return new QzGaussianBlur2Pass7x7; }};
+    for (const auto& make : blurs) {
+        std::unique_ptr<QzSmoothFilter> blur(make());
+        SCOPED_TRACE(blur->GetKernelSize());
+        EXPECT_FALSE(blur->IsRounding());
+        blur->SetRounding(true);
+        EXPECT_TRUE(blur->IsRounding());
+        const int k = blur->GetKernelSize();
+        for (int level = 0; level < 256; ++level) {
+            const Block flat = Flat(k + 3, k + 1, 3, uint8_t(level));
+            EXPECT_EQ(RunPipe(*blur, flat, 4, 2).out.px, Bytes(4 * 2 * 3, uint8_t(level))) << level;
+        }
+    }
+    QzBlur2Pass3x3 truncating;
+    EXPECT_EQ(RunPipe(truncating, Flat(3, 3, 1, 255), 1, 1).out.px, Bytes{253});
+}
+
 TEST(QzSmoothFilter, NoWorkingRowMeansOutOfMemory) {
     for (int which = 0; which < 2; ++which) {
         std::unique_ptr<QzImagePipe> pipe(which ? static_cast<QzImagePipe*>(new QzSharp2Pass7x7)

@@ -15,6 +15,7 @@
 #include "core/image/QzPalette.h"
 #include "core/image/QzXMemoryImage.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -139,6 +140,71 @@ TEST(QzXFilteredImage, RunsThePipeWithTheBackgroundBeyondTheEdge) {
             }
         }
         EXPECT_EQ(Read(source, R(0, 0, 40, 30), bpp).px, picture.px);  // source untouched
+    }
+}
+
+TEST(QzXFilteredImage, ReplicatedEdgesFeedTheNearestPixelBeyondTheEdge) {
+    const QzRect rects[] = {
+        R(5, 4, 25, 17),    // inside
+        R(0, 0, 40, 30),    // the whole picture: every edge
+        R(-3, -2, 6, 5),    // over the top-left corner
+        R(33, 20, 45, 34),  // over the bottom-right corner
+        R(0, 29, 40, 30),   // the last row alone
+        R(39, 0, 40, 30),   // the last column alone
+    };
+    for (int type : {kQzPixRGB, kQzPixGray}) {
+        const int bpp = type == kQzPixRGB ? 3 : 1;
+        QzXMemoryImage source;
+        ASSERT_EQ(source.Create(type, 40, 30, nullptr), kQzOk);
+        const Block picture = Random(40, 30, bpp, 23);
+        Put(source, picture);
+        QzSharp2Pass7x7 sharp;
+        sharp.SetAmount(90);
+        QzXFilteredImage view;
+        view.SetBackground(0);  // must not show anywhere
+        view.SetEdgesReplicated(true);
+        ASSERT_EQ(view.Attach(&source, &sharp), kQzOk);
+        EXPECT_TRUE(view.AreEdgesReplicated());
+        for (const QzRect& rect : rects) {
+            SCOPED_TRACE(testing::Message()
+                         << "type " << type << " rect " << rect.left << "," << rect.top);
+            // The grown block as the pipe should see it: every pixel the
+            // picture's pixel at the nearest place inside.
+            Block grown = Flat(rect.Width() + 6, rect.Height() + 6, bpp, 0);
+            for (int y = 0; y < grown.height; ++y)
+                for (int x = 0; x < grown.width; ++x) {
+                    const int px = std::clamp(rect.left - 3 + x, 0, 39);
+                    const int py = std::clamp(rect.top - 3 + y, 0, 29);
+                    for (int c = 0; c < bpp; ++c) grown.At(x, y, c) = picture.At(px, py, c);
+                }
+            EXPECT_EQ(Read(view, rect, bpp).px,
+                      RunPipe(sharp, grown, rect.Width(), rect.Height()).out.px);
+        }
+    }
+}
+
+TEST(QzXFilteredImage, ReplicatedEdgesReachTheConversionChain) {
+    QzMTF3x3 shift;  // every pixel from its right-hand neighbour
+    const double right[9] = {0, 0, 0, 0, 0, 1, 0, 0, 0};
+    shift.SetKernel(right);
+    auto six = SixColours();
+    QzXMemoryImage indexed;
+    ASSERT_EQ(indexed.Create(kQzPixIndexed, 6, 2, six.get()), kQzOk);
+    Block indexes = Flat(6, 2, 1, 0);
+    for (int i = 0; i < 12; ++i) indexes.px[i] = uint8_t((i * 5 + 2) % 6);
+    Put(indexed, indexes);
+    for (bool beforeAttach : {true, false}) {
+        SCOPED_TRACE(beforeAttach ? "set before attaching" : "set after attaching");
+        QzXFilteredImage view;
+        if (beforeAttach) view.SetEdgesReplicated(true);
+        ASSERT_EQ(view.Attach(&indexed, &shift), kQzOk);
+        if (!beforeAttach) view.SetEdgesReplicated(true);
+        // The last column takes its own index again, not the background's
+        // nearest colour.
+        Block want = indexes;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 5; ++x) want.At(x, y) = indexes.At(x + 1, y);
+        EXPECT_EQ(Read(view, R(0, 0, 6, 2), 1).px, want.px);
     }
 }
 

@@ -185,6 +185,29 @@ TEST_F(QzXMaskSelectTest, AFeatherOfOneSoftensOnePixelEachSideAndClearsTheRest) 
         EXPECT_NEAR(At(mask, 40, c.x, c.y), c.want, 2.0) << c.x << ", " << c.y;
 }
 
+TEST_F(QzXMaskSelectTest, AFeatheredInsideStaysFullySelected) {
+    // Truncated 16.16 tables lose on each pass: 255 x 65536 x 0.33 is
+    // 5514854.4 and 255 x 65536 x 0.34 is 5681971.2, so the 3-tap sum is
+    // 16711679 < 255 x 65536 and the first pass gives 254, the second 253.
+    // The 7 taps (0.14 x 6, 0.16) and the 9 taps (0.11 x 8, 0.12) fall short
+    // the same way; only the 5 taps of 0.2 add up exactly. A selected inside
+    // must stay at 255 and the clear ground at 0 for every radius.
+    for (int16_t feather : {1, 2, 3, 4, 6}) {
+        SCOPED_TRACE(feather);
+        auto picture = Picture(kQzPixRGB, 60, 50, 0);
+        Shape rectangle({{15, 12}, {45, 12}, {45, 38}, {15, 38}});
+        QzXMaskSelect select;
+        ASSERT_EQ(
+            select.MakeFromPolygon(picture.get(), &rectangle.list, QzXMaskSelect::kNew, 0, feather),
+            kQzOk);
+        const std::vector<uint8_t> mask = Mask(*picture);
+        for (int y = 22; y < 29; ++y)
+            for (int x = 25; x < 36; ++x) ASSERT_EQ(At(mask, 60, x, y), 255) << x << ", " << y;
+        EXPECT_EQ(At(mask, 60, 2, 2), 0);
+        EXPECT_EQ(At(mask, 60, 57, 47), 0);
+    }
+}
+
 TEST_F(QzXMaskSelectTest, IntersectingKeepsTheOldSelectionOnlyInsideTheNewShape) {
     auto picture = Picture(kQzPixRGB, 40, 30, 255);
     QzXMaskSelect select;

@@ -165,8 +165,11 @@ def feather_blur(canvas, f):
     v = np.arange(256, dtype=np.int64)
     tables = [np.trunc((v * 65536).astype(np.float64) * t).astype(np.int64) for t in taps]
     src = np.pad(canvas, half)  # clear beyond the ground
-    vert = sum(tables[k][src[k:k + h]] for k in range(n)) >> 16
-    return sum(tables[k][vert[:, k:k + w]] for k in range(n)) >> 16
+    # Each pass rounds its 16.16 sum: the truncated tables alone would leave
+    # a fully selected inside at 253 instead of 255.
+    half_level = 1 << 15
+    vert = (sum(tables[k][src[k:k + h]] for k in range(n)) + half_level) >> 16
+    return (sum(tables[k][vert[:, k:k + w]] for k in range(n)) + half_level) >> 16
 
 
 def main(argv):

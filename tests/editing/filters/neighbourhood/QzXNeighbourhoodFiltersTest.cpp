@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -162,6 +163,80 @@ TEST_F(QzXNeighbourhoodFiltersTest, TheSelectionsEdgeUsesNeighboursOutsideIt) {
             wrong += after[3 * p + k] != Blend(before[3 * p + k], full[3 * p + k], mask[p]);
     EXPECT_EQ(wrong, 0u);
     EXPECT_EQ(Bytes(*result, kQzChanMask, 1), mask);
+}
+
+// The sharpen written out for one plane: tables trunc(v x 65536 x w) for
+// the taps 0.14 x 3, 0.16, 0.14 x 3, a vertical then a horizontal pass each
+// shifted down by 16, blended as v (100 - a) / 100 + s a / 100 (each term
+// truncated), then clamp(2 v - s); a pixel beyond the picture is the nearest
+// pixel of the picture.
+std::vector<int> SharpenedByFormula(const std::vector<int>& v, int w, int h, int amount) {
+    const double taps[7] = {0.14, 0.14, 0.14, 0.16, 0.14, 0.14, 0.14};
+    auto weighted = [&](int k, int value) {
+        return int64_t(std::trunc(double(value) * 65536.0 * taps[k]));
+    };
+    auto at = [&](int x, int y) {
+        return v[size_t(std::clamp(y, 0, h - 1)) * w + std::clamp(x, 0, w - 1)];
+    };
+    std::vector<int> out(v.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int64_t sum = 0;
+            for (int i = 0; i < 7; ++i) {
+                int64_t column = 0;
+                for (int k = 0; k < 7; ++k) column += weighted(k, at(x + i - 3, y + k - 3));
+                sum += weighted(i, int(column >> 16));
+            }
+            const int o = at(x, y);
+            const int s = o * (100 - amount) / 100 + int(sum >> 16) * amount / 100;
+            out[size_t(y) * w + x] = std::clamp(2 * o - s, 0, 255);
+        }
+    return out;
+}
+
+TEST_F(QzXNeighbourhoodFiltersTest, SharpenKeepsThePicturesEdgesAsInside) {
+    // A flat picture stays flat to its very edge (beyond it the edge pixels
+    // stand in, not a white rim that would sharpen into a dark line), and a
+    // gradient's border pixels follow the same formula as its inside.
+    const int w = 23, h = 17;
+    struct Case {
+        const char* name;
+        std::function<int(int, int)> level;
+        int16_t amount;
+    } cases[] = {
+        {"flat", [](int, int) { return 128; }, 90},
+        {"flat dark", [](int, int) { return 40; }, 50},
+        {"gradient", [](int x, int y) { return 20 + 5 * x + 7 * y; }, 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto picture = FlatPicture(w, h, 0, 0, 0);
+        std::vector<int> plane(size_t(w) * h);
+        std::vector<uint8_t> rgb(plane.size() * 3);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                plane[size_t(y) * w + x] = c.level(x, y);
+                for (int k = 0; k < 3; ++k)
+                    rgb[(size_t(y) * w + x) * 3 + k] = uint8_t(c.level(x, y));
+            }
+        ASSERT_EQ(
+            picture->PutPixels(rgb.data(), size_t(w) * 3, picture->GetBounds(), kQzChanThree, 1, 0),
+            kQzOk);
+        QzXFilterSharpen sharpen;
+        const std::vector<uint8_t> after =
+            Bytes(*RunOn(sharpen, {c.amount, 0}, *picture), kQzChanThree, 3);
+        const std::vector<int> want = SharpenedByFormula(plane, w, h, c.amount);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_EQ(after[(size_t(y) * w + x) * 3 + k], want[size_t(y) * w + x])
+                        << x << ", " << y;
+    }
+    // The flat 128 worked through by hand: 128 -> 127 -> 126 through the two
+    // passes (the truncated taps sum to 8388607 and 8323071), s = 12 + 113,
+    // 2 x 128 - 125 = 131 everywhere, corners included.
+    EXPECT_EQ(SharpenedByFormula(std::vector<int>(size_t(w) * h, 128), w, h, 90),
+              std::vector<int>(size_t(w) * h, 131));
 }
 
 TEST_F(QzXNeighbourhoodFiltersTest, AmountsOutsideTheirRangeAreRefused) {

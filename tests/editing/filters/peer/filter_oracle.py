@@ -5,7 +5,8 @@ their formulas with numpy, for the peer tests to hold our filters against.
 usage: filter_oracle.py PICTURE.rgb WIDTH HEIGHT MASK|- LEFT TOP RIGHT BOTTOM CASE...
 A case is NAME or NAME:v1,v2,... (the filter's parameter words). The results,
 one RGB picture per case, are written one after the other to standard output.
-Pixels beyond the picture read as 255; the rectangle is the selection's
+Pixels beyond the picture read as 255 (sharpen repeats the edge pixels
+there instead); the rectangle is the selection's
 bounds: the filter's result replaces the pixels inside it, blended by the
 mask when there is one.
 """
@@ -102,7 +103,9 @@ def sepia(rgb):
     return out
 
 
-def padded(rgb, m):
+def padded(rgb, m, edge=False):
+    if edge:
+        return np.pad(rgb.astype(np.int64), ((m, m), (m, m), (0, 0)), mode='edge')
     return np.pad(rgb.astype(np.int64), ((m, m), (m, m), (0, 0)), constant_values=255)
 
 
@@ -111,14 +114,14 @@ def weight_tables(taps):
     return [np.trunc((v * 65536).astype(np.float64) * w).astype(np.int64) for w in taps]
 
 
-def two_pass(rgb, taps, amount, threshold):
+def two_pass(rgb, taps, amount, threshold, edge=False):
     """Vertical then horizontal pass of 16.16 table sums, each shifted down;
     then the threshold rule on the change and the blend by amount."""
     n = len(taps)
     m = n // 2
     h, w = rgb.shape[:2]
     tables = weight_tables(taps)
-    src = padded(rgb, m)
+    src = padded(rgb, m, edge)
     vert = sum(tables[k][src[k:k + h]] for k in range(n)) >> 16
     out = sum(tables[k][vert[:, k:k + w]] for k in range(n)) >> 16
     o = rgb.astype(np.int64)
@@ -142,7 +145,9 @@ def blur(rgb, amount, threshold):
 
 def sharpen(rgb, amount, threshold):
     taps = (0.14, 0.14, 0.14, 0.16, 0.14, 0.14, 0.14)
-    smooth = two_pass(rgb, taps, amount, threshold)
+    # Sharpen repeats the edge pixels beyond the picture: a white rim there
+    # would come back as a dark line along the border.
+    smooth = two_pass(rgb, taps, amount, threshold, edge=True)
     return np.clip(2 * rgb.astype(np.int64) - smooth, 0, 255).astype(np.uint8)
 
 
