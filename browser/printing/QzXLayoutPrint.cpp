@@ -2,8 +2,12 @@
 
 #include <algorithm>
 
+#include "browser/index/QzXContactSheetDocument.h"
+#include "core/tiled/QzXTmmImage.h"
 #include "framework/drawing/QzDrawConstants.h"
 #include "framework/drawing/QzXDisplayContext.h"
+#include "imagefiles/docfiles/QzXImageDocFile.h"
+#include "platform/broker/QzXCatalogServer.h"
 #include "resources/QzStringIds.h"
 
 namespace {
@@ -117,4 +121,43 @@ void QzXLayoutPrint::DrawLines(QzXDisplayContext* dc, const QzRect& strip, int a
         dc->DrawText(line, band, &font_, align);
         top += lineHeight;
     }
+}
+
+int QzXPrintGridLayout(QzXContactSheetDocument* document, const std::vector<int32_t>& keys,
+                       QzXDisplayContext* dc, int kind, bool captions) {
+    constexpr int kPageFailure = 4;
+    constexpr int kShotDate = 22;
+    QzXLayoutPrintPage page(dc);
+    if (!QzXLayoutPrint::LayOut(&page, kind)) return kPageFailure;
+    if (document) page.SetTitle(document->GetTitleText());
+    page.StartPrinting(1);
+    for (int32_t key : keys) {
+        auto* file = dynamic_cast<QzXImageDocFile*>(QzCS_ImageDocFile(key));
+        if (!file || file->IsMovie()) continue;
+        QzXTmmImage picture;
+        int status = 0;
+        {
+            // The catalog's thumbnail thread keeps off the file while it is
+            // read here, and starts again however the read ends.
+            if (document) document->SleepCatalog();
+            status = picture.Create(file->GetPixelMode(), file->GetWidth(), file->GetHeight(),
+                                    file->GetPalette());
+            if (status == 0) status = file->ReadImage(&picture, nullptr);
+            if (document) document->WakeUpCatalog();
+        }
+        if (status != 0) return status;
+        if (auto* layout = dynamic_cast<QzXLayoutPrint*>(page.GetCurrentLayout())) {
+            std::vector<QzString> lines;
+            if (captions) {
+                QzString name, date;
+                QzCS_ImageFileName(key, &name);
+                if (QzCS_ImageProperty(key, kShotDate, &date, nullptr) != 0) date = QzString();
+                lines = {name, date};
+            }
+            layout->SetCaptionLines(std::move(lines));
+        }
+        if (!page.PrintItem(&picture, nullptr)) return kPageFailure;
+    }
+    page.FinishPrinting();
+    return 0;
 }

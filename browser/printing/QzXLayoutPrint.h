@@ -5,6 +5,7 @@
 // and a footer with the page number, a quarter inch each.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -67,3 +68,12 @@ private:
     std::vector<QzString> lines_;
     QzXFontInfo font_;
 };
+
+class QzXContactSheetDocument;
+
+// Prints the pictures among keys (movies take no place) with the grid layout
+// of kind on dc, each with its name and shot date when captions is set, the
+// document's title in the header. 0, the image status code of a picture that
+// cannot be read, or 4 when the kind is unknown or the page fails.
+int QzXPrintGridLayout(QzXContactSheetDocument* document, const std::vector<int32_t>& keys,
+                       QzXDisplayContext* dc, int kind, bool captions);
