@@ -9,6 +9,7 @@
 #include "tests/app/printing/PrintTestSupport.h"
 #include "tests/browser/index/IndexTestSupport.h"
 #include "tests/browser/rename/RenameTestSupport.h"
+#include "tests/platform/movies/MovieTestSupport.h"
 #include "tests/servers/disk/DiskServerTestSupport.h"
 
 namespace {
@@ -46,11 +47,15 @@ protected:
 
 TEST_F(PrintGridLayout, PicturesFillTheCellsAndMoviesTakeNone) {
     ImageFileTest::WriteFile(dir.Path("a.jpg"), DiskServerTest::RedJpeg(16, 16));
-    ImageFileTest::WriteFile(dir.Path("b.mov"), "not a picture");
+    ImageFileTest::WriteFile(
+        dir.Path("b.mov"),
+        MovieTest::Atom("ftyp", "qt  " + MovieTest::Be32Bytes(0x200) + "qt  ") +
+            MovieTest::Atom("moov", MovieTest::Mvhd(0, 3029529600ull, 3029529600ull, 600, 0)));
     ImageFileTest::WriteFile(dir.Path("c.jpg"), DiskServerTest::RedJpeg(24, 16));
     ImageFileTest::WriteFile(dir.Path("d.jpg"), DiskServerTest::RedJpeg(32, 16));
     IndexTest::FolderIndex index;
     ASSERT_TRUE(index.Open(dir.path()));
+    ASSERT_EQ(index.GetCount(), 4);
     GridLayoutPaper paper;
     EXPECT_EQ(QzXPrintGridLayout(&index, index.Order(), &paper, 4, true), 0);
     EXPECT_EQ(paper.widths, (std::vector<int>{16, 24, 32}));
