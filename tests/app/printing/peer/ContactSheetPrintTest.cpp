@@ -10,7 +10,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "app/printing/QzCVelmoraPrintDialog.h"
 #include "app/printing/QzContactSheetPrint.h"
@@ -174,6 +176,40 @@ TEST_F(ContactSheetPrint, APictureThatCannotBeReadEndsTheFillWithItsCode) {
     }
     EXPECT_NE(thrown, 0);
     EXPECT_EQ(paper.widths, std::vector<int>{16});
+}
+
+TEST_F(ContactSheetPrint, ThumbnailsAreMadeAgainAfterAFillThatFailed) {
+    // The first picture has gone bad since the catalog read it; the others
+    // are large enough that the catalog's thumbnail thread is still busy
+    // with them when the fill puts it to sleep.
+    ImageFileTest::WriteFile(dir.Path("a.jpg"), DiskServerTest::RedJpeg(16, 16));
+    for (int i = 0; i < 12; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "p%02d.jpg", i);
+        ImageFileTest::WriteFile(dir.Path(name), DiskServerTest::RedJpeg(1600, 1200));
+    }
+    IndexTest::FolderIndex index;
+    ASSERT_TRUE(index.Open(dir.path()));
+    ImageFileTest::WriteFile(dir.Path("a.jpg"), "no picture any more");
+    const int32_t last = index.KeyNamed("p11.jpg");
+    ASSERT_NE(last, -1);
+    ASSERT_EQ(index.GenerateThumbnails(1), 0);
+
+    QzCVelmoraPrintDialog dialog(QzCVelmoraPrintDialog::kKindContactSheet);
+    WidthRecordingPaper paper;
+    auto page = GridPage(dialog, &paper, 1, 2);
+    ASSERT_NE(page, nullptr);
+    EXPECT_THROW(QzContactSheetPrint(&index).PrintPage(dialog, *page, 1, false), int);
+
+    // Asked for without making it now, a thumbnail comes only from the
+    // catalog's own thread: it must be working again.
+    QzXImage* thumbnail = nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(thumbnail = QzCS_ThumbnailImage(last, 0)) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_NE(thumbnail, nullptr);
+    EXPECT_GT(thumbnail->GetWidth(), 0);
 }
 
 TEST_F(ContactSheetPrint, AJobOnAPdfPrinterPutsFourPicturesOnAPage) {
