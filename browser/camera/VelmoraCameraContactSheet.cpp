@@ -248,27 +248,14 @@ int VelmoraCameraContactSheet::OnButtonDown(QPoint point, int message, int modif
             if (player && !player->IsDone()) StopSound();
             pressedMark_ = mark;
             pressedKey_ = key;
-            dragArmed_ = false;
             // A press on the mark plays on release; the selection stays.
             return 0;
         }
     }
-    dragArmed_ = key >= 0;
-    dragFrom_ = point;
     return VelmoraContactSheet::OnButtonDown(point, message, modifiers);
 }
 
-void VelmoraCameraContactSheet::OnMouseMove(QPoint point, int modifiers) {
-    if (dragArmed_ && (QApplication::mouseButtons() & Qt::LeftButton) &&
-        (point - dragFrom_).manhattanLength() >= QApplication::startDragDistance()) {
-        dragArmed_ = false;
-        StartDrag();
-        return;
-    }
-    VelmoraContactSheet::OnMouseMove(point, modifiers);
-}
-
-void VelmoraCameraContactSheet::StartDrag() {
+void VelmoraCameraContactSheet::StartDragOut() {
     auto* document = dynamic_cast<CameraDocument*>(GetContactSheetDocument());
     VelmoraCameraDrag drag;
     if (!MakeCameraDrag(GetContactSheetDocument(), document ? document->GetLocation() : QString(),
@@ -278,7 +265,6 @@ void VelmoraCameraContactSheet::StartDrag() {
 }
 
 void VelmoraCameraContactSheet::OnButtonUp(QPoint point, int modifiers) {
-    dragArmed_ = false;
     if (pressedKey_ < 0) {
         VelmoraContactSheet::OnButtonUp(point, modifiers);
         return;
@@ -385,26 +371,7 @@ std::vector<unsigned> VelmoraCameraContactSheetTable::PrepareContextMenu(QPoint 
                                               key >= 0);
 }
 
-int VelmoraCameraContactSheetTable::OnButtonDown(QPoint point, int message, int modifiers) {
-    dragArmed_ = KeyAt(point) >= 0;
-    return QzXContactSheetTable::OnButtonDown(point, message, modifiers);
-}
-
-void VelmoraCameraContactSheetTable::OnButtonUp(QPoint point, int modifiers) {
-    dragArmed_ = false;
-    QzXContactSheetTable::OnButtonUp(point, modifiers);
-}
-
-void VelmoraCameraContactSheetTable::OnMouseMove(QPoint point, int modifiers) {
-    if (dragArmed_ && (QApplication::mouseButtons() & Qt::LeftButton) && !rect().contains(point)) {
-        dragArmed_ = false;
-        StartDrag();
-        return;
-    }
-    QzXContactSheetTable::OnMouseMove(point, modifiers);
-}
-
-void VelmoraCameraContactSheetTable::StartDrag() {
+void VelmoraCameraContactSheetTable::StartDragOut() {
     auto* document = dynamic_cast<CameraDocument*>(GetContactSheetDocument());
     VelmoraCameraDrag drag;
     // The table drags the pictures only, without their sound files.

@@ -66,14 +66,11 @@ public:
 
     // Plays the selected picture's clip (command 33565).
     void OnPlaySound();
-    // A press on a picture and the first move after it drag the selected
-    // pictures out, sound files included.
-    void OnMouseMove(QPoint point, int modifiers) override;
-    void StartDrag();
+    // The selected pictures go out as files downloaded on the drop, sound
+    // files included.
+    void StartDragOut() override;
 
 private:
-    QPoint dragFrom_;
-    bool dragArmed_ = false;
     QzRect pressedMark_{};
     int32_t pressedKey_ = -1;
     int32_t playingKey_ = -1;
@@ -97,17 +94,10 @@ public:
     // No rows while the camera connection is reported lost.
     bool DrawRow(int32_t key, const QzRect& row, QzXDisplayContext* dc) override;
     void OnRightButtonDown(QPoint point) override;
-    int OnButtonDown(QPoint point, int message, int modifiers) override;
-    void OnButtonUp(QPoint point, int modifiers) override;
-    // The selected pictures are dragged out when the pointer leaves the
-    // table with the button down after a press on a row.
-    void OnMouseMove(QPoint point, int modifiers) override;
-    void StartDrag();
+    // The selected pictures go out as files downloaded on the drop.
+    void StartDragOut() override;
 
     // The key of the row at point, -1 for none.
     int32_t KeyAt(QPoint point) const;
     std::vector<unsigned> PrepareContextMenu(QPoint point);
-
-private:
-    bool dragArmed_ = false;
 };
