@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QStringList>
 
+#include "app/camera/QzCameraIndexDocument.h"
 #include "app/panes/QzFolderIndexDocument.h"
 #include "platform/ui/QzDocTemplate.h"
 
@@ -30,6 +31,8 @@ bool QzXVelmoraDocumentFrameWindow::OnCreateClient(QzCreateContext* context) {
     if (!QzXDocFrameWindow::OnCreateClient(context)) return false;
     if (auto* index = dynamic_cast<QzFolderIndexDocument*>(context ? context->document : nullptr))
         index->MakeTable(GetClientArea());
+    if (auto* camera = dynamic_cast<QzCameraIndexDocument*>(context ? context->document : nullptr))
+        camera->MakeTable(GetClientArea());
     return true;
 }
 
