@@ -231,6 +231,9 @@ TEST_F(VelmoraCameraCommandsTest, CameraIndexTakesTheFolderIndexsPlace) {
     QzChildFrame* cameraFrame = FrameOf(camera);
     ASSERT_NE(cameraFrame, nullptr);
     EXPECT_EQ(camera->GetCount(), 5);
+    // The window shows the camera's sheet, its table ready beside it.
+    EXPECT_NE(dynamic_cast<QzCameraIndexSheet*>(camera->GetThumbnailView()), nullptr);
+    EXPECT_NE(dynamic_cast<QzCameraIndexTable*>(camera->GetTableView()), nullptr);
     EXPECT_EQ(frame->GetPaneText(1), QStringLiteral("5 pictures"));
     EXPECT_EQ(app_->GetCameraFolderNumber(), 100);
     EXPECT_EQ(app_->GetIndexMode(), 1);
