@@ -502,13 +502,11 @@ int QzXVelmoraApplication::AddDocTemplates() {
     imageTemplate_ = MakeImageTemplate();
     if (!imageTemplate_) return 0;
     AddDocTemplate(imageTemplate_, kKindImage);
-    // The camera index counts the camera's pictures until the camera's own
-    // catalog is there to show.
-    AddDocTemplate(
-        new QzDocTemplate(
-            kResCameraIndexTemplate, [] { return new QzCameraIndexDocument; },
-            [] { return new QzXVelmoraDocumentFrameWindow; }, [] { return new QzCameraIndexView; }),
-        kKindCameraIndex);
+    AddDocTemplate(new QzDocTemplate(
+                       kResCameraIndexTemplate, [] { return new QzCameraIndexDocument; },
+                       [] { return new QzXVelmoraDocumentFrameWindow; },
+                       [] { return new QzCameraIndexSheet; }),
+                   kKindCameraIndex);
     AddDocTemplate(new QzDocTemplate(
                        kResFolderIndexTemplate, [] { return VelmoraMakeFolderIndexDocument(); },
                        [] { return new QzXVelmoraDocumentFrameWindow; },

@@ -1,47 +1,62 @@
 #include "app/camera/QzCameraIndexDocument.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include "app/application/QzXVelmoraApplication.h"
+#include "app/config/QzXVelmoraConfig.h"
+#include "browser/index/QzXContactSheet.h"
+#include "platform/ui/QzView.h"
 
-#include "camera/QzCameraConstants.h"
-#include "camera/QzXVelmoraCamera.h"
-#include "framework/app/QzXApplication.h"
-#include "resources/QzStringIds.h"
+namespace {
 
-bool QzCameraIndexDocument::OpenLocation(const QString& location, int /*subFolders*/) {
-    count_ = -1;
-    location_ = location;
-    int count = 0;
-    int result = camera_ ? 0 : qzcam::kNotConnected;
-    if (camera_ && camera_->HasFolders() && !location.isEmpty() && location != QStringLiteral("\\"))
-        result = camera_->CountPicturesInFolder(location.toUtf8().constData(), count);
-    else if (camera_)
-        result = camera_->CountPictures(count);
+QzXVelmoraConfig* CameraIndexConfig() {
+    QzXVelmoraApplication* app = QzXVelmoraApplication::Get();
+    return app ? app->GetConfig() : nullptr;
+}
+
+}  // namespace
+
+QzCameraIndexDocument::QzCameraIndexDocument() = default;
+
+bool QzCameraIndexDocument::OpenLocation(const QString& location, int subFolders) {
+    const QString place = location == QLatin1String("\\") ? QString() : location;
+    QzString text(place.toUtf8().constData());
+    open_ = OpenLocation(&text, subFolders) && GetCatalog() != -1;
     SetTitle(location.isEmpty() ? QStringLiteral("\\") : location);
-    if (result == 0) count_ = count;
-    UpdateAllViews(nullptr);
-    return result == 0;
+    UpdateAllViews();
+    return open_;
 }
 
 void QzCameraIndexDocument::CloseCatalog() {
-    count_ = -1;
-    UpdateAllViews(nullptr);
+    open_ = false;
+    VelmoraCameraContactSheetDocument::CloseCatalog();
+    UpdateAllViews();
 }
 
-QzCameraIndexView::QzCameraIndexView(QWidget* parent) : QzView(parent), label_(new QLabel(this)) {
-    label_->setAlignment(Qt::AlignCenter);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(label_);
+int QzCameraIndexDocument::GetCount() const {
+    return open_ ? VelmoraCameraContactSheetDocument::GetCount() : -1;
 }
 
-void QzCameraIndexView::ShowCount() {
-    auto* document = dynamic_cast<QzCameraIndexDocument*>(GetDocument());
-    const int count = document ? document->GetCount() : -1;
-    QString text;
-    if (count >= 0) {
-        text = QzXApplication::LoadText(kIdsPictureCount);
-        text.replace(QStringLiteral("%d"), QString::number(count));
+void QzCameraIndexDocument::MakeTable(QWidget* clientArea) {
+    QzMContactSheetView* sheet = nullptr;
+    for (QzView* view : GetViews())
+        if (auto* found = dynamic_cast<QzXContactSheet*>(view)) sheet = found;
+    auto* table = new QzCameraIndexTable;
+    table->setParent(clientArea);
+    table->hide();
+    table->setEnabled(false);
+    AddView(table);
+    SetViews(sheet, table);
+}
+
+std::vector<int> QzCameraIndexTable::GetColumnTypes() const {
+    const QzXVelmoraConfig* config = CameraIndexConfig();
+    if (!config || !config->GetCameraColumns()) return {10, 3, 4, 2};
+    const int* columns = config->GetCameraColumns();
+    return std::vector<int>(columns, columns + config->GetCameraColumnCount());
+}
+
+void QzCameraIndexTable::OnColumnRemoved(int type) {
+    if (QzXVelmoraConfig* config = CameraIndexConfig()) {
+        config->RemoveCameraDetailsColumn(type);
+        config->MarkChanged();
     }
-    label_->setText(text);
 }

@@ -1,50 +1,53 @@
-// The camera index window's document and view, as far as the shell needs
-// them before the camera's contact sheets take their place: the document
-// holds the camera location shown and how many pictures the camera keeps
-// there; the view says so in a line of text.
+// The camera index window: the camera index document over the camera
+// server's catalog of one camera location, shown as the camera's sheet of
+// thumbnails or as its table of the "Camera Details" columns, both in the
+// one index frame.
 #pragma once
 
 #include <QString>
 
-#include "platform/ui/QzDocument.h"
-#include "platform/ui/QzView.h"
+#include "browser/camera/VelmoraCameraContactSheet.h"
+#include "browser/camera/VelmoraCameraContactSheetDocument.h"
 
-class QLabel;
+class QWidget;
 class QzXVelmoraCamera;
 
-class QzCameraIndexDocument : public QzDocument
+class QzCameraIndexDocument : public VelmoraCameraContactSheetDocument
 {
 public:
-    // The camera the pictures are counted on (not owned; null: none).
-    void SetCamera(QzXVelmoraCamera* camera) { camera_ = camera; }
+    QzCameraIndexDocument();
 
-    // Counts the pictures at location ("\" or empty: the camera's root, or
-    // all of them on a camera without folders); false when the camera does
-    // not answer. The title names the location.
+    // The camera comes through the application's services; kept for the
+    // callers that hand it over.
+    void SetCamera(QzXVelmoraCamera*) {}
+
+    using VelmoraCameraContactSheetDocument::OpenLocation;
+    // Shows the pictures at location ("\" or empty: the camera's root, or
+    // all of them on a camera without folders); false when the camera gives
+    // no catalog. The title names the location.
     bool OpenLocation(const QString& location, int subFolders);
     // Shows no pictures.
-    void CloseCatalog();
-    const QString& GetLocation() const { return location_; }
+    void CloseCatalog() override;
     // -1 while no catalog is open.
-    int GetCount() const { return count_; }
+    int GetCount() const;
+
+    // Makes the table beside the sheet the frame was made with, hidden
+    // until the table mode is chosen; both become the document's views.
+    void MakeTable(QWidget* clientArea);
 
 private:
-    QzXVelmoraCamera* camera_ = nullptr;
-    QString location_;
-    int count_ = -1;
+    bool open_ = false;
 };
 
-class QzCameraIndexView : public QzView
+// The camera index's sheet and table as the program shows them: the
+// table's columns are the configuration's "Camera Details".
+class QzCameraIndexSheet : public VelmoraCameraContactSheet
+{
+};
+
+class QzCameraIndexTable : public VelmoraCameraContactSheetTable
 {
 public:
-    explicit QzCameraIndexView(QWidget* parent = nullptr);
-
-    void OnInitialUpdate() override { ShowCount(); }
-    void OnUpdate(QzView*, long, void*) override { ShowCount(); }
-    QLabel* GetLabel() const { return label_; }
-
-private:
-    void ShowCount();
-
-    QLabel* label_;
+    std::vector<int> GetColumnTypes() const override;
+    void OnColumnRemoved(int type) override;
 };

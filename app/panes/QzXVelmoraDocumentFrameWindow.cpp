@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QStringList>
 
+#include "app/camera/QzCameraIndexDocument.h"
 #include "browser/index/VelmoraDiskContactSheetDocument.h"
 #include "platform/ui/QzDocTemplate.h"
 
@@ -31,6 +32,8 @@ bool QzXVelmoraDocumentFrameWindow::OnCreateClient(QzCreateContext* context) {
     if (auto* index =
             dynamic_cast<VelmoraDiskContactSheetDocument*>(context ? context->document : nullptr))
         index->MakeTable(GetClientArea());
+    if (auto* camera = dynamic_cast<QzCameraIndexDocument*>(context ? context->document : nullptr))
+        camera->MakeTable(GetClientArea());
     return true;
 }
 

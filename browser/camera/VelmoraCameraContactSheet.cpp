@@ -1,11 +1,13 @@
 #include "browser/camera/VelmoraCameraContactSheet.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QStyle>
 #include <ctime>
 
 #include "browser/QzBrowserText.h"
+#include "browser/camera/CVelmoraCameraDataSource.h"
 #include "browser/camera/VelmoraCameraContactSheetDocument.h"
 #include "browser/index/QzIndexCommandIds.h"
 #include "browser/index/QzXContactSheetDocument.h"
@@ -253,6 +255,15 @@ int VelmoraCameraContactSheet::OnButtonDown(QPoint point, int message, int modif
     return VelmoraContactSheet::OnButtonDown(point, message, modifiers);
 }
 
+void VelmoraCameraContactSheet::StartDragOut() {
+    auto* document = dynamic_cast<CameraDocument*>(GetContactSheetDocument());
+    VelmoraCameraDrag drag;
+    if (!MakeCameraDrag(GetContactSheetDocument(), document ? document->GetLocation() : QString(),
+                        true, &drag))
+        return;
+    RunCameraDrag(this, GetContactSheetDocument(), drag);
+}
+
 void VelmoraCameraContactSheet::OnButtonUp(QPoint point, int modifiers) {
     if (pressedKey_ < 0) {
         VelmoraContactSheet::OnButtonUp(point, modifiers);
@@ -358,6 +369,16 @@ std::vector<unsigned> VelmoraCameraContactSheetTable::PrepareContextMenu(QPoint 
     InvalidateAll();
     return VelmoraCameraViewMenu::CommandsFor(document ? document->GetSelectionCount() : 0,
                                               key >= 0);
+}
+
+void VelmoraCameraContactSheetTable::StartDragOut() {
+    auto* document = dynamic_cast<CameraDocument*>(GetContactSheetDocument());
+    VelmoraCameraDrag drag;
+    // The table drags the pictures only, without their sound files.
+    if (!MakeCameraDrag(GetContactSheetDocument(), document ? document->GetLocation() : QString(),
+                        false, &drag))
+        return;
+    RunCameraDrag(this, GetContactSheetDocument(), drag);
 }
 
 void VelmoraCameraContactSheetTable::OnRightButtonDown(QPoint point) {

@@ -66,6 +66,9 @@ public:
 
     // Plays the selected picture's clip (command 33565).
     void OnPlaySound();
+    // The selected pictures go out as files downloaded on the drop, sound
+    // files included.
+    void StartDragOut() override;
 
 private:
     QzRect pressedMark_{};
@@ -91,6 +94,8 @@ public:
     // No rows while the camera connection is reported lost.
     bool DrawRow(int32_t key, const QzRect& row, QzXDisplayContext* dc) override;
     void OnRightButtonDown(QPoint point) override;
+    // The selected pictures go out as files downloaded on the drop.
+    void StartDragOut() override;
 
     // The key of the row at point, -1 for none.
     int32_t KeyAt(QPoint point) const;

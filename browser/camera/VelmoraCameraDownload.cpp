@@ -161,6 +161,17 @@ bool VelmoraCameraDownload::DownloadToPath(int32_t key, const QString& cameraFol
     return CopyPicture(path, name, key, cameraFolder, true);
 }
 
+bool VelmoraCameraDownload::DownloadInto(int32_t key, const QString& cameraFolder,
+                                         const QString& path) {
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const bool created = ReserveNewFile(path);
+    if (!created && errno != EEXIST) {
+        Fail(name, QString());
+        return false;
+    }
+    return CopyPicture(path, name, key, cameraFolder, created);
+}
+
 bool VelmoraCameraDownload::CopyPicture(const QString& startTarget, const QString& name,
                                         int32_t key, const QString& cameraFolder, bool created) {
     QString target = startTarget;

@@ -32,6 +32,11 @@ public:
     // Downloads key into path, which must not exist yet.
     bool DownloadToPath(int32_t key, const QString& cameraFolder, const QString& path);
 
+    // Downloads key into path, new or replaced without asking, and its
+    // sound clip beside it.
+    bool DownloadInto(int32_t key, const QString& cameraFolder, const QString& path);
+    void SetAskOnDuplicates(bool ask) { askOnDuplicates_ = ask; }
+
     // The user chose to stop (cancel all, or no more after a failed write).
     bool IsStopped() const { return stopAll_; }
     // A new folder's pictures start with no stop and asking again.

@@ -1,6 +1,7 @@
 #include "browser/index/QzXContactSheet.h"
 
 #include <QApplication>
+#include <QDrag>
 #include <QFont>
 #include <QFontInfo>
 #include <QPainter>
@@ -9,6 +10,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "browser/drag/QzDragOutData.h"
 #include "browser/index/QzXContactSheetDocument.h"
 #include "core/filters/QzImagePipeline.h"
 #include "core/filters/QzSharpFilter.h"
@@ -20,6 +22,7 @@
 #include "platform/broker/QzXCatalogServer.h"
 #include "platform/ui/QzChildFrame.h"
 #include "platform/ui/QzDC.h"
+#include "resources/QzStringIds.h"
 
 namespace {
 
@@ -273,6 +276,7 @@ int QzXContactSheet::OnButtonDown(QPoint point, int, int modifiers) {
     if (m_grid.HitTest(at, &first, &last)) {
         m_grid.PressOnPicture(m_document, first, modifiers);
         m_dragPending = true;
+        m_dragFrom = point;
         return 0;
     }
     m_grid.PressOnEmpty(m_document, modifiers);
@@ -282,6 +286,12 @@ int QzXContactSheet::OnButtonDown(QPoint point, int, int modifiers) {
 }
 
 void QzXContactSheet::OnMouseMove(QPoint point, int) {
+    if (m_dragPending && !m_grid.BandActive() && (QApplication::mouseButtons() & Qt::LeftButton) &&
+        (point - m_dragFrom).manhattanLength() >= QApplication::startDragDistance()) {
+        m_dragPending = false;
+        StartDragOut();
+        return;
+    }
     if (!m_grid.BandActive()) return;
     DrawBand();
     const QzRect& client = GetClientRect();
@@ -302,6 +312,22 @@ void QzXContactSheet::OnButtonUp(QPoint, int modifiers) {
     if (!m_grid.BandActive() || !m_document) return;
     DrawBand();
     m_grid.EndBand(m_document, modifiers);
+}
+
+QMimeData* QzXContactSheet::MakeDragOutData() {
+    const QStringList paths = QzSelectedFilePaths(m_document, true);
+    return paths.isEmpty() ? nullptr : new QzDragOutData(paths, kIdsFolderDragMarker);
+}
+
+void QzXContactSheet::StartDragOut() {
+    QMimeData* data = MakeDragOutData();
+    if (!data) return;
+    // The drop target decides what becomes of the files; the sheet
+    // changes nothing afterwards.
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+    drag->deleteLater();
 }
 
 void QzXContactSheet::OnDoubleClick(QPoint, int, int) {

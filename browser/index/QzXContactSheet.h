@@ -20,6 +20,7 @@
 #include "browser/index/QzXThumbnailWait.h"
 #include "framework/windows/QzXView.h"
 
+class QMimeData;
 class QzXContactSheetDocument;
 class QzXImage;
 
@@ -66,6 +67,14 @@ public:
     bool WantsIdlePasses() const override { return m_moreIdle; }
     const QzXThumbnailWait& GetThumbnailWait() const { return m_wait; }
 
+    // ---- dragging out ----
+    // The drag of the selected pictures: their files and sound files with
+    // the folder index's marker; null when there is nothing to drag.
+    virtual QMimeData* MakeDragOutData();
+    // Runs the drag until the drop or cancel; the first move after a press
+    // on a picture starts it.
+    virtual void StartDragOut();
+
     // ---- cells ----
     virtual void SetCellSize(int option) { m_grid.SetCellSize(option); }
     virtual bool DrawThumbnail(int32_t key, const QzRect& box, QzXDisplayContext* dc);
@@ -99,6 +108,7 @@ private:
     bool m_repaintPending = false;
     bool m_thumbnailsAsked = false;
     bool m_dragPending = false;
+    QPoint m_dragFrom;
     bool m_moreIdle = false;
     QzXThumbnailWait m_wait;
 };

@@ -1,6 +1,7 @@
 #include "browser/index/QzXContactSheetTable.h"
 
 #include <QApplication>
+#include <QDrag>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "browser/drag/QzDragOutData.h"
 #include "browser/index/QzXContactSheetDocument.h"
 #include "browser/index/QzXContactSheetGrid.h"
 #include "core/base/QzString.h"
@@ -18,6 +20,7 @@
 #include "platform/os/QzTempFolder.h"
 #include "platform/ui/QzChildFrame.h"
 #include "platform/ui/QzDC.h"
+#include "resources/QzStringIds.h"
 
 namespace {
 
@@ -426,12 +429,32 @@ int QzXContactSheetTable::OnButtonDown(QPoint point, int, int modifiers) {
     return 1;
 }
 
+QMimeData* QzXContactSheetTable::MakeDragOutData() {
+    const QStringList paths = QzSelectedFilePaths(m_document, false);
+    return paths.isEmpty() ? nullptr : new QzDragOutData(paths, kIdsFolderDragMarker);
+}
+
+void QzXContactSheetTable::StartDragOut() {
+    QMimeData* data = MakeDragOutData();
+    if (!data) return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+    drag->deleteLater();
+}
+
 void QzXContactSheetTable::OnMouseMove(QPoint point, int) {
     const QzRect& client = GetClientRect();
     if (m_columns.Resizing()) {
         DrawResizeLine();
         m_currentX = m_columns.MoveResize(point.x(), GetVisibleRect().right + kResizeReach);
         DrawResizeLine();
+        return;
+    }
+    if (m_dragPending && !m_band && (QApplication::mouseButtons() & Qt::LeftButton) &&
+        !rect().contains(point)) {
+        m_dragPending = false;
+        StartDragOut();
         return;
     }
     if (!m_band) return;

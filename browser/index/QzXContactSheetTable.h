@@ -19,6 +19,7 @@
 #include "browser/index/QzXThumbnailWait.h"
 #include "framework/windows/QzXView.h"
 
+class QMimeData;
 class QzXContactSheetDocument;
 class QzXImage;
 
@@ -76,6 +77,14 @@ public:
     // Whether rows wait for their thumbnails.
     bool HasIdleWork() const { return !m_pending.empty(); }
     bool WantsIdlePasses() const override { return m_moreIdle; }
+
+    // ---- dragging out ----
+    // The drag of the selected pictures' files (no sound files) with the
+    // folder index's marker; null when there is nothing to drag.
+    virtual QMimeData* MakeDragOutData();
+    // Runs the drag; it starts when the pointer leaves the table with the
+    // button still down after a press on a row.
+    virtual void StartDragOut();
 
     // ---- the table's own operations ----
     void BuildColumns();

@@ -26,6 +26,7 @@
 #include "imagefiles/docfiles/QzXImageFilePropertySet.h"
 #include "imagefiles/files/QzXDiskFile.h"
 #include "imagefiles/jpeg/QzXJPEGImageDocFile.h"
+#include "platform/broker/QzXCatalogServer.h"
 #include "platform/ui/QzChildFrame.h"
 #include "platform/ui/QzView.h"
 #include "resources/QzStringIds.h"
@@ -74,6 +75,14 @@ protected:
             boxes.push_back(request.text);
             return QMessageBox::Ok;
         });
+        // The camera reaches the camera server through the broker, as the
+        // program's start sets it up.
+        QzXVelmoraApplication::SetPhotoDeviceHandover(
+            [](QzPhotoCamera* camera, const QzString& type) {
+                QzString serverType(type);
+                QzCS_SetPhotoDevice(dynamic_cast<QzXVelmoraCamera*>(camera), &serverType);
+                return 0;
+            });
         app_ = std::make_unique<SimCameraVelmoraApp>(host_);
         app_->serverName =
             QStringLiteral("velmora-camera-test-%1-%2").arg(::getpid()).arg(++serial_);
@@ -82,6 +91,7 @@ protected:
     }
     void TearDown() override {
         QzXVelmoraApplication::SetConnectionLostNotice(nullptr);
+        QzXVelmoraApplication::SetPhotoDeviceHandover(nullptr);
         QzXVelmoraApplication::SetDownloadAllHandler(nullptr);
         QzSetFolderPickerHandler(nullptr);
         if (app_ && started_) app_->ExitInstance();
@@ -221,6 +231,9 @@ TEST_F(VelmoraCameraCommandsTest, CameraIndexTakesTheFolderIndexsPlace) {
     QzChildFrame* cameraFrame = FrameOf(camera);
     ASSERT_NE(cameraFrame, nullptr);
     EXPECT_EQ(camera->GetCount(), 5);
+    // The window shows the camera's sheet, its table ready beside it.
+    EXPECT_NE(dynamic_cast<QzCameraIndexSheet*>(camera->GetThumbnailView()), nullptr);
+    EXPECT_NE(dynamic_cast<QzCameraIndexTable*>(camera->GetTableView()), nullptr);
     EXPECT_EQ(frame->GetPaneText(1), QStringLiteral("5 pictures"));
     EXPECT_EQ(app_->GetCameraFolderNumber(), 100);
     EXPECT_EQ(app_->GetIndexMode(), 1);

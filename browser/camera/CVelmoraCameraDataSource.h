@@ -1,0 +1,96 @@
+// Dragging camera pictures out as files. The drag names files in the
+// program's temporary folder that do not exist yet (below it, folders that
+// repeat the camera folder's path); the pictures are downloaded into them
+// only when a drop target first asks for the file list, once per drag. A
+// download that fails or is cancelled cuts the list after the files written
+// so far, and the drop goes on with those.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "browser/drag/QzDragOutData.h"
+
+class QzProgress;
+
+// Downloads the pictures of one camera drag into their named files.
+class CDelayedCameraFileDropSource
+{
+public:
+    // RenderFiles' answers beside the camera's own codes.
+    static constexpr int kRendered = 0, kCancelled = 1, kWriteFailed = 11;
+
+    // keys of the camera folder location ("" or "\" the camera's root);
+    // withSound lists each picture's sound file after it (the thumbnail
+    // view); namesNeedPrefix gives names without an extension the numbered
+    // names' prefix and ".JPG".
+    CDelayedCameraFileDropSource(std::vector<int32_t> keys, const QString& location,
+                                 const QString& temporaryFolder, bool withSound);
+
+    // Every file the drag names, in order (pictures, each followed by its
+    // sound file when listed).
+    const QStringList& ListedPaths() const { return listed_; }
+    // Downloads every picture into its file; written counts the files
+    // written. progress may be null.
+    int RenderFiles(QzProgress* progress, int* written);
+    // The files the drop may take after RenderFiles answered result: all
+    // of them, or those written so far; empty when none.
+    QStringList FinishFileList(int result, int written) const;
+
+private:
+    struct Entry {
+        int32_t key;
+        QString picture;
+        QString sound;  // empty when not listed
+    };
+    std::vector<Entry> entries_;
+    QStringList listed_;
+    QString cameraFolder_;
+};
+
+// The drag's data: the camera marker at once, the file list when a target
+// first asks for it.
+class CVelmoraCameraDataSource : public QzDragOutData
+{
+public:
+    explicit CVelmoraCameraDataSource(CDelayedCameraFileDropSource* source);
+
+    // The progress the rendering reports to (null: the default context's).
+    void SetProgress(QzProgress* progress) { progress_ = progress; }
+    bool IsRendered() const { return rendered_; }
+    int GetRenderResult() const { return result_; }
+
+    QStringList formats() const override;
+    bool hasFormat(const QString& type) const override;
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType metaType) const override;
+
+private:
+    CDelayedCameraFileDropSource* source_;  // not owned
+    QzProgress* progress_ = nullptr;
+    mutable bool rendered_ = false;
+    mutable int result_ = 0;
+    mutable QByteArray uriList_;
+};
+
+class QWidget;
+class QzXContactSheetDocument;
+
+// One camera drag: the files it names and its data.
+struct VelmoraCameraDrag {
+    std::unique_ptr<CDelayedCameraFileDropSource> source;
+    std::unique_ptr<CVelmoraCameraDataSource> data;
+};
+
+// Makes the drag of document's selected pictures; false, after message
+// 16011, when the camera is not connected, and false when nothing is
+// selected.
+bool MakeCameraDrag(QzXContactSheetDocument* document, const QString& location, bool withSound,
+                    VelmoraCameraDrag* drag);
+// Runs the drag from view until the drop or cancel; the catalog sleeps
+// meanwhile.
+void RunCameraDrag(QWidget* view, QzXContactSheetDocument* document, VelmoraCameraDrag& drag);

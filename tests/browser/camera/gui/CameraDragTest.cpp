@@ -1,0 +1,123 @@
+// Dragging camera pictures out: the files named before the drop, the sound
+// files of the sheet's drag, downloads made once when a target first asks,
+// a refused drag without a camera, and a cancel that keeps what was written.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QUrl>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "browser/camera/CVelmoraCameraDataSource.h"
+#include "core/image/QzProgress.h"
+#include "tests/browser/camera/CameraIndexTestSupport.h"
+
+namespace {
+
+// A progress that asks to cancel after a number of steps.
+class CancelAfterSteps : public QzNullProgress
+{
+public:
+    explicit CancelAfterSteps(int steps) : steps_(steps) {}
+    void Step(int n) override { taken_ += n; }
+    int IsCancelled() override { return taken_ >= steps_ ? 1 : 0; }
+
+private:
+    int steps_;
+    int taken_ = 0;
+};
+
+QStringList PathsOf(const QByteArray& uriList) {
+    QStringList paths;
+    for (const QByteArray& line : uriList.split('\n')) {
+        const QByteArray url = line.trimmed();
+        if (!url.isEmpty()) paths.append(QUrl::fromEncoded(url).toLocalFile());
+    }
+    return paths;
+}
+
+class CameraDragTest : public camera_index_test::CameraIndexOnSim
+{
+protected:
+    QByteArray Bytes(const camsim::Bytes& bytes) const {
+        return QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                          static_cast<qsizetype>(bytes.size()));
+    }
+    QByteArray ReadAll(const QString& path) const {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    QString Temp() const { return QString::fromStdString(temp_.path()); }
+};
+
+// The sheet's drag names each picture and its sound file, the table's the
+// pictures only; nothing exists until a target asks, then every file
+// arrives as the camera holds it, downloaded once.
+TEST_F(CameraDragTest, FilesAreNamedFirstAndDownloadedOnceWhenAsked) {
+    AddFolderWithPictures("A", 2, {0});
+    ConnectCamera(qzcam::kClassSound);
+    camera_index_test::CameraIndexDocument index;
+    ASSERT_TRUE(index.Open("\\A"));
+    index.SelectAll();
+    const camsim::Folder& a = Folder("A");
+    const QString base = Temp() + "/A/";
+    const QString first = base + QString::fromStdString(a.pictures[0].fileName);
+    const QString second = base + QString::fromStdString(a.pictures[1].fileName);
+    const QString sound = first.left(first.lastIndexOf('.')) + ".wav";
+
+    VelmoraCameraDrag table;
+    ASSERT_TRUE(MakeCameraDrag(&index, index.GetLocation(), false, &table));
+    EXPECT_EQ(table.source->ListedPaths(), (QStringList{first, second}));
+
+    VelmoraCameraDrag sheet;
+    ASSERT_TRUE(MakeCameraDrag(&index, index.GetLocation(), true, &sheet));
+    EXPECT_EQ(sheet.source->ListedPaths(), (QStringList{first, sound, second}));
+    EXPECT_FALSE(QFile::exists(first));
+    EXPECT_TRUE(sheet.data->hasFormat("text/uri-list"));
+    EXPECT_TRUE(sheet.data->hasFormat(camera_index_test::Text(kIdsCameraDragMarker)));
+    EXPECT_FALSE(sheet.data->IsRendered());
+
+    const QByteArray list = sheet.data->data("text/uri-list");
+    EXPECT_EQ(PathsOf(list), (QStringList{first, sound, second}));
+    EXPECT_EQ(ReadAll(first), Bytes(a.pictures[0].data));
+    EXPECT_EQ(ReadAll(sound), Bytes(a.pictures[0].sound->bytes));
+    EXPECT_EQ(ReadAll(second), Bytes(a.pictures[1].data));
+    Forget();
+    EXPECT_EQ(sheet.data->data("text/uri-list"), list);
+    EXPECT_EQ(ToCamera(camsim::kFrameCommand), 0u) << "rendered once per drag";
+}
+
+TEST_F(CameraDragTest, ADisconnectedCameraRefusesTheDrag) {
+    AddFolderWithPictures("A", 1);
+    ConnectCamera();
+    camera_index_test::CameraIndexDocument index;
+    ASSERT_TRUE(index.Open("\\A"));
+    index.SelectAll();
+    camera_ = std::make_unique<QzXVelmoraCamera>(host_);  // never connected
+    VelmoraCameraDrag drag;
+    EXPECT_FALSE(MakeCameraDrag(&index, index.GetLocation(), true, &drag));
+    EXPECT_EQ(boxes, std::vector<QString>{camera_index_test::Text(kIdsCameraConnectionLost)});
+    EXPECT_FALSE(drag.data);
+}
+
+// Cancelled after two of five pictures: the drop keeps the two written.
+TEST_F(CameraDragTest, ACancelAfterTwoOfFiveDropsTheTwo) {
+    AddFolderWithPictures("A", 5);
+    ConnectCamera();
+    camera_index_test::CameraIndexDocument index;
+    ASSERT_TRUE(index.Open("\\A"));
+    index.SelectAll();
+    VelmoraCameraDrag drag;
+    ASSERT_TRUE(MakeCameraDrag(&index, index.GetLocation(), false, &drag));
+    CancelAfterSteps progress(2);
+    drag.data->SetProgress(&progress);
+    const QStringList dropped = PathsOf(drag.data->data("text/uri-list"));
+    EXPECT_EQ(drag.data->GetRenderResult(), CDelayedCameraFileDropSource::kCancelled);
+    ASSERT_EQ(dropped, drag.source->ListedPaths().mid(0, 2));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(ReadAll(dropped[i]), Bytes(Folder("A").pictures[size_t(i)].data));
+    EXPECT_FALSE(QFile::exists(drag.source->ListedPaths()[2]));
+}
+
+}  // namespace
