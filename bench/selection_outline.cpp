@@ -120,6 +120,17 @@ const OutlineZoom& ShowAt(OutlineWorld& w, benchmark::State& state) {
     return zoom;
 }
 
+// The same counters on every benchmark, as the CSV report wants them: the
+// boundary's runs where built, the cells a draw blitted, and the selection.
+void SetOutlineCounters(benchmark::State& state, size_t runs, size_t cells) {
+    QzRect selection;
+    TheOutlineWorld().picture->GetSelectionRect(selection);
+    state.counters["runs"] = double(runs);
+    state.counters["cells"] = double(cells);
+    state.counters["sel_w"] = selection.Width();
+    state.counters["sel_h"] = selection.Height();
+}
+
 void BM_OutlineRunsBuild(benchmark::State& state) {
     OutlineWorld& w = TheOutlineWorld();
     const OutlineZoom& zoom = kOutlineZooms[state.range(0)];
@@ -134,9 +145,7 @@ void BM_OutlineRunsBuild(benchmark::State& state) {
         runs = outline.RunCount();
         benchmark::DoNotOptimize(runs);
     }
-    state.counters["runs"] = double(runs);
-    state.counters["sel_w"] = selection.Width();
-    state.counters["sel_h"] = selection.Height();
+    SetOutlineCounters(state, runs, 0);
 }
 
 // The first draw after a zoom: runs, the visible part's cells and the blit.
@@ -148,7 +157,7 @@ void BM_OutlineFirstDraw(benchmark::State& state) {
         outline.FreeBitmaps();
         if (outline.Draw(w.view, w.picture, 0, 0, 0)) state.SkipWithError("the draw failed");
     }
-    state.counters["cells"] = double(outline.GetDrawnCells().size());
+    SetOutlineCounters(state, 0, outline.GetDrawnCells().size());
 }
 
 // A tick of the dash clock and the redraw it asks for.
@@ -162,7 +171,7 @@ void BM_OutlineRedraw(benchmark::State& state) {
         if (outline.Draw(w.view, w.picture, 0, 0, 0)) state.SkipWithError("the draw failed");
         benchmark::DoNotOptimize(w.view->GetSurface().GetImage().constBits());
     }
-    state.counters["cells"] = double(outline.GetDrawnCells().size());
+    SetOutlineCounters(state, 0, outline.GetDrawnCells().size());
 }
 
 }  // namespace
