@@ -337,3 +337,27 @@ TEST(QzXToolSelectBoxesTest, TheToolCommandsSelectTheirToolsAndCheckTheActiveOne
         EXPECT_EQ(ui.GetCheck(), 1);
     }
 }
+
+TEST(QzXToolSelectBoxesTest, TheOutlineOfAMovedSelectionFollowsTheMouseAndLeavesNoTrace) {
+    for (int zoom : {1, 4}) {
+        SCOPED_TRACE(zoom);
+        ToolWorld world;
+        QzXImage* picture = world.NoisePicture(120, 90);
+        image_doc_test::SelectRect(picture, QzRect(10, 10, 30, 25));
+        world.Open(picture, 0x20000, 200, 150, zoom, 1);
+        const QImage clean = world.Surface();
+        world.Press(QPoint(15, 15) * zoom);
+        world.Move(QPoint(25, 20) * zoom);
+        const QImage first = world.Surface();
+        EXPECT_NE(first, clean);
+        world.Move(QPoint(35, 30) * zoom);
+        const QImage moved = world.Surface();
+        EXPECT_NE(moved, first);
+        // Painting meanwhile takes the outline off and puts it back.
+        EXPECT_EQ(world.Repainted(), moved);
+        world.Tools()->CancelActiveTool(world.View());
+        EXPECT_EQ(world.Surface(), clean);
+        world.Release(QPoint(35, 30) * zoom);
+        EXPECT_FALSE(world.Document()->HasFloatingImage());
+    }
+}
