@@ -5,6 +5,7 @@
 // The status-bar prompt and tool tip stay in the command's own string.
 #include "app/application/QzVelmoraIds.h"
 #include "browser/index/QzIndexCommandIds.h"
+#include "browser/tree/QzXDriveView.h"
 #include "editing/filters/base/QzFilterCommandIds.h"
 #include "editing/tools/fill/QzXToolRedEye.h"
 #include "editing/tools/select/QzXToolSelectBoxes.h"
@@ -60,6 +61,7 @@ enum : unsigned {
     kMenuCameraOne,
     kMenuCameraSeveral,
     kMenuCameraNone,
+    kMenuDriveTree,
 };
 
 constexpr QzMenuItem Cmd(unsigned menu, unsigned id, const char* text) {
@@ -292,41 +294,51 @@ constexpr QzMenuItem kMenuItems[] = {
     // ---- context menus of the index views ----
     Pop(kMenuFolderContextOne, kMenuFolderOne, "Picture"),
     Cmd(kMenuFolderOne, kIdFileOpen, "&Open"),
+    Cmd(kMenuFolderOne, QzIndexCmd::kProperties, "Propert&ies..."),
+    Cmd(kMenuFolderOne, QzIndexCmd::kSlideShow, "Slide &Show"),
     Sep(kMenuFolderOne),
-    Cmd(kMenuFolderOne, QzIndexCmd::kRotateLeft, "Rotate &Left"),
-    Cmd(kMenuFolderOne, QzIndexCmd::kRotateRight, "Rotate &Right"),
-    Cmd(kMenuFolderOne, QzIndexCmd::kConvert, "Con&vert..."),
-    Cmd(kMenuFolderOne, QzIndexCmd::kSetWallpaper, "Set as &Wallpaper"),
-    Cmd(kMenuFolderOne, QzIndexCmd::kSendToCamera, "Send &to Camera"),
+    Cmd(kMenuFolderOne, QzIndexCmd::kRotateLeft, "Rotate 90 &Left"),
+    Cmd(kMenuFolderOne, QzIndexCmd::kRotateRight, "Rotate 90 &Right"),
+    Cmd(kMenuFolderOne, QzIndexCmd::kRotate180, "Rotate &180"),
+    Cmd(kMenuFolderOne, QzIndexCmd::kConvert, "&Convert..."),
+    Cmd(kMenuFolderOne, QzIndexCmd::kResize, "Resi&ze..."),
     Sep(kMenuFolderOne),
     Cmd(kMenuFolderOne, QzIndexCmd::kRenamePicture, "Re&name..."),
+    Cmd(kMenuFolderOne, QzIndexCmd::kBatchRename, "Rename &All..."),
     Cmd(kMenuFolderOne, QzIndexCmd::kDelete, "&Delete"),
     Sep(kMenuFolderOne),
-    Cmd(kMenuFolderOne, QzIndexCmd::kProperties, "Propert&ies..."),
+    Cmd(kMenuFolderOne, QzIndexCmd::kSetWallpaper, "Set as &Wallpaper"),
+    Cmd(kMenuFolderOne, QzIndexCmd::kSendToCamera, "Send to Ca&mera"),
 
     Pop(kMenuFolderContextSeveral, kMenuFolderSeveral, "Pictures"),
     Cmd(kMenuFolderSeveral, kIdFileOpen, "&Open"),
-    Cmd(kMenuFolderSeveral, QzIndexCmd::kSlideShow, "Slide S&how"),
+    Cmd(kMenuFolderSeveral, QzIndexCmd::kSlideShow, "Slide &Show"),
     Sep(kMenuFolderSeveral),
-    Cmd(kMenuFolderSeveral, QzIndexCmd::kRotateLeft, "Rotate &Left"),
-    Cmd(kMenuFolderSeveral, QzIndexCmd::kRotateRight, "Rotate &Right"),
-    Cmd(kMenuFolderSeveral, QzIndexCmd::kConvert, "Con&vert..."),
-    Cmd(kMenuFolderSeveral, QzIndexCmd::kSendToCamera, "Send &to Camera"),
+    Cmd(kMenuFolderSeveral, QzIndexCmd::kRotateLeft, "Rotate 90 &Left"),
+    Cmd(kMenuFolderSeveral, QzIndexCmd::kRotateRight, "Rotate 90 &Right"),
+    Cmd(kMenuFolderSeveral, QzIndexCmd::kRotate180, "Rotate &180"),
+    Cmd(kMenuFolderSeveral, QzIndexCmd::kConvert, "&Convert..."),
+    Cmd(kMenuFolderSeveral, QzIndexCmd::kResize, "Resi&ze..."),
     Sep(kMenuFolderSeveral),
-    Cmd(kMenuFolderSeveral, QzIndexCmd::kBatchRename, "&Batch Rename..."),
+    Cmd(kMenuFolderSeveral, QzIndexCmd::kBatchRename, "Rename &All..."),
     Cmd(kMenuFolderSeveral, QzIndexCmd::kDelete, "&Delete"),
+    Sep(kMenuFolderSeveral),
+    Cmd(kMenuFolderSeveral, QzIndexCmd::kSendToCamera, "Send to Ca&mera"),
 
     Pop(kMenuFolderContextNone, kMenuFolderNone, "Index"),
-    Cmd(kMenuFolderNone, QzIndexCmd::kViewSmall, "S&mall Thumbnails"),
     Cmd(kMenuFolderNone, QzIndexCmd::kViewLarge, "&Large Thumbnails"),
+    Cmd(kMenuFolderNone, QzIndexCmd::kViewSmall, "S&mall Thumbnails"),
     Cmd(kMenuFolderNone, QzIndexCmd::kViewTable, "&Details"),
     Sep(kMenuFolderNone),
     Cmd(kMenuFolderNone, QzIndexCmd::kSortName, "Sort by &Name"),
     Cmd(kMenuFolderNone, QzIndexCmd::kSortSize, "Sort by Si&ze"),
-    Cmd(kMenuFolderNone, QzIndexCmd::kSortDate, "Sort by D&ate"),
-    Cmd(kMenuFolderNone, QzIndexCmd::kSortType, "Sort by T&ype"),
+    Cmd(kMenuFolderNone, QzIndexCmd::kSortDate, "Sort by Dat&e"),
+    Cmd(kMenuFolderNone, QzIndexCmd::kSortType, "Sort by &Type"),
     Sep(kMenuFolderNone),
-    Cmd(kMenuFolderNone, QzIndexCmd::kSelectAll, "&Select All"),
+    Cmd(kMenuFolderNone, QzIndexCmd::kSelectAll, "Select &All"),
+    Cmd(kMenuFolderNone, QzIndexCmd::kFindPictures, "&Find Pictures..."),
+    Cmd(kMenuFolderNone, QzIndexCmd::kSlideShow, "Slide &Show"),
+    Sep(kMenuFolderNone),
     Cmd(kMenuFolderNone, kCmdRefresh, "&Refresh"),
 
     // The camera index's own picture commands join these as they come.
@@ -354,6 +366,13 @@ constexpr QzMenuItem kMenuItems[] = {
     Cmd(kMenuCameraNone, QzIndexCmd::kSelectAll, "&Select All"),
     Cmd(kMenuCameraNone, kCmdDownloadAll, "Download &All Pictures"),
     Cmd(kMenuCameraNone, kCmdRefresh, "&Refresh"),
+
+    // ---- context menu of the drive tree ----
+    Pop(kMenuDriveTreeContext, kMenuDriveTree, "Folder"),
+    Cmd(kMenuDriveTree, QzXDriveView::kCmdOpenContextFolder, "&Open"),
+    Cmd(kMenuDriveTree, QzXDriveView::kCmdParentFolder, "&Up One Level"),
+    Sep(kMenuDriveTree),
+    Cmd(kMenuDriveTree, QzIndexCmd::kFindPictures, "&Find Pictures..."),
 
     // ---- Help ----
     Cmd(kMenuHelp, kCmdHelpFinder, "&Help Topics\tF1"),

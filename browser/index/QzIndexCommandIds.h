@@ -2,6 +2,8 @@
 // file commands; and the messages the option pages send the index views.
 #pragma once
 
+#include "resources/QzMenuIds.h"
+
 namespace QzIndexCmd {
 inline constexpr unsigned kViewSmall = 601;
 inline constexpr unsigned kViewLarge = 602;
@@ -47,7 +49,7 @@ inline constexpr unsigned kDetailsChanged = 1275;
 // The context menus of the folder index views: several pictures selected,
 // exactly one, and a click beside the pictures.
 namespace QzIndexMenu {
-inline constexpr int kSeveralPictures = 614;
-inline constexpr int kOnePicture = 615;
-inline constexpr int kNoPicture = 915;
+inline constexpr int kSeveralPictures = kMenuFolderContextSeveral;
+inline constexpr int kOnePicture = kMenuFolderContextOne;
+inline constexpr int kNoPicture = kMenuFolderContextNone;
 }  // namespace QzIndexMenu

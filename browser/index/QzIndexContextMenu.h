@@ -6,18 +6,12 @@
 
 #include <QPoint>
 #include <cstdint>
-#include <span>
-
-#include "browser/QzContextMenu.h"
 
 class QzView;
 class QzXContactSheetDocument;
 
-// The items of menu (a QzIndexMenu id); empty for another id.
-std::span<const QzContextMenuItem> QzIndexContextMenuItems(int menu);
-
 // Selects as a right click on key does (-1: no picture hit) and answers
-// the menu to show.
+// the menu to show (a QzIndexMenu id).
 int QzIndexContextMenuFor(QzXContactSheetDocument* document, int32_t key);
 
 // The right click on view at point (view coordinates) over key.

@@ -16,14 +16,13 @@
 #include <set>
 
 #include "browser/QzBrowserText.h"
-#include "browser/QzContextMenu.h"
-#include "browser/index/QzIndexCommandIds.h"
 #include "browser/tree/QzXDiskTreeDoc.h"
 #include "framework/controls/QzMessageBox.h"
 #include "platform/shell/QzFolderListing.h"
 #include "platform/shell/QzFolderWatcher.h"
 #include "platform/shell/QzMountWatcher.h"
 #include "platform/ui/QzCmdUI.h"
+#include "platform/ui/QzContextMenu.h"
 #include "resources/QzStringIds.h"
 
 namespace {
@@ -348,22 +347,11 @@ void QzXDriveView::SelectAndOpen(const QModelIndex& index) {
     OpenTimerFired();
 }
 
-namespace {
-
-constexpr QzContextMenuItem kDriveTreeMenuItems[] = {
-    {QzXDriveView::kCmdOpenContextFolder, "&Open"},
-    {QzXDriveView::kCmdParentFolder, "&Up One Level"},
-    {0, nullptr},
-    {QzIndexCmd::kFindPictures, "&Find Pictures..."},
-};
-
-}  // namespace
-
 void QzXDriveView::ShowContextMenu(QPoint point) {
     QzChainedCmdTarget target(this, QzWindowCmdTarget(this));
-    std::unique_ptr<QMenu> menu = QzMakeContextMenu(kDriveTreeMenuItems, &target, this);
-    menu->setObjectName(QStringLiteral("TreeMenu%1").arg(kContextMenu));
-    QzRunContextMenu(*menu, viewport()->mapToGlobal(point));
+    std::unique_ptr<QMenu> menu = QzLoadContextMenu(kContextMenu, &target, this,
+                                                    QStringLiteral("TreeMenu%1").arg(kContextMenu));
+    if (menu) QzRunContextMenu(*menu, viewport()->mapToGlobal(point));
 }
 
 void QzXDriveView::OpenSelectedFolder(const QString& folder, bool force) {

@@ -21,6 +21,7 @@
 
 #include "platform/shell/QzVolumes.h"
 #include "platform/ui/QzCmdTarget.h"
+#include "resources/QzMenuIds.h"
 
 class QStandardItem;
 class QStandardItemModel;
@@ -37,7 +38,7 @@ public:
     static constexpr unsigned kCmdOpenContextFolder = 33561;
     static constexpr unsigned kCmdParentFolder = 691;
     // The context menu of a folder.
-    static constexpr int kContextMenu = 611;
+    static constexpr int kContextMenu = kMenuDriveTreeContext;
 
     static constexpr int kOpenDelayMs = 500;
     static constexpr int kRefreshDelayMs = 1000;

@@ -77,9 +77,9 @@ TEST(VelmoraMenus, EveryWindowKindHasMenusWithDistinctMnemonicsAndKeys) {
 TEST(VelmoraMenus, ContextMenusHaveTheirItemsInAFirstPopUp) {
     std::unique_ptr<QzResourceModule> module(QzResourceModule::OpenProgramModule());
     ASSERT_NE(module, nullptr);
-    for (unsigned menu :
-         {kMenuFolderContextOne, kMenuFolderContextSeveral, kMenuFolderContextNone,
-          kMenuCameraContextOne, kMenuCameraContextSeveral, kMenuCameraContextNone}) {
+    for (unsigned menu : {kMenuFolderContextOne, kMenuFolderContextSeveral, kMenuFolderContextNone,
+                          kMenuCameraContextOne, kMenuCameraContextSeveral, kMenuCameraContextNone,
+                          kMenuDriveTreeContext}) {
         SCOPED_TRACE(menu);
         const std::vector<QzMenuItem> items = module->MenuItems(menu);
         ASSERT_FALSE(items.empty());

@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "browser/QzContextMenu.h"
 #include "browser/index/QzIndexCommandIds.h"
 #include "browser/index/VelmoraDiskContactSheet.h"
 #include "core/tiled/QzTmm.h"
 #include "framework/services/QzXSoundPlayer.h"
+#include "platform/ui/QzContextMenu.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/browser/index/IndexTestSupport.h"
 #include "tests/servers/disk/DiskServerTestSupport.h"
 
@@ -180,6 +181,8 @@ public:
 // pictures it keeps the selection and shows the sheet's menu, whose items
 // reach the index. The table does the same by rows.
 TEST_F(DiskContactSheetView, RightClicksShowTheMenuOfWhatTheyHit) {
+    app_test::ProgramStrings menus;  // the menus come from the program's resources
+    ASSERT_TRUE(menus.IsOpen());
     TestTempDir dir;
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
         ImageFileTest::WriteFile(dir.Path(name), DiskServerTest::RedJpeg(64, 48));

@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "browser/QzBrowserText.h"
-#include "browser/QzContextMenu.h"
 #include "browser/tree/QzXDiskTreeDoc.h"
 #include "browser/tree/QzXDriveView.h"
 #include "platform/shell/QzFolderWatcher.h"
 #include "platform/shell/QzMountWatcher.h"
+#include "platform/ui/QzContextMenu.h"
 #include "resources/QzStringIds.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/support/TestTempDir.h"
 
 namespace {
@@ -253,6 +254,8 @@ TEST(DriveViewTest, ACdDriveWithoutADiscKeepsItsExpandButtonAndAsksOnOpening) {
 // they have nothing to act on.
 TEST(DriveViewTest, TheContextMenuActsOnTheFolderRightClicked) {
     EnsureTreeApplication();
+    app_test::ProgramStrings menus;  // the menu comes from the program's resources
+    ASSERT_TRUE(menus.IsOpen());
     TreeFixture tree;
     tree.MakeFolders({"a/inner", "b"});
     tree.view.expand(tree.Volume()->index());

@@ -34,12 +34,13 @@ TEST(QzMenuLoader, AContextMenuIsItsFirstPopUpKeptUpToDateThroughItsTarget) {
     ASSERT_NE(menu, nullptr);
     std::vector<unsigned> ids;
     for (QAction* action : menu->actions()) ids.push_back(QzCommandAction::IdOf(action));
-    EXPECT_EQ(ids,
-              (std::vector<unsigned>{
-                  kIdFileOpen, 0, QzIndexCmd::kRotateLeft, QzIndexCmd::kRotateRight,
-                  QzIndexCmd::kConvert, QzIndexCmd::kSetWallpaper, QzIndexCmd::kSendToCamera, 0,
-                  QzIndexCmd::kRenamePicture, QzIndexCmd::kDelete, 0, QzIndexCmd::kProperties}));
-    EXPECT_TRUE(menu->actions()[1]->isSeparator());
+    EXPECT_EQ(ids, (std::vector<unsigned>{
+                       kIdFileOpen, QzIndexCmd::kProperties, QzIndexCmd::kSlideShow, 0,
+                       QzIndexCmd::kRotateLeft, QzIndexCmd::kRotateRight, QzIndexCmd::kRotate180,
+                       QzIndexCmd::kConvert, QzIndexCmd::kResize, 0, QzIndexCmd::kRenamePicture,
+                       QzIndexCmd::kBatchRename, QzIndexCmd::kDelete, 0, QzIndexCmd::kSetWallpaper,
+                       QzIndexCmd::kSendToCamera}));
+    EXPECT_TRUE(menu->actions()[3]->isSeparator());
 
     emit menu->aboutToShow();
     const auto item = [&](unsigned id) {

@@ -1,24 +1,18 @@
-// The browser's context menus: a table of command items becomes a QMenu of
-// QzCommandAction items, brought up to date as it opens. The commands go
-// to the view under the mouse first (the view, then its document), and on
-// to the main window's routing for the program's own commands.
+// Showing context menus. A context menu comes from the resource module
+// (QzMenuLoader::LoadContextMenu); its commands go to the window under the
+// mouse first (the view, then its document), and on to the main window's
+// routing for the program's own commands.
 #pragma once
 
 #include <QPoint>
+#include <QString>
 #include <functional>
 #include <memory>
-#include <span>
 
 #include "platform/ui/QzCmdTarget.h"
 
 class QMenu;
 class QWidget;
-
-// One item: a command and its text; id 0 is a separator.
-struct QzContextMenuItem {
-    unsigned id;
-    const char* text;
-};
 
 // Asks first, then second, for each command; neither is owned.
 class QzChainedCmdTarget : public QzCmdTarget
@@ -32,12 +26,14 @@ private:
     QzCmdTarget* second_;
 };
 
-// A menu of items whose commands go to target (which must outlive it).
-std::unique_ptr<QMenu> QzMakeContextMenu(std::span<const QzContextMenuItem> items,
-                                         QzCmdTarget* target, QWidget* parent);
-
 // The command target of widget's top-level window, null when it has none.
 QzCmdTarget* QzWindowCmdTarget(QWidget* widget);
+
+// Context menu id of the resource module, its commands going to target
+// (which must outlive it), named name for whoever looks at it; null when
+// the module has no such menu.
+std::unique_ptr<QMenu> QzLoadContextMenu(unsigned id, QzCmdTarget* target, QWidget* parent,
+                                         const QString& name);
 
 // Shows menu at global until it closes. Tests see the menu in place of the
 // user: a runner set here is called instead (an empty one restores it).

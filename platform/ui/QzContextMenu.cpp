@@ -1,11 +1,10 @@
-#include "browser/QzContextMenu.h"
+#include "platform/ui/QzContextMenu.h"
 
 #include <QMenu>
 #include <QString>
 #include <QWidget>
 
-#include "platform/ui/QzCmdUI.h"
-#include "platform/ui/QzCommandAction.h"
+#include "platform/ui/QzMenuLoader.h"
 
 namespace {
 
@@ -21,23 +20,15 @@ bool QzChainedCmdTarget::OnCmdMsg(unsigned id, QzCmdCode code, QzCmdUI* cmdUI) {
     return second_ && second_ != first_ && second_->OnCmdMsg(id, code, cmdUI);
 }
 
-std::unique_ptr<QMenu> QzMakeContextMenu(std::span<const QzContextMenuItem> items,
-                                         QzCmdTarget* target, QWidget* parent) {
-    auto menu = std::make_unique<QMenu>(parent);
-    for (const QzContextMenuItem& item : items) {
-        if (item.id == 0) {
-            menu->addSeparator();
-            continue;
-        }
-        menu->addAction(
-            new QzCommandAction(item.id, target, QString::fromUtf8(item.text), menu.get()));
-    }
-    QzCmdUI::UpdateOnShow(menu.get(), target);
-    return menu;
-}
-
 QzCmdTarget* QzWindowCmdTarget(QWidget* widget) {
     return widget ? dynamic_cast<QzCmdTarget*>(widget->window()) : nullptr;
+}
+
+std::unique_ptr<QMenu> QzLoadContextMenu(unsigned id, QzCmdTarget* target, QWidget* parent,
+                                         const QString& name) {
+    std::unique_ptr<QMenu> menu(QzMenuLoader::LoadContextMenu(id, target, parent));
+    if (menu) menu->setObjectName(name);
+    return menu;
 }
 
 void QzSetContextMenuRunner(QzContextMenuRunner runner) { ContextMenuRunner() = std::move(runner); }
