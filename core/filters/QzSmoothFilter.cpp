@@ -8,6 +8,14 @@
 #include <algorithm>
 #include <cmath>
 
+// The product passes are the filter's whole cost: on x86-64 they get a copy
+// for processors with 32-byte vectors too, chosen when the program loads.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define SMOOTH_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define SMOOTH_WIDE_VECTORS
+#endif
+
 namespace {
 
 // Splits the entries floor(v w 65536) of a table into 16-bit products:
@@ -44,8 +52,9 @@ bool SplitIntoProducts(const int32_t table[256], double weight, uint16_t& high, 
 // sums fits 16 bits while the largest result (every byte 255) is below 256,
 // so the compiler can work on many bytes at a time in 16-bit lanes.
 template <int taps>
-void ProductPass(const uint16_t* high, const uint16_t* mid, const uint16_t* low,
-                 uint8_t* __restrict out, const uint8_t* __restrict in, size_t step, size_t count) {
+SMOOTH_WIDE_VECTORS void ProductPass(const uint16_t* high, const uint16_t* mid, const uint16_t* low,
+                                     uint8_t* __restrict out, const uint8_t* __restrict in,
+                                     size_t step, size_t count) {
     uint16_t h[taps], m[taps], l[taps];
     for (int k = 0; k < taps; ++k) {
         h[k] = high[k];
@@ -64,6 +73,7 @@ void ProductPass(const uint16_t* high, const uint16_t* mid, const uint16_t* low,
         out[i] = static_cast<uint8_t>((whole + (rest >> 8)) >> 8);
     }
 }
+#undef SMOOTH_WIDE_VECTORS
 
 // The vertical pass of one output row: taps source rows, rows srcStride apart,
 // into count bytes of row.
