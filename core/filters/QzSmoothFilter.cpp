@@ -6,8 +6,74 @@
 #include "core/image/QzImageTypes.h"
 
 #include <algorithm>
+#include <cmath>
+
+// The product passes are the filter's whole cost: on x86-64 they get a copy
+// for processors with 32-byte vectors too, chosen when the program loads.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define SMOOTH_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define SMOOTH_WIDE_VECTORS
+#endif
 
 namespace {
+
+// Splits the entries floor(v w 65536) of a table into 16-bit products:
+// 256 v high + v mid + (v low >> 16), high and mid the whole parts of the
+// weight in units of 1/256 and 1/65536, low its remaining fraction to 16 bits.
+// That fraction is rounded, so the split is kept only when it gives every
+// entry of the table exactly.
+bool SplitIntoProducts(const int32_t table[256], double weight, uint16_t& high, uint16_t& mid,
+                       uint16_t& low) {
+    if (!(weight >= 0.0 && weight <= 1.0)) return false;
+    const double scaled = weight * 65536.0;
+    const double h = std::floor(scaled / 256.0);
+    const double m = std::floor(scaled - 256.0 * h);
+    const double fraction = (scaled - 256.0 * h - m) * 65536.0;
+    for (double l = std::floor(fraction) - 2; l <= std::floor(fraction) + 3; ++l) {
+        if (l < 0 || l > 65535) continue;
+        const int64_t hi = int64_t(h), mi = int64_t(m), lo = int64_t(l);
+        bool exact = true;
+        for (int64_t v = 0; v < 256 && exact; ++v)
+            exact = 256 * v * hi + v * mi + ((v * lo) >> 16) == table[v];
+        if (exact) {
+            high = static_cast<uint16_t>(hi);
+            mid = static_cast<uint16_t>(mi);
+            low = static_cast<uint16_t>(lo);
+            return true;
+        }
+    }
+    return false;
+}
+
+// One pass from products: out[i] sums taps bytes of in, step apart. With
+// q = floor(v w 65536) of each tap, the byte is the sum of the q over 65536,
+// which is (sum of (q >> 8) + (sum of (q & 255) >> 8)) >> 8; each of those
+// sums fits 16 bits while the largest result (every byte 255) is below 256,
+// so the compiler can work on many bytes at a time in 16-bit lanes.
+template <int taps>
+SMOOTH_WIDE_VECTORS void ProductPass(const uint16_t* high, const uint16_t* mid, const uint16_t* low,
+                                     uint8_t* __restrict out, const uint8_t* __restrict in,
+                                     size_t step, size_t count) {
+    uint16_t h[taps], m[taps], l[taps];
+    for (int k = 0; k < taps; ++k) {
+        h[k] = high[k];
+        m[k] = mid[k];
+        l[k] = low[k];
+    }
+    for (size_t i = 0; i < count; ++i) {
+        uint16_t whole = 0, rest = 0;
+        for (int k = 0; k < taps; ++k) {
+            const uint16_t v = in[i + k * step];
+            // floor(v x the part of the weight below 1/256), in 1/65536ths
+            const uint16_t q = static_cast<uint16_t>(v * m[k] + ((uint32_t(v) * l[k]) >> 16));
+            whole = static_cast<uint16_t>(whole + v * h[k] + (q >> 8));
+            rest = static_cast<uint16_t>(rest + (q & 255));
+        }
+        out[i] = static_cast<uint8_t>((whole + (rest >> 8)) >> 8);
+    }
+}
+#undef SMOOTH_WIDE_VECTORS
 
 // The vertical pass of one output row: taps source rows, rows srcStride apart,
 // into count bytes of row.
@@ -45,10 +111,26 @@ void FilterRow(int bpp, const int32_t (*t)[256], int32_t bias, uint8_t* dst, uin
         HorizontalPass<taps, 1>(t, bias, dst, row, size_t(width));
 }
 
+template <int taps>
+void FilterRowByProducts(int bpp, const uint16_t* high, const uint16_t* mid, const uint16_t* low,
+                         uint8_t* dst, uint8_t* row, const uint8_t* src, size_t srcStride,
+                         int width) {
+    constexpr int margin = taps / 2;
+    ProductPass<taps>(high, mid, low, row, src, srcStride, size_t(width + 2 * margin) * bpp);
+    ProductPass<taps>(high, mid, low, dst, row, size_t(bpp), size_t(width) * bpp);
+}
+
 }  // namespace
 
 QzSmoothFilter::QzSmoothFilter(const double* taps, int count) : m_taps(count) {
     for (int k = 0; k < count; ++k) QzFilternxn::BuildWeightTable(m_tables[k], taps[k]);
+    // The 16-bit sums of the product passes hold while the largest result,
+    // every byte 255, stays below 256.
+    int64_t largest = 0;
+    for (int k = 0; k < count; ++k) largest += m_tables[k][255];
+    m_products = largest < (int64_t(256) << 16);
+    for (int k = 0; k < count && m_products; ++k)
+        m_products = SplitIntoProducts(m_tables[k], taps[k], m_high[k], m_mid[k], m_low[k]);
     SetAmount(100);
     SetThreshold(0);
 }
@@ -95,19 +177,38 @@ int QzSmoothFilter::Process(int bpp, uint8_t* dst, const uint8_t* src, int width
     for (int y = 0; y < height; ++y) {
         uint8_t* d = dst + y * dstStride;
         const uint8_t* s = src + y * srcStride;
-        switch (m_taps) {
-        case 3:
-            FilterRow<3>(bpp, m_tables, m_rounding, d, row, s, srcStride, width);
-            break;
-        case 5:
-            FilterRow<5>(bpp, m_tables, m_rounding, d, row, s, srcStride, width);
-            break;
-        case 7:
-            FilterRow<7>(bpp, m_tables, m_rounding, d, row, s, srcStride, width);
-            break;
-        default:
-            FilterRow<9>(bpp, m_tables, m_rounding, d, row, s, srcStride, width);
-            break;
+        // The products give the table's truncated sums only; a rounded
+        // blur takes the tables.
+        if (m_products && m_rounding == 0) {
+            switch (m_taps) {
+            case 3:
+                FilterRowByProducts<3>(bpp, m_high, m_mid, m_low, d, row, s, srcStride, width);
+                break;
+            case 5:
+                FilterRowByProducts<5>(bpp, m_high, m_mid, m_low, d, row, s, srcStride, width);
+                break;
+            case 7:
+                FilterRowByProducts<7>(bpp, m_high, m_mid, m_low, d, row, s, srcStride, width);
+                break;
+            default:
+                FilterRowByProducts<9>(bpp, m_high, m_mid, m_low, d, row, s, srcStride, width);
+                break;
+            }
+        } else {
+            switch (m_taps) {
+            case 3:
+                FilterRow<3>(bpp, m_tables, m_rounding, d, row, s, srcStride, width);
+                break;
+            case 5:
+                FilterRow<5>(bpp, m_tables, m_rounding, d, row, s, srcStride, width);
+                break;
+            case 7:
+                FilterRow<7>(bpp, m_tables, m_rounding, d, row, s, srcStride, width);
+                break;
+            default:
+                FilterRow<9>(bpp, m_tables, m_rounding, d, row, s, srcStride, width);
+                break;
+            }
         }
         if (!threshold && !blend) continue;
         // The unfiltered bytes: the source block's centre area.

@@ -5,6 +5,10 @@
 // vertical pass over the source block, then a horizontal pass into the
 // destination, each summing 16.16 weight tables and shifting by 16 without
 // clamping (the taps add up to at most 1, so values stay in 0..255).
+// Where each table entry can be rebuilt from 16-bit products (checked for
+// every byte value when the taps are set), the passes compute those products
+// instead of looking them up, which the compiler turns into vector code; the
+// bytes are the same either way.
 // Then, per byte f with o the unfiltered byte at the same place:
 //   threshold t (when not 0): f = o + D(f - o), D keeping or dropping the
 //     change by its size (see SetThreshold);
@@ -55,6 +59,12 @@ private:
     int m_taps;
     int32_t m_rounding = 0;           // added to each pass's 16.16 sum before the shift
     int32_t m_tables[kMaxTaps][256];  // 16.16 weight tables, one per tap
+    // Entry v of tap k is 256 v high[k] + v mid[k] + (v low[k] >> 16) when
+    // m_products is set.
+    bool m_products = false;
+    uint16_t m_high[kMaxTaps] = {};
+    uint16_t m_mid[kMaxTaps] = {};
+    uint16_t m_low[kMaxTaps] = {};
     int16_t m_amount = 100;
     uint8_t m_keep[256];  // O[v] = v x (100 - amount) / 100
     uint8_t m_take[256];  // F[v] = v x amount / 100

@@ -11,6 +11,7 @@
 #include "core/filters/QzXSobel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -176,6 +177,71 @@ TEST(QzSmoothFilter, NoWorkingRowMeansOutOfMemory) {
         const Block src = Random(10, 10, 3, 5);
         QzAllocationFailure fail(1);
         EXPECT_EQ(RunPipe(*pipe, src, 4, 4).result, kQzOutOfMemory);
+    }
+}
+
+// Blocks where every byte value meets every tap in both passes: each row is
+// a ramp through all 256 values, shifted from row to row and channel to
+// channel, so both the vertical and the horizontal neighbours run through
+// every value; and a large random block, whose width leaves a part that no
+// whole group of bytes covers.
+std::vector<Block> EveryByteAtEveryTap(int n, int bpp) {
+    const int w = 256 + n - 1;
+    Block ramps = Flat(w, 256 + n - 1, bpp, 0);
+    for (int y = 0; y < ramps.height; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < bpp; ++c) ramps.At(x, y, c) = uint8_t(x + 97 * y + 53 * c);
+    return {ramps, Random(143 + n - 1, 37 + n - 1, bpp, unsigned(17 * n + bpp))};
+}
+
+TEST(QzSmoothFilter, EveryByteValueAndLargePicturesFollowTheTableRule) {
+    for (const SmoothKind& kind : SmoothKinds()) {
+        std::unique_ptr<QzSmoothFilter> filter(kind.make());
+        const int n = int(kind.taps.size());
+        for (int bpp : {1, 3})
+            for (const Block& src : EveryByteAtEveryTap(n, bpp)) {
+                SCOPED_TRACE(testing::Message()
+                             << kind.name << " bpp " << bpp << " width " << src.width);
+                const PipeRun run = RunPipe(*filter, src, src.width - n + 1, src.height - n + 1);
+                EXPECT_EQ(run.result, kQzOk);
+                EXPECT_EQ(run.out.px, Smoothed(src, kind.taps, 100, 0).px);
+            }
+    }
+}
+
+// A seven-tap blur with any taps, as a subclass may give them.
+class SmoothFilterOfSevenTaps : public QzBlur2Pass7x7
+{
+public:
+    explicit SmoothFilterOfSevenTaps(const double* taps) : QzBlur2Pass7x7(taps) {}
+};
+
+TEST(QzSmoothFilter, UnusualTapsFollowTheTableRule) {
+    // Weights whose 16.16 entries no 16-bit fraction reproduces for every
+    // byte (0.0725, 0.0875 and 0.1025 are such), taps adding up to more than 1
+    // (the byte wraps), negative taps, a single tap of 1, and taps adding up
+    // to exactly 1.
+    const struct {
+        const char* name;
+        std::array<double, 7> taps;
+    } cases[] = {
+        {"fraction too fine", {0.0725, 0.0875, 0.1025, 0.4750, 0.1025, 0.0875, 0.0725}},
+        {"sum above one", {0.3, 0.3, 0.3, 0.3, 0.3, 0.3, 0.3}},
+        {"negative", {-0.1, 0.2, 0.3, 0.4, 0.3, 0.2, -0.1}},
+        {"identity", {0, 0, 0, 1, 0, 0, 0}},
+        {"quarters", {0, 0, 0.25, 0.25, 0.25, 0.25, 0}},
+    };
+    for (const auto& c : cases) {
+        SmoothFilterOfSevenTaps filter(c.taps.data());
+        const std::vector<double> taps(c.taps.begin(), c.taps.end());
+        for (int bpp : {1, 3})
+            for (const Block& src : EveryByteAtEveryTap(7, bpp)) {
+                SCOPED_TRACE(testing::Message()
+                             << c.name << " bpp " << bpp << " width " << src.width);
+                const PipeRun run = RunPipe(filter, src, src.width - 6, src.height - 6);
+                EXPECT_EQ(run.result, kQzOk);
+                EXPECT_EQ(run.out.px, Smoothed(src, taps, 100, 0).px);
+            }
     }
 }
 
