@@ -48,10 +48,10 @@ protected:
         VelmoraAppToolManager::SetToolMaker(0x20001, MakeLoggedTool<33422, 0x20001>);
         VelmoraAppToolManager::SetToolMaker(0x20003, MakeLoggedTool<33423, 0x20003>);
         VelmoraAppToolManager::SetToolMaker(0x20002, MakeLoggedTool<33424, 0x20002>);
-        manager_.RegisterTools();
         // The view tools come in behind the selection tools.
-        manager_.AddTool(new LoggedTool(33526, 0x10000000, "QzXToolRotate"));
-        manager_.AddTool(new LoggedTool(33552, 0x10000003, "QzXToolPan"));
+        VelmoraAppToolManager::SetToolMaker(0x10000000, MakeLoggedTool<33526, 0x10000000>);
+        VelmoraAppToolManager::SetToolMaker(0x10000003, MakeLoggedTool<33552, 0x10000003>);
+        manager_.RegisterTools();
     }
     void TearDown() override {
         int count = 0;
@@ -66,7 +66,7 @@ protected:
 
 TEST_F(VelmoraAppToolManagerTest, LookupsFollowTheRegistrationTable) {
     EXPECT_EQ(QzXToolManager::Get(), &manager_);
-    EXPECT_EQ(manager_.GetToolCount(), 7);
+    EXPECT_EQ(manager_.GetToolCount(), 9);
     ASSERT_NE(Tool(0x20000), nullptr);
     EXPECT_EQ(Tool(0x20000)->GetCommandId(), 33421u);  // the full kind, never the family
     EXPECT_EQ(manager_.FindToolByCommand(33424), Tool(0x20002));
