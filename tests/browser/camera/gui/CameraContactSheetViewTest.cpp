@@ -277,9 +277,25 @@ TEST_F(CameraViewTest, ARightClickSelectsAndShowsTheMenuOfWhatItHit) {
         EXPECT_TRUE(item.enabled) << item.id;
 }
 
+// A plain window holding a view the test owns elsewhere; the view leaves
+// it before it goes.
+class CameraViewHost
+{
+public:
+    explicit CameraViewHost(QWidget* view) : view_(view) { view_->setParent(&window); }
+    ~CameraViewHost() { view_->setParent(nullptr); }
+    CameraViewHost(const CameraViewHost&) = delete;
+    CameraViewHost& operator=(const CameraViewHost&) = delete;
+    QWidget window;
+
+private:
+    QWidget* view_;
+};
+
 // The sheet's menu items reach the view before the index: the one-picture
 // menu plays the picture's sound, and beside the pictures Select All
-// selects them all.
+// selects them all. The sheet sits in a window that routes no commands, so
+// only the view itself can play the sound.
 TEST_F(CameraViewTest, TheSheetMenuItemsReachTheViewAndTheIndex) {
     app_test::ProgramStrings menus;
     ASSERT_TRUE(menus.IsOpen());
@@ -287,7 +303,9 @@ TEST_F(CameraViewTest, TheSheetMenuItemsReachTheViewAndTheIndex) {
     ConnectCamera(qzcam::kClassSound);
     CameraSheetIndex index;
     ASSERT_TRUE(index.Open("\\A"));
-    Show(index.sheet);
+    CameraViewHost host(&index.sheet);
+    index.sheet.resize(400, 300);
+    Show(host.window);
     const int32_t a = index.GetKeyAt(0), b = index.GetKeyAt(1);
     QzRect cellA{}, cellB{};
     ASSERT_TRUE(index.sheet.GetKeyCellRect(a, &cellA));
