@@ -341,18 +341,6 @@ constexpr unsigned kIdsCameraDragMarker = 630;           // the private type of 
 constexpr unsigned kIdsFolderDragMarker = 641;           // the private type of a folder drag
 constexpr unsigned kIdsCameraFolderNotWritable = 61483;  // a drop folder cannot be written
 constexpr unsigned kIdsCameraDownloadFailures = 34171;  // %s: the pictures that failed, a line each
-// The camera views' context menus
-constexpr unsigned kIdsCameraMenuOpen = 34172;
-constexpr unsigned kIdsCameraMenuDownload = 34173;
-constexpr unsigned kIdsCameraMenuPlaySound = 34174;
-constexpr unsigned kIdsCameraMenuProtect = 34175;
-constexpr unsigned kIdsCameraMenuUnprotect = 34176;
-constexpr unsigned kIdsCameraMenuDelete = 34177;
-constexpr unsigned kIdsCameraMenuProperties = 34178;
-constexpr unsigned kIdsCameraMenuSelectAll = 34179;
-constexpr unsigned kIdsCameraMenuLarge = 34180;
-constexpr unsigned kIdsCameraMenuSmall = 34181;
-constexpr unsigned kIdsCameraMenuTable = 34182;
 // Rewriting the folder index's pictures: turn, convert, resize
 constexpr unsigned kIdsConvertSameTitle = 95;       // two selected pictures share a name
 constexpr unsigned kIdsRotateProgress = 34025;      // %1: the file being turned

@@ -4,6 +4,8 @@
 // what follows a tab is the key, which is also the command's accelerator.
 // The status-bar prompt and tool tip stay in the command's own string.
 #include "app/application/QzVelmoraIds.h"
+#include "browser/camera/VelmoraCameraContactSheet.h"
+#include "browser/camera/VelmoraCameraContactSheetDocument.h"
 #include "browser/index/QzIndexCommandIds.h"
 #include "browser/tree/QzXDriveView.h"
 #include "editing/filters/base/QzFilterCommandIds.h"
@@ -28,6 +30,8 @@ constexpr unsigned kIdPlaySound = QzXImageView::kIdPlaySound;
 constexpr unsigned kIdStopSound = QzXImageView::kIdStopSound;
 constexpr unsigned kIdRecordSound = QzXImageView::kIdRecordSound;
 constexpr unsigned kIdDeleteSound = QzXImageView::kIdDeleteSound;
+constexpr unsigned kCmdCameraDownload = VelmoraCameraContactSheetDocument::kCmdDownload;
+constexpr unsigned kCmdCameraPlaySound = VelmoraCameraContactSheet::kCmdPlaySound;
 constexpr unsigned kIdInvertColours = QzXImageDocument::kIdInvertColours;
 constexpr unsigned kIdRepeatFilter = QzXImageDocument::kIdRepeatFilter;
 constexpr unsigned kIdRecentFilterFirst = QzXImageDocument::kIdRecentFilterFirst;
@@ -341,22 +345,26 @@ constexpr QzMenuItem kMenuItems[] = {
     Sep(kMenuFolderNone),
     Cmd(kMenuFolderNone, kCmdRefresh, "&Refresh"),
 
-    // The camera index's own picture commands join these as they come.
+    // Camera pictures are downloaded before anything else is done with
+    // them, so the camera menus offer the download next to Open.
     Pop(kMenuCameraContextOne, kMenuCameraOne, "Picture"),
     Cmd(kMenuCameraOne, kIdFileOpen, "&Open"),
+    Cmd(kMenuCameraOne, kCmdCameraDownload, "&Download..."),
+    Cmd(kMenuCameraOne, kCmdCameraPlaySound, "Play &Sound"),
     Sep(kMenuCameraOne),
     Cmd(kMenuCameraOne, QzIndexCmd::kProtect, "&Protect"),
     Cmd(kMenuCameraOne, QzIndexCmd::kUnprotect, "&Unprotect"),
-    Cmd(kMenuCameraOne, QzIndexCmd::kDelete, "&Delete"),
+    Cmd(kMenuCameraOne, QzIndexCmd::kDelete, "De&lete"),
     Sep(kMenuCameraOne),
     Cmd(kMenuCameraOne, QzIndexCmd::kProperties, "Propert&ies..."),
 
     Pop(kMenuCameraContextSeveral, kMenuCameraSeveral, "Pictures"),
     Cmd(kMenuCameraSeveral, kIdFileOpen, "&Open"),
+    Cmd(kMenuCameraSeveral, kCmdCameraDownload, "&Download..."),
     Sep(kMenuCameraSeveral),
     Cmd(kMenuCameraSeveral, QzIndexCmd::kProtect, "&Protect"),
     Cmd(kMenuCameraSeveral, QzIndexCmd::kUnprotect, "&Unprotect"),
-    Cmd(kMenuCameraSeveral, QzIndexCmd::kDelete, "&Delete"),
+    Cmd(kMenuCameraSeveral, QzIndexCmd::kDelete, "De&lete"),
 
     Pop(kMenuCameraContextNone, kMenuCameraNone, "Index"),
     Cmd(kMenuCameraNone, QzIndexCmd::kViewSmall, "S&mall Thumbnails"),

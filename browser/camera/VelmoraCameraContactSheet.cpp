@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QStyle>
 #include <ctime>
+#include <memory>
 
-#include "browser/QzBrowserText.h"
 #include "browser/camera/CVelmoraCameraDataSource.h"
 #include "browser/camera/VelmoraCameraContactSheetDocument.h"
 #include "browser/index/QzIndexCommandIds.h"
@@ -17,10 +17,10 @@
 #include "imagefiles/docfiles/QzXDocumentFile.h"
 #include "platform/broker/QzXCatalogServer.h"
 #include "platform/ui/QzCmdUI.h"
-#include "platform/ui/QzCommandAction.h"
 #include "platform/ui/QzCommandIds.h"
+#include "platform/ui/QzContextMenu.h"
 #include "platform/ui/QzDC.h"
-#include "resources/QzStringIds.h"
+#include "resources/QzMenuIds.h"
 
 namespace {
 
@@ -50,25 +50,6 @@ bool Inside(const QzRect& r, QPoint p) {
            p.y() < r.bottom;
 }
 
-// The menu texts of the camera views' commands.
-struct CameraMenuText {
-    unsigned id;
-    unsigned text;
-};
-constexpr CameraMenuText kCameraMenuTexts[] = {
-    {QzXContactSheetDocument::kCmdIndexOpen, kIdsCameraMenuOpen},
-    {CameraDocument::kCmdDownload, kIdsCameraMenuDownload},
-    {VelmoraCameraContactSheet::kCmdPlaySound, kIdsCameraMenuPlaySound},
-    {QzIndexCmd::kProtect, kIdsCameraMenuProtect},
-    {QzIndexCmd::kUnprotect, kIdsCameraMenuUnprotect},
-    {QzIndexCmd::kDelete, kIdsCameraMenuDelete},
-    {QzIndexCmd::kProperties, kIdsCameraMenuProperties},
-    {QzXContactSheetDocument::kCmdIndexSelectAll, kIdsCameraMenuSelectAll},
-    {QzXContactSheetDocument::kCmdIndexLarge, kIdsCameraMenuLarge},
-    {QzXContactSheetDocument::kCmdIndexSmall, kIdsCameraMenuSmall},
-    {QzXContactSheetDocument::kCmdIndexTable, kIdsCameraMenuTable},
-};
-
 // A right click on a picture selects it (an unselected one replaces the
 // selection).
 void SelectForMenu(QzXContactSheetDocument* document, int32_t key) {
@@ -77,51 +58,25 @@ void SelectForMenu(QzXContactSheetDocument* document, int32_t key) {
     document->AddToSelection(key);
 }
 
-void ShowMenu(QWidget* view, QzCmdTarget* target, const std::vector<unsigned>& ids, QPoint point) {
-    QMenu* menu = VelmoraCameraViewMenu::Build(ids, target, view);
-    menu->exec(view->mapToGlobal(point));
-    delete menu;
+// The menu a right click on key offers once it has selected: what can be
+// done with the selection, or the index's own commands beside the pictures.
+int CameraMenuFor(QzXContactSheetDocument* document, int32_t key) {
+    SelectForMenu(document, key);
+    if (key < 0 || !document) return kMenuCameraContextNone;
+    return document->GetSelectionCount() == 1 ? kMenuCameraContextOne : kMenuCameraContextSeveral;
+}
+
+void ShowMenu(QzView* view, QzXContactSheetDocument* document, int menu, QPoint point) {
+    // The view first (it plays the sounds), then its document, then the
+    // main window's routing for the program's own commands.
+    QzChainedCmdTarget rest(document, QzWindowCmdTarget(view));
+    QzChainedCmdTarget target(view, &rest);
+    std::unique_ptr<QMenu> shown =
+        QzLoadContextMenu(menu, &target, view, QStringLiteral("CameraMenu%1").arg(menu));
+    if (shown) QzRunContextMenu(*shown, view->mapToGlobal(point));
 }
 
 }  // namespace
-
-std::vector<unsigned> VelmoraCameraViewMenu::CommandsFor(int selected, bool onPicture) {
-    using Doc = QzXContactSheetDocument;
-    if (!onPicture)
-        return {Doc::kCmdIndexSelectAll, Doc::kCmdIndexLarge, Doc::kCmdIndexSmall,
-                Doc::kCmdIndexTable};
-    if (selected == 1)
-        return {Doc::kCmdIndexOpen,
-                CameraDocument::kCmdDownload,
-                VelmoraCameraContactSheet::kCmdPlaySound,
-                QzIndexCmd::kProtect,
-                QzIndexCmd::kUnprotect,
-                QzIndexCmd::kDelete,
-                QzIndexCmd::kProperties};
-    return {Doc::kCmdIndexOpen, CameraDocument::kCmdDownload, QzIndexCmd::kProtect,
-            QzIndexCmd::kUnprotect, QzIndexCmd::kDelete};
-}
-
-QMenu* VelmoraCameraViewMenu::Build(const std::vector<unsigned>& ids, QzCmdTarget* target,
-                                    QWidget* parent) {
-    auto* menu = new QMenu(parent);
-    for (unsigned id : ids) {
-        QString text;
-        for (const CameraMenuText& entry : kCameraMenuTexts)
-            if (entry.id == id) text = QzBrowserText(entry.text);
-        auto* action = new QzCommandAction(id, target, text, menu);
-        QzCmdUI ui(id);
-        if (target->OnCmdMsg(id, QzCmdCode::kUpdateCommandUI, &ui)) {
-            action->setEnabled(ui.IsEnabled());
-            if (ui.GetCheck()) {
-                action->setCheckable(true);
-                action->setChecked(true);
-            }
-        }
-        menu->addAction(action);
-    }
-    return menu;
-}
 
 // ---- the sheet ----
 
@@ -303,19 +258,14 @@ void VelmoraCameraContactSheet::OnPlaySound() {
     PlaySound(QString::fromUtf8(sound.GetText()));
 }
 
-std::vector<unsigned> VelmoraCameraContactSheet::PrepareContextMenu(QPoint point) {
-    QzXContactSheetDocument* document = GetContactSheetDocument();
-    const int32_t key = KeyAt(point);
-    SelectForMenu(document, key);
+int VelmoraCameraContactSheet::PrepareContextMenu(QPoint point) {
+    const int menu = CameraMenuFor(GetContactSheetDocument(), KeyAt(point));
     InvalidateAll();
-    return VelmoraCameraViewMenu::CommandsFor(document ? document->GetSelectionCount() : 0,
-                                              key >= 0);
+    return menu;
 }
 
 void VelmoraCameraContactSheet::OnRightButtonDown(QPoint point) {
-    const std::vector<unsigned> ids = PrepareContextMenu(point);
-    QzCmdTarget* target = GetContactSheetDocument();
-    ShowMenu(this, target ? target : static_cast<QzCmdTarget*>(this), ids, point);
+    ShowMenu(this, GetContactSheetDocument(), PrepareContextMenu(point), point);
 }
 
 // ---- the table ----
@@ -362,13 +312,10 @@ int32_t VelmoraCameraContactSheetTable::KeyAt(QPoint point) const {
     return position < document->GetCount() ? document->GetKeyAt(position) : -1;
 }
 
-std::vector<unsigned> VelmoraCameraContactSheetTable::PrepareContextMenu(QPoint point) {
-    QzXContactSheetDocument* document = GetContactSheetDocument();
-    const int32_t key = KeyAt(point);
-    SelectForMenu(document, key);
+int VelmoraCameraContactSheetTable::PrepareContextMenu(QPoint point) {
+    const int menu = CameraMenuFor(GetContactSheetDocument(), KeyAt(point));
     InvalidateAll();
-    return VelmoraCameraViewMenu::CommandsFor(document ? document->GetSelectionCount() : 0,
-                                              key >= 0);
+    return menu;
 }
 
 void VelmoraCameraContactSheetTable::StartDragOut() {
@@ -382,7 +329,5 @@ void VelmoraCameraContactSheetTable::StartDragOut() {
 }
 
 void VelmoraCameraContactSheetTable::OnRightButtonDown(QPoint point) {
-    const std::vector<unsigned> ids = PrepareContextMenu(point);
-    QzCmdTarget* target = GetContactSheetDocument();
-    ShowMenu(this, target ? target : static_cast<QzCmdTarget*>(this), ids, point);
+    ShowMenu(this, GetContactSheetDocument(), PrepareContextMenu(point), point);
 }

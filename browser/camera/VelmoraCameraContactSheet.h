@@ -17,18 +17,6 @@
 #include "browser/index/QzXContactSheetTable.h"
 #include "core/base/QzRect.h"
 
-class QMenu;
-class QzCmdTarget;
-
-// What both camera views share: their context menu.
-namespace VelmoraCameraViewMenu {
-// The command ids of the menu for a click on a picture (one or several
-// selected) or beside the pictures.
-std::vector<unsigned> CommandsFor(int selected, bool onPicture);
-// The menu of those commands, each sent to target when chosen.
-QMenu* Build(const std::vector<unsigned>& ids, QzCmdTarget* target, QWidget* parent);
-}  // namespace VelmoraCameraViewMenu
-
 class VelmoraCameraContactSheet : public VelmoraContactSheet
 {
 public:
@@ -60,9 +48,9 @@ public:
 
     // The key of the cell at point, -1 for none.
     int32_t KeyAt(QPoint point) const;
-    // Selects what a right click at point selects and answers the menu's
-    // commands.
-    std::vector<unsigned> PrepareContextMenu(QPoint point);
+    // Selects what a right click at point selects and answers the id of
+    // the context menu it shows.
+    int PrepareContextMenu(QPoint point);
 
     // Plays the selected picture's clip (command 33565).
     void OnPlaySound();
@@ -99,5 +87,5 @@ public:
 
     // The key of the row at point, -1 for none.
     int32_t KeyAt(QPoint point) const;
-    std::vector<unsigned> PrepareContextMenu(QPoint point);
+    int PrepareContextMenu(QPoint point);
 };

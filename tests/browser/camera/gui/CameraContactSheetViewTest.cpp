@@ -1,7 +1,7 @@
 // The camera index's views offscreen on the simulated camera: captions cut
 // for the sound mark, the sound mark playing and returning, the table
 // drawing no rows once the connection loss is reported, and what a right
-// click selects and offers.
+// click selects and shows.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -18,6 +18,10 @@
 #include "core/image/QzImageTypes.h"
 #include "core/tiled/QzTmm.h"
 #include "framework/services/QzXSoundPlayer.h"
+#include "platform/ui/QzCommandAction.h"
+#include "platform/ui/QzCommandIds.h"
+#include "platform/ui/QzContextMenu.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/browser/camera/CameraIndexTestSupport.h"
 
 namespace {
@@ -155,41 +159,182 @@ TEST_F(CameraViewTest, TheTableDrawsNoRowsOnceTheLossIsReported) {
     EXPECT_EQ(connectedCalls, std::vector<int>{0});
 }
 
+// Stands in for the user at a context menu: notes each menu shown with its
+// command items, and picks the item named, if any.
+class CameraMenuRecorder
+{
+public:
+    struct Item {
+        unsigned id;
+        bool enabled;
+    };
+    CameraMenuRecorder() {
+        QzSetContextMenuRunner([this](QMenu& menu, QPoint) {
+            shown.push_back(menu.objectName());
+            std::vector<Item> listed;
+            QAction* picked = nullptr;
+            for (QAction* action : menu.actions()) {
+                if (action->isSeparator()) continue;
+                listed.push_back({QzCommandAction::IdOf(action), action->isEnabled()});
+                if (!choose.isEmpty() && action->text() == choose) picked = action;
+            }
+            items.push_back(std::move(listed));
+            if (picked) picked->trigger();
+        });
+    }
+    ~CameraMenuRecorder() { QzSetContextMenuRunner({}); }
+    CameraMenuRecorder(const CameraMenuRecorder&) = delete;
+    CameraMenuRecorder& operator=(const CameraMenuRecorder&) = delete;
+
+    static std::vector<unsigned> Ids(const std::vector<Item>& listed) {
+        std::vector<unsigned> ids;
+        for (const Item& item : listed) ids.push_back(item.id);
+        return ids;
+    }
+
+    std::vector<QString> shown;
+    std::vector<std::vector<Item>> items;
+    QString choose;  // the item to pick, when one is named
+};
+
 // A right click on an unselected picture selects it alone and offers the
-// one-picture menu; on a selected one the selection stays; beside the
-// pictures the sheet's own commands.
-TEST_F(CameraViewTest, ARightClickSelectsAndOffersItsMenu) {
+// one-picture menu; on a selected one the selection stays and several
+// pictures get theirs; beside the pictures the index's own commands. Both
+// views show the same menus.
+TEST_F(CameraViewTest, ARightClickSelectsAndShowsTheMenuOfWhatItHit) {
+    app_test::ProgramStrings menus;  // the menus come from the program's resources
+    ASSERT_TRUE(menus.IsOpen());
     AddFolderWithPictures("A", 3);
     ConnectCamera();
     CameraSheetIndex index;
     ASSERT_TRUE(index.Open("\\A"));
     Show(index.sheet);
-    QzRect first{}, second{};
-    ASSERT_TRUE(index.sheet.GetKeyCellRect(index.GetKeyAt(0), &first));
-    ASSERT_TRUE(index.sheet.GetKeyCellRect(index.GetKeyAt(1), &second));
-    index.SelectKey(index.GetKeyAt(1));
-    index.AddToSelection(index.GetKeyAt(2));
+    Show(index.table);
+    const int32_t a = index.GetKeyAt(0), b = index.GetKeyAt(1), c = index.GetKeyAt(2);
+    QzRect cellA{}, cellB{};
+    ASSERT_TRUE(index.sheet.GetKeyCellRect(a, &cellA));
+    ASSERT_TRUE(index.sheet.GetKeyCellRect(b, &cellB));
+    const int header = index.table.GetHeaderHeight(), row = index.table.GetRowHeight();
+    ASSERT_GT(row, 0);
+    const QPoint rowA(20, header + row / 2), rowB(20, header + row + row / 2);
+    const QPoint besideSheet(399, 299), belowRows(20, 299);
 
-    std::vector<unsigned> ids = index.sheet.PrepareContextMenu(CameraCellCentre(first));
-    EXPECT_EQ(index.GetSelection(), std::vector<int32_t>{index.GetKeyAt(0)});
-    EXPECT_EQ(ids, VelmoraCameraViewMenu::CommandsFor(1, true));
-    EXPECT_NE(std::find(ids.begin(), ids.end(), QzIndexCmd::kProperties), ids.end());
+    // The commands each menu offers, in order (separators left out).
+    const std::vector<unsigned> one = {kIdFileOpen,
+                                       670,    // download
+                                       33565,  // play sound
+                                       QzIndexCmd::kProtect,
+                                       QzIndexCmd::kUnprotect,
+                                       QzIndexCmd::kDelete,
+                                       QzIndexCmd::kProperties};
+    const std::vector<unsigned> several = {kIdFileOpen, 670, QzIndexCmd::kProtect,
+                                           QzIndexCmd::kUnprotect, QzIndexCmd::kDelete};
+    const std::vector<unsigned> none = {QzIndexCmd::kViewSmall,
+                                        QzIndexCmd::kViewLarge,
+                                        QzIndexCmd::kViewTable,
+                                        QzIndexCmd::kSelectAll,
+                                        669,   // download all
+                                        668};  // refresh
+    struct Case {
+        QWidget* view;
+        QPoint at;
+        std::vector<int32_t> before, after;
+        const char* shown;
+        const std::vector<unsigned>* items;
+    };
+    const Case cases[] = {
+        {&index.sheet, CameraCellCentre(cellA), {b, c}, {a}, "CameraMenu612", &one},
+        {&index.sheet, CameraCellCentre(cellB), {a, b, c}, {a, b, c}, "CameraMenu616", &several},
+        {&index.sheet, CameraCellCentre(cellB), {b}, {b}, "CameraMenu612", &one},
+        {&index.sheet, besideSheet, {a}, {a}, "CameraMenu916", &none},
+        {&index.table, rowA, {b, c}, {a}, "CameraMenu612", &one},
+        {&index.table, rowB, {a, b}, {a, b}, "CameraMenu616", &several},
+        {&index.table, belowRows, {c}, {c}, "CameraMenu916", &none},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(&k - cases));
+        CameraMenuRecorder recorder;
+        index.ClearSelection();
+        for (int32_t key : k.before) index.AddToSelection(key);
+        QTest::mouseClick(k.view, Qt::RightButton, {}, k.at);
+        ASSERT_EQ(recorder.shown.size(), 1u);
+        EXPECT_EQ(recorder.shown[0], QString::fromLatin1(k.shown));
+        EXPECT_EQ(CameraMenuRecorder::Ids(recorder.items[0]), *k.items);
+        std::vector<int32_t> selected = index.GetSelection();
+        std::sort(selected.begin(), selected.end());
+        std::vector<int32_t> expected = k.after;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(selected, expected);
+    }
 
+    // The items of several pictures are the index's commands, enabled by
+    // its rules while the camera is connected.
+    CameraMenuRecorder recorder;
     index.SelectAll();
-    ids = index.sheet.PrepareContextMenu(CameraCellCentre(second));
-    EXPECT_EQ(index.GetSelectionCount(), 3);
-    EXPECT_EQ(std::find(ids.begin(), ids.end(), QzIndexCmd::kProperties), ids.end());
+    QTest::mouseClick(&index.sheet, Qt::RightButton, {}, CameraCellCentre(cellB));
+    ASSERT_EQ(recorder.items.size(), 1u);
+    for (const CameraMenuRecorder::Item& item : recorder.items[0])
+        EXPECT_TRUE(item.enabled) << item.id;
+}
 
-    ids = index.sheet.PrepareContextMenu(QPoint(399, 299));
-    EXPECT_EQ(ids, VelmoraCameraViewMenu::CommandsFor(3, false));
+// A plain window holding a view the test owns elsewhere; the view leaves
+// it before it goes.
+class CameraViewHost
+{
+public:
+    explicit CameraViewHost(QWidget* view) : view_(view) { view_->setParent(&window); }
+    ~CameraViewHost() { view_->setParent(nullptr); }
+    CameraViewHost(const CameraViewHost&) = delete;
+    CameraViewHost& operator=(const CameraViewHost&) = delete;
+    QWidget window;
 
-    // The menu's items are the document's commands, enabled by its rules.
-    std::unique_ptr<QMenu> menu(
-        VelmoraCameraViewMenu::Build(VelmoraCameraViewMenu::CommandsFor(3, true), &index, nullptr));
-    ASSERT_EQ(menu->actions().size(), 5);
-    for (QAction* action : menu->actions()) {
-        EXPECT_FALSE(action->text().isEmpty());
-        EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+private:
+    QWidget* view_;
+};
+
+// The sheet's menu items reach the view before the index: the one-picture
+// menu plays the picture's sound, and beside the pictures Select All
+// selects them all. The sheet sits in a window that routes no commands, so
+// only the view itself can play the sound.
+TEST_F(CameraViewTest, TheSheetMenuItemsReachTheViewAndTheIndex) {
+    app_test::ProgramStrings menus;
+    ASSERT_TRUE(menus.IsOpen());
+    AddFolderWithPictures("A", 2, {1});
+    ConnectCamera(qzcam::kClassSound);
+    CameraSheetIndex index;
+    ASSERT_TRUE(index.Open("\\A"));
+    CameraViewHost host(&index.sheet);
+    index.sheet.resize(400, 300);
+    Show(host.window);
+    const int32_t a = index.GetKeyAt(0), b = index.GetKeyAt(1);
+    QzRect cellA{}, cellB{};
+    ASSERT_TRUE(index.sheet.GetKeyCellRect(a, &cellA));
+    ASSERT_TRUE(index.sheet.GetKeyCellRect(b, &cellB));
+
+    {
+        // Without a sound the item is there but cannot be chosen.
+        CameraMenuRecorder recorder;
+        recorder.choose = QStringLiteral("Play &Sound");
+        QTest::mouseClick(&index.sheet, Qt::RightButton, {}, CameraCellCentre(cellA));
+        ASSERT_EQ(recorder.items.size(), 1u);
+        ASSERT_GE(recorder.items[0].size(), 3u);
+        EXPECT_EQ(recorder.items[0][2].id, 33565u);
+        EXPECT_FALSE(recorder.items[0][2].enabled);
+        EXPECT_TRUE(opened.empty());
+    }
+    {
+        CameraMenuRecorder recorder;
+        recorder.choose = QStringLiteral("Play &Sound");
+        QTest::mouseClick(&index.sheet, Qt::RightButton, {}, CameraCellCentre(cellB));
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0].substr(opened[0].size() - 4), ".wav");
+        EXPECT_EQ(index.sheet.GetPlayingKey(), b);
+    }
+    {
+        CameraMenuRecorder recorder;
+        recorder.choose = QStringLiteral("&Select All");
+        QTest::mouseClick(&index.sheet, Qt::RightButton, {}, QPoint(399, 299));
+        EXPECT_EQ(index.GetSelectionCount(), 2);
     }
 }
 
