@@ -122,22 +122,6 @@ bool VelmoraCameraContactSheet::ShowsPlaying(int32_t key) const {
     return key == playingKey_ && player && !player->IsDone();
 }
 
-int32_t VelmoraCameraContactSheet::KeyAt(QPoint point) const {
-    QzXContactSheetDocument* document = GetContactSheetDocument();
-    int first = -1, last = -1;
-    const QzXContactSheetGridRect at{point.x(), point.y(), point.x() + 1, point.y() + 1};
-    if (!document || !m_grid.HitTest(at, &first, &last)) return -1;
-    return document->GetKeyAt(first);
-}
-
-void VelmoraCameraContactSheet::DrawCellBackground(const QzRect& rect, QzXDisplayContext* dc) {
-    QzDC* hdc = dc->GetHDC();
-    QPainter* painter = hdc ? hdc->GetPainter() : nullptr;
-    if (!painter) return;
-    painter->fillRect(CameraSheetQRect(rect), palette().color(QPalette::Button));
-    hdc->MarkDrawn(CameraSheetQRect(rect));
-}
-
 bool VelmoraCameraContactSheet::DrawCellContent(int32_t key, const QzRect& cell,
                                                 QzXDisplayContext* dc) {
     const bool drawn = VelmoraContactSheet::DrawCellContent(key, cell, dc);

@@ -41,13 +41,10 @@ public:
 
     void OnSoundStopped() override;
     bool DrawCellContent(int32_t key, const QzRect& cell, QzXDisplayContext* dc) override;
-    void DrawCellBackground(const QzRect& rect, QzXDisplayContext* dc) override;
     int OnButtonDown(QPoint point, int message, int modifiers) override;
     void OnButtonUp(QPoint point, int modifiers) override;
     void OnRightButtonDown(QPoint point) override;
 
-    // The key of the cell at point, -1 for none.
-    int32_t KeyAt(QPoint point) const;
     // Selects what a right click at point selects and answers the id of
     // the context menu it shows.
     int PrepareContextMenu(QPoint point);

@@ -386,6 +386,14 @@ void QzXContactSheet::OnIdleEvent() {
 
 // ---- the program's cells ----
 
+int32_t VelmoraContactSheet::KeyAt(QPoint point) const {
+    QzXContactSheetDocument* document = GetContactSheetDocument();
+    int first = -1, last = -1;
+    const QzXContactSheetGridRect at{point.x(), point.y(), point.x() + 1, point.y() + 1};
+    if (!document || !m_grid.HitTest(at, &first, &last)) return -1;
+    return document->GetKeyAt(first);
+}
+
 int VelmoraContactSheet::CaptionLineHeight() const {
     const QFont menu = QApplication::font("QMenu");
     const int points = menu.pointSize() > 0 ? menu.pointSize() : QFontInfo(menu).pointSize();

@@ -122,4 +122,6 @@ public:
     void SetCellSize(int option) override;
     void ShowSelectionChange(int32_t key) override;
     bool DrawCellFrame(int32_t key, const QzRect& cell, QzXDisplayContext* dc) override;
+    // The key of the cell at point, -1 for none.
+    int32_t KeyAt(QPoint point) const;
 };

@@ -73,22 +73,6 @@ QzRect VelmoraDiskContactSheet::SoundMarkRect(int32_t key) const {
                   int16_t(cell.top + kMarkSize));
 }
 
-int32_t VelmoraDiskContactSheet::KeyAt(QPoint point) const {
-    QzXContactSheetDocument* document = GetContactSheetDocument();
-    int first = -1, last = -1;
-    const QzXContactSheetGridRect at{point.x(), point.y(), point.x() + 1, point.y() + 1};
-    if (!document || !m_grid.HitTest(at, &first, &last)) return -1;
-    return document->GetKeyAt(first);
-}
-
-void VelmoraDiskContactSheet::DrawCellBackground(const QzRect& rect, QzXDisplayContext* dc) {
-    QzDC* hdc = dc->GetHDC();
-    QPainter* painter = hdc ? hdc->GetPainter() : nullptr;
-    if (!painter) return;
-    painter->fillRect(DiskSheetQRect(rect), palette().color(QPalette::Button));
-    hdc->MarkDrawn(DiskSheetQRect(rect));
-}
-
 bool VelmoraDiskContactSheet::DrawCellContent(int32_t key, const QzRect& cell,
                                               QzXDisplayContext* dc) {
     const bool drawn = VelmoraContactSheet::DrawCellContent(key, cell, dc);

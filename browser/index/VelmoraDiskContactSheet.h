@@ -45,7 +45,6 @@ public:
     void OnSoundStopped() override;
 
     bool DrawCellContent(int32_t key, const QzRect& cell, QzXDisplayContext* dc) override;
-    void DrawCellBackground(const QzRect& rect, QzXDisplayContext* dc) override;
     int OnButtonDown(QPoint point, int message, int modifiers) override;
     void OnButtonUp(QPoint point, int modifiers) override;
     // The context menu of the picture at point, or of the sheet beside them.
@@ -57,9 +56,6 @@ protected:
     bool event(QEvent* e) override;
 
 private:
-    // The key of the cell at point, -1 for none.
-    int32_t KeyAt(QPoint point) const;
-
     QzRect hotRect_{};
     QString pendingSound_;
     int32_t playingKey_ = -1;

@@ -31,6 +31,7 @@
 #include "browser/index/VelmoraDiskContactSheet.h"
 #include "browser/index/VelmoraDiskContactSheetDocument.h"
 #include "browser/tree/QzXDriveView.h"
+#include "imagefiles/docfiles/QzXImageDocFile.h"
 #include "platform/broker/QzXCatalogServer.h"
 #include "platform/ui/QzChildFrame.h"
 #include "platform/ui/QzIdlePasses.h"

@@ -9,6 +9,7 @@
 
 #include "browser/index/QzIndexCommandIds.h"
 #include "platform/ui/QzCmdTarget.h"
+#include "platform/ui/QzCmdUI.h"
 #include "platform/ui/QzCommandAction.h"
 #include "platform/ui/QzCommandIds.h"
 #include "resources/QzMenuIds.h"
