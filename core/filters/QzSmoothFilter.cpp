@@ -10,7 +10,9 @@
 
 // The product passes are the filter's whole cost: on x86-64 they get a copy
 // for processors with 32-byte vectors too, chosen when the program loads.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// ThreadSanitizer cannot start under a copy chosen at load time: the
+// chooser runs before its run-time is set up.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define SMOOTH_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
 #else
 #define SMOOTH_WIDE_VECTORS
