@@ -21,6 +21,7 @@
 #include "framework/controls/QzMessageBox.h"
 #include "framework/documents/QzXDocument.h"
 #include "platform/broker/QzXCatalogServer.h"
+#include "platform/ui/QzCmdUI.h"
 #include "resources/QzStringIds.h"
 #include "tests/browser/camera/CameraIndexTestSupport.h"
 
@@ -382,6 +383,24 @@ TEST_F(CameraDocumentTest, OpeningPlaysAMovieAloneAndOpensPicturesUntitled) {
     const int32_t movie1 = index.GetKeyAt(1);
     const int32_t movie2 = index.GetKeyAt(2);
 
+    // Open is offered for any picture, or for one movie alone.
+    const struct {
+        std::vector<int32_t> selection;
+        bool enabled;
+    } offers[] = {{{}, false},
+                  {{picture}, true},
+                  {{movie1}, true},
+                  {{movie1, movie2}, false},
+                  {{movie1, picture}, true}};
+    for (const auto& offer : offers) {
+        index.ClearSelection();
+        for (int32_t key : offer.selection) index.AddToSelection(key);
+        QzCmdUI state(CameraDocument::kCmdIndexOpen);
+        index.OnUpdateOpen(&state);
+        EXPECT_EQ(state.IsEnabled(), offer.enabled) << offer.selection.size();
+    }
+
+    index.ClearSelection();
     index.AddToSelection(movie1);
     index.AddToSelection(movie2);
     index.OpenSelected();
