@@ -7,8 +7,11 @@
 #include "app/config/QzConfigValueNames.h"
 #include "app/config/QzXVelmoraConfig.h"
 #include "app/image/QzXVelmoraDocument.h"
+#include "app/properties/CVelPropDlg.h"
+#include "app/properties/QzVelPropertyPages.h"
 #include "browser/camera/VelmoraCameraContactSheetDocument.h"
 #include "platform/broker/QzXCatalogServer.h"
+#include "resources/QzStringIds.h"
 
 namespace {
 
@@ -71,6 +74,7 @@ void QzInstallCameraIndexServices(QzXVelmoraApplication* app) {
         return document;
     };
     services.playMovie = [app](const QString& path) { app->PlayMovie(path); };
+    services.properties = QzRunCameraProperties;
     VelmoraCameraContactSheetDocument::SetServices(std::move(services));
 }
 
@@ -119,4 +123,14 @@ void QzFillCameraImageInfo(QzXVelmoraDocument* document, int32_t key) {
     values.commentReadOnly = 1;
     uint8_t isProtected = 0;
     if (QzCS_ImageIsProtected(key, &isProtected) == 0) values.protectedFlag = isProtected;
+}
+
+void QzRunCameraProperties(int32_t key) {
+    QzVelPictureCatalog& catalog = QzVelPictureCatalog::Broker();
+    CVelPropDlgGeneral general(key, 0, catalog);
+    CVelPropDlgDetail detail(key, 0, catalog);
+    QzVelPropertySheet sheet(QzXApplication::LoadText(kIdsPropertiesCaption));
+    sheet.AddPage(new QzVelGeneralPage(general), QStringLiteral("General"));
+    sheet.AddPage(new QzVelDetailPage(detail), QStringLiteral("Details"));
+    if (sheet.DoModal() == QDialog::Accepted) detail.ApplyProtection();
 }

@@ -17,3 +17,8 @@ void QzRemoveCameraIndexServices();
 // key: a camera picture, its file, shot and protection as the camera keeps
 // them.
 void QzFillCameraImageInfo(QzXVelmoraDocument* document, int32_t key);
+
+// The property sheet of the camera picture key, read from the camera
+// catalog; closed with OK, the camera takes the protection the details page
+// now shows.
+void QzRunCameraProperties(int32_t key);

@@ -85,6 +85,10 @@ CDelayedCameraFileDropSource::CDelayedCameraFileDropSource(std::vector<int32_t> 
 int CDelayedCameraFileDropSource::RenderFiles(QzProgress* progress, int* written) {
     *written = 0;
     if (entries_.empty()) return kRendered;
+    if (!targetFolder_.isEmpty() && !VelmoraCameraDownload::IsWritableFolder(targetFolder_)) {
+        QzShowMessage(QzBrowserText(kIdsCameraFolderNotWritable));
+        return kWriteFailed;
+    }
     if (progress) {
         progress->SetRange(0, static_cast<int>(entries_.size()));
         progress->SetStep(1);

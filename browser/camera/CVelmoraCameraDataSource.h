@@ -33,6 +33,10 @@ public:
     // Every file the drag names, in order (pictures, each followed by its
     // sound file when listed).
     const QStringList& ListedPaths() const { return listed_; }
+    // The folder the files go to, when the drop target is one of the
+    // program's own windows and tells it: nothing is downloaded for a folder
+    // that cannot take them.
+    void SetTargetFolder(const QString& folder) { targetFolder_ = folder; }
     // Downloads every picture into its file; written counts the files
     // written. progress may be null.
     int RenderFiles(QzProgress* progress, int* written);
@@ -49,6 +53,7 @@ private:
     std::vector<Entry> entries_;
     QStringList listed_;
     QString cameraFolder_;
+    QString targetFolder_;
 };
 
 // The drag's data: the camera marker at once, the file list when a target

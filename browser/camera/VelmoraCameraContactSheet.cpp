@@ -281,6 +281,12 @@ void VelmoraCameraContactSheetTable::OnColumnRemoved(int type) {
     if (settings.remove) settings.remove(type);
 }
 
+bool VelmoraCameraContactSheetTable::OnMessage(unsigned message, uintptr_t wParam, intptr_t lParam,
+                                               intptr_t* result) {
+    if (message == QzIndexMessage::kDetailsChanged) RebuildColumns();
+    return QzXContactSheetTable::OnMessage(message, wParam, lParam, result);
+}
+
 bool VelmoraCameraContactSheetTable::DrawRow(int32_t key, const QzRect& row,
                                              QzXDisplayContext* dc) {
     // A row would ask the camera again for every cell; once the loss is

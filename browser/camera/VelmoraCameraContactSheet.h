@@ -76,6 +76,8 @@ public:
 
     std::vector<int> GetColumnTypes() const override;
     void OnColumnRemoved(int type) override;
+    // The details settings changed: the columns are built anew.
+    bool OnMessage(unsigned message, uintptr_t wParam, intptr_t lParam, intptr_t* result) override;
     // No rows while the camera connection is reported lost.
     bool DrawRow(int32_t key, const QzRect& row, QzXDisplayContext* dc) override;
     void OnRightButtonDown(QPoint point) override;

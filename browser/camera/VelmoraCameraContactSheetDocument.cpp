@@ -90,6 +90,7 @@ VelmoraCameraContactSheetDocument::VelmoraCameraContactSheetDocument() {
     AddUpdateCommandUI(kProtect, [this](QzCmdUI* ui) { OnUpdateProtect(ui, 1); });
     AddUpdateCommandUI(kUnprotect, [this](QzCmdUI* ui) { OnUpdateProtect(ui, 0); });
     AddCommand(kDelete, [this] { OnDelete(); });
+    AddCommand(kProperties, [this] { OnProperties(); });
     AddUpdateCommandUI(kProperties, [this](QzCmdUI* ui) { ui->Enable(GetSelectionCount() == 1); });
     AddCommand(kCmdIndexOpen, [this] { OpenSelected(); });
     AddUpdateCommandUI(kCmdIndexOpen, [this](QzCmdUI* ui) { OnUpdateOpen(ui); });
@@ -424,10 +425,20 @@ bool VelmoraCameraContactSheetDocument::OpenCameraPictures(const std::vector<int
                 result = false;
                 break;
             }
+            // The copy lives in the temporary folder: saving must ask where
+            // the picture goes.
+            image->MarkUntitled();
         }
         progress.Step(1);
     }
     WakeUpCatalog();
     SetCameraSetting("Name Setting", kept);
     return result;
+}
+
+void VelmoraCameraContactSheetDocument::OnProperties() {
+    const Services& services = CameraServices();
+    if (GetSelection().empty() || !services.properties) return;
+    const int32_t key = GetSelection().front();
+    if (QzCS_ImageDocFile(key)) services.properties(key);
 }

@@ -56,6 +56,8 @@ public:
         // null.
         std::function<QzXDocument*(const QString& path, int32_t key)> openPicture;
         std::function<void(const QString& path)> playMovie;
+        // Shows the property sheet of key, read from the camera catalog.
+        std::function<void(int32_t key)> properties;
     };
     static void SetServices(Services services);
     static Services& GetServices();
@@ -112,6 +114,7 @@ public:
     void OnDownload();
     void OnProtect(int protect);
     void OnDelete();
+    void OnProperties();
     void OnUpdateDownload(QzCmdUI* ui);
     void OnUpdateProtect(QzCmdUI* ui, int protect);
     void OnUpdateOpen(QzCmdUI* ui);

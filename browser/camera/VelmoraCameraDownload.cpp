@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -253,4 +254,16 @@ bool VelmoraCameraDownload::CopyPicture(const QString& startTarget, const QStrin
         }
     }
     return true;
+}
+
+bool VelmoraCameraDownload::IsWritableFolder(const QString& folder) {
+    const QByteArray native = NativePath(folder);
+    struct stat info {
+    };
+    if (::stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    if (::access(native.constData(), W_OK | X_OK) != 0) return false;
+    struct statvfs mount {
+    };
+    if (::statvfs(native.constData(), &mount) == 0 && (mount.f_flag & ST_RDONLY) != 0) return false;
+    return ::geteuid() != 0 || (info.st_mode & 0222) != 0;
 }

@@ -51,6 +51,10 @@ public:
     // first character).
     static QString SoundPathFor(const QString& picturePath);
 
+    // Whether new files can be made in folder: write access, a mount that
+    // is not read-only, and write bits (root passes access() regardless).
+    static bool IsWritableFolder(const QString& folder);
+
     // Writes source to path, which this process made empty and exclusive
     // (created) or which exists already (replaced). A failure leaves an
     // existing file as it was and removes a file the run created.

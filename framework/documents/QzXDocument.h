@@ -42,6 +42,9 @@ public:
 
     QzXDocumentFile* GetDocFile() const { return docFile_; }
     int GetUntitledNumber() const { return untitledNumber_; }
+    // Saving asks for a name, as for a new document: for a document read
+    // from a copy whose path means nothing to the user.
+    void MarkUntitled() { untitledNumber_ = 1; }
     void SetModified(bool flag) { SetModifiedFlag(flag); }
     void UpdateAllViews() { QzDocument::UpdateAllViews(nullptr); }
     QzView* GetFirstView() const { return GetViews().empty() ? nullptr : GetViews().front(); }

@@ -6,9 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCheckBox>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QMdiArea>
 #include <fstream>
 #include <memory>
@@ -17,7 +21,12 @@
 
 #include "app/application/QzXVelmoraApplication.h"
 #include "app/camera/QzCameraIndexDocument.h"
+#include "app/config/QzXVelmoraConfig.h"
 #include "app/frame/QzXVelmoraAppFrameWindow.h"
+#include "app/image/QzXVelmoraDocument.h"
+#include "app/properties/QzVelPropertyPages.h"
+#include "browser/camera/VelmoraCameraContactSheetDocument.h"
+#include "browser/index/QzIndexCommandIds.h"
 #include "browser/index/VelmoraDiskContactSheetDocument.h"
 #include "core/image/QzXMemoryImage.h"
 #include "framework/controls/QzCFolderPickerDialog.h"
@@ -28,6 +37,7 @@
 #include "imagefiles/jpeg/QzXJPEGImageDocFile.h"
 #include "platform/broker/QzXCatalogServer.h"
 #include "platform/ui/QzChildFrame.h"
+#include "platform/ui/QzMessageEvent.h"
 #include "platform/ui/QzView.h"
 #include "resources/QzStringIds.h"
 #include "tests/camera/CameraTestSupport.h"
@@ -425,4 +435,125 @@ TEST_F(VelmoraCameraCommandsTest, ReconnectOnlyWhileMarkedConnected) {
     EXPECT_TRUE(Camera()->IsConnected());
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(app_->GetAppFrame()->GetPaneText(0).isEmpty());
+}
+
+// The camera index's properties: the sheet of the one selected picture, read
+// from the camera; the protection ticked on its details page reaches the
+// camera only when the sheet ends with OK.
+TEST_F(VelmoraCameraCommandsTest, CameraPropertiesProtectThePictureOnlyOnOk) {
+    ASSERT_EQ(Camera()->Connect(), 0);
+    app_->SetCameraConnected(1);
+    app_->ShowCameraFolderInIndex(QStringLiteral("\\100ABCDE"));
+    QzCameraIndexDocument* index = app_->GetCameraIndexDocument();
+    ASSERT_NE(index, nullptr);
+    const camsim::Picture& picture = sim_->Camera().Root().folders[0].pictures[1];
+    ASSERT_EQ(picture.protection, 0u);
+    index->ClearSelection();
+    index->AddToSelection(index->GetKeyAt(1));
+    struct Seen {
+        QString caption, name;
+        bool protectEnabled = false;
+    };
+    std::vector<Seen> sheets;
+    int answer = QDialog::Rejected;
+    QzVelPropertySheet::SetRunner([&](QzVelPropertySheet& sheet) {
+        Seen seen;
+        seen.caption = sheet.windowTitle();
+        if (QzVelPropertyPage* general = sheet.GetPage(0)) {
+            general->Make();
+            if (auto* name = qobject_cast<QLabel*>(general->Control(QzVelGeneralPage::kIdFileName)))
+                seen.name = name->text();
+        }
+        if (QzVelPropertyPage* detail = sheet.GetPage(1)) {
+            detail->Make();
+            if (auto* box =
+                    qobject_cast<QCheckBox*>(detail->Control(QzVelDetailPage::kIdProtect))) {
+                seen.protectEnabled = box->isEnabled();
+                box->setChecked(true);
+            }
+        }
+        sheets.push_back(seen);
+        return answer;
+    });
+    EXPECT_TRUE(index->OnCommand(QzIndexCmd::kProperties));
+    EXPECT_EQ(picture.protection, 0u);
+    answer = QDialog::Accepted;
+    EXPECT_TRUE(index->OnCommand(QzIndexCmd::kProperties));
+    QzVelPropertySheet::SetRunner({});
+    EXPECT_NE(picture.protection, 0u);
+    ASSERT_EQ(sheets.size(), 2u);
+    EXPECT_EQ(sheets[0].caption, Text(kIdsPropertiesCaption));
+    EXPECT_EQ(sheets[0].name.toStdString(), picture.fileName);
+    EXPECT_TRUE(sheets[0].protectEnabled);
+}
+
+// A camera picture opens in an image window from a temporary copy, untitled
+// so that saving asks for a name, showing what the camera says of it.
+TEST_F(VelmoraCameraCommandsTest, OpenedCameraPictureIsUntitledWithTheCamerasValues) {
+    camsim::Picture& picture = sim_->Camera().Root().folders[0].pictures[0];
+    ImageFileTest::JpegSpec spec;
+    spec.width = 40;
+    spec.height = 30;
+    const std::string jpeg = ImageFileTest::EncodeJpeg(spec);
+    picture.data.assign(jpeg.begin(), jpeg.end());
+    picture.protection = 1;
+    ASSERT_EQ(Camera()->Connect(), 0);
+    app_->SetCameraConnected(1);
+    app_->ShowCameraFolderInIndex(QStringLiteral("\\100ABCDE"));
+    QzCameraIndexDocument* index = app_->GetCameraIndexDocument();
+    ASSERT_NE(index, nullptr);
+    // Watch what the program's opening hands back.
+    auto& services = VelmoraCameraContactSheetDocument::GetServices();
+    const auto open = services.openPicture;
+    ASSERT_TRUE(open);
+    QzXVelmoraDocument* opened = nullptr;
+    QString copy;
+    services.openPicture = [&](const QString& path, int32_t key) {
+        copy = path;
+        QzXDocument* document = open(path, key);
+        opened = dynamic_cast<QzXVelmoraDocument*>(document);
+        return document;
+    };
+    index->ClearSelection();
+    index->AddToSelection(index->GetKeyAt(0));
+    EXPECT_TRUE(index->OnCommand(QzXContactSheetDocument::kCmdIndexOpen));
+    services.openPicture = open;
+    ASSERT_NE(opened, nullptr) << copy.toStdString();
+    QFile file(copy);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray(jpeg.data(), static_cast<qsizetype>(jpeg.size())));
+    EXPECT_EQ(opened->GetUntitledNumber(), 1);
+    const QzVelmoraDisplayValues& values = opened->DisplayValues();
+    EXPECT_EQ(values.diskPicture, 0);
+    EXPECT_EQ(values.fileName.toStdString(), picture.fileName);
+    EXPECT_EQ(values.protectedFlag, 1);
+    EXPECT_EQ(values.commentReadOnly, 1);
+    EXPECT_FALSE(values.pictureSize.isEmpty());
+    EXPECT_TRUE(boxes.empty());
+}
+
+// The camera table builds its columns anew when the details settings tell
+// it the "Camera Details" list changed.
+TEST_F(VelmoraCameraCommandsTest, CameraTableFollowsTheChangedDetailsList) {
+    ASSERT_EQ(Camera()->Connect(), 0);
+    app_->SetCameraConnected(1);
+    app_->ShowCameraFolderInIndex(QStringLiteral("\\100ABCDE"));
+    QzCameraIndexDocument* index = app_->GetCameraIndexDocument();
+    ASSERT_NE(index, nullptr);
+    auto* table = dynamic_cast<QzCameraIndexTable*>(index->GetTableView());
+    ASSERT_NE(table, nullptr);
+    const auto shownTypes = [&] {
+        std::vector<int> types;
+        for (const auto& column : table->GetColumns().Columns()) types.push_back(column.type);
+        return types;
+    };
+    QzXVelmoraConfig* config = app_->GetConfig();
+    std::vector<int> configured(config->GetCameraColumns(),
+                                config->GetCameraColumns() + config->GetCameraColumnCount());
+    ASSERT_GE(configured.size(), 2u);
+    EXPECT_EQ(shownTypes(), configured);
+    config->RemoveCameraDetailsColumn(configured.back());
+    configured.pop_back();
+    QzSendMessageToDescendants(app_->GetAppFrame(), QzIndexMessage::kDetailsChanged);
+    EXPECT_EQ(shownTypes(), configured);
 }

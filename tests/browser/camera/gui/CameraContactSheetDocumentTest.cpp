@@ -17,8 +17,11 @@
 
 #include "browser/QzXDuplicateFileDlg.h"
 #include "browser/camera/VelmoraCameraContactSheetDocument.h"
+#include "browser/index/QzIndexCommandIds.h"
 #include "framework/controls/QzMessageBox.h"
+#include "framework/documents/QzXDocument.h"
 #include "platform/broker/QzXCatalogServer.h"
+#include "platform/ui/QzCmdUI.h"
 #include "resources/QzStringIds.h"
 #include "tests/browser/camera/CameraIndexTestSupport.h"
 
@@ -344,6 +347,105 @@ TEST_F(CameraDocumentTest, LostConnectionIsReportedOncePerLoss) {
         EXPECT_EQ(CameraDocument::CheckTableConnection(), 0);
     }
     EXPECT_EQ(connectedCalls, (std::vector<int>{0, 0}));
+}
+
+// What the program's image window would be for an opened camera picture.
+class OpenedCameraPictureDocument : public QzXDocument
+{
+public:
+    int LoadDocument() override { return 1; }
+    int InitNewDocument() override { return 1; }
+    int NextUntitledNumber() override { return 1; }
+    QString GetUntitledBaseName() override { return QStringLiteral("Image"); }
+};
+
+// Opening goes through copies in the temporary folder: several movies open
+// nothing, one movie alone plays, a picture opens untitled so that saving
+// asks where it goes. Each copy holds the camera's bytes.
+TEST_F(CameraDocumentTest, OpeningPlaysAMovieAloneAndOpensPicturesUntitled) {
+    camsim::Folder& a = AddFolderWithPictures("A", 3);
+    a.pictures[1].fileName = "MVI00002.MOV";
+    a.pictures[2].fileName = "MVI00003.MOV";
+    std::vector<std::pair<QString, int32_t>> pictures;
+    std::vector<std::unique_ptr<OpenedCameraPictureDocument>> windows;
+    QStringList movies;
+    services.openPicture = [&](const QString& path, int32_t key) -> QzXDocument* {
+        pictures.emplace_back(path, key);
+        windows.push_back(std::make_unique<OpenedCameraPictureDocument>());
+        return windows.back().get();
+    };
+    services.playMovie = [&](const QString& path) { movies.push_back(path); };
+    CameraDocument::SetServices(services);
+    ConnectCamera();
+    CameraIndexDocument index;
+    ASSERT_TRUE(index.Open("\\A"));
+    const int32_t picture = index.GetKeyAt(0);
+    const int32_t movie1 = index.GetKeyAt(1);
+    const int32_t movie2 = index.GetKeyAt(2);
+
+    // Open is offered for any picture, or for one movie alone.
+    const struct {
+        std::vector<int32_t> selection;
+        bool enabled;
+    } offers[] = {{{}, false},
+                  {{picture}, true},
+                  {{movie1}, true},
+                  {{movie1, movie2}, false},
+                  {{movie1, picture}, true}};
+    for (const auto& offer : offers) {
+        index.ClearSelection();
+        for (int32_t key : offer.selection) index.AddToSelection(key);
+        QzCmdUI state(CameraDocument::kCmdIndexOpen);
+        index.OnUpdateOpen(&state);
+        EXPECT_EQ(state.IsEnabled(), offer.enabled) << offer.selection.size();
+    }
+
+    index.ClearSelection();
+    index.AddToSelection(movie1);
+    index.AddToSelection(movie2);
+    index.OpenSelected();
+    EXPECT_TRUE(movies.isEmpty());
+    EXPECT_TRUE(pictures.empty());
+
+    index.ClearSelection();
+    index.AddToSelection(movie2);
+    index.OpenSelected();
+    ASSERT_EQ(movies.size(), 1);
+    EXPECT_TRUE(movies[0].endsWith(QStringLiteral("MVI00003.MOV"))) << movies[0].toStdString();
+    EXPECT_EQ(Sha(ReadAll(movies[0])), Sha(a.pictures[2].data));
+    EXPECT_TRUE(pictures.empty());
+
+    // A picture and a movie: the movie waits for being opened alone.
+    index.ClearSelection();
+    index.AddToSelection(picture);
+    index.AddToSelection(movie1);
+    index.OpenSelected();
+    EXPECT_EQ(movies.size(), 1);
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].second, picture);
+    EXPECT_EQ(Sha(ReadAll(pictures[0].first)), Sha(a.pictures[0].data));
+    EXPECT_TRUE(pictures[0].first.startsWith(QString::fromStdString(temp_.path())));
+    EXPECT_EQ(windows[0]->GetUntitledNumber(), 1);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// Properties: only for exactly one picture, handed to the program's sheet.
+TEST_F(CameraDocumentTest, PropertiesAreThoseOfTheOneSelectedPicture) {
+    AddFolderWithPictures("A", 2);
+    std::vector<int32_t> shown;
+    services.properties = [&](int32_t key) { shown.push_back(key); };
+    CameraDocument::SetServices(services);
+    ConnectCamera();
+    CameraIndexDocument index;
+    ASSERT_TRUE(index.Open("\\A"));
+    EXPECT_FALSE(index.OnCommand(QzIndexCmd::kProperties));
+    index.AddToSelection(index.GetKeyAt(0));
+    index.AddToSelection(index.GetKeyAt(1));
+    EXPECT_FALSE(index.OnCommand(QzIndexCmd::kProperties));
+    index.ClearSelection();
+    index.AddToSelection(index.GetKeyAt(1));
+    EXPECT_TRUE(index.OnCommand(QzIndexCmd::kProperties));
+    EXPECT_EQ(shown, (std::vector<int32_t>{index.GetKeyAt(1)}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // files of the sheet's drag, downloads made once when a target first asks,
 // a refused drag without a camera, and a cancel that keeps what was written.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QFile>
 #include <QUrl>
@@ -118,6 +119,34 @@ TEST_F(CameraDragTest, ACancelAfterTwoOfFiveDropsTheTwo) {
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(ReadAll(dropped[i]), Bytes(Folder("A").pictures[size_t(i)].data));
     EXPECT_FALSE(QFile::exists(drag.source->ListedPaths()[2]));
+}
+
+// A drop into a folder of the program that cannot take files is told once
+// and downloads nothing; a writable one takes every file.
+TEST_F(CameraDragTest, AReadOnlyTargetFolderIsToldOnceAndGetsNothing) {
+    AddFolderWithPictures("A", 3);
+    ConnectCamera();
+    camera_index_test::CameraIndexDocument index;
+    ASSERT_TRUE(index.Open("\\A"));
+    index.SelectAll();
+    TestTempDir target;
+    const QString folder = QString::fromStdString(target.path());
+    ASSERT_EQ(::chmod(target.path().c_str(), 0555), 0);
+    VelmoraCameraDrag drag;
+    ASSERT_TRUE(MakeCameraDrag(&index, index.GetLocation(), false, &drag));
+    drag.source->SetTargetFolder(folder);
+    EXPECT_TRUE(drag.data->data("text/uri-list").isEmpty());
+    drag.data->data("text/uri-list");
+    EXPECT_EQ(boxes, (std::vector<QString>{camera_index_test::Text(kIdsCameraFolderNotWritable)}));
+    for (const QString& path : drag.source->ListedPaths()) EXPECT_FALSE(QFile::exists(path));
+    ASSERT_EQ(::chmod(target.path().c_str(), 0755), 0);
+
+    boxes.clear();
+    VelmoraCameraDrag again;
+    ASSERT_TRUE(MakeCameraDrag(&index, index.GetLocation(), false, &again));
+    again.source->SetTargetFolder(folder);
+    EXPECT_EQ(PathsOf(again.data->data("text/uri-list")), again.source->ListedPaths());
+    EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace
