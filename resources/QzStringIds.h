@@ -375,3 +375,9 @@ constexpr unsigned kIdsCameraCompressionNormal = 908;
 constexpr unsigned kIdsCameraIdEmpty = 61484;  // OK with an empty camera ID
 constexpr unsigned kIdsCameraTreeRoot = 689;   // the tree's root before a camera answered
 constexpr unsigned kIdsCameraSettingsTitle = 874;
+
+// The drive tree's folder commands.
+constexpr unsigned kIdsNewFolderName = 650;          // a new folder's name before " (n)"
+constexpr unsigned kIdsFolderNotCreated = 9009;      // %1: the folder that could not be made
+constexpr unsigned kIdsFolderRenameRefused = 34028;  // %1: the new path
+constexpr unsigned kIdsDeleteFolderAsk = 65900;      // %1: the folder to move to the trash

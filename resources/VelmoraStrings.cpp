@@ -398,6 +398,11 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsCameraIdEmpty, "Please enter a camera ID."},
     {kIdsCameraTreeRoot, "Camera"},
     {kIdsCameraSettingsTitle, "Camera Settings"},
+    {kIdsNewFolderName, "New Folder"},
+    {kIdsFolderNotCreated, "The folder %1 could not be created."},
+    {kIdsFolderRenameRefused,
+     "The folder cannot be renamed to %1: the name is taken or not allowed."},
+    {kIdsDeleteFolderAsk, "Move the folder %1 and everything in it to the trash?"},
 };
 
 constexpr QzResourceTable kTable = {kQzResourceTableVersion, sizeof(kStrings) / sizeof(kStrings[0]),
