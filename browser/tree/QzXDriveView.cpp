@@ -2,17 +2,25 @@
 
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QDrag>
+#include <QDragEnterEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QProgressDialog>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStorageInfo>
 #include <QStyle>
+#include <QUrl>
 #include <memory>
 #include <optional>
 #include <set>
@@ -91,6 +99,47 @@ QMessageBox::StandardButton ShowTreeMessage(QWidget* owner, const QString& text,
     return QzMessageBox(request);
 }
 
+// The local files of a drag, empty when it carries none.
+QStringList LocalPathsOf(const QMimeData* data) {
+    QStringList paths;
+    if (!data || !data->hasUrls()) return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    return paths;
+}
+
+// The questions of a drop go to the message boxes; between steps the
+// progress dialog gets its events, and its Cancel ends the transfer.
+class DropPrompter : public QzShellPrompter
+{
+public:
+    explicit DropPrompter(QWidget* owner)
+        : progress_(QzBrowserText(kIdsDropProgress), QObject::tr("Cancel"), 0, 0, owner) {
+        progress_.setWindowModality(Qt::WindowModal);
+        progress_.setMinimumDuration(500);
+        progress_.setValue(0);
+    }
+    bool Ask(Question question, const std::string& path) override {
+        return boxes_.Ask(question, path);
+    }
+    bool Continue(int) override {
+        QCoreApplication::processEvents();
+        return !progress_.wasCanceled();
+    }
+
+private:
+    QProgressDialog progress_;
+    QzMessageBoxPrompter boxes_;
+};
+
+// Folders whose loss would break the system; dragging one takes Control.
+bool IsSystemFolder(const QString& path) {
+    const QString clean = QDir::cleanPath(path);
+    for (const char* system : {"/", "/usr", "/etc", "/boot", "/var"})
+        if (clean == QLatin1String(system)) return true;
+    return clean == QDir::cleanPath(QDir::homePath());
+}
+
 }  // namespace
 
 QzXDriveView::QzXDriveView(QWidget* parent, QzXDiskTreeDoc* document)
@@ -143,7 +192,16 @@ QzXDriveView::QzXDriveView(QWidget* parent, QzXDiskTreeDoc* document)
         ui->Enable(currentIndex().isValid() && KindOf(currentIndex()) != kRootKind);
     });
 
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDropIndicatorShown(false);
+    setDragDropMode(QAbstractItemView::DragDrop);
+
     editTimer_.setSingleShot(true);
+    // A coarse timer may fire 5 % early, inside the pause meant to keep a
+    // following click from ending the edit.
+    editTimer_.setTimerType(Qt::PreciseTimer);
     editTimer_.setInterval(kNewFolderEditDelayMs);
     connect(&editTimer_, &QTimer::timeout, this, [this] { BeginRenameFolder(); });
     AddCommand(kCmdNewFolder, [this] { NewFolder(); });
@@ -719,4 +777,118 @@ void QzXDriveView::Repath(QStandardItem* item, const QString& path) {
         QStandardItem* child = item->child(row);
         if (KindOf(child->index()) == kFolderKind) Repath(child, ChildPath(path, child->text()));
     }
+}
+
+QModelIndex QzXDriveView::DropTargetAt(QPoint point) const {
+    const QModelIndex index = indexAt(point);
+    const int kind = KindOf(index);
+    if (!index.isValid() || kind == kRootKind || kind == kPlaceholderKind) return QModelIndex();
+    if (PathOf(index).isEmpty() || !IsDriveReady(index)) return QModelIndex();
+    return index;
+}
+
+void QzXDriveView::startDrag(Qt::DropActions) {
+    const QModelIndex index = currentIndex();
+    const int kind = KindOf(index);
+    if (!index.isValid() || kind == kRootKind || kind == kPlaceholderKind) return;
+    if (!IsDriveReady(index)) return;
+    const QString path = PathOf(index);
+    if (IsSystemFolder(path) && !(QGuiApplication::keyboardModifiers() & Qt::ControlModifier)) {
+        ShowTreeMessage(this, WithPath(kIdsSystemFolderDrag, path), QMessageBox::Warning,
+                        QMessageBox::Ok);
+        return;
+    }
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(path)});
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+}
+
+void QzXDriveView::dragEnterEvent(QDragEnterEvent* event) {
+    if (LocalPathsOf(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void QzXDriveView::dragMoveEvent(QDragMoveEvent* event) {
+    const QPoint at = event->position().toPoint();
+    const QModelIndex target = DropTargetAt(at);
+    const QStringList paths = LocalPathsOf(event->mimeData());
+    // Near the edges the tree scrolls a line, so that hidden folders can be
+    // reached.
+    if (at.y() < autoScrollMargin())
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    else if (at.y() > viewport()->height() - autoScrollMargin())
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    const Qt::DropAction action =
+        target.isValid() ? QzFolderTransfer::ChooseAction(
+                               paths, PathOf(target), event->possibleActions(), event->modifiers())
+                         : Qt::IgnoreAction;
+    if (action == Qt::IgnoreAction) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(action);
+    event->accept();
+}
+
+void QzXDriveView::dragLeaveEvent(QDragLeaveEvent* event) {
+    pressSelecting_ = false;
+    event->accept();
+}
+
+void QzXDriveView::dropEvent(QDropEvent* event) {
+    const QModelIndex target = DropTargetAt(event->position().toPoint());
+    const QStringList paths = LocalPathsOf(event->mimeData());
+    const Qt::DropAction action =
+        target.isValid() ? QzFolderTransfer::ChooseAction(
+                               paths, PathOf(target), event->possibleActions(), event->modifiers())
+                         : Qt::IgnoreAction;
+    // A folder dropped on itself, inside itself or on its own parent has
+    // nowhere new to go.
+    bool pointless = true;
+    for (const QString& path : paths)
+        if (!QzFolderTransfer::IsPointless(path, PathOf(target))) pointless = false;
+    if (action == Qt::IgnoreAction || pointless) {
+        QApplication::beep();
+        event->ignore();
+        return;
+    }
+    DropPaths(paths, target, action);
+    // The drag's source is told a copy: the files are where the tree put
+    // them, and a source that deletes its own after a move would lose them.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+QzFolderTransfer::Outcome QzXDriveView::DropPaths(const QStringList& paths,
+                                                  const QModelIndex& target,
+                                                  Qt::DropAction action) {
+    const QPersistentModelIndex into = target;
+    const QString folder = PathOf(target);
+    QzFolderTransfer::Outcome outcome;
+    {
+        std::unique_ptr<DropPrompter> progress;
+        QzShellPrompter* prompter = prompter_;
+        if (!prompter) {
+            progress = std::make_unique<DropPrompter>(this);
+            prompter = progress.get();
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        outcome = QzFolderTransfer(prompter).Run(paths, folder, action == Qt::MoveAction);
+        QApplication::restoreOverrideCursor();
+    }
+    // The folders as they are now, without waiting for the watches.
+    QStandardItem* root = GetRootItem();
+    for (int row = 0; root && row < root->rowCount(); ++row)
+        if (IsDriveReady(root->child(row)->index())) RescanSubtree(root->child(row));
+    if (QStandardItem* item = ItemOf(into)) RefreshChildren(item, folder);
+    const QStringList leftAlone = outcome.skipped + outcome.failed;
+    if (!leftAlone.isEmpty())
+        ShowTreeMessage(this, WithPath(kIdsDropLeftAlone, leftAlone.first()), QMessageBox::Warning,
+                        QMessageBox::Ok);
+    return outcome;
 }

@@ -20,6 +20,7 @@
 #include <optional>
 #include <vector>
 
+#include "browser/tree/QzFolderTransfer.h"
 #include "platform/shell/QzVolumes.h"
 #include "platform/ui/QzCmdTarget.h"
 #include "resources/QzMenuIds.h"
@@ -117,6 +118,15 @@ public:
     // anything there (an empty folder included); a refusal is shown with
     // the new path. True when the folder has the new name.
     bool RenameFolder(const QModelIndex& item, const QString& name);
+    // Copies or moves paths into the folder of target as action says, in
+    // one transfer with a progress dialog that can cancel it; the tree then
+    // shows the folders as they now are. Items left alone are reported.
+    QzFolderTransfer::Outcome DropPaths(const QStringList& paths, const QModelIndex& target,
+                                        Qt::DropAction action);
+    // The folder item a drop at point would go into; invalid for the top
+    // item, placeholders and drives without a medium.
+    QModelIndex DropTargetAt(QPoint point) const;
+
     // Who answers the trash's question (the message boxes unless set); not
     // owned.
     void SetPrompter(QzShellPrompter* prompter) { prompter_ = prompter; }
@@ -138,6 +148,13 @@ protected:
     // The label edit ends here: the folder is renamed, and the label takes
     // the new name only when the rename succeeded.
     void commitData(QWidget* editor) override;
+    // Folders are dragged out as file lists; files and folders dropped on a
+    // folder are copied or moved into it.
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
