@@ -803,6 +803,15 @@ void QzXDriveView::startDrag(Qt::DropActions) {
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
     drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+    // The press that began the drag never sees its release: the folder it
+    // selected opens after the pause, as one chosen with the keys would.
+    if (pressSelecting_) {
+        pressSelecting_ = false;
+        if (currentIndex().isValid()) {
+            newSelection_ = currentIndex();
+            openTimer_.start();
+        }
+    }
 }
 
 void QzXDriveView::dragEnterEvent(QDragEnterEvent* event) {

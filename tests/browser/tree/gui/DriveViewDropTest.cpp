@@ -17,6 +17,7 @@
 #include "framework/controls/QzMessageBox.h"
 #include "tests/browser/tree/DriveViewTestSupport.h"
 #include "tests/platform/shell/ShellTestSupport.h"
+#include "tests/support/TestEnvVar.h"
 
 namespace {
 
@@ -127,6 +128,36 @@ TEST(DriveViewDropTest, ATakenNameIsLeftAloneAndReported) {
     EXPECT_EQ(ledger.Lost(), std::vector<std::string>{});
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown[0].contains(tree.root + QStringLiteral("/from/a.jpg")));
+}
+
+// The tree with its drag start open to the test.
+class DragStartTree : public QzXDriveView
+{
+public:
+    using QzXDriveView::startDrag;
+};
+
+// The home folder is not dragged without Control: the user is told, and no
+// drag begins (a drag would block here without a pointer to end it).
+TEST(DriveViewDropTest, TheHomeFolderIsNotDraggedWithoutControl) {
+    EnsureTreeApplication();
+    TestTempDir home;
+    ScopedEnvVar homeVariable("HOME", home.path());
+    const QString root = QString::fromStdString(home.path());
+    DragStartTree view;
+    view.SetVolumeSource([&root] {
+        return std::vector<QzVolume>{{root, root, QzVolumeKind::Home}};
+    });
+    view.setCurrentIndex(view.GetRootItem()->child(0)->index());
+    std::vector<QString> shown;
+    const auto previous = QzSetMessageBoxHandler([&shown](const QzMessageBoxRequest& request) {
+        shown.push_back(request.text);
+        return QMessageBox::Ok;
+    });
+    view.startDrag(Qt::CopyAction | Qt::MoveAction);
+    QzSetMessageBoxHandler(previous);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].contains(root));
 }
 
 }  // namespace
