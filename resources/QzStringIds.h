@@ -375,3 +375,12 @@ constexpr unsigned kIdsCameraCompressionNormal = 908;
 constexpr unsigned kIdsCameraIdEmpty = 61484;  // OK with an empty camera ID
 constexpr unsigned kIdsCameraTreeRoot = 689;   // the tree's root before a camera answered
 constexpr unsigned kIdsCameraSettingsTitle = 874;
+
+// The drive tree's folder commands.
+constexpr unsigned kIdsNewFolderName = 650;          // a new folder's name before " (n)"
+constexpr unsigned kIdsFolderNotCreated = 9009;      // %1: the folder that could not be made
+constexpr unsigned kIdsFolderRenameRefused = 34028;  // %1: the new path
+constexpr unsigned kIdsDeleteFolderAsk = 65900;      // %1: the folder to move to the trash
+constexpr unsigned kIdsDropLeftAlone = 65901;        // %1: the first item a drop left where it was
+constexpr unsigned kIdsSystemFolderDrag = 61486;     // %1: a system folder dragged without Control
+constexpr unsigned kIdsDropProgress = 65902;         // the progress of a drop

@@ -380,6 +380,10 @@ constexpr QzMenuItem kMenuItems[] = {
     Cmd(kMenuDriveTree, QzXDriveView::kCmdOpenContextFolder, "&Open"),
     Cmd(kMenuDriveTree, QzXDriveView::kCmdParentFolder, "&Up One Level"),
     Sep(kMenuDriveTree),
+    Cmd(kMenuDriveTree, QzXDriveView::kCmdNewFolder, "&New Folder"),
+    Cmd(kMenuDriveTree, QzXDriveView::kCmdRenameFolder, "Rena&me"),
+    Cmd(kMenuDriveTree, QzXDriveView::kCmdDeleteFolder, "&Delete"),
+    Sep(kMenuDriveTree),
     Cmd(kMenuDriveTree, QzIndexCmd::kFindPictures, "&Find Pictures..."),
 
     // ---- Help ----

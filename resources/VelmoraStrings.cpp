@@ -398,6 +398,16 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsCameraIdEmpty, "Please enter a camera ID."},
     {kIdsCameraTreeRoot, "Camera"},
     {kIdsCameraSettingsTitle, "Camera Settings"},
+    {kIdsNewFolderName, "New Folder"},
+    {kIdsFolderNotCreated, "The folder %1 could not be created."},
+    {kIdsFolderRenameRefused,
+     "The folder cannot be renamed to %1: the name is taken or not allowed."},
+    {kIdsDropLeftAlone,
+     "Not everything was copied or moved: %1 and perhaps others were left where they were, "
+     "because the target already holds that name or the system refused."},
+    {kIdsSystemFolderDrag, "%1 is a system folder. Hold Ctrl to drag it."},
+    {kIdsDropProgress, "Copying and moving files..."},
+    {kIdsDeleteFolderAsk, "Move the folder %1 and everything in it to the trash?"},
 };
 
 constexpr QzResourceTable kTable = {kQzResourceTableVersion, sizeof(kStrings) / sizeof(kStrings[0]),

@@ -1,6 +1,7 @@
 #include "browser/index/VelmoraDiskContactSheet.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QPainter>
@@ -10,6 +11,7 @@
 
 #include "browser/index/QzIndexCommandIds.h"
 #include "browser/index/QzIndexContextMenu.h"
+#include "browser/index/QzIndexDrop.h"
 #include "browser/index/QzXContactSheetDocument.h"
 #include "core/base/QzString.h"
 #include "framework/drawing/QzXDisplayContext.h"
@@ -37,7 +39,26 @@ QString DocumentFileName(QzXDocumentFile* document) {
 
 }  // namespace
 
-VelmoraDiskContactSheet::VelmoraDiskContactSheet() { setMouseTracking(true); }
+VelmoraDiskContactSheet::VelmoraDiskContactSheet() {
+    setMouseTracking(true);
+    setAcceptDrops(true);
+}
+
+VelmoraDiskContactSheetTable::VelmoraDiskContactSheetTable() { setAcceptDrops(true); }
+
+bool VelmoraDiskContactSheetTable::event(QEvent* e) {
+    switch (e->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        QzIndexDrop::DragOver(static_cast<QDropEvent*>(e), GetContactSheetDocument());
+        return true;
+    case QEvent::Drop:
+        QzIndexDrop::Drop(static_cast<QDropEvent*>(e), GetContactSheetDocument(), this);
+        return true;
+    default:
+        return QzXContactSheetTable::event(e);
+    }
+}
 
 VelmoraDiskContactSheet::~VelmoraDiskContactSheet() = default;
 
@@ -202,6 +223,15 @@ bool VelmoraDiskContactSheet::OnMessage(unsigned message, uintptr_t wParam, intp
 }
 
 bool VelmoraDiskContactSheet::event(QEvent* e) {
+    // Files dropped on the sheet go into the folder it shows.
+    if (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove) {
+        QzIndexDrop::DragOver(static_cast<QDropEvent*>(e), GetContactSheetDocument());
+        return true;
+    }
+    if (e->type() == QEvent::Drop) {
+        QzIndexDrop::Drop(static_cast<QDropEvent*>(e), GetContactSheetDocument(), this);
+        return true;
+    }
     if (e->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(e);
         const int32_t key = KeyAt(help->pos());

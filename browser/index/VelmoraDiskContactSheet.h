@@ -72,6 +72,8 @@ public:
     };
     static void SetColumnSettings(ColumnSettings settings);
 
+    VelmoraDiskContactSheetTable();
+
     std::vector<int> GetColumnTypes() const override;
     void OnColumnRemoved(int type) override;
     // The context menu of the row at point, or of the table below the rows.
@@ -80,4 +82,8 @@ public:
     int32_t KeyAtPoint(QPoint point) const;
     // The chosen columns changed: the table is built again from them.
     bool OnMessage(unsigned message, uintptr_t wParam, intptr_t lParam, intptr_t* result) override;
+
+protected:
+    // Files dropped on the table go into the folder it shows.
+    bool event(QEvent* e) override;
 };

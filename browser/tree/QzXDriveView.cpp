@@ -2,22 +2,35 @@
 
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QDrag>
+#include <QDragEnterEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QProgressDialog>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStorageInfo>
 #include <QStyle>
+#include <QUrl>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "browser/QzBrowserText.h"
+#include "browser/QzMessageBoxPrompter.h"
+#include "browser/rename/QzRenameNames.h"
 #include "browser/tree/QzXDiskTreeDoc.h"
 #include "framework/controls/QzMessageBox.h"
+#include "platform/shell/QzFileOperations.h"
 #include "platform/shell/QzFolderListing.h"
 #include "platform/shell/QzFolderWatcher.h"
 #include "platform/shell/QzMountWatcher.h"
@@ -55,6 +68,76 @@ QStyle::StandardPixmap IconOf(int kind) {
     default:
         return QStyle::SP_DriveHDIcon;
     }
+}
+
+// Some write bit set: root may write anywhere, so the bits are what tell a
+// folder the user means to keep unchanged.
+bool HasWriteBits(const QString& path) {
+    struct stat info {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 &&
+           (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
+// The text with its %1 replaced by hand: a path may hold '%'.
+QString WithPath(unsigned id, const QString& path) {
+    QString text = QzBrowserText(id);
+    const int at = int(text.indexOf(QStringLiteral("%1")));
+    if (at >= 0) text.replace(at, 2, path);
+    return text;
+}
+
+QMessageBox::StandardButton ShowTreeMessage(QWidget* owner, const QString& text,
+                                            QMessageBox::Icon icon,
+                                            QMessageBox::StandardButtons buttons) {
+    QzMessageBoxRequest request;
+    request.owner = owner;
+    request.title = QzGetMessageCaption();
+    request.text = text;
+    request.icon = icon;
+    request.buttons = buttons;
+    return QzMessageBox(request);
+}
+
+// The local files of a drag, empty when it carries none.
+QStringList LocalPathsOf(const QMimeData* data) {
+    QStringList paths;
+    if (!data || !data->hasUrls()) return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    return paths;
+}
+
+// The questions of a drop go to the message boxes; between steps the
+// progress dialog gets its events, and its Cancel ends the transfer.
+class DropPrompter : public QzShellPrompter
+{
+public:
+    explicit DropPrompter(QWidget* owner)
+        : progress_(QzBrowserText(kIdsDropProgress), QObject::tr("Cancel"), 0, 0, owner) {
+        progress_.setWindowModality(Qt::WindowModal);
+        progress_.setMinimumDuration(500);
+        progress_.setValue(0);
+    }
+    bool Ask(Question question, const std::string& path) override {
+        return boxes_.Ask(question, path);
+    }
+    bool Continue(int) override {
+        QCoreApplication::processEvents();
+        return !progress_.wasCanceled();
+    }
+
+private:
+    QProgressDialog progress_;
+    QzMessageBoxPrompter boxes_;
+};
+
+// Folders whose loss would break the system; dragging one takes Control.
+bool IsSystemFolder(const QString& path) {
+    const QString clean = QDir::cleanPath(path);
+    for (const char* system : {"/", "/usr", "/etc", "/boot", "/var"})
+        if (clean == QLatin1String(system)) return true;
+    return clean == QDir::cleanPath(QDir::homePath());
 }
 
 }  // namespace
@@ -108,6 +191,28 @@ QzXDriveView::QzXDriveView(QWidget* parent, QzXDiskTreeDoc* document)
     AddUpdateCommandUI(kCmdParentFolder, [this](QzCmdUI* ui) {
         ui->Enable(currentIndex().isValid() && KindOf(currentIndex()) != kRootKind);
     });
+
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDropIndicatorShown(false);
+    setDragDropMode(QAbstractItemView::DragDrop);
+
+    editTimer_.setSingleShot(true);
+    // A coarse timer may fire 5 % early, inside the pause meant to keep a
+    // following click from ending the edit.
+    editTimer_.setTimerType(Qt::PreciseTimer);
+    editTimer_.setInterval(kNewFolderEditDelayMs);
+    connect(&editTimer_, &QTimer::timeout, this, [this] { BeginRenameFolder(); });
+    AddCommand(kCmdNewFolder, [this] { NewFolder(); });
+    AddUpdateCommandUI(kCmdNewFolder,
+                       [this](QzCmdUI* ui) { ui->Enable(CanMakeFolderIn(contextItem_)); });
+    AddCommand(kCmdDeleteFolder, [this] { DeleteFolder(); });
+    AddUpdateCommandUI(kCmdDeleteFolder,
+                       [this](QzCmdUI* ui) { ui->Enable(CanChangeFolder(contextItem_, true)); });
+    AddCommand(kCmdRenameFolder, [this] { BeginRenameFolder(); });
+    AddUpdateCommandUI(kCmdRenameFolder,
+                       [this](QzCmdUI* ui) { ui->Enable(CanChangeFolder(contextItem_, false)); });
 }
 
 QzXDriveView::~QzXDriveView() {
@@ -495,4 +600,304 @@ void QzXDriveView::mouseReleaseEvent(QMouseEvent* event) {
 void QzXDriveView::focusOutEvent(QFocusEvent* event) {
     pressSelecting_ = false;
     QTreeView::focusOutEvent(event);
+}
+
+bool QzXDriveView::CanMakeFolderIn(const QModelIndex& index) const {
+    const int kind = KindOf(index);
+    const QString path = PathOf(index);
+    if (path.isEmpty() || kind == kRootKind || kind == kPlaceholderKind) return false;
+    if (kind == int(QzVolumeKind::CdRom) || !IsDriveReady(index)) return false;
+    QModelIndex volume = index;
+    while (volume.isValid() && KindOf(volume) == kFolderKind) volume = volume.parent();
+    if (KindOf(volume) == int(QzVolumeKind::CdRom)) return false;
+    if (kind != kFolderKind) return HasWriteBits(path) && !QStorageInfo(path).isReadOnly();
+    return IsPlainFolder(path);
+}
+
+bool QzXDriveView::CanChangeFolder(const QModelIndex& index, bool needWritable) const {
+    // Volumes are mount points: they are neither renamed nor deleted here.
+    if (KindOf(index) != kFolderKind) return false;
+    const QString path = PathOf(index);
+    if (path.isEmpty() || !IsDriveReady(index) || !IsPlainFolder(path)) return false;
+    QModelIndex volume = index;
+    while (volume.isValid() && KindOf(volume) == kFolderKind) volume = volume.parent();
+    if (KindOf(volume) == int(QzVolumeKind::CdRom)) return false;
+    return !needWritable || HasWriteBits(path);
+}
+
+QString QzXDriveView::NewFolder() {
+    QStandardItem* parent = ItemOf(contextItem_);
+    if (!parent || !CanMakeFolderIn(contextItem_)) return QString();
+    const QString folder = PathOf(contextItem_);
+    const QString base = QzBrowserText(kIdsNewFolderName);
+    QString name = base;
+    // A dangling link takes its name too.
+    for (int n = 1; QFileInfo(ChildPath(folder, name)).exists() ||
+                    QFileInfo(ChildPath(folder, name)).isSymLink();
+         ++n)
+        name = base + QStringLiteral(" (%1)").arg(n);
+    const QString path = ChildPath(folder, name);
+    if (!QDir(folder).mkdir(name)) {
+        ShowTreeMessage(this, WithPath(kIdsFolderNotCreated, path), QMessageBox::Critical,
+                        QMessageBox::Ok);
+        return QString();
+    }
+    ExpectOwnNewFolder();
+    QStandardItem* child = nullptr;
+    if (isExpanded(parent->index()) && parent->rowCount() > 0 &&
+        KindOf(parent->child(0)->index()) != kPlaceholderKind) {
+        child = NewFolderItem(name, path);
+        InsertSorted(parent, child);
+    } else {
+        // Expanding reads the folder, the new one with it.
+        expand(parent->index());
+        for (int row = 0; row < parent->rowCount() && !child; ++row)
+            if (parent->child(row)->text() == name) child = parent->child(row);
+    }
+    if (child) {
+        // Selected without opening: the new folder is empty, and its name
+        // is about to change.
+        const bool pressing = pressSelecting_;
+        pressSelecting_ = true;
+        setCurrentIndex(child->index());
+        pressSelecting_ = pressing;
+        openTimer_.stop();
+        scrollTo(child->index());
+        contextItem_ = child->index();
+        editTimer_.start();
+    }
+    return path;
+}
+
+bool QzXDriveView::DeleteFolder() {
+    if (!CanChangeFolder(contextItem_, true)) return false;
+    const QPersistentModelIndex item = contextItem_;
+    const QString path = PathOf(item);
+    if (ShowTreeMessage(this, WithPath(kIdsDeleteFolderAsk, path), QMessageBox::Question,
+                        QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return false;
+    // The watches let go of the folder before it goes.
+    watcher_->WatchSelected(QString());
+    watcher_->UnwatchFolder(path);
+    QzMessageBoxPrompter boxes;
+    QzFileOperations operations(prompter_ ? prompter_ : &boxes);
+    if (operations.Trash(QFile::encodeName(path).toStdString()) != QzFileOperations::kOk) {
+        if (item.isValid()) watcher_->WatchSelected(PathOf(currentIndex()));
+        return false;
+    }
+    if (!item.isValid()) return true;
+    const QModelIndex parent = item.parent();
+    RemoveItem(ItemOf(item));
+    contextItem_ = parent;
+    if (parent.isValid()) {
+        RefreshChildren(ItemOf(parent), PathOf(parent));
+        SelectAndOpen(parent);
+    }
+    return true;
+}
+
+void QzXDriveView::BeginRenameFolder() {
+    editTimer_.stop();
+    QStandardItem* item = ItemOf(contextItem_);
+    if (!item || !CanChangeFolder(contextItem_, false)) return;
+    editing_ = contextItem_;
+    item->setEditable(true);
+    edit(contextItem_);
+}
+
+void QzXDriveView::commitData(QWidget* editor) {
+    // The model's text changes only through the rename, which waits until
+    // the editor is closed: it moves the item to its new sorted place.
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) editedName_ = line->text();
+}
+
+void QzXDriveView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    const QPersistentModelIndex item = editing_;
+    if (QStandardItem* edited = ItemOf(item)) edited->setEditable(false);
+    editing_ = QPersistentModelIndex();
+    QTreeView::closeEditor(editor, hint);
+    const std::optional<QString> name = std::move(editedName_);
+    editedName_.reset();
+    if (name && item.isValid() && *name != item.data(Qt::DisplayRole).toString())
+        RenameFolder(item, *name);
+}
+
+bool QzXDriveView::RenameFolder(const QModelIndex& index, const QString& name) {
+    QStandardItem* item = ItemOf(index);
+    if (!item || KindOf(index) != kFolderKind) return false;
+    const QString oldPath = PathOf(index);
+    const QString folder = QFileInfo(oldPath).path();
+    const QString newPath = ChildPath(folder, name);
+    if (newPath == oldPath) return true;
+    bool renamed = false;
+    if (QzIsValidFileName(name)) {
+        // Never onto another name's file or folder, not even an empty
+        // folder, which a plain rename would quietly replace.
+        QzShellNoPrompter nobody;
+        QzFileOperations operations(prompter_ ? prompter_ : &nobody);
+        renamed = operations.RenameNoReplace(QFile::encodeName(oldPath).toStdString(),
+                                             QFile::encodeName(newPath).toStdString()) ==
+                  QzFileOperations::kOk;
+    }
+    if (!renamed) {
+        ShowTreeMessage(this, WithPath(kIdsFolderRenameRefused, newPath), QMessageBox::Warning,
+                        QMessageBox::Ok);
+        return false;
+    }
+    ExpectOwnNewFolder();
+    const bool selected = currentIndex() == index;
+    const bool wasExpanded = isExpanded(index);
+    // Selection changes below are the program's own: nothing opens from them.
+    const bool pressing = pressSelecting_;
+    pressSelecting_ = true;
+    // Collapsing lets go of the old folder's watch and children; they are
+    // read again under the new path.
+    collapse(index);
+    item->setText(name);
+    Repath(item, newPath);
+    // The label's new place among its sorted siblings.
+    if (QStandardItem* parent = item->parent()) {
+        const QList<QStandardItem*> row = parent->takeRow(item->row());
+        item = row.first();
+        InsertSorted(parent, item);
+        if (selected) setCurrentIndex(item->index());
+    }
+    if (wasExpanded) expand(item->index());
+    pressSelecting_ = pressing;
+    if (selected) {
+        watcher_->WatchSelected(newPath);
+        OpenSelectedFolder(newPath, false);
+    }
+    return true;
+}
+
+void QzXDriveView::Repath(QStandardItem* item, const QString& path) {
+    item->setData(path, kPathRole);
+    for (int row = 0; row < item->rowCount(); ++row) {
+        QStandardItem* child = item->child(row);
+        if (KindOf(child->index()) == kFolderKind) Repath(child, ChildPath(path, child->text()));
+    }
+}
+
+QModelIndex QzXDriveView::DropTargetAt(QPoint point) const {
+    const QModelIndex index = indexAt(point);
+    const int kind = KindOf(index);
+    if (!index.isValid() || kind == kRootKind || kind == kPlaceholderKind) return QModelIndex();
+    if (PathOf(index).isEmpty() || !IsDriveReady(index)) return QModelIndex();
+    return index;
+}
+
+void QzXDriveView::startDrag(Qt::DropActions) {
+    const QModelIndex index = currentIndex();
+    const int kind = KindOf(index);
+    if (!index.isValid() || kind == kRootKind || kind == kPlaceholderKind) return;
+    if (!IsDriveReady(index)) return;
+    const QString path = PathOf(index);
+    if (IsSystemFolder(path) && !(QGuiApplication::keyboardModifiers() & Qt::ControlModifier)) {
+        ShowTreeMessage(this, WithPath(kIdsSystemFolderDrag, path), QMessageBox::Warning,
+                        QMessageBox::Ok);
+        return;
+    }
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(path)});
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+    // The press that began the drag never sees its release: the folder it
+    // selected opens after the pause, as one chosen with the keys would.
+    if (pressSelecting_) {
+        pressSelecting_ = false;
+        if (currentIndex().isValid()) {
+            newSelection_ = currentIndex();
+            openTimer_.start();
+        }
+    }
+}
+
+void QzXDriveView::dragEnterEvent(QDragEnterEvent* event) {
+    if (LocalPathsOf(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void QzXDriveView::dragMoveEvent(QDragMoveEvent* event) {
+    const QPoint at = event->position().toPoint();
+    const QModelIndex target = DropTargetAt(at);
+    const QStringList paths = LocalPathsOf(event->mimeData());
+    // Near the edges the tree scrolls a line, so that hidden folders can be
+    // reached.
+    if (at.y() < autoScrollMargin())
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    else if (at.y() > viewport()->height() - autoScrollMargin())
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    const Qt::DropAction action =
+        target.isValid() ? QzFolderTransfer::ChooseAction(
+                               paths, PathOf(target), event->possibleActions(), event->modifiers())
+                         : Qt::IgnoreAction;
+    if (action == Qt::IgnoreAction) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(action);
+    event->accept();
+}
+
+void QzXDriveView::dragLeaveEvent(QDragLeaveEvent* event) {
+    pressSelecting_ = false;
+    event->accept();
+}
+
+void QzXDriveView::dropEvent(QDropEvent* event) {
+    const QModelIndex target = DropTargetAt(event->position().toPoint());
+    const QStringList paths = LocalPathsOf(event->mimeData());
+    const Qt::DropAction action =
+        target.isValid() ? QzFolderTransfer::ChooseAction(
+                               paths, PathOf(target), event->possibleActions(), event->modifiers())
+                         : Qt::IgnoreAction;
+    // A folder dropped on itself, inside itself or on its own parent has
+    // nowhere new to go.
+    bool pointless = true;
+    for (const QString& path : paths)
+        if (!QzFolderTransfer::IsPointless(path, PathOf(target))) pointless = false;
+    if (action == Qt::IgnoreAction || pointless) {
+        QApplication::beep();
+        event->ignore();
+        return;
+    }
+    DropPaths(paths, target, action);
+    // The drag's source is told a copy: the files are where the tree put
+    // them, and a source that deletes its own after a move would lose them.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+QzFolderTransfer::Outcome QzXDriveView::DropPaths(const QStringList& paths,
+                                                  const QModelIndex& target,
+                                                  Qt::DropAction action) {
+    const QPersistentModelIndex into = target;
+    const QString folder = PathOf(target);
+    QzFolderTransfer::Outcome outcome;
+    {
+        std::unique_ptr<DropPrompter> progress;
+        QzShellPrompter* prompter = prompter_;
+        if (!prompter) {
+            progress = std::make_unique<DropPrompter>(this);
+            prompter = progress.get();
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        outcome = QzFolderTransfer(prompter).Run(paths, folder, action == Qt::MoveAction);
+        QApplication::restoreOverrideCursor();
+    }
+    // The folders as they are now, without waiting for the watches.
+    QStandardItem* root = GetRootItem();
+    for (int row = 0; root && row < root->rowCount(); ++row)
+        if (IsDriveReady(root->child(row)->index())) RescanSubtree(root->child(row));
+    if (QStandardItem* item = ItemOf(into)) RefreshChildren(item, folder);
+    const QStringList leftAlone = outcome.skipped + outcome.failed;
+    if (!leftAlone.isEmpty())
+        ShowTreeMessage(this, WithPath(kIdsDropLeftAlone, leftAlone.first()), QMessageBox::Warning,
+                        QMessageBox::Ok);
+    return outcome;
 }

@@ -17,13 +17,16 @@
 #include <QTreeView>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "browser/tree/QzFolderTransfer.h"
 #include "platform/shell/QzVolumes.h"
 #include "platform/ui/QzCmdTarget.h"
 #include "resources/QzMenuIds.h"
 
 class QStandardItem;
+class QzShellPrompter;
 class QStandardItemModel;
 class QzFolderWatcher;
 class QzMountWatcher;
@@ -37,11 +40,18 @@ public:
     static constexpr unsigned kCmdOpenFolder = 658;
     static constexpr unsigned kCmdOpenContextFolder = 33561;
     static constexpr unsigned kCmdParentFolder = 691;
+    // The folder commands, acting on the folder last right-clicked.
+    static constexpr unsigned kCmdNewFolder = 650;
+    static constexpr unsigned kCmdDeleteFolder = 659;
+    static constexpr unsigned kCmdRenameFolder = 687;
     // The context menu of a folder.
     static constexpr int kContextMenu = kMenuDriveTreeContext;
 
     static constexpr int kOpenDelayMs = 500;
     static constexpr int kRefreshDelayMs = 1000;
+    // A new folder's label opens for editing after this pause, so that the
+    // click that may follow the command does not end the edit at once.
+    static constexpr int kNewFolderEditDelayMs = 1500;
     // Item data: the folder's path (empty for the top item and for the
     // placeholders that only make the expand button appear) and its kind.
     static constexpr int kPathRole = Qt::UserRole + 1;
@@ -92,6 +102,35 @@ public:
     // not news.
     void ExpectOwnNewFolder();
 
+    // Makes a folder in the context item's folder under the first free name
+    // of "New Folder", "New Folder (1)", ...; selects it without opening it
+    // and starts editing its label after the pause. The new folder's path,
+    // empty when none could be made (the user was told).
+    QString NewFolder();
+    // Moves the context item's folder to the trash after the user agreed;
+    // where the trash cannot take it, the prompter is asked before deleting
+    // for good. The parent is then selected and opened.
+    bool DeleteFolder();
+    // Starts editing the context item's label; the end of the edit renames
+    // the folder (RenameFolder).
+    void BeginRenameFolder();
+    // Renames the folder of item to name in its own folder, never replacing
+    // anything there (an empty folder included); a refusal is shown with
+    // the new path. True when the folder has the new name.
+    bool RenameFolder(const QModelIndex& item, const QString& name);
+    // Copies or moves paths into the folder of target as action says, in
+    // one transfer with a progress dialog that can cancel it; the tree then
+    // shows the folders as they now are. Items left alone are reported.
+    QzFolderTransfer::Outcome DropPaths(const QStringList& paths, const QModelIndex& target,
+                                        Qt::DropAction action);
+    // The folder item a drop at point would go into; invalid for the top
+    // item, placeholders and drives without a medium.
+    QModelIndex DropTargetAt(QPoint point) const;
+
+    // Who answers the trash's question (the message boxes unless set); not
+    // owned.
+    void SetPrompter(QzShellPrompter* prompter) { prompter_ = prompter; }
+
     QzFolderWatcher* GetFolderWatcher() const { return watcher_; }
     QzMountWatcher* GetMountWatcher() const { return mounts_; }
     QStandardItem* GetRootItem() const;
@@ -106,6 +145,17 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // The label edit ends here: the folder is renamed, and the label takes
+    // the new name only when the rename succeeded.
+    void commitData(QWidget* editor) override;
+    // Folders are dragged out as file lists; files and folders dropped on a
+    // folder are copied or moved into it.
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     void BuildDriveList();
@@ -131,6 +181,11 @@ private:
     QStandardItem* ItemOf(const QModelIndex& index) const;
     void RemoveItem(QStandardItem* item);
     static int KindOf(const QModelIndex& index);
+    // What the folder commands may do with the context item.
+    bool CanMakeFolderIn(const QModelIndex& index) const;
+    bool CanChangeFolder(const QModelIndex& index, bool needWritable) const;
+    // Gives item and the items below it the paths under path.
+    void Repath(QStandardItem* item, const QString& path);
 
     QzXDiskTreeDoc* document_;
     std::unique_ptr<QzXDiskTreeDoc> ownDocument_;
@@ -144,5 +199,9 @@ private:
     QString currentFolder_;
     QPersistentModelIndex newSelection_;
     QPersistentModelIndex contextItem_;
+    QPersistentModelIndex editing_;      // the item whose label is being edited
+    std::optional<QString> editedName_;  // the edit's text, once committed
+    QTimer editTimer_;
+    QzShellPrompter* prompter_ = nullptr;
     bool pressSelecting_ = false;
 };

@@ -18,55 +18,13 @@
 #include "platform/ui/QzContextMenu.h"
 #include "resources/QzStringIds.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/browser/tree/DriveViewTestSupport.h"
 #include "tests/support/TestTempDir.h"
 
 namespace {
 
-void EnsureTreeApplication() {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "drive_tree";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);  // lives as long as the test program
-}
-
-// A tree over one volume in a temporary folder, recording every folder it
-// opens with the time since the recording began.
-class TreeFixture
-{
-public:
-    TestTempDir disk;
-    QString root;
-    QzXDriveView view;
-    std::vector<QString> opened;
-    std::vector<qint64> openedAt;
-    QElapsedTimer clock;
-    int builds = 0;
-
-    explicit TreeFixture(QzVolumeKind kind = QzVolumeKind::Fixed)
-        : root(QString::fromStdString(disk.path())) {
-        view.resize(300, 600);
-        view.SetVolumeSource([this, kind] {
-            ++builds;
-            return std::vector<QzVolume>{{root, QStringLiteral("Disk (%1)").arg(root), kind}};
-        });
-        view.GetDocument()->SetOpenHandler([this](const QString& folder, bool) {
-            opened.push_back(folder);
-            openedAt.push_back(clock.elapsed());
-        });
-        view.show();
-        clock.start();
-    }
-    void MakeFolders(std::initializer_list<const char*> names) {
-        for (const char* name : names) ASSERT_TRUE(QDir(root).mkpath(QLatin1String(name)));
-    }
-    QStandardItem* Volume() const { return view.GetRootItem()->child(0); }
-    QStringList ChildTexts(QStandardItem* item) const {
-        QStringList texts;
-        for (int row = 0; row < item->rowCount(); ++row) texts << item->child(row)->text();
-        return texts;
-    }
-};
+using drive_tree_test::EnsureTreeApplication;
+using drive_tree_test::TreeFixture;
 
 TEST(DriveViewTest, TheTopItemListsTheVolumesWithTheirTextsAndPaths) {
     EnsureTreeApplication();
@@ -280,7 +238,8 @@ TEST(DriveViewTest, TheContextMenuActsOnTheFolderRightClicked) {
     QTest::mouseClick(tree.view.viewport(), Qt::RightButton, {}, onA.center());
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].menu, QStringLiteral("TreeMenu611"));
-    EXPECT_EQ(shown[0].enabled, (QStringList{"&Open", "&Up One Level"}));
+    EXPECT_EQ(shown[0].enabled,
+              (QStringList{"&Open", "&Up One Level", "&New Folder", "Rena&me", "&Delete"}));
     EXPECT_EQ(tree.view.GetContextItem(), a->index());
     EXPECT_EQ(tree.view.currentIndex(), b->index());
     // Beside the items: no item, no menu.

@@ -1,0 +1,156 @@
+#include "browser/index/QzIndexDrop.h"
+
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QUrl>
+#include <memory>
+
+#include "browser/QzBrowserText.h"
+#include "browser/QzMessageBoxPrompter.h"
+#include "browser/index/VelmoraDiskContactSheetDocument.h"
+#include "framework/controls/QzMessageBox.h"
+#include "resources/QzStringIds.h"
+
+namespace {
+
+QzShellPrompter* g_indexDropPrompter = nullptr;
+
+bool IsPlainFile(const QString& path) {
+    struct stat info {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool IsFolder(const QString& path) {
+    struct stat info {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+QStringList LocalFilesOfDrag(const QMimeData* data) {
+    QStringList paths;
+    if (!data || !data->hasUrls()) return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    return paths;
+}
+
+// The folder a disk index shows; empty for a find result or another index.
+QString LocationOf(QzXContactSheetDocument* document) {
+    auto* disk = dynamic_cast<VelmoraDiskContactSheetDocument*>(document);
+    if (!disk || disk->ShowsFindResult()) return QString();
+    const QString location = disk->GetLocation();
+    return IsFolder(location) ? location : QString();
+}
+
+// Message boxes for questions; a progress dialog whose Cancel ends the drop.
+class IndexDropProgress : public QzShellPrompter
+{
+public:
+    explicit IndexDropProgress(QWidget* owner)
+        : progress_(QzBrowserText(kIdsDropProgress), QObject::tr("Cancel"), 0, 0, owner) {
+        progress_.setWindowModality(Qt::WindowModal);
+        progress_.setMinimumDuration(500);
+        progress_.setValue(0);
+    }
+    bool Ask(Question question, const std::string& path) override {
+        return boxes_.Ask(question, path);
+    }
+    bool Continue(int) override {
+        QCoreApplication::processEvents();
+        return !progress_.wasCanceled();
+    }
+
+private:
+    QProgressDialog progress_;
+    QzMessageBoxPrompter boxes_;
+};
+
+}  // namespace
+
+QStringList QzIndexDrop::FilesOf(const QStringList& paths) {
+    QStringList files;
+    for (const QString& path : paths) {
+        if (IsPlainFile(path)) {
+            files << path;
+        } else if (IsFolder(path)) {
+            const QDir folder(path);
+            for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden, QDir::Name))
+                if (IsPlainFile(folder.filePath(name))) files << folder.filePath(name);
+        }
+    }
+    return files;
+}
+
+Qt::DropAction QzIndexDrop::ChooseAction(const QStringList& paths, const QString& location,
+                                         Qt::DropActions offered, Qt::KeyboardModifiers keys) {
+    if (location.isEmpty()) return Qt::IgnoreAction;
+    const QStringList files = FilesOf(paths);
+    if (files.isEmpty()) return Qt::IgnoreAction;
+    return QzFolderTransfer::ChooseAction(files, location, offered, keys);
+}
+
+QzFolderTransfer::Outcome QzIndexDrop::Run(const QStringList& paths, const QString& location,
+                                           Qt::DropAction action, QzShellPrompter* prompter) {
+    return QzFolderTransfer(prompter).Run(FilesOf(paths), location, action == Qt::MoveAction);
+}
+
+void QzIndexDrop::DragOver(QDropEvent* event, QzXContactSheetDocument* document) {
+    const Qt::DropAction action =
+        ChooseAction(LocalFilesOfDrag(event->mimeData()), LocationOf(document),
+                     event->possibleActions(), event->modifiers());
+    if (action == Qt::IgnoreAction) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(action);
+    event->accept();
+}
+
+bool QzIndexDrop::Drop(QDropEvent* event, QzXContactSheetDocument* document, QWidget* owner) {
+    const QStringList paths = LocalFilesOfDrag(event->mimeData());
+    const QString location = LocationOf(document);
+    const Qt::DropAction action =
+        ChooseAction(paths, location, event->possibleActions(), event->modifiers());
+    if (action == Qt::IgnoreAction) {
+        event->ignore();
+        return false;
+    }
+    QzFolderTransfer::Outcome outcome;
+    {
+        std::unique_ptr<IndexDropProgress> progress;
+        QzShellPrompter* prompter = g_indexDropPrompter;
+        if (!prompter) {
+            progress = std::make_unique<IndexDropProgress>(owner);
+            prompter = progress.get();
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        outcome = Run(paths, location, action, prompter);
+        QApplication::restoreOverrideCursor();
+    }
+    document->Refresh();
+    const QStringList leftAlone = outcome.skipped + outcome.failed;
+    if (!leftAlone.isEmpty()) {
+        QzMessageBoxRequest request;
+        request.owner = owner;
+        request.title = QzGetMessageCaption();
+        QString text = QzBrowserText(kIdsDropLeftAlone);
+        const int at = int(text.indexOf(QStringLiteral("%1")));
+        if (at >= 0) text.replace(at, 2, leftAlone.first());
+        request.text = text;
+        request.icon = QMessageBox::Warning;
+        QzMessageBox(request);
+    }
+    // The source is told a copy: it must not delete what it gave.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
+void QzIndexDrop::SetPrompter(QzShellPrompter* prompter) { g_indexDropPrompter = prompter; }
