@@ -7,8 +7,11 @@
 #include "browser/index/QzXContactSheetDocument.h"
 #include "browser/printing/QzXLayoutPrint.h"
 #include "core/tiled/QzXTmmImage.h"
+#include "framework/app/QzXApplication.h"
 #include "framework/drawing/QzDrawConstants.h"
 #include "framework/drawing/QzXDisplayContext.h"
+#include "framework/drawing/QzXPrintDC.h"
+#include "framework/printing/QzXPrintDialog.h"
 #include "framework/text/QzXFontInfo.h"
 #include "imagefiles/docfiles/QzXImageDocFile.h"
 #include "platform/broker/QzXCatalogServer.h"
@@ -272,4 +275,56 @@ int QzXPrintContactSheetLayout(QzXContactSheetDocument* document, const std::vec
     default:
         return kSheetPrintFailure;
     }
+}
+
+std::vector<int32_t> QzXSheetPrintKeys(QzXContactSheetDocument* document, bool* selection) {
+    std::vector<int32_t> keys;
+    const bool selected = document && document->GetSelectionCount() > 0;
+    for (int position = 0; document && position < document->GetCount(); ++position) {
+        const int32_t key = document->GetKeyAt(position);
+        if (!selected || document->IsSelected(key)) keys.push_back(key);
+    }
+    if (selection) *selection = selected;
+    return keys;
+}
+
+bool QzXSheetIsPrintable(int32_t key) { return SheetPictureFile(key) != nullptr; }
+
+int QzXPrintContactSheet(QzXContactSheetDocument* document, QzXPrintDialog& dialog,
+                         const std::function<QzXContactSheetPrintOptions()>& options) {
+    if (QzXApplication* app = QzXApplication::Get()) {
+        // The printer may have been set up since the last question.
+        app->SetPrinterCheckStale();
+        if (!app->HasDefaultPrinter()) return -1;
+    }
+    bool selection = false;
+    const std::vector<int32_t> keys = QzXSheetPrintKeys(document, &selection);
+    int count = 0;
+    QzXImageDocFile* first = nullptr;
+    for (int32_t key : keys)
+        if (QzXImageDocFile* file = SheetPictureFile(key)) {
+            if (!first) first = file;
+            ++count;
+        }
+    if (count == 0) return -1;
+    if (count == 1) {
+        int16_t dpi[2] = {0, 0};
+        first->GetResolution(1, dpi);
+        dialog.SetPictureSize(first->GetWidth(), first->GetHeight(), dpi[0]);
+    }
+    if (!dialog.DoModal(count, selection ? 1 : 0)) return -1;
+    QzXPrintDC* dc = dialog.GetPrintDC();
+    if (!dc) return -1;
+    const QzString title(document ? document->GetTitleText() : QzString());
+    if (dc->StartDoc(&title) != kQzPrintOk) return kSheetPrintFailure;
+    int status = kSheetPrintFailure;
+    try {
+        status = QzXPrintContactSheetLayout(document, keys, dc,
+                                            options ? options() : QzXContactSheetPrintOptions{});
+    } catch (...) {
+        status = kSheetPrintFailure;
+    }
+    // A failed job is abandoned rather than half printed.
+    if (dc->EndDoc(status != 0 ? 1 : 0) != kQzPrintOk && status == 0) status = kSheetPrintFailure;
+    return status;
 }

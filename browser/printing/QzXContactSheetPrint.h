@@ -7,12 +7,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/base/QzRect.h"
 
 class QzXContactSheetDocument;
 class QzXDisplayContext;
+class QzXPrintDialog;
 
 struct QzXContactSheetPrintOptions {
     int layout = 2;  // 0 one picture a page, 1 captioned grid, 2 grid kinds
@@ -61,3 +63,19 @@ QzRect QzXFitInto(const QzRect& box, int pictureWidth, int pictureHeight);
 // document, by the layout of options. 0 or a status code.
 int QzXPrintContactSheetLayout(QzXContactSheetDocument* document, const std::vector<int32_t>& keys,
                                QzXDisplayContext* dc, const QzXContactSheetPrintOptions& options);
+
+// The keys a print command prints: the selection, or the whole display
+// order when nothing is selected (selection then false).
+std::vector<int32_t> QzXSheetPrintKeys(QzXContactSheetDocument* document,
+                                       bool* selection = nullptr);
+// Whether key is a picture that prints (a movie or a key without a file
+// does not).
+bool QzXSheetIsPrintable(int32_t key);
+
+// The framework's print command over dialog: nothing without a default
+// printer or a printable picture; one printable picture gives the dialog its
+// size; after OK the job prints with the layout options answers (asked once
+// the dialog has run) and is abandoned when the fill fails. 0 printed, -1
+// nothing printed, else the fill's status code.
+int QzXPrintContactSheet(QzXContactSheetDocument* document, QzXPrintDialog& dialog,
+                         const std::function<QzXContactSheetPrintOptions()>& options);

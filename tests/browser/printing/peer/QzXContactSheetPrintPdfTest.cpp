@@ -189,4 +189,80 @@ TEST_F(SheetLayouts, PrintedThroughTheDialogsPdfPrinter) {
     }
 }
 
+// A PDF printer on letter paper at 100 dpi in place of the system dialog;
+// counts how often the dialog ran.
+void PrintToPdf(const QString& pdf, int* runs) {
+    QzXPrintDialog::SetRunner([pdf, runs](QPrintDialog&, QPrinter& printer) {
+        ++*runs;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setResolution(100);
+        printer.setPageSize(QPageSize(QPageSize::Letter));
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Inch);
+        return int(QDialog::Accepted);
+    });
+}
+
+TEST_F(SheetLayouts, PrintCommandPrintsTheSelectionWithTheChosenLayout) {
+    if (QStandardPaths::findExecutable("pdfimages").isEmpty())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    IndexTest::FolderIndex index;
+    ASSERT_TRUE(index.Open(dir.path()));
+    QTemporaryDir out;
+    int runs = 0;
+    const QzXContactSheetPrintOptions onePerPage{.layout = 0, .pictureWidth = 2};
+    const auto options = [&] { return onePerPage; };
+
+    // The movie and the tall picture selected: one page, the picture 2 x 3
+    // inches; a single picture hands its size to the dialog.
+    const std::vector<int32_t> order = index.Order();
+    index.SelectKey(order[1]);
+    index.AddToSelection(order[2]);
+    const QString selected = out.filePath("selected.pdf");
+    PrintToPdf(selected, &runs);
+    {
+        QzXPrintDialog dialog;
+        EXPECT_EQ(QzXPrintContactSheet(&index, dialog, options), 0);
+        double width = 0, height = 0;
+        EXPECT_EQ(dialog.GetPictureSize(&width, &height), 1);
+        EXPECT_NEAR(width / height, 32.0 / 48, 1e-6);
+    }
+    EXPECT_EQ(runs, 1);
+    auto pages = PdfPictures(selected);
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(pages[1].size(), 1u);
+    EXPECT_NEAR(pages[1][0].first, 200, 8);
+    EXPECT_NEAR(pages[1][0].second, 300, 12);
+
+    // Only the movie: no dialog, nothing printed.
+    index.ClearSelection();
+    index.SelectKey(order[1]);
+    {
+        QzXPrintDialog dialog;
+        EXPECT_EQ(QzXPrintContactSheet(&index, dialog, options), -1);
+    }
+    EXPECT_EQ(runs, 1);
+
+    // Nothing selected: every picture, one a page.
+    index.ClearSelection();
+    const QString all = out.filePath("all.pdf");
+    PrintToPdf(all, &runs);
+    {
+        QzXPrintDialog dialog;
+        EXPECT_EQ(QzXPrintContactSheet(&index, dialog, options), 0);
+    }
+    EXPECT_EQ(PdfPictures(all).size(), 3u);
+
+    // A picture that cannot be read abandons the job with its code.
+    ImageFileTest::WriteFile(dir.Path("d.jpg"), "no picture any more");
+    const QString failed = out.filePath("failed.pdf");
+    PrintToPdf(failed, &runs);
+    {
+        QzXPrintDialog dialog;
+        const int status = QzXPrintContactSheet(&index, dialog, options);
+        EXPECT_NE(status, 0);
+        EXPECT_NE(status, -1);
+    }
+}
+
 }  // namespace
