@@ -53,16 +53,30 @@ QzXImageDocFile* SheetPictureFile(int32_t key) {
     return file && !file->IsMovie() ? file : nullptr;
 }
 
-// Decodes the picture of file at its own size; the catalog's thumbnail
-// thread keeps off the file meanwhile and starts again however the read
-// ends.
+// The catalog's thumbnail thread keeps off the files while a picture is
+// decoded here, and starts again however the decoding ends, a throw too.
+class SheetCatalogAsleep
+{
+public:
+    explicit SheetCatalogAsleep(QzXContactSheetDocument* document) : document_(document) {
+        if (document_) document_->SleepCatalog();
+    }
+    ~SheetCatalogAsleep() {
+        if (document_) document_->WakeUpCatalog();
+    }
+    SheetCatalogAsleep(const SheetCatalogAsleep&) = delete;
+    SheetCatalogAsleep& operator=(const SheetCatalogAsleep&) = delete;
+
+private:
+    QzXContactSheetDocument* document_;
+};
+
+// Decodes the picture of file at its own size.
 int SheetDecode(QzXContactSheetDocument* document, QzXImageDocFile* file, QzXTmmImage* picture) {
-    if (document) document->SleepCatalog();
-    int status = picture->Create(file->GetPixelMode(), file->GetWidth(), file->GetHeight(),
-                                 file->GetPalette());
-    if (status == 0) status = file->ReadImage(picture, nullptr);
-    if (document) document->WakeUpCatalog();
-    return status;
+    SheetCatalogAsleep asleep(document);
+    const int status = picture->Create(file->GetPixelMode(), file->GetWidth(), file->GetHeight(),
+                                       file->GetPalette());
+    return status != 0 ? status : file->ReadImage(picture, nullptr);
 }
 
 QzString SheetName(int32_t key) {
