@@ -12,6 +12,7 @@
 
 #include "browser/drag/QzDragOutData.h"
 #include "browser/index/QzXContactSheetDocument.h"
+#include "browser/printing/QzXContactSheetPrint.h"
 #include "core/filters/QzImagePipeline.h"
 #include "core/filters/QzSharpFilter.h"
 #include "core/filters/QzXFilteredImage.h"
@@ -19,6 +20,7 @@
 #include "core/views/QzXResizedImage.h"
 #include "framework/drawing/QzCursor.h"
 #include "framework/drawing/QzXDisplayContext.h"
+#include "framework/printing/QzXPrintDialog.h"
 #include "platform/broker/QzXCatalogServer.h"
 #include "platform/ui/QzChildFrame.h"
 #include "platform/ui/QzDC.h"
@@ -385,6 +387,22 @@ void QzXContactSheet::OnIdleEvent() {
 }
 
 // ---- the program's cells ----
+
+int QzXContactSheet::PrintContactSheet() {
+    std::unique_ptr<QzXPrintDialog> dialog = CreatePrintDialog();
+    if (!dialog) return -1;
+    return QzXPrintContactSheet(m_document, *dialog,
+                                [this, &dialog] { return GetPrintOptions(*dialog); });
+}
+
+std::unique_ptr<QzXPrintDialog> QzXContactSheet::CreatePrintDialog() {
+    return std::make_unique<QzXPrintDialog>();
+}
+
+QzXContactSheetPrintOptions QzXContactSheet::GetPrintOptions(const QzXPrintDialog& dialog) {
+    (void)dialog;
+    return QzXContactSheetPrintOptions{};
+}
 
 int32_t VelmoraContactSheet::KeyAt(QPoint point) const {
     QzXContactSheetDocument* document = GetContactSheetDocument();

@@ -23,6 +23,8 @@
 class QMimeData;
 class QzXContactSheetDocument;
 class QzXImage;
+class QzXPrintDialog;
+struct QzXContactSheetPrintOptions;
 
 class QzXContactSheet : public QzXView, public QzMContactSheetView
 {
@@ -74,6 +76,16 @@ public:
     // Runs the drag until the drop or cancel; the first move after a press
     // on a picture starts it.
     virtual void StartDragOut();
+
+    // ---- printing ----
+    // The framework's print command (the program's windows print through
+    // the application's own dialog instead): 0 printed, -1 nothing
+    // printed, else the job's status code.
+    int PrintContactSheet();
+    // The dialog the command runs. [the framework's]
+    virtual std::unique_ptr<QzXPrintDialog> CreatePrintDialog();
+    // The layout chosen in dialog after it ran. [the grid of four]
+    virtual QzXContactSheetPrintOptions GetPrintOptions(const QzXPrintDialog& dialog);
 
     // ---- cells ----
     virtual void SetCellSize(int option) { m_grid.SetCellSize(option); }
