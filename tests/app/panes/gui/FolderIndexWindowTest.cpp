@@ -365,7 +365,11 @@ TEST_F(FolderIndexWindow, ThumbnailsFillInWithoutInputWhileClicksAreAnswered) {
     const QPoint inCell((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
     const auto start = std::chrono::steady_clock::now();
     QTest::mouseClick(sheet, Qt::LeftButton, Qt::NoModifier, inCell);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+    // The click made no thumbnail; the time bound is loose because a loaded
+    // machine may take the process off its core for a while.
+    for (int i = 0; i < index->GetCount(); ++i)
+        EXPECT_EQ(QzCS_ThumbnailImage(index->GetKeyAt(i), 0), nullptr) << i;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     EXPECT_EQ(index->GetSelection(), std::vector<int32_t>{index->GetKeyAt(1)});
 
     // Cells fill in as thumbnails come: the waiting list only shrinks.

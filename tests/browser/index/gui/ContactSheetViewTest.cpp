@@ -160,7 +160,11 @@ TEST_F(ContactSheetView, MissingThumbnailsAreDrawnOnePerIdlePass) {
     QTest::mouseClick(&index.view, Qt::LeftButton, Qt::NoModifier, CellCentre(index.view, 2));
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(index.GetSelectionCount(), 1);
-    EXPECT_LT(took, std::chrono::milliseconds(50));
+    // The click drew no thumbnail: the waiting list is untouched. The time
+    // bound is loose because a loaded machine may take the process off its
+    // core for a while.
+    EXPECT_EQ(index.view.GetPendingKeys().size(), pendingAtFirst);
+    EXPECT_LT(took, std::chrono::milliseconds(500));
 
     // Let the server make them, then the idle passes work the list off.
     RunSheetIdle(index.view);
