@@ -190,11 +190,13 @@ bool QzIndexDrop::Drop(QDropEvent* event, QzXContactSheetDocument* document, QWi
             outcome = QzCameraDrop::Run(camera, location, prompter, owner);
             QApplication::restoreOverrideCursor();
         }
-        if (!outcome.taken) {
+        if (outcome.taken) document->Refresh();
+        // The source hears of the copies: a drop that copied nothing is no
+        // drop.
+        if (outcome.copied == 0) {
             event->ignore();
             return false;
         }
-        document->Refresh();
         event->setDropAction(Qt::CopyAction);
         event->accept();
         return true;

@@ -47,7 +47,7 @@ public:
     static void DragLeave(QWidget* view);
     // Runs a drop on owner's index of document, then refreshes the
     // document; true when the drop was taken. The program's own camera
-    // drags go through QzCameraDrop.
+    // drags go through QzCameraDrop, and are taken when a file was copied.
     static bool Drop(QDropEvent* event, QzXContactSheetDocument* document, QWidget* owner);
     // Who answers the questions of drops on the views; null: message boxes
     // with a progress dialog. Not owned.

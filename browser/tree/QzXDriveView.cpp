@@ -928,11 +928,13 @@ void QzXDriveView::dropEvent(QDropEvent* event) {
         const QzCameraDrop::Outcome outcome = QzCameraDrop::Run(camera, folder, prompter, this);
         QApplication::restoreOverrideCursor();
         progress.reset();
-        if (!outcome.taken) {
+        if (outcome.taken) RescanAfterDrop(into, folder);
+        // The source hears of the copies: a drop that copied nothing is no
+        // drop.
+        if (outcome.copied == 0) {
             event->ignore();
             return;
         }
-        RescanAfterDrop(into, folder);
         event->setDropAction(Qt::CopyAction);
         event->accept();
         return;

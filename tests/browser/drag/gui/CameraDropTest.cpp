@@ -272,7 +272,7 @@ TEST_F(CameraDropTest, AFolderThatCannotTakeThePicturesGetsNothing) {
         const DragSeen seen = DropOn(c.target, folder, drag.data.get(), all_);
         boxAnswer = QMessageBox::Ok;
         ::chmod(folder.c_str(), 0755);
-        EXPECT_FALSE(seen.answered == Qt::MoveAction);
+        EXPECT_FALSE(seen.dropped);
         ASSERT_EQ(boxes.size(), 1u);
         QString text = camera_index_test::Text(c.message);
         text.replace(QStringLiteral("%s"), QString::fromStdString(folder));
@@ -282,6 +282,39 @@ TEST_F(CameraDropTest, AFolderThatCannotTakeThePicturesGetsNothing) {
         EXPECT_EQ(NamesIn(folder).size(), c.readOnly ? 0u : 1u);
         EXPECT_EQ(ledger.Lost(), std::vector<std::string>{});
     }
+}
+
+// With the numbers of the target used up, the user may name another folder:
+// the pictures go there under its next numbers.
+TEST_F(CameraDropTest, UsedUpNumbersMayGoToAnotherFolder) {
+    AddFolderWithPictures("A", 2);
+    ConnectCamera();
+    settings["Name Setting"] = 1;
+    TestTempDir disk;
+    const std::string folder = disk.path() + "/target";
+    const std::string other = disk.path() + "/other";
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_directories(other);
+    WriteFileBytes(folder + "/P9999.JPG", "the last number");
+    WriteFileBytes(other + "/P0100.JPG", "another folder's picture");
+    ContentLedger ledger;
+    ledger.Record(disk.path(), disk.path() + "/no-trash");
+    std::vector<QString> offered;
+    VelmoraCameraContactSheetDocument::GetServices().chooseDestinationFolder =
+        [&offered, &other](QString* chosen) {
+            offered.push_back(*chosen);
+            *chosen = QString::fromStdString(other);
+            return true;
+        };
+    VelmoraCameraDrag drag;
+    MakeDrag(&drag);
+    EXPECT_TRUE(DropOn(Target::Table, folder, drag.data.get(), all_).dropped);
+    EXPECT_EQ(offered, std::vector<QString>{QString::fromStdString(folder)});
+    const camsim::Folder& a = Folder("A");
+    EXPECT_EQ(FileBytes(other + "/P0101.JPG"), AsBytes(a.pictures[0].data));
+    EXPECT_EQ(FileBytes(other + "/P0102.JPG"), AsBytes(a.pictures[1].data));
+    EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"P9999.JPG"});
+    EXPECT_EQ(ledger.Lost(), std::vector<std::string>{});
 }
 
 // The disk fills up during the first copy: that picture's downloaded file
@@ -302,7 +335,7 @@ TEST_F(CameraDropTest, ACopyThatFailsKeepsTheDownloadedFile) {
         MakeDrag(&drag);
         const QStringList downloaded = drag.source->ListedPaths();
         boxes.clear();
-        DropOn(target, folder, drag.data.get(), all_);
+        EXPECT_TRUE(DropOn(target, folder, drag.data.get(), all_).dropped);
         QzCameraDrop::SetShellSystem(nullptr);
         EXPECT_EQ(FileBytes(Std(downloaded[0])), AsBytes(a.pictures[0].data));
         EXPECT_FALSE(QFile::exists(downloaded[1]));
