@@ -101,15 +101,6 @@ QMessageBox::StandardButton ShowTreeMessage(QWidget* owner, const QString& text,
     return QzMessageBox(request);
 }
 
-// The local files of a drag, empty when it carries none.
-QStringList LocalPathsOf(const QMimeData* data) {
-    QStringList paths;
-    if (!data || !data->hasUrls()) return paths;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile()) paths << url.toLocalFile();
-    return paths;
-}
-
 // The questions of a drop go to the message boxes; between steps the
 // progress dialog gets its events, and its Cancel ends the transfer.
 class DropPrompter : public QzShellPrompter
@@ -939,7 +930,7 @@ void QzXDriveView::dropEvent(QDropEvent* event) {
         event->accept();
         return;
     }
-    const QStringList paths = LocalPathsOf(event->mimeData());
+    const QStringList paths = QzCameraDrop::NamedPaths(event->mimeData());
     const Qt::DropAction action = QzCameraDrop::Adjust(
         event->mimeData(),
         target.isValid() ? QzFolderTransfer::ChooseAction(

@@ -317,6 +317,25 @@ TEST_F(CameraDropTest, UsedUpNumbersMayGoToAnotherFolder) {
     EXPECT_EQ(ledger.Lost(), std::vector<std::string>{});
 }
 
+// Released over the tree's top item, a camera drag is refused without
+// fetching a picture.
+TEST_F(CameraDropTest, ADropOnTheTreesTopItemFetchesNothing) {
+    AddFolderWithPictures("A", 2);
+    ConnectCamera();
+    drive_tree_test::TreeFixture tree;
+    tree.view.SetPrompter(&prompter);
+    VelmoraCameraDrag drag;
+    MakeDrag(&drag);
+    const QPoint top = tree.view.visualRect(tree.view.GetRootItem()->index()).center();
+    const DragSeen seen = DragOnto(tree.view.viewport(), top, drag.data.get(), all_, false);
+    EXPECT_FALSE(seen.overAccepted);
+    QDropEvent dropped(QPointF(top), all_, drag.data.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(tree.view.viewport(), &dropped);
+    EXPECT_FALSE(dropped.isAccepted());
+    EXPECT_FALSE(drag.data->IsRendered());
+    for (const QString& file : drag.source->ListedPaths()) EXPECT_FALSE(QFile::exists(file));
+}
+
 // The disk fills up during the first copy: that picture's downloaded file
 // stays, the user is told where, and only the files copied are removed.
 TEST_F(CameraDropTest, ACopyThatFailsKeepsTheDownloadedFile) {
