@@ -384,3 +384,4 @@ constexpr unsigned kIdsDeleteFolderAsk = 65900;      // %1: the folder to move t
 constexpr unsigned kIdsDropLeftAlone = 65901;        // %1: the first item a drop left where it was
 constexpr unsigned kIdsSystemFolderDrag = 61486;     // %1: a system folder dragged without Control
 constexpr unsigned kIdsDropProgress = 65902;         // the progress of a drop
+constexpr unsigned kIdsCameraDropKept = 65921;  // %1: where downloaded pictures not copied stay

@@ -408,6 +408,9 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsSystemFolderDrag, "%1 is a system folder. Hold Ctrl to drag it."},
     {kIdsDropProgress, "Copying and moving files..."},
     {kIdsDeleteFolderAsk, "Move the folder %1 and everything in it to the trash?"},
+    {kIdsCameraDropKept,
+     "Not every picture from the camera could be copied. The downloaded files that were not "
+     "copied are kept in %1."},
 };
 
 constexpr QzResourceTable kTable = {kQzResourceTableVersion, sizeof(kStrings) / sizeof(kStrings[0]),

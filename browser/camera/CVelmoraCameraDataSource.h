@@ -66,6 +66,9 @@ public:
     // The progress the rendering reports to (null: the default context's).
     void SetProgress(QzProgress* progress) { progress_ = progress; }
     bool IsRendered() const { return rendered_; }
+    // The files of the drag; a drop target of the program tells it the
+    // folder they go to.
+    CDelayedCameraFileDropSource* GetSource() const { return source_; }
     int GetRenderResult() const { return result_; }
 
     QStringList formats() const override;

@@ -7,12 +7,14 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
+#include <QPainter>
 #include <QProgressDialog>
 #include <QUrl>
 #include <memory>
 
 #include "browser/QzBrowserText.h"
 #include "browser/QzMessageBoxPrompter.h"
+#include "browser/drag/QzCameraDrop.h"
 #include "browser/index/VelmoraDiskContactSheetDocument.h"
 #include "framework/controls/QzMessageBox.h"
 #include "resources/QzStringIds.h"
@@ -72,6 +74,43 @@ private:
     QzMessageBoxPrompter boxes_;
 };
 
+// The frame drawn over a view while a drag it would take is over it.
+class DropHighlightFrame : public QWidget
+{
+public:
+    explicit DropHighlightFrame(QWidget* view) : QWidget(view) {
+        setObjectName(QLatin1String(QzIndexDrop::kHighlightName));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QColor color = palette().color(QPalette::Active, QPalette::Highlight);
+        const int width = QzIndexDrop::kHighlightWidth;
+        const QRect all = rect();
+        painter.fillRect(QRect(0, 0, all.width(), width), color);
+        painter.fillRect(QRect(0, all.height() - width, all.width(), width), color);
+        painter.fillRect(QRect(0, 0, width, all.height()), color);
+        painter.fillRect(QRect(all.width() - width, 0, width, all.height()), color);
+    }
+};
+
+void ShowDropHighlight(QWidget* view, bool shown) {
+    if (!view) return;
+    auto* frame = view->findChild<DropHighlightFrame*>(QLatin1String(QzIndexDrop::kHighlightName),
+                                                       Qt::FindDirectChildrenOnly);
+    if (!shown) {
+        if (frame) frame->hide();
+        return;
+    }
+    if (!frame) frame = new DropHighlightFrame(view);
+    frame->setGeometry(view->rect());
+    frame->raise();
+    frame->show();
+}
+
 }  // namespace
 
 QStringList QzIndexDrop::FilesOf(const QStringList& paths) {
@@ -101,10 +140,25 @@ QzFolderTransfer::Outcome QzIndexDrop::Run(const QStringList& paths, const QStri
     return QzFolderTransfer(prompter).Run(FilesOf(paths), location, action == Qt::MoveAction);
 }
 
-void QzIndexDrop::DragOver(QDropEvent* event, QzXContactSheetDocument* document) {
-    const Qt::DropAction action =
-        ChooseAction(LocalFilesOfDrag(event->mimeData()), LocationOf(document),
-                     event->possibleActions(), event->modifiers());
+Qt::DropAction QzIndexDrop::ActionOf(const QDropEvent* event, QzXContactSheetDocument* document) {
+    const QMimeData* data = event->mimeData();
+    const QString location = LocationOf(document);
+    // The camera's files do not exist before the drop: the drag only names
+    // them.
+    if (QzCameraDrop::OwnDrag(data)) {
+        const bool any = !location.isEmpty() && !QzCameraDrop::NamedPaths(data).isEmpty();
+        return QzCameraDrop::Adjust(data, any ? Qt::CopyAction : Qt::IgnoreAction,
+                                    event->possibleActions());
+    }
+    return QzCameraDrop::Adjust(data,
+                                ChooseAction(LocalFilesOfDrag(data), location,
+                                             event->possibleActions(), event->modifiers()),
+                                event->possibleActions());
+}
+
+void QzIndexDrop::DragOver(QDropEvent* event, QzXContactSheetDocument* document, QWidget* view) {
+    const Qt::DropAction action = ActionOf(event, document);
+    ShowDropHighlight(view, action != Qt::IgnoreAction);
     if (action == Qt::IgnoreAction) {
         event->ignore();
         return;
@@ -113,15 +167,41 @@ void QzIndexDrop::DragOver(QDropEvent* event, QzXContactSheetDocument* document)
     event->accept();
 }
 
+void QzIndexDrop::DragLeave(QWidget* view) { ShowDropHighlight(view, false); }
+
 bool QzIndexDrop::Drop(QDropEvent* event, QzXContactSheetDocument* document, QWidget* owner) {
-    const QStringList paths = LocalFilesOfDrag(event->mimeData());
+    ShowDropHighlight(owner, false);
     const QString location = LocationOf(document);
-    const Qt::DropAction action =
-        ChooseAction(paths, location, event->possibleActions(), event->modifiers());
+    const Qt::DropAction action = ActionOf(event, document);
     if (action == Qt::IgnoreAction) {
         event->ignore();
         return false;
     }
+    if (CVelmoraCameraDataSource* camera = QzCameraDrop::OwnDrag(event->mimeData())) {
+        QzCameraDrop::Outcome outcome;
+        {
+            std::unique_ptr<IndexDropProgress> progress;
+            QzShellPrompter* prompter = g_indexDropPrompter;
+            if (!prompter) {
+                progress = std::make_unique<IndexDropProgress>(owner);
+                prompter = progress.get();
+            }
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            outcome = QzCameraDrop::Run(camera, location, prompter, owner);
+            QApplication::restoreOverrideCursor();
+        }
+        if (outcome.taken) document->Refresh();
+        // The source hears of the copies: a drop that copied nothing is no
+        // drop.
+        if (outcome.copied == 0) {
+            event->ignore();
+            return false;
+        }
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return true;
+    }
+    const QStringList paths = LocalFilesOfDrag(event->mimeData());
     QzFolderTransfer::Outcome outcome;
     {
         std::unique_ptr<IndexDropProgress> progress;

@@ -31,11 +31,23 @@ public:
     static QzFolderTransfer::Outcome Run(const QStringList& paths, const QString& location,
                                          Qt::DropAction action, QzShellPrompter* prompter);
 
+    // The frame drawn over a view while a drag it takes is over it: a child
+    // of the view by this name, the highlight colour this many pixels wide.
+    static constexpr char kHighlightName[] = "qzDropHighlight";
+    static constexpr int kHighlightWidth = 3;
+
+    // The action a drag gets over an index of document.
+    static Qt::DropAction ActionOf(const QDropEvent* event, QzXContactSheetDocument* document);
     // The views' drag handling: accepts a drag of files over an index of
-    // document with its action, or refuses it.
-    static void DragOver(QDropEvent* event, QzXContactSheetDocument* document);
+    // document with its action, or refuses it; view (may be null) shows the
+    // highlight while it would take the drop.
+    static void DragOver(QDropEvent* event, QzXContactSheetDocument* document,
+                         QWidget* view = nullptr);
+    // The drag left view: its highlight goes.
+    static void DragLeave(QWidget* view);
     // Runs a drop on owner's index of document, then refreshes the
-    // document; true when the drop was taken.
+    // document; true when the drop was taken. The program's own camera
+    // drags go through QzCameraDrop, and are taken when a file was copied.
     static bool Drop(QDropEvent* event, QzXContactSheetDocument* document, QWidget* owner);
     // Who answers the questions of drops on the views; null: message boxes
     // with a progress dialog. Not owned.

@@ -50,7 +50,10 @@ bool VelmoraDiskContactSheetTable::event(QEvent* e) {
     switch (e->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove:
-        QzIndexDrop::DragOver(static_cast<QDropEvent*>(e), GetContactSheetDocument());
+        QzIndexDrop::DragOver(static_cast<QDropEvent*>(e), GetContactSheetDocument(), this);
+        return true;
+    case QEvent::DragLeave:
+        QzIndexDrop::DragLeave(this);
         return true;
     case QEvent::Drop:
         QzIndexDrop::Drop(static_cast<QDropEvent*>(e), GetContactSheetDocument(), this);
@@ -225,7 +228,11 @@ bool VelmoraDiskContactSheet::OnMessage(unsigned message, uintptr_t wParam, intp
 bool VelmoraDiskContactSheet::event(QEvent* e) {
     // Files dropped on the sheet go into the folder it shows.
     if (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove) {
-        QzIndexDrop::DragOver(static_cast<QDropEvent*>(e), GetContactSheetDocument());
+        QzIndexDrop::DragOver(static_cast<QDropEvent*>(e), GetContactSheetDocument(), this);
+        return true;
+    }
+    if (e->type() == QEvent::DragLeave) {
+        QzIndexDrop::DragLeave(this);
         return true;
     }
     if (e->type() == QEvent::Drop) {

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProgressDialog>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -27,6 +28,7 @@
 
 #include "browser/QzBrowserText.h"
 #include "browser/QzMessageBoxPrompter.h"
+#include "browser/drag/QzCameraDrop.h"
 #include "browser/rename/QzRenameNames.h"
 #include "browser/tree/QzXDiskTreeDoc.h"
 #include "framework/controls/QzMessageBox.h"
@@ -97,15 +99,6 @@ QMessageBox::StandardButton ShowTreeMessage(QWidget* owner, const QString& text,
     request.icon = icon;
     request.buttons = buttons;
     return QzMessageBox(request);
-}
-
-// The local files of a drag, empty when it carries none.
-QStringList LocalPathsOf(const QMimeData* data) {
-    QStringList paths;
-    if (!data || !data->hasUrls()) return paths;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile()) paths << url.toLocalFile();
-    return paths;
 }
 
 // The questions of a drop go to the message boxes; between steps the
@@ -213,6 +206,27 @@ QzXDriveView::QzXDriveView(QWidget* parent, QzXDiskTreeDoc* document)
     AddCommand(kCmdRenameFolder, [this] { BeginRenameFolder(); });
     AddUpdateCommandUI(kCmdRenameFolder,
                        [this](QzCmdUI* ui) { ui->Enable(CanChangeFolder(contextItem_, false)); });
+    // While a label is edited, the edit commands of the menus and keys act on
+    // its text; without an edit they do nothing here.
+    using EditAction = void (*)(QLineEdit*);
+    const std::pair<unsigned, EditAction> editCommands[] = {
+        {kCmdEditSelectAll, [](QLineEdit* edit) { edit->selectAll(); }},
+        {kCmdEditCopy, [](QLineEdit* edit) { edit->copy(); }},
+        {kCmdEditPaste, [](QLineEdit* edit) { edit->paste(); }},
+        {kCmdEditCut, [](QLineEdit* edit) { edit->cut(); }},
+        {kCmdEditUndo, [](QLineEdit* edit) { edit->undo(); }},
+    };
+    for (const auto& [id, action] : editCommands) {
+        AddCommand(id, [this, action = action] {
+            if (QLineEdit* editor = LabelEditor()) action(editor);
+        });
+    }
+}
+
+QLineEdit* QzXDriveView::LabelEditor() const {
+    if (!editing_.isValid()) return nullptr;
+    auto* editor = qobject_cast<QLineEdit*>(indexWidget(editing_));
+    return editor && editor->isVisible() ? editor : nullptr;
 }
 
 QzXDriveView::~QzXDriveView() {
@@ -815,7 +829,7 @@ void QzXDriveView::startDrag(Qt::DropActions) {
 }
 
 void QzXDriveView::dragEnterEvent(QDragEnterEvent* event) {
-    if (LocalPathsOf(event->mimeData()).isEmpty()) {
+    if (QzCameraDrop::NamedPaths(event->mimeData()).isEmpty()) {
         event->ignore();
         return;
     }
@@ -825,17 +839,27 @@ void QzXDriveView::dragEnterEvent(QDragEnterEvent* event) {
 void QzXDriveView::dragMoveEvent(QDragMoveEvent* event) {
     const QPoint at = event->position().toPoint();
     const QModelIndex target = DropTargetAt(at);
-    const QStringList paths = LocalPathsOf(event->mimeData());
+    const QStringList paths = QzCameraDrop::NamedPaths(event->mimeData());
+    const QModelIndex hit = indexAt(at);
+    if (target.isValid())
+        notedDropFolder_ = PathOf(target);
+    else if (KindOf(hit) == kRootKind)
+        notedDropFolder_ = QzBrowserText(kIdsRootLocation);
+    else
+        notedDropFolder_.clear();
+    SetDropHighlight(target);
     // Near the edges the tree scrolls a line, so that hidden folders can be
     // reached.
     if (at.y() < autoScrollMargin())
         verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
     else if (at.y() > viewport()->height() - autoScrollMargin())
         verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    const Qt::DropAction action =
+    const Qt::DropAction action = QzCameraDrop::Adjust(
+        event->mimeData(),
         target.isValid() ? QzFolderTransfer::ChooseAction(
                                paths, PathOf(target), event->possibleActions(), event->modifiers())
-                         : Qt::IgnoreAction;
+                         : Qt::IgnoreAction,
+        event->possibleActions());
     if (action == Qt::IgnoreAction) {
         event->ignore();
         return;
@@ -846,16 +870,73 @@ void QzXDriveView::dragMoveEvent(QDragMoveEvent* event) {
 
 void QzXDriveView::dragLeaveEvent(QDragLeaveEvent* event) {
     pressSelecting_ = false;
+    SetDropHighlight(QModelIndex());
     event->accept();
 }
 
+void QzXDriveView::SetDropHighlight(const QModelIndex& index) {
+    if (QModelIndex(dropHighlight_) == index) return;
+    const QModelIndex old = dropHighlight_;
+    dropHighlight_ = index;
+    if (old.isValid()) viewport()->update(visualRect(old));
+    if (index.isValid()) viewport()->update(visualRect(index));
+}
+
+void QzXDriveView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                           const QModelIndex& index) const {
+    if (!dropHighlight_.isValid() || index != QModelIndex(dropHighlight_)) {
+        QTreeView::drawRow(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem highlighted = option;
+    highlighted.state |= QStyle::State_Selected | QStyle::State_Active;
+    QTreeView::drawRow(painter, highlighted, index);
+}
+
 void QzXDriveView::dropEvent(QDropEvent* event) {
-    const QModelIndex target = DropTargetAt(event->position().toPoint());
-    const QStringList paths = LocalPathsOf(event->mimeData());
-    const Qt::DropAction action =
+    SetDropHighlight(QModelIndex());
+    const QPoint at = event->position().toPoint();
+    const QModelIndex target = DropTargetAt(at);
+    const QModelIndex hit = indexAt(at);
+    // The medium went away while the drag was on its way.
+    if (!target.isValid() && hit.isValid() && !PathOf(hit).isEmpty() && !IsDriveReady(hit)) {
+        ShowTreeMessage(this, QzBrowserText(kIdsCameraFolderNotWritable), QMessageBox::Warning,
+                        QMessageBox::Ok);
+        event->ignore();
+        return;
+    }
+    if (CVelmoraCameraDataSource* camera = QzCameraDrop::OwnDrag(event->mimeData());
+        camera && target.isValid()) {
+        std::unique_ptr<DropPrompter> progress;
+        QzShellPrompter* prompter = prompter_;
+        if (!prompter) {
+            progress = std::make_unique<DropPrompter>(this);
+            prompter = progress.get();
+        }
+        const QString folder = PathOf(target);
+        const QPersistentModelIndex into = target;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const QzCameraDrop::Outcome outcome = QzCameraDrop::Run(camera, folder, prompter, this);
+        QApplication::restoreOverrideCursor();
+        progress.reset();
+        if (outcome.taken) RescanAfterDrop(into, folder);
+        // The source hears of the copies: a drop that copied nothing is no
+        // drop.
+        if (outcome.copied == 0) {
+            event->ignore();
+            return;
+        }
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
+    const QStringList paths = QzCameraDrop::NamedPaths(event->mimeData());
+    const Qt::DropAction action = QzCameraDrop::Adjust(
+        event->mimeData(),
         target.isValid() ? QzFolderTransfer::ChooseAction(
                                paths, PathOf(target), event->possibleActions(), event->modifiers())
-                         : Qt::IgnoreAction;
+                         : Qt::IgnoreAction,
+        event->possibleActions());
     // A folder dropped on itself, inside itself or on its own parent has
     // nowhere new to go.
     bool pointless = true;
@@ -890,14 +971,19 @@ QzFolderTransfer::Outcome QzXDriveView::DropPaths(const QStringList& paths,
         outcome = QzFolderTransfer(prompter).Run(paths, folder, action == Qt::MoveAction);
         QApplication::restoreOverrideCursor();
     }
-    // The folders as they are now, without waiting for the watches.
-    QStandardItem* root = GetRootItem();
-    for (int row = 0; root && row < root->rowCount(); ++row)
-        if (IsDriveReady(root->child(row)->index())) RescanSubtree(root->child(row));
-    if (QStandardItem* item = ItemOf(into)) RefreshChildren(item, folder);
+    RescanAfterDrop(into, folder);
     const QStringList leftAlone = outcome.skipped + outcome.failed;
     if (!leftAlone.isEmpty())
         ShowTreeMessage(this, WithPath(kIdsDropLeftAlone, leftAlone.first()), QMessageBox::Warning,
                         QMessageBox::Ok);
     return outcome;
+}
+
+void QzXDriveView::RescanAfterDrop(const QModelIndex& target, const QString& folder) {
+    const QPersistentModelIndex into = target;
+    // The folders as they are now, without waiting for the watches.
+    QStandardItem* root = GetRootItem();
+    for (int row = 0; root && row < root->rowCount(); ++row)
+        if (IsDriveReady(root->child(row)->index())) RescanSubtree(root->child(row));
+    if (QStandardItem* item = ItemOf(into)) RefreshChildren(item, folder);
 }

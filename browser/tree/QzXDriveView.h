@@ -25,6 +25,7 @@
 #include "platform/ui/QzCmdTarget.h"
 #include "resources/QzMenuIds.h"
 
+class QLineEdit;
 class QStandardItem;
 class QzShellPrompter;
 class QStandardItemModel;
@@ -44,6 +45,13 @@ public:
     static constexpr unsigned kCmdNewFolder = 650;
     static constexpr unsigned kCmdDeleteFolder = 659;
     static constexpr unsigned kCmdRenameFolder = 687;
+    // The label edit's own commands while a folder's label is being edited:
+    // select all, copy, paste, cut, undo.
+    static constexpr unsigned kCmdEditSelectAll = 33555;
+    static constexpr unsigned kCmdEditCopy = 33556;
+    static constexpr unsigned kCmdEditPaste = 33557;
+    static constexpr unsigned kCmdEditCut = 33558;
+    static constexpr unsigned kCmdEditUndo = 33559;
     // The context menu of a folder.
     static constexpr int kContextMenu = kMenuDriveTreeContext;
 
@@ -126,6 +134,12 @@ public:
     // The folder item a drop at point would go into; invalid for the top
     // item, placeholders and drives without a medium.
     QModelIndex DropTargetAt(QPoint point) const;
+    // The item drawn highlighted while a drag is over it; invalid when none.
+    QModelIndex GetDropHighlight() const { return dropHighlight_; }
+    // The folder under the drag last seen over the tree, whatever keys were
+    // held: the top item's text over the top item, empty over nothing or a
+    // drive without a medium.
+    const QString& GetNotedDropFolder() const { return notedDropFolder_; }
 
     // Who answers the trash's question (the message boxes unless set); not
     // owned.
@@ -156,6 +170,9 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    // The drop target is drawn as a selected row.
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override;
 
 private:
     void BuildDriveList();
@@ -186,6 +203,11 @@ private:
     bool CanChangeFolder(const QModelIndex& index, bool needWritable) const;
     // Gives item and the items below it the paths under path.
     void Repath(QStandardItem* item, const QString& path);
+    // Shows the folders as they are after a drop into target.
+    void RescanAfterDrop(const QModelIndex& target, const QString& folder);
+    void SetDropHighlight(const QModelIndex& index);
+    // The label editor while a label is being edited and shown, else null.
+    QLineEdit* LabelEditor() const;
 
     QzXDiskTreeDoc* document_;
     std::unique_ptr<QzXDiskTreeDoc> ownDocument_;
@@ -204,4 +226,6 @@ private:
     QTimer editTimer_;
     QzShellPrompter* prompter_ = nullptr;
     bool pressSelecting_ = false;
+    QPersistentModelIndex dropHighlight_;
+    QString notedDropFolder_;
 };

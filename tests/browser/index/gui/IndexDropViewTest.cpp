@@ -16,44 +16,14 @@
 #include "browser/index/VelmoraDiskContactSheet.h"
 #include "browser/index/VelmoraDiskContactSheetDocument.h"
 #include "core/tiled/QzTmm.h"
+#include "tests/browser/index/IndexDropTestSupport.h"
 #include "tests/browser/rename/RenameTestSupport.h"
 #include "tests/platform/shell/ShellTestSupport.h"
 #include "tests/servers/disk/DiskServerTestSupport.h"
 
 namespace {
 
-// A folder index with both of its real views.
-class DropIndex : public VelmoraDiskContactSheetDocument
-{
-public:
-    VelmoraDiskContactSheet sheet;
-    VelmoraDiskContactSheetTable table;
-
-    DropIndex() {
-        SetViews(&sheet, &table);
-        sheet.AttachDocument(this);
-        table.AttachDocument(this);
-        sheet.resize(400, 300);
-        table.resize(400, 300);
-    }
-    bool Open(const std::string& folder) {
-        QzString location(folder.c_str());
-        return OpenLocation(&location, 0);
-    }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (int position = 0; position < GetCount(); ++position) {
-            QzString name;
-            QzCS_ImageFileName(GetKeyAt(position), &name);
-            names.push_back(name.GetText());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-protected:
-    bool IncludeSubFolders() override { return false; }
-};
+using index_drop_test::DropIndex;
 
 // Drags paths over view and drops them; answers whether the drop was taken
 // and the action the drag was shown.
@@ -131,6 +101,57 @@ TEST_F(IndexDropView, BothViewsTakeDropsIntoTheFolderShown) {
     EXPECT_EQ(index.Names(), (std::vector<std::string>{"copied.jpg", "here.jpg", "moved.jpg"}));
     EXPECT_EQ(ledger.Lost({}, {{outside + "/moved.jpg", shown + "/moved.jpg"}}),
               std::vector<std::string>{});
+}
+
+// While a drag that a view would take is over it, the view is framed in the
+// highlight colour; a drag it refuses, leaving and dropping end the frame.
+TEST_F(IndexDropView, AViewIsFramedWhileItWouldTakeTheDrag) {
+    TestTempDir dir;
+    const std::string shown = dir.path() + "/shown";
+    std::filesystem::create_directories(shown);
+    DropIndex index;
+    ASSERT_TRUE(index.Open(shown));
+    QMimeData nothing;
+    nothing.setText(QStringLiteral("no files"));
+    const Qt::DropActions both = Qt::CopyAction | Qt::MoveAction;
+    const QPoint at(50, 50);
+    int views = 0;
+    for (QWidget* view :
+         {static_cast<QWidget*>(&index.sheet), static_cast<QWidget*>(&index.table)}) {
+        // Each view gets a file of its own to drop.
+        const std::string in = dir.path() + "/in" + std::to_string(++views) + ".jpg";
+        ImageFileTest::WriteFile(in, DiskServerTest::RedJpeg(16, 16));
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(QString::fromStdString(in))});
+        view->show();
+        const QColor highlight = view->palette().color(QPalette::Active, QPalette::Highlight);
+        // A point of the frame at the middle of the left edge.
+        const QPoint edge(1, view->height() / 2);
+        const auto framed = [view, edge, &highlight] {
+            return view->grab().toImage().pixelColor(edge) == highlight;
+        };
+        EXPECT_FALSE(framed());
+        QDragEnterEvent enter(at, both, &files, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(view, &enter);
+        EXPECT_TRUE(framed());
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(view, &leave);
+        EXPECT_FALSE(framed());
+
+        QDragEnterEvent refused(at, both, &nothing, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(view, &refused);
+        EXPECT_FALSE(framed());
+
+        QDragEnterEvent again(at, both, &files, Qt::LeftButton, Qt::ControlModifier);
+        QCoreApplication::sendEvent(view, &again);
+        QDragMoveEvent over(at, both, &files, Qt::LeftButton, Qt::ControlModifier);
+        QCoreApplication::sendEvent(view, &over);
+        EXPECT_TRUE(framed());
+        QDropEvent drop(QPointF(at), both, &files, Qt::LeftButton, Qt::ControlModifier);
+        QCoreApplication::sendEvent(view, &drop);
+        EXPECT_FALSE(framed());
+        view->hide();
+    }
 }
 
 }  // namespace

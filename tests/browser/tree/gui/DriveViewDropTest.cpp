@@ -2,6 +2,7 @@
 // the real widget.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -13,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "browser/QzBrowserText.h"
 #include "browser/tree/QzXDriveView.h"
 #include "framework/controls/QzMessageBox.h"
+#include "resources/QzStringIds.h"
 #include "tests/browser/tree/DriveViewTestSupport.h"
 #include "tests/platform/shell/ShellTestSupport.h"
 #include "tests/support/TestEnvVar.h"
@@ -158,6 +161,104 @@ TEST(DriveViewDropTest, TheHomeFolderIsNotDraggedWithoutControl) {
     QzSetMessageBoxHandler(previous);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown[0].contains(root));
+}
+
+// While a drag is over a folder it would go into, that folder's row is drawn
+// in the highlight colour and its path noted, whatever keys are held; over
+// the top item the computer is noted; leaving or dropping takes the
+// highlight away.
+TEST(DriveViewDropTest, TheFolderUnderADragIsHighlightedAndNoted) {
+    EnsureTreeApplication();
+    TreeFixture tree;
+    tree.MakeFolders({"a", "b"});
+    WriteFileBytes(S(tree.root + QStringLiteral("/loose.jpg")), "loose");
+    tree.view.expand(tree.Volume()->index());
+    tree.view.setCurrentIndex(tree.view.GetRootItem()->index());
+    QStandardItem* a = TreeChildNamed(tree.Volume(), QStringLiteral("a"));
+    ASSERT_NE(a, nullptr);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(tree.root + QStringLiteral("/loose.jpg"))});
+    const Qt::DropActions both = Qt::CopyAction | Qt::MoveAction;
+    const QRect row = tree.view.visualRect(a->index());
+    // A point of the row right of its text, where only the row's background
+    // is drawn.
+    const QPoint background(tree.view.viewport()->width() - 3, row.center().y());
+    const QColor highlight = tree.view.palette().color(QPalette::Active, QPalette::Highlight);
+    const auto colourAt = [&tree](QPoint point) {
+        return tree.view.viewport()->grab().toImage().pixelColor(point);
+    };
+    EXPECT_NE(colourAt(background), highlight);
+
+    QDragEnterEvent enter(row.center(), both, &data, Qt::LeftButton, Qt::ControlModifier);
+    QCoreApplication::sendEvent(tree.view.viewport(), &enter);
+    QDragMoveEvent over(row.center(), both, &data, Qt::LeftButton, Qt::ControlModifier);
+    QCoreApplication::sendEvent(tree.view.viewport(), &over);
+    EXPECT_EQ(tree.view.GetDropHighlight(), a->index());
+    EXPECT_EQ(tree.view.GetNotedDropFolder(), tree.root + QStringLiteral("/a"));
+    EXPECT_EQ(colourAt(background), highlight);
+
+    const QPoint top = tree.view.visualRect(tree.view.GetRootItem()->index()).center();
+    QDragMoveEvent overTop(top, both, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(tree.view.viewport(), &overTop);
+    EXPECT_FALSE(overTop.isAccepted());
+    EXPECT_FALSE(tree.view.GetDropHighlight().isValid());
+    EXPECT_EQ(tree.view.GetNotedDropFolder(), QzBrowserText(kIdsRootLocation));
+
+    QDragMoveEvent back(row.center(), both, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(tree.view.viewport(), &back);
+    EXPECT_EQ(tree.view.GetDropHighlight(), a->index());
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(tree.view.viewport(), &leave);
+    EXPECT_FALSE(tree.view.GetDropHighlight().isValid());
+    EXPECT_NE(colourAt(background), highlight);
+
+    // A drop ends the highlight too.
+    EXPECT_TRUE(DropOnItem(tree.view, a, {tree.root + QStringLiteral("/loose.jpg")}, both,
+                           Qt::ControlModifier));
+    EXPECT_FALSE(tree.view.GetDropHighlight().isValid());
+}
+
+// A drop on a drive whose medium went away after the drag reached it is told
+// so, and nothing moves.
+TEST(DriveViewDropTest, ADropOnADriveWithoutItsMediumIsTold) {
+    EnsureTreeApplication();
+    TestTempDir disk;
+    const QString root = QString::fromStdString(disk.path());
+    const QString medium = root + QStringLiteral("/medium");
+    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("medium")));
+    WriteFileBytes(S(root + QStringLiteral("/loose.jpg")), "loose");
+    ContentLedger ledger;
+    ledger.Record(S(root), S(root + QStringLiteral("/no-trash")));
+    QzXDriveView view;
+    view.resize(300, 400);
+    view.SetVolumeSource([&medium] {
+        return std::vector<QzVolume>{{medium, medium, QzVolumeKind::Removable}};
+    });
+    view.show();
+    QStandardItem* drive = view.GetRootItem()->child(0);
+    ASSERT_NE(drive, nullptr);
+    const QPoint at = view.visualRect(drive->index()).center();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(root + QStringLiteral("/loose.jpg"))});
+    const Qt::DropActions both = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(at, both, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(view.viewport(), &enter);
+    QDragMoveEvent over(at, both, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(view.viewport(), &over);
+    EXPECT_TRUE(over.isAccepted());
+    // The medium is taken out.
+    ASSERT_TRUE(QDir(medium).removeRecursively());
+    std::vector<QString> shown;
+    const auto previous = QzSetMessageBoxHandler([&shown](const QzMessageBoxRequest& request) {
+        shown.push_back(request.text);
+        return QMessageBox::Ok;
+    });
+    QDropEvent drop(QPointF(at), both, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(view.viewport(), &drop);
+    QzSetMessageBoxHandler(previous);
+    EXPECT_FALSE(drop.isAccepted());
+    EXPECT_EQ(shown, std::vector<QString>{QzBrowserText(kIdsCameraFolderNotWritable)});
+    EXPECT_EQ(ledger.Lost(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -281,6 +282,48 @@ TEST(DriveViewFolderCommandsTest, TheContextItemDecidesWhichFolderCommandsAreEna
         EXPECT_EQ(enabled(QzXDriveView::kCmdRenameFolder), c.renames);
         ::chmod(QFile::encodeName(f).constData(), 0755);
     }
+}
+
+// While a folder's label is edited, the edit commands act on its text:
+// select all, cut to the clipboard, undo, paste and copy; without an edit
+// they leave the clipboard alone.
+TEST(DriveViewFolderCommandsTest, TheEditCommandsWorkOnTheLabelBeingEdited) {
+    EnsureTreeApplication();
+    TreeFixture tree;
+    tree.MakeFolders({"src"});
+    tree.view.expand(tree.Volume()->index());
+    QStandardItem* src = ChildNamed(tree.Volume(), QStringLiteral("src"));
+    ASSERT_NE(src, nullptr);
+    MakeContextItem(tree, src);
+    ASSERT_TRUE(tree.view.OnCommand(QzXDriveView::kCmdRenameFolder));
+    ASSERT_TRUE(QTest::qWaitFor([&tree] { return LabelEditor(tree) != nullptr; }, 2000));
+    QLineEdit* editor = LabelEditor(tree);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("before"));
+    editor->deselect();
+
+    EXPECT_TRUE(tree.view.OnCommand(QzXDriveView::kCmdEditSelectAll));
+    EXPECT_EQ(editor->selectedText(), QStringLiteral("src"));
+    EXPECT_TRUE(tree.view.OnCommand(QzXDriveView::kCmdEditCut));
+    EXPECT_EQ(editor->text(), QString());
+    EXPECT_EQ(clipboard->text(), QStringLiteral("src"));
+    EXPECT_TRUE(tree.view.OnCommand(QzXDriveView::kCmdEditUndo));
+    EXPECT_EQ(editor->text(), QStringLiteral("src"));
+    editor->end(false);
+    EXPECT_TRUE(tree.view.OnCommand(QzXDriveView::kCmdEditPaste));
+    EXPECT_EQ(editor->text(), QStringLiteral("srcsrc"));
+    editor->setSelection(0, 4);
+    clipboard->setText(QStringLiteral("other"));
+    EXPECT_TRUE(tree.view.OnCommand(QzXDriveView::kCmdEditCopy));
+    EXPECT_EQ(clipboard->text(), QStringLiteral("srcs"));
+
+    QTest::keyClick(editor, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&tree] { return LabelEditor(tree) == nullptr; }, 2000));
+    EXPECT_TRUE(QFileInfo(tree.root + QStringLiteral("/src")).isDir());
+    clipboard->setText(QStringLiteral("kept"));
+    tree.view.OnCommand(QzXDriveView::kCmdEditCut);
+    tree.view.OnCommand(QzXDriveView::kCmdEditCopy);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("kept"));
 }
 
 }  // namespace
