@@ -189,10 +189,17 @@ void RunCameraDrag(QWidget* view, QzXContactSheetDocument* document, VelmoraCame
     if (document) document->WakeUpCatalog();
 }
 
-void RunCameraTreeDrag(QWidget* view, const QString& location) {
+VelmoraCameraTreeDrag::~VelmoraCameraTreeDrag() {
+    // The data goes before the catalogs whose keys it names.
+    data.reset();
+    source.reset();
+    for (int catalog : catalogs) QzCS_DoneWithCatalog(catalog);
+}
+
+bool MakeCameraTreeDrag(const QString& location, VelmoraCameraTreeDrag* drag) {
     const CameraDocument::Services& services = CameraDocument::GetServices();
     QzXVelmoraCamera* camera = services.camera ? services.camera() : nullptr;
-    if (!camera) return;
+    if (!camera) return false;
     std::vector<std::string> folders;
     if (camera->HasFolders()) {
         if (!location.isEmpty()) folders.push_back(location.toLocal8Bit().toStdString());
@@ -201,31 +208,30 @@ void RunCameraTreeDrag(QWidget* view, const QString& location) {
     if (folders.empty()) folders.emplace_back();
     const QString temporary =
         services.temporaryFolder ? services.temporaryFolder() : QDir::tempPath();
-    VelmoraCameraDrag drag;
     // The tree lists no sound files: its drag names what the camera holds
     // as pictures.
-    drag.source = std::make_unique<CDelayedCameraFileDropSource>(temporary, false);
+    drag->source = std::make_unique<CDelayedCameraFileDropSource>(temporary, false);
     QzString type;
     type.LoadResourceString(kIdsCameraServerType);
-    // The keys stay valid only while their catalogs are open: all of them
-    // are held until the drag ended.
-    std::vector<int> catalogs;
     for (const std::string& folder : folders) {
         QzString place(folder.c_str());
         int catalog = -1;
         for (int attempt = 0; attempt < 2 && catalog == -1; ++attempt)
             catalog = QzCS_CreateSpecificCatalogOnLocation(&place, &type, 0);
         if (catalog == -1) continue;
-        catalogs.push_back(catalog);
+        drag->catalogs.push_back(catalog);
         const int count = QzCS_NumberOfImages(catalog);
         const int32_t* keys = QzCS_ImageKeys(catalog);
         if (count > 0 && keys)
-            drag.source->AddFolder(std::vector<int32_t>(keys, keys + count),
-                                   QString::fromLocal8Bit(folder.c_str()));
+            drag->source->AddFolder(std::vector<int32_t>(keys, keys + count),
+                                    QString::fromLocal8Bit(folder.c_str()));
     }
-    if (!drag.source->ListedPaths().isEmpty()) {
-        drag.data = std::make_unique<CVelmoraCameraDataSource>(drag.source.get());
-        RunCameraDrag(view, nullptr, drag);
-    }
-    for (int catalog : catalogs) QzCS_DoneWithCatalog(catalog);
+    if (drag->source->ListedPaths().isEmpty()) return false;
+    drag->data = std::make_unique<CVelmoraCameraDataSource>(drag->source.get());
+    return true;
+}
+
+void RunCameraTreeDrag(QWidget* view, const QString& location) {
+    VelmoraCameraTreeDrag drag;
+    if (MakeCameraTreeDrag(location, &drag)) RunCameraDrag(view, nullptr, drag);
 }

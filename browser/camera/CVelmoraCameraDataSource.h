@@ -108,7 +108,18 @@ bool MakeCameraDrag(QzXContactSheetDocument* document, const QString& location, 
 // Runs the drag from view until the drop or cancel; the catalog sleeps
 // meanwhile.
 void RunCameraDrag(QWidget* view, QzXContactSheetDocument* document, VelmoraCameraDrag& drag);
-// The camera tree's drag: the pictures of the camera folder location and
-// of every folder below it ("" the whole camera), from catalogs held open
-// until the drag ended.
+// The camera tree's drag of a camera location: the catalogs it read the
+// pictures from stay open as long as the drag, since its keys live only
+// that long.
+struct VelmoraCameraTreeDrag : VelmoraCameraDrag {
+    VelmoraCameraTreeDrag() = default;
+    VelmoraCameraTreeDrag(const VelmoraCameraTreeDrag&) = delete;
+    VelmoraCameraTreeDrag& operator=(const VelmoraCameraTreeDrag&) = delete;
+    ~VelmoraCameraTreeDrag();
+    std::vector<int> catalogs;
+};
+// Makes the drag of the pictures of the camera folder location and of every
+// folder below it ("" the whole camera); false when it names no picture.
+bool MakeCameraTreeDrag(const QString& location, VelmoraCameraTreeDrag* drag);
+// Makes and runs the camera tree's drag from view.
 void RunCameraTreeDrag(QWidget* view, const QString& location);
