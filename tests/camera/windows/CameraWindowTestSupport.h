@@ -33,6 +33,27 @@ inline void EnsureApplication() {
     }
 }
 
+// A progress whose user cancels once the outer level reached a position;
+// its nested levels share the cancel, as one dialog's button ends them all.
+class CancelAtPosition : public QzNullProgress
+{
+public:
+    explicit CancelAtPosition(int cancelAt, std::shared_ptr<bool> cancelled = nullptr)
+        : cancelAt_(cancelAt),
+          cancelled_(cancelled ? std::move(cancelled) : std::make_shared<bool>(false)) {}
+    void SetPos(int pos) override {
+        if (cancelAt_ >= 0 && pos >= cancelAt_) *cancelled_ = true;
+    }
+    int IsCancelled() override { return *cancelled_ ? 1 : 0; }
+    std::unique_ptr<QzProgress> MakeChild() override {
+        return std::make_unique<CancelAtPosition>(-1, cancelled_);
+    }
+
+private:
+    int cancelAt_;
+    std::shared_ptr<bool> cancelled_;
+};
+
 class RecordingWindowHost : public QzCameraWindowHost
 {
 public:
@@ -61,7 +82,7 @@ public:
         return answerYes;
     }
     std::unique_ptr<QzProgress> MakeProgress() override {
-        return std::make_unique<QzNullProgress>();
+        return std::make_unique<CancelAtPosition>(cancelAtPosition);
     }
     int CheckUploadCompatibility(const QString& path) override {
         checkedUploads.push_back(path);
@@ -77,6 +98,7 @@ public:
     void CheckCameraCatalogConnection() override { ++catalogChecks; }
 
     int connectedFlag = 0;
+    int cancelAtPosition = -1;  // where the user cancels the progress (-1: never)
     bool answerYes = true;
     std::function<int(const QString&)> uploadCheck;
     const QMimeData* ownCameraDrag = nullptr;

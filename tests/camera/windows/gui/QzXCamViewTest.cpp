@@ -337,26 +337,84 @@ TEST_F(CameraUploadDropTest, SecondOfThreeFailingAsksOnceYesGoesOnNoStops) {
     }
 }
 
-// A camera without room ends the run with message 96 at once, with one file
-// or several, and asks nothing.
-TEST_F(CameraUploadDropTest, NoRoomShowsItsMessageAndStops) {
-    for (const int count : {1, 3}) {
-        SCOPED_TRACE(count);
+// A failure ends the run with its own message and no question when it is
+// a camera without room (the files after it would not fit either) or the
+// only file; a memory that takes no changes refuses before any file.
+TEST_F(CameraUploadDropTest, FailuresThatEndTheRunAtOnceSayWhy) {
+    enum Fault { NoRoom, Unsuitable, MemoryBlocked };
+    struct Case {
+        int files;
+        Fault fault;
+        unsigned message;
+    };
+    const Case cases[] = {
+        {1, NoRoom, kIdsCameraMemoryTooSmall},
+        {3, NoRoom, kIdsCameraMemoryTooSmall},
+        {1, Unsuitable, kIdsCameraPictureUnsuitable},
+        {3, MemoryBlocked, kIdsCameraMemoryBlocked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.files << " files, fault " << c.fault);
         StartUploadCamera();
         windowHost_.messages.clear();
         windowHost_.questions.clear();
+        windowHost_.checkedUploads.clear();
+        windowHost_.uploadCheck = [&](const QString&) {
+            return c.fault == Unsuitable ? kQzUploadIncompatible : 0;
+        };
         QStringList files;
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < c.files; ++i)
             files.append(WriteFile("p" + std::to_string(i) + ".jpg", 1000, uint32_t(i)));
-        // 1000 bytes need 1500 free.
         camsim::CameraModel& cam = sim_->Camera();
-        cam.settings.capacity = cam.UsedMemory() + 1499;
+        // 1000 bytes need 1000 + 1000 / 2 = 1500 free.
+        if (c.fault == NoRoom) cam.settings.capacity = cam.UsedMemory() + 1499;
+        if (c.fault == MemoryBlocked) cam.settings.memoryStatus = qzcam::kMemoryBlocksUpload;
         std::unique_ptr<QMimeData> data = FilesData(files);
         EXPECT_TRUE(DropOn("", data.get()).dropped);
-        EXPECT_EQ(windowHost_.messages, std::vector<unsigned>{kIdsCameraMemoryTooSmall});
+        EXPECT_EQ(windowHost_.messages, std::vector<unsigned>{c.message});
         EXPECT_TRUE(windowHost_.questions.empty());
+        EXPECT_EQ(windowHost_.checkedUploads.size(), c.fault == MemoryBlocked ? 0u : 1u);
         EXPECT_TRUE(CameraPictures().empty());
         ExpectSourcesUnchanged();
+    }
+}
+
+// Cancelled while the third of four files is on its way: the two before it
+// stay in the camera, nothing of the third or fourth arrives.
+TEST_F(CameraUploadDropTest, CancelKeepsWhatWasSentAndStops) {
+    StartUploadCamera();
+    QStringList files;
+    for (int i = 0; i < 4; ++i)
+        files.append(WriteFile("c" + std::to_string(i) + ".jpg", 40000, uint32_t(10 + i)));
+    windowHost_.cancelAtPosition = 2;
+    std::unique_ptr<QMimeData> data = FilesData(files);
+    EXPECT_TRUE(DropOn("", data.get()).dropped);
+    EXPECT_EQ(CameraPictures(), (std::vector<camsim::Bytes>{BytesOf(files[0]), BytesOf(files[1])}));
+    EXPECT_TRUE(windowHost_.questions.empty());
+    ExpectSourcesUnchanged();
+}
+
+// A camera that the program no longer counts as connected is connected
+// again by the drop, which then goes on; when that connect fails the drop
+// is refused after the error and nothing is sent.
+TEST_F(CameraUploadDropTest, DropConnectsFirstWhenTheProgramLostTheCamera) {
+    for (const bool connects : {true, false}) {
+        SCOPED_TRACE(connects);
+        StartUploadCamera();
+        windowHost_.connectedFlag = 0;
+        windowHost_.connectedSets = 0;
+        windowHost_.reportedErrors.clear();
+        const QString file = WriteFile("k.jpg", 2000, 5);
+        if (!connects) sim_->Camera().SetText(48, "OTHERCO");
+        std::unique_ptr<QMimeData> data = FilesData({file});
+        EXPECT_EQ(DropOn("", data.get()).dropped, connects);
+        EXPECT_EQ(windowHost_.connectedFlag, connects ? 1 : 0);
+        if (connects) {
+            EXPECT_EQ(CameraPictures(), std::vector<camsim::Bytes>{BytesOf(file)});
+            EXPECT_TRUE(windowHost_.reportedErrors.empty());
+        } else {
+            EXPECT_TRUE(CameraPictures().empty());
+        }
     }
 }
 
