@@ -4,7 +4,10 @@
 // set and a display (e.g. under Xvfb).
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
@@ -18,6 +21,7 @@
 #include "camera/windows/QzXCameraSettings.h"
 #include "camera/windows/QzXCameraTreeDoc.h"
 #include "core/tiled/QzTmm.h"
+#include "platform/broker/QzXCatalogServer.h"
 #include "tests/browser/camera/CameraIndexTestSupport.h"
 #include "tests/camera/windows/CameraWindowTestSupport.h"
 
@@ -34,6 +38,25 @@ public:
     VelmoraCameraContactSheet sheet;
     VelmoraCameraContactSheetTable table;
 };
+
+// A small real JPEG for a picture's thumbnail, so the index shows
+// something: sky, a hill and a sun whose place moves with n.
+camsim::Bytes ThumbnailJpeg(int n) {
+    QImage image(80, 60, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), QColor(120, 170, 230));
+    painter.setBrush(QColor(250, 210, 60));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPoint(12 + 10 * n, 18), 9, 9);
+    painter.setBrush(QColor(60, 140, 70));
+    painter.drawEllipse(QRect(-20, 38, 130, 60));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 90);
+    return camsim::Bytes(bytes.begin(), bytes.end());
+}
 
 // The window's part of the screen, saved as name.png in folder.
 void SaveWindowShot(const char* folder, QWidget& window, const std::string& name) {
@@ -67,6 +90,9 @@ TEST_F(CameraPaneScreenshotTest, TreeBesideIndexAndSettingsBothWays) {
     cam.AddPictures(cam.AddFolder(trip, "DAY2"), 2, 3000, 200);
     AddFolderWithPictures("HOME", 3);
     cam.SetText(22, "HOLIDAY CAMERA");
+    // Adding a folder moves its siblings: TRIP is looked up again.
+    for (size_t i = 0; i < Folder("TRIP").pictures.size(); ++i)
+        Folder("TRIP").pictures[i].thumbnail = ThumbnailJpeg(int(i));
     ConnectCamera(9);
 
     camera_windows_test::RecordingWindowHost windowHost(host_, camera_);
@@ -77,6 +103,8 @@ TEST_F(CameraPaneScreenshotTest, TreeBesideIndexAndSettingsBothWays) {
     tree->SetDocument(&treeDoc);
     CameraPaneIndex index;
     ASSERT_TRUE(index.Open("\\TRIP"));
+    // The thumbnails read now, in place of the index's idle-time reading.
+    for (int i = 0; i < index.GetCount(); ++i) QzCS_ThumbnailImage(index.GetKeyAt(i), 1);
     pane.addWidget(tree);
     pane.addWidget(&index.sheet);
     // The sheet belongs to the index: the splitter must not delete it.
