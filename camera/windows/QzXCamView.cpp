@@ -256,6 +256,7 @@ QStringList QzXCamView::DroppedPaths(const QMimeData* data) {
 }
 
 void QzXCamView::SetDropItem(QStandardItem* item) {
+    if (item == model_->itemFromIndex(dropItem_)) return;
     if (QStandardItem* old = model_->itemFromIndex(dropItem_))
         old->setData(QVariant(), Qt::BackgroundRole);
     dropItem_ = item ? QPersistentModelIndex(model_->indexFromItem(item)) : QPersistentModelIndex();

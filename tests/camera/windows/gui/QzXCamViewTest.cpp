@@ -527,6 +527,40 @@ TEST_F(CameraTreeTest, WheelScrollsOneLinePerTurn) {
     }
 }
 
+// A drag held within ten pixels of the top or bottom edge scrolls the tree
+// one line at each move; elsewhere it stays.
+TEST_F(CameraTreeTest, DragNearAnEdgeScrollsOneLine) {
+    StartCamera();
+    camsim::CameraModel& cam = sim_->Camera();
+    for (int i = 0; i < 30; ++i) cam.AddFolder(cam.Root(), "F" + std::to_string(10 + i));
+    ConnectAs(9);
+    windowHost_.connectedFlag = 1;
+    MakeView();
+    view_->resize(200, 120);
+    view_->BuildTree(QString());
+    view_->show();
+    QScrollBar* bar = view_->verticalScrollBar();
+    bar->setValue(5);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/tmp/a.jpg")});
+    const int height = view_->viewport()->height();
+    QDragEnterEvent enter(QPoint(50, height / 2), Qt::CopyAction, &data, Qt::LeftButton,
+                          Qt::NoModifier);
+    QCoreApplication::sendEvent(view_->viewport(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    struct Case {
+        int y;
+        int expected;
+    };
+    for (const Case c : {Case{height - 5, 6}, Case{height - 11, 6}, Case{height / 2, 6}, Case{4, 5},
+                         Case{9, 4}, Case{10, 4}}) {
+        SCOPED_TRACE(c.y);
+        QDragMoveEvent move(QPoint(50, c.y), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view_->viewport(), &move);
+        EXPECT_EQ(bar->value(), c.expected);
+    }
+}
+
 // The root chosen before a connect lets the camera catalog check its link
 // first when the camera object still holds one, and only then.
 TEST_F(CameraTreeTest, RootClickChecksTheCatalogsLinkOfAConnectedCameraObject) {
