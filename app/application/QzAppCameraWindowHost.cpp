@@ -1,9 +1,17 @@
 #include "app/application/QzAppCameraWindowHost.h"
 
+#include <QApplication>
+
 #include "app/application/QzXVelmoraApplication.h"
 #include "app/frame/QzXVelmoraAppFrameWindow.h"
+#include "browser/camera/CVelmoraCameraDataSource.h"
+#include "browser/camera/VelmoraCameraContactSheetDocument.h"
+#include "camera/QzCameraMessages.h"
 #include "camera/windows/QzXCamView.h"
+#include "framework/app/QzXUIContext.h"
 #include "framework/controls/QzMessageBox.h"
+#include "framework/controls/QzXProgress.h"
+#include "resources/QzStringIds.h"
 
 namespace {
 QzXVelmoraAppFrameWindow* MainFrame() {
@@ -46,4 +54,34 @@ void QzAppCameraWindowHost::RefreshCameraTree() {
 void QzAppCameraWindowHost::ShowCameraFolder(const QString& location) {
     if (QzXVelmoraApplication* app = QzXVelmoraApplication::Get())
         app->ShowCameraFolderInIndex(location, 0);
+}
+
+bool QzAppCameraWindowHost::AskYesNo(unsigned stringId) {
+    QzMessageBoxRequest request;
+    request.owner = QApplication::activeWindow();
+    request.text = LoadText(stringId);
+    request.icon = QMessageBox::Question;
+    request.buttons = QMessageBox::Yes | QMessageBox::No;
+    return QzMessageBox(request) == QMessageBox::Yes;
+}
+
+std::unique_ptr<QzProgress> QzAppCameraWindowHost::MakeProgress() {
+    return std::make_unique<QzXProgress>(QzXUIContext::GetDefault());
+}
+
+int QzAppCameraWindowHost::CheckUploadCompatibility(const QString& path) {
+    QzXVelmoraApplication* app = QzXVelmoraApplication::Get();
+    return app ? app->CheckUploadCompatibility(path) : kQzUploadIncompatible;
+}
+
+bool QzAppCameraWindowHost::IsOwnCameraDrag(const QMimeData* data) {
+    return QzDragOutData::IsOwnDrag(data, kIdsCameraDragMarker);
+}
+
+void QzAppCameraWindowHost::StartCameraDrag(QWidget* view, const QString& location) {
+    RunCameraTreeDrag(view, location);
+}
+
+void QzAppCameraWindowHost::CheckCameraCatalogConnection() {
+    VelmoraCameraContactSheetDocument::CheckCameraConnection();
 }

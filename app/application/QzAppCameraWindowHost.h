@@ -19,6 +19,12 @@ public:
     void SleepMs(int milliseconds) override { clock_.SleepMs(milliseconds); }
     int64_t NowUtc() override { return clock_.NowUtc(); }
     int32_t UtcOffset(int64_t utc) override { return clock_.UtcOffset(utc); }
+    bool AskYesNo(unsigned stringId) override;
+    std::unique_ptr<QzProgress> MakeProgress() override;
+    int CheckUploadCompatibility(const QString& path) override;
+    bool IsOwnCameraDrag(const QMimeData* data) override;
+    void StartCameraDrag(QWidget* view, const QString& location) override;
+    void CheckCameraCatalogConnection() override;
 
 private:
     QzCameraSystemHost clock_;

@@ -40,13 +40,19 @@ QString MadeUpName(const QString& folder, const char* pattern) {
 CDelayedCameraFileDropSource::CDelayedCameraFileDropSource(std::vector<int32_t> keys,
                                                            const QString& location,
                                                            const QString& temporaryFolder,
-                                                           bool withSound) {
-    cameraFolder_ = location == QLatin1String("\\") ? QString() : location;
-    QString base = temporaryFolder;
+                                                           bool withSound)
+    : temporaryFolder_(temporaryFolder), withSound_(withSound) {
+    AddFolder(keys, location);
+}
+
+void CDelayedCameraFileDropSource::AddFolder(const std::vector<int32_t>& keys,
+                                             const QString& location) {
+    const QString cameraFolder = location == QLatin1String("\\") ? QString() : location;
+    QString base = temporaryFolder_;
     if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
     // Each level of the camera folder becomes a folder below the temporary
     // one, as a plain name only.
-    for (const QString& level : cameraFolder_.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
+    for (const QString& level : cameraFolder.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
         QString name = CameraDocument::IsPlainName(level) ? level : QString();
         if (name.isEmpty()) {
             QByteArray made = QFile::encodeName(base) + "DIRXXXXXX";
@@ -71,10 +77,10 @@ CDelayedCameraFileDropSource::CDelayedCameraFileDropSource(std::vector<int32_t> 
             if (name.isEmpty()) continue;
             name += QStringLiteral(".JPG");
         }
-        Entry entry{key, base + name, QString()};
+        Entry entry{key, cameraFolder, base + name, QString()};
         listed_.append(entry.picture);
         QzXDocumentFile* document = QzCS_ImageDocFile(key);
-        if (withSound && document && document->HasSound()) {
+        if (withSound_ && document && document->HasSound()) {
             entry.sound = VelmoraCameraDownload::SoundPathFor(entry.picture);
             listed_.append(entry.sound);
         }
@@ -98,7 +104,7 @@ int CDelayedCameraFileDropSource::RenderFiles(QzProgress* progress, int* written
     run.SetAskOnDuplicates(false);
     int result = kRendered;
     for (const Entry& entry : entries_) {
-        if (!run.DownloadInto(entry.key, cameraFolder_, entry.picture)) {
+        if (!run.DownloadInto(entry.key, entry.cameraFolder, entry.picture)) {
             result = QFile::exists(entry.picture) ? kWriteFailed : 2;
             break;
         }
@@ -181,4 +187,51 @@ void RunCameraDrag(QWidget* view, QzXContactSheetDocument* document, VelmoraCame
     qdrag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
     qdrag->deleteLater();
     if (document) document->WakeUpCatalog();
+}
+
+VelmoraCameraTreeDrag::~VelmoraCameraTreeDrag() {
+    // The data goes before the catalogs whose keys it names.
+    data.reset();
+    source.reset();
+    for (int catalog : catalogs) QzCS_DoneWithCatalog(catalog);
+}
+
+bool MakeCameraTreeDrag(const QString& location, VelmoraCameraTreeDrag* drag) {
+    const CameraDocument::Services& services = CameraDocument::GetServices();
+    QzXVelmoraCamera* camera = services.camera ? services.camera() : nullptr;
+    if (!camera) return false;
+    std::vector<std::string> folders;
+    if (camera->HasFolders()) {
+        if (!location.isEmpty()) folders.push_back(location.toLocal8Bit().toStdString());
+        camera->ListFolders(folders);
+    }
+    if (folders.empty()) folders.emplace_back();
+    const QString temporary =
+        services.temporaryFolder ? services.temporaryFolder() : QDir::tempPath();
+    // The tree lists no sound files: its drag names what the camera holds
+    // as pictures.
+    drag->source = std::make_unique<CDelayedCameraFileDropSource>(temporary, false);
+    QzString type;
+    type.LoadResourceString(kIdsCameraServerType);
+    for (const std::string& folder : folders) {
+        QzString place(folder.c_str());
+        int catalog = -1;
+        for (int attempt = 0; attempt < 2 && catalog == -1; ++attempt)
+            catalog = QzCS_CreateSpecificCatalogOnLocation(&place, &type, 0);
+        if (catalog == -1) continue;
+        drag->catalogs.push_back(catalog);
+        const int count = QzCS_NumberOfImages(catalog);
+        const int32_t* keys = QzCS_ImageKeys(catalog);
+        if (count > 0 && keys)
+            drag->source->AddFolder(std::vector<int32_t>(keys, keys + count),
+                                    QString::fromLocal8Bit(folder.c_str()));
+    }
+    if (drag->source->ListedPaths().isEmpty()) return false;
+    drag->data = std::make_unique<CVelmoraCameraDataSource>(drag->source.get());
+    return true;
+}
+
+void RunCameraTreeDrag(QWidget* view, const QString& location) {
+    VelmoraCameraTreeDrag drag;
+    if (MakeCameraTreeDrag(location, &drag)) RunCameraDrag(view, nullptr, drag);
 }

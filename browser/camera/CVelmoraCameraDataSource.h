@@ -29,6 +29,13 @@ public:
     // names' prefix and ".JPG".
     CDelayedCameraFileDropSource(std::vector<int32_t> keys, const QString& location,
                                  const QString& temporaryFolder, bool withSound);
+    // A drag of several camera folders (the camera tree's): each folder's
+    // pictures are added with AddFolder.
+    CDelayedCameraFileDropSource(const QString& temporaryFolder, bool withSound)
+        : temporaryFolder_(temporaryFolder), withSound_(withSound) {}
+    // Lists the pictures of keys, of the camera folder location, below the
+    // temporary folder in folders that repeat the location.
+    void AddFolder(const std::vector<int32_t>& keys, const QString& location);
 
     // Every file the drag names, in order (pictures, each followed by its
     // sound file when listed).
@@ -47,12 +54,14 @@ public:
 private:
     struct Entry {
         int32_t key;
+        QString cameraFolder;
         QString picture;
         QString sound;  // empty when not listed
     };
     std::vector<Entry> entries_;
     QStringList listed_;
-    QString cameraFolder_;
+    QString temporaryFolder_;
+    bool withSound_ = false;
     QString targetFolder_;
 };
 
@@ -102,3 +111,18 @@ bool MakeCameraDrag(QzXContactSheetDocument* document, const QString& location, 
 // Runs the drag from view until the drop or cancel; the catalog sleeps
 // meanwhile.
 void RunCameraDrag(QWidget* view, QzXContactSheetDocument* document, VelmoraCameraDrag& drag);
+// The camera tree's drag of a camera location: the catalogs it read the
+// pictures from stay open as long as the drag, since its keys live only
+// that long.
+struct VelmoraCameraTreeDrag : VelmoraCameraDrag {
+    VelmoraCameraTreeDrag() = default;
+    VelmoraCameraTreeDrag(const VelmoraCameraTreeDrag&) = delete;
+    VelmoraCameraTreeDrag& operator=(const VelmoraCameraTreeDrag&) = delete;
+    ~VelmoraCameraTreeDrag();
+    std::vector<int> catalogs;
+};
+// Makes the drag of the pictures of the camera folder location and of every
+// folder below it ("" the whole camera); false when it names no picture.
+bool MakeCameraTreeDrag(const QString& location, VelmoraCameraTreeDrag* drag);
+// Makes and runs the camera tree's drag from view.
+void RunCameraTreeDrag(QWidget* view, const QString& location);

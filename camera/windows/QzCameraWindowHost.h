@@ -6,7 +6,11 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 
+class QMimeData;
+class QWidget;
+class QzProgress;
 class QzXVelmoraCamera;
 
 class QzCameraWindowHost
@@ -33,6 +37,23 @@ public:
     // that moment, daylight time included.
     virtual int64_t NowUtc() = 0;
     virtual int32_t UtcOffset(int64_t utc) = 0;
+
+    // A Yes/No question with the text of a string id; true for Yes.
+    virtual bool AskYesNo(unsigned stringId) = 0;
+    // A progress level with a cancel button on the program's progress
+    // display; never null.
+    virtual std::unique_ptr<QzProgress> MakeProgress() = 0;
+    // 0 when the picture file suits the connected camera, else its code.
+    virtual int CheckUploadCompatibility(const QString& path) = 0;
+    // Whether data is a drag of camera pictures that this process started
+    // (a foreign drag carrying the same marker is not).
+    virtual bool IsOwnCameraDrag(const QMimeData* data) = 0;
+    // Drags the pictures of a camera location out of view ("" the whole
+    // camera) and returns when the drag ended.
+    virtual void StartCameraDrag(QWidget* view, const QString& location) = 0;
+    // The camera catalog's own check of its connection (it reports a lost
+    // camera once).
+    virtual void CheckCameraCatalogConnection() = 0;
 
     // The text of a string id from the resource module.
     static QString LoadText(unsigned id);

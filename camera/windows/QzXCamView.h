@@ -4,10 +4,15 @@
 // folders hang below it. Every item keeps its camera path ("" the root,
 // folder names joined by '\' below it). Choosing an item opens the camera
 // index on it; choosing the root before any camera answered connects first.
+// Dragging an item out drags its pictures as files; files dropped on the
+// root are sent into the camera.
 
+#include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QTreeView>
 
+class QMimeData;
 class QStandardItem;
 class QStandardItemModel;
 class QzXCameraTreeDoc;
@@ -49,15 +54,33 @@ public:
     const QString& GetCurrentFolder() const { return currentFolder_; }
     const QString& RootLabel() const { return rootLabel_; }
 
+    // The files of a drop the tree takes (local files only); empty for
+    // anything else.
+    static QStringList DroppedPaths(const QMimeData* data);
+
+    // How close to the top or bottom edge a drag scrolls the tree.
+    static constexpr int kScrollMargin = 10;
+
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void OpenPendingFolder();
     // Connects when the program does not know the camera as connected;
     // false when that failed (reported).
     bool EnsureConnected();
+    // Drags the armed item's pictures out; its location when the camera
+    // has folders, else the whole camera.
+    void StartDragOut();
+    void SetDropItem(QStandardItem* item);
     void Select(QStandardItem* item);
     QStandardItem* SelectedItem() const;
 
@@ -66,4 +89,12 @@ private:
     QString rootLabel_;
     QString currentFolder_;
     bool skipOnce_ = false;
+
+    // A drag out: armed by a press on an item while the camera is known as
+    // connected.
+    QPersistentModelIndex dragItem_;
+    QPoint dragStart_;
+    bool dragging_ = false;
+    // The item a drop would land on, highlighted meanwhile.
+    QPersistentModelIndex dropItem_;
 };

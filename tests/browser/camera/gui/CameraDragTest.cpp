@@ -149,4 +149,38 @@ TEST_F(CameraDragTest, AReadOnlyTargetFolderIsToldOnceAndGetsNothing) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// The camera tree drags a folder with every folder below it, each
+// picture into a folder that repeats its camera folder, or the whole
+// camera; a folder without pictures makes no drag.
+TEST_F(CameraDragTest, TreeDragNamesEveryPictureBelowItsFolder) {
+    camsim::Folder& a = AddFolderWithPictures("A", 2);
+    camsim::Picture inner = camsim::MakePicture(90, 1500, 200);
+    sim_->Camera().AddPicture(sim_->Camera().AddFolder(a, "B"), inner);
+    AddFolderWithPictures("C", 1);
+    AddFolderWithPictures("E", 0);
+    ConnectCamera(9);
+    const camsim::Folder& b = Folder("A").folders[0];
+    auto name = [](const camsim::Picture& p) { return QString::fromStdString(p.fileName); };
+    const QString base = Temp() + "/";
+    const QStringList inA = {base + "A/" + name(Folder("A").pictures[0]),
+                             base + "A/" + name(Folder("A").pictures[1]),
+                             base + "A/B/" + name(b.pictures[0])};
+    const QString inC = base + "C/" + name(Folder("C").pictures[0]);
+    struct Case {
+        QString location;
+        QStringList listed;
+    };
+    for (const Case& c : {Case{"A", inA}, Case{"", inA + QStringList{inC}}, Case{"E", {}}}) {
+        SCOPED_TRACE(c.location.toStdString());
+        VelmoraCameraTreeDrag drag;
+        EXPECT_EQ(MakeCameraTreeDrag(c.location, &drag), !c.listed.isEmpty());
+        if (c.listed.isEmpty()) continue;
+        ASSERT_TRUE(drag.data);
+        EXPECT_EQ(drag.source->ListedPaths(), c.listed);
+        EXPECT_EQ(PathsOf(drag.data->data("text/uri-list")), c.listed);
+        EXPECT_EQ(ReadAll(c.listed[0]), Bytes(Folder("A").pictures[0].data));
+        EXPECT_EQ(ReadAll(inA[2]), Bytes(b.pictures[0].data));
+    }
+}
+
 }  // namespace
