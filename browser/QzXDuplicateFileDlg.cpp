@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,9 @@
 namespace {
 
 constexpr int kCopyChunk = 0x4000;
+// The pieces read are gathered and written this many at a time: a picture
+// from the camera then costs a few writes, not one every 16 KB.
+constexpr int kChunksPerWrite = 16;
 
 }  // namespace
 
@@ -95,14 +99,29 @@ int CopyToDiskFile(QzXFile* source, const QzPathName& path, int unused) {
         int64_t size = source->SeekToEnd();
         int64_t remaining = size;
         if (size >= 0 && source->Rewind() == 0) {
-            std::vector<char> buffer(kCopyChunk);
-            while (remaining > 0) {
-                size_t chunk = static_cast<size_t>(std::min<int64_t>(remaining, kCopyChunk));
-                if (source->Read(buffer.data(), chunk) != static_cast<int64_t>(chunk)) break;
-                if (target->Write(buffer.data(), chunk) != static_cast<int64_t>(chunk)) break;
-                remaining -= static_cast<int64_t>(chunk);
+            const size_t capacity =
+                static_cast<size_t>(std::min<int64_t>(size, int64_t{kCopyChunk} * kChunksPerWrite));
+            auto buffer = std::make_unique_for_overwrite<char[]>(std::max<size_t>(capacity, 1));
+            bool failed = false;
+            while (remaining > 0 && !failed) {
+                size_t filled = 0;
+                while (remaining > 0 && filled < capacity) {
+                    size_t chunk = static_cast<size_t>(std::min<int64_t>(remaining, kCopyChunk));
+                    if (source->Read(buffer.get() + filled, chunk) != static_cast<int64_t>(chunk)) {
+                        failed = true;
+                        break;
+                    }
+                    filled += chunk;
+                    remaining -= static_cast<int64_t>(chunk);
+                }
+                // What was read before a failed read is not written: the copy
+                // is abandoned whole.
+                if (failed || target->Write(buffer.get(), filled) != static_cast<int64_t>(filled)) {
+                    failed = true;
+                    break;
+                }
             }
-            copied = remaining == 0;
+            copied = remaining == 0 && !failed;
         }
         source->Close(0);
     }

@@ -52,7 +52,13 @@ TEST(CopyToDiskFile, CopiesInChunks) {
     struct {
         size_t size;
         int reads;
-    } cases[] = {{0, 0}, {1, 1}, {16384, 1}, {16385, 2}, {3 * 16384 + 5, 4}};
+    } cases[] = {{0, 0},
+                 {1, 1},
+                 {16384, 1},
+                 {16385, 2},
+                 {3 * 16384 + 5, 4},
+                 {16 * 16384, 16},       // exactly one gathered write
+                 {33 * 16384 + 5, 34}};  // several, the last one short
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
         TestTempDir dir;
@@ -68,13 +74,20 @@ TEST(CopyToDiskFile, CopiesInChunks) {
 // is byte for byte what it was, and no temporary file stays beside it.
 TEST(CopyToDiskFile, FailedCopyKeepsWhatWasThere) {
     for (bool existing : {false, true}) {
-        for (int failRead : {1, 2}) {
+        // Reads of 16384 bytes: a failure before anything was written, and
+        // failures after the first 16 pieces already went to the file.
+        const struct {
+            size_t size;
+            int failRead;
+        } failures[] = {{40000, 1}, {40000, 2}, {20 * 16384 + 5, 17}, {20 * 16384 + 5, 21}};
+        for (const auto& f : failures) {
+            const int failRead = f.failRead;
             SCOPED_TRACE(testing::Message() << "existing " << existing << " failRead " << failRead);
             TestTempDir dir;
             std::string target = dir.Path("picture.jpg");
             std::string old = CopyFixtureBytes(5000);
             if (existing) std::ofstream(target, std::ios::binary) << old;
-            CopySourceFile source(CopyFixtureBytes(40000), failRead);
+            CopySourceFile source(CopyFixtureBytes(f.size), failRead);
             EXPECT_EQ(CopyToDiskFile(&source, QzPathName(target.c_str()), 0), 0);
             if (existing)
                 EXPECT_EQ(ReadWhole(target), old);

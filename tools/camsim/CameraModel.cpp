@@ -336,6 +336,8 @@ std::optional<Bytes> CameraModel::ReadData(int r) const {
         SetU32At(rec, 12, p->sound ? p->sound->deliveredSize : 0);
         SetU32At(rec, 16, p->protection);
         SetU32At(rec, 20, p->time);
+        SetU32At(rec, 24, p->position);
+        SetU32At(rec, 28, p->kind);
         return rec;
     }
     case reg::kPictureInfoTag: {

@@ -31,7 +31,14 @@ struct Picture {
     std::optional<SoundClip> sound;  // registers 43 and 44
     std::uint32_t protection = 0;    // register 39, picture information byte 16
     std::uint32_t time = 0;          // picture information byte 20, seconds since 1970
+    // A picture taken in a series (kind kSeriesPicture) or as a panorama-assist
+    // frame (kPanoramaFirst.. for the four directions) carries its place in it.
+    std::uint32_t position = 0;  // picture information byte 24
+    std::uint32_t kind = 0;      // picture information byte 28; 0 a single shot
 };
+
+inline constexpr std::uint32_t kSeriesPicture = 256;
+inline constexpr std::uint32_t kPanoramaFirst = 4097;
 
 struct Folder {
     std::string name;  // at most 8 characters; the root's is "\"

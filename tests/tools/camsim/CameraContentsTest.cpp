@@ -105,7 +105,11 @@ TEST(CameraContents, PictureRecordsNamesAndSoundRecords) {
     a.sound = MakePackedSound(4, FromHex("70 08"));
     Picture& b = cam.AddPicture(cam.Root(), MakePicture(8, 4000, 300));
     b.sound = MakePcmSound(FromHex("80 81 82"));
-    cam.AddPicture(cam.Root(), MakePicture(9, 5000, 400));
+    b.kind = kSeriesPicture;
+    b.position = 2;
+    Picture& d = cam.AddPicture(cam.Root(), MakePicture(9, 5000, 400));
+    d.kind = kPanoramaFirst + 2;
+    d.position = 3;
 
     struct Case {
         std::uint32_t picture;
@@ -115,11 +119,13 @@ TEST(CameraContents, PictureRecordsNamesAndSoundRecords) {
         std::uint32_t delivered;
         std::uint32_t transfer;
         std::uint32_t pcm;
+        std::uint32_t position;  // place in a series or panorama
+        std::uint32_t kind;      // 256 series, 4097 + direction - 1 panorama
     };
     const Case cases[] = {
-        {1, "PIC00007.JPG", 1, 946684800 + 7 * 60, 44 + 8, 44 + 4, 0},
-        {2, "PIC00008.JPG", 0, 946684800 + 8 * 60, 44 + 3, 44 + 3, 1},
-        {3, "PIC00009.JPG", 0, 946684800 + 9 * 60, 0, 0, 0},
+        {1, "PIC00007.JPG", 1, 946684800 + 7 * 60, 44 + 8, 44 + 4, 0, 0, 0},
+        {2, "PIC00008.JPG", 0, 946684800 + 8 * 60, 44 + 3, 44 + 3, 1, 2, 256},
+        {3, "PIC00009.JPG", 0, 946684800 + 9 * 60, 0, 0, 0, 3, 4099},
     };
     for (const auto& k : cases) {
         ASSERT_EQ(c.Set(reg::kPictureSelect, k.picture), kAck);
@@ -130,6 +136,8 @@ TEST(CameraContents, PictureRecordsNamesAndSoundRecords) {
         ASSERT_EQ(info.size(), 32u) << k.picture;
         EXPECT_EQ(GetU32(info.data() + 16), k.protection) << k.picture;
         EXPECT_EQ(GetU32(info.data() + 20), k.time) << k.picture;
+        EXPECT_EQ(GetU32(info.data() + 24), k.position) << k.picture;
+        EXPECT_EQ(GetU32(info.data() + 28), k.kind) << k.picture;
         const Bytes sound = c.ReadData(reg::kSoundRecord);
         ASSERT_EQ(sound.size(), 32u) << k.picture;
         EXPECT_EQ(GetU32(sound.data() + 0), k.delivered) << k.picture;

@@ -134,6 +134,56 @@ TEST_F(CameraViewTest, TheSoundMarkPlaysAndItsIconReturnsAtTheEnd) {
     EXPECT_EQ(index.sheet.GetPlayingKey(), -1);
 }
 
+// A picture of a series shows its place in the series only while the
+// application holds the camera connected: the catalog still remembers the
+// place afterwards, but the camera can no longer vouch for it. A panorama
+// frame's mark does not depend on the connection.
+TEST_F(CameraViewTest, TheSeriesMarkShowsOnlyWhileTheCameraIsConnected) {
+    camsim::Folder& folder = AddFolderWithPictures("A", 3);
+    folder.pictures[1].kind = camsim::kSeriesPicture;
+    folder.pictures[1].position = 4;
+    folder.pictures[2].kind = camsim::kPanoramaFirst + 1;  // the second direction
+    folder.pictures[2].position = 7;
+    ConnectCamera();
+    // The application's word on the connection, which the views go by.
+    bool appConnected = true;
+    services.isCameraConnected = [&] { return appConnected ? 1 : 0; };
+    VelmoraCameraContactSheetDocument::SetServices(services);
+    CameraSheetIndex index;
+    ASSERT_TRUE(index.Open("\\A"));
+    Show(index.sheet);
+    const int32_t single = index.GetKeyAt(0), series = index.GetKeyAt(1),
+                  panorama = index.GetKeyAt(2);
+    QzRect singleCell{}, seriesCell{};
+    ASSERT_TRUE(index.sheet.GetKeyCellRect(single, &singleCell));
+    ASSERT_TRUE(index.sheet.GetKeyCellRect(series, &seriesCell));
+    // The marks sit in the lower half of a cell, right of its centre.
+    const auto lowerRight = [](const QzRect& cell) {
+        return QRect(QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2),
+                     QPoint(cell.right - 1, cell.bottom - 1));
+    };
+
+    EXPECT_EQ(index.sheet.MarkTexts(single), std::vector<QString>{});
+    EXPECT_EQ(index.sheet.MarkTexts(series), std::vector<QString>{QStringLiteral("4")});
+    EXPECT_EQ(index.sheet.MarkTexts(panorama), std::vector<QString>{QStringLiteral("7")});
+    index.sheet.InvalidateAll();
+    const QImage connected = index.sheet.grab().toImage();
+
+    appConnected = false;  // the camera was unplugged and the loss noticed
+    int number = 0;
+    ASSERT_EQ(QzCS_ImageSequenceInfo(series, &number), 0) << "the catalog remembers the place";
+    EXPECT_EQ(number, 4);
+    EXPECT_EQ(index.sheet.MarkTexts(series), std::vector<QString>{});
+    EXPECT_EQ(index.sheet.MarkTexts(panorama), std::vector<QString>{QStringLiteral("7")});
+    index.sheet.InvalidateAll();
+    const QImage disconnected = index.sheet.grab().toImage();
+    EXPECT_FALSE(connected.copy(lowerRight(seriesCell)) ==
+                 disconnected.copy(lowerRight(seriesCell)))
+        << "the series mark went away";
+    EXPECT_TRUE(connected.copy(lowerRight(singleCell)) == disconnected.copy(lowerRight(singleCell)))
+        << "nothing else in the cells changed";
+}
+
 // A lost connection is reported once however many rows are drawn, and
 // then the table draws no rows.
 TEST_F(CameraViewTest, TheTableDrawsNoRowsOnceTheLossIsReported) {
