@@ -1,0 +1,195 @@
+// One camera drag for real: on an X server, the X server's test input
+// presses on a picture of the camera sheet, moves in steps onto the window
+// of another program and lets go. That program reads the file list only at
+// the drop, so the pictures are downloaded while it waits; the files it
+// copies must be the camera's bytes. Runs only on an X display with xdotool
+// (the offscreen runs skip it).
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "browser/camera/VelmoraCameraContactSheet.h"
+#include "browser/index/QzXContactSheetTableColumns.h"
+#include "core/tiled/QzTmm.h"
+#include "tests/browser/camera/CameraIndexTestSupport.h"
+
+namespace {
+
+class RealDragIndex : public camera_index_test::CameraIndexDocument
+{
+public:
+    RealDragIndex() {
+        SetViews(&sheet, &table);
+        sheet.AttachDocument(this);
+        table.AttachDocument(this);
+    }
+    VelmoraCameraContactSheet sheet;
+    VelmoraCameraContactSheetTable table;
+};
+
+// With VP_SCREENSHOT_DIR set (by hand, never in CI) the screen is saved
+// there as <name>.png, for looking at the windows.
+void RealDragScreenshot(const char* name) {
+    const char* folder = std::getenv("VP_SCREENSHOT_DIR");
+    if (!folder || !*folder || !QGuiApplication::primaryScreen()) return;
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name) + ".png");
+}
+
+std::string RealDragSha256(const camsim::Bytes& bytes) {
+    return QCryptographicHash::hash(QByteArrayView(reinterpret_cast<const char*>(bytes.data()),
+                                                   static_cast<qsizetype>(bytes.size())),
+                                    QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
+}
+
+class CameraRealDragTest : public camera_index_test::CameraIndexOnSim
+{
+protected:
+    void SetUp() override {
+        CameraIndexOnSim::SetUp();
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X display";
+        xdotool_ = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        if (xdotool_.isEmpty()) GTEST_SKIP() << "needs xdotool";
+        targetProgram_ = QStringLiteral(VP_BINARY_DIR "/vp-droptarget");
+        ASSERT_TRUE(QFile::exists(targetProgram_));
+        ASSERT_EQ(TmmInitialize(0, 256 * kTmmTileBytes, 0, nullptr, nullptr), kQzOk);
+        tmm_ = true;
+    }
+    void TearDown() override {
+        if (target_.state() != QProcess::NotRunning) {
+            target_.kill();
+            target_.waitForFinished(5000);
+        }
+        if (tmm_) TmmTerminate();
+        CameraIndexOnSim::TearDown();
+    }
+
+    // Starts the drop target on the screen rectangle given; true once it
+    // painted.
+    bool StartTarget(const QString& folder, const QRect& area) {
+        target_.start(targetProgram_, {QStringLiteral("--once"), folder, QString::number(area.x()),
+                                       QString::number(area.y()), QString::number(area.width()),
+                                       QString::number(area.height())});
+        if (!target_.waitForStarted(10000)) return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (!output_.contains("ready\n") && waited.elapsed() < 20000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            output_ += target_.readAllStandardOutput();
+        }
+        return output_.contains("ready\n");
+    }
+
+    // Presses at from, moves to to in small steps and lets go there, all
+    // through the X server's test input; the drag runs in this process
+    // while the events come in.
+    void DragWithTheMouse(QPoint from, QPoint to) {
+        QStringList args{
+            QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+            QStringLiteral("sleep"),     QStringLiteral("0.3"),     QStringLiteral("mousedown"),
+            QStringLiteral("1"),         QStringLiteral("sleep"),   QStringLiteral("0.3")};
+        const int steps = 20;
+        for (int i = 1; i <= steps; ++i) {
+            const QPoint at = from + (to - from) * i / steps;
+            args << QStringLiteral("mousemove") << QString::number(at.x())
+                 << QString::number(at.y()) << QStringLiteral("sleep") << QStringLiteral("0.05");
+        }
+        args << QStringLiteral("sleep") << QStringLiteral("0.5") << QStringLiteral("mouseup")
+             << QStringLiteral("1");
+        mouse_.start(xdotool_, args);
+    }
+
+    // Waits for the drop target's report ("done <n>") and answers its file
+    // lines, path to sha256.
+    std::map<std::string, std::string> WaitForDrop() {
+        QElapsedTimer waited;
+        waited.start();
+        while (!output_.contains("done ") && waited.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            output_ += target_.readAllStandardOutput();
+        }
+        mouse_.waitForFinished(10000);
+        std::map<std::string, std::string> files;
+        for (const QByteArray& line : output_.split('\n')) {
+            const int space = line.indexOf(' ');
+            if (space == 64)
+                files[line.mid(space + 1).toStdString()] = line.left(space).toStdString();
+        }
+        return files;
+    }
+
+    QString xdotool_;
+    QString targetProgram_;
+    QProcess target_;
+    QProcess mouse_;
+    QByteArray output_;
+    bool tmm_ = false;
+};
+
+// The sheet drags a picture with its sound file: both arrive in the other
+// program's folder as the camera holds them.
+TEST_F(CameraRealDragTest, APictureDraggedIntoAnotherProgramArrivesWhole) {
+    AddFolderWithPictures("A", 3, {1});
+    ConnectCamera(qzcam::kClassSound);
+    RealDragIndex index;
+    ASSERT_TRUE(index.Open("\\A"));
+    VelmoraCameraContactSheetTable::SetColumnSettings(
+        {[] {
+             // name, size, date taken, quality, protection
+             return std::vector<int>{QzXContactSheetTableColumns::kNameColumn, 3, 5, 16, 17};
+         },
+         {}});
+    index.sheet.setGeometry(40, 40, 420, 320);
+    index.sheet.show();
+    index.table.setGeometry(40, 420, 420, 200);
+    index.table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&index.sheet));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&index.table));
+    QCoreApplication::processEvents();
+
+    TestTempDir received;
+    const QString folder = QString::fromStdString(received.path());
+    const QRect targetArea(600, 40, 300, 300);
+    ASSERT_TRUE(StartTarget(folder, targetArea)) << output_.constData();
+
+    const int32_t key = index.GetKeyAt(1);
+    QzRect cell;
+    ASSERT_TRUE(index.sheet.GetKeyCellRect(key, &cell));
+    const QPoint from =
+        index.sheet.mapToGlobal(QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+    RealDragScreenshot("z1-camera-index");
+    DragWithTheMouse(from, targetArea.center());
+    // Half way the drag runs in its own loop, where timers still fire.
+    QTimer::singleShot(1400, [] { RealDragScreenshot("z1-drag-in-progress"); });
+    const std::map<std::string, std::string> files = WaitForDrop();
+
+    const camsim::Picture& picture = Folder("A").pictures[1];
+    const QString name = QString::fromStdString(picture.fileName);
+    const QString pictureCopy = folder + QLatin1Char('/') + name;
+    const QString soundCopy =
+        folder + QLatin1Char('/') + name.left(name.lastIndexOf(QLatin1Char('.'))) + ".wav";
+    const std::map<std::string, std::string> expected{
+        {pictureCopy.toStdString(), RealDragSha256(picture.data)},
+        {soundCopy.toStdString(), RealDragSha256(picture.sound->bytes)},
+    };
+    EXPECT_EQ(files, expected) << output_.constData();
+    EXPECT_TRUE(output_.contains("done 2\n")) << output_.constData();
+    VelmoraCameraContactSheetTable::SetColumnSettings({});
+}
+
+}  // namespace
