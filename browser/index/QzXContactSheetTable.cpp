@@ -439,8 +439,9 @@ void QzXContactSheetTable::StartDragOut() {
     if (!data) return;
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
+    // Not deleted here: on X the target reads the file list only after the
+    // drop, and the window system deletes the drag once it has.
     drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
-    drag->deleteLater();
 }
 
 void QzXContactSheetTable::OnMouseMove(QPoint point, int) {

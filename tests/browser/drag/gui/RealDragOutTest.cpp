@@ -1,9 +1,10 @@
-// One camera drag for real: on an X server, the X server's test input
-// presses on a picture of the camera sheet, moves in steps onto the window
-// of another program and lets go. That program reads the file list only at
-// the drop, so the pictures are downloaded while it waits; the files it
-// copies must be the camera's bytes. Runs only on an X display with xdotool
-// (the offscreen runs skip it).
+// Drags for real: on an X server, the X server's test input presses on a
+// picture of an index sheet, moves in steps onto the window of another
+// program and lets go. That program reads the file list only at the drop,
+// when the drag has already returned here; for a camera the pictures are
+// downloaded while it waits. The files it copies must be the camera's or the
+// folder's bytes. Runs only on an X display with xdotool (the offscreen runs
+// skip it).
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
@@ -24,6 +25,8 @@
 #include "browser/index/QzXContactSheetTableColumns.h"
 #include "core/tiled/QzTmm.h"
 #include "tests/browser/camera/CameraIndexTestSupport.h"
+#include "tests/browser/index/IndexTestSupport.h"
+#include "tests/servers/disk/DiskServerTestSupport.h"
 
 namespace {
 
@@ -48,15 +51,43 @@ void RealDragScreenshot(const char* name) {
         QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name) + ".png");
 }
 
-std::string RealDragSha256(const camsim::Bytes& bytes) {
-    return QCryptographicHash::hash(QByteArrayView(reinterpret_cast<const char*>(bytes.data()),
-                                                   static_cast<qsizetype>(bytes.size())),
-                                    QCryptographicHash::Sha256)
-        .toHex()
-        .toStdString();
+// A folder index shown by a real sheet.
+class RealDragFolderIndex : public IndexTest::FolderIndex
+{
+public:
+    RealDragFolderIndex() {
+        SetViews(&sheet, &table);
+        sheet.AttachDocument(this);
+    }
+    VelmoraContactSheet sheet;
+};
+
+std::string RealDragSha256(QByteArrayView bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
 }
 
-class CameraRealDragTest : public camera_index_test::CameraIndexOnSim
+std::string RealDragSha256(const camsim::Bytes& bytes) {
+    return RealDragSha256(QByteArrayView(reinterpret_cast<const char*>(bytes.data()),
+                                         static_cast<qsizetype>(bytes.size())));
+}
+
+// The idle passes the program's idle loop would make: thumbnails come in.
+void RealDragIdle(QzXContactSheet& sheet, QzXContactSheetTable* table) {
+    for (int pass = 0; pass < 200 && (sheet.HasIdleWork() || (table && table->HasIdleWork()));
+         ++pass) {
+        sheet.OnIdleEvent();
+        if (table) table->OnIdleEvent();
+        QTest::qWait(2);
+    }
+}
+
+QPoint RealDragCellCentre(const QzXContactSheet& sheet, int32_t key) {
+    QzRect cell;
+    if (!sheet.GetKeyCellRect(key, &cell)) return QPoint(-1, -1);
+    return sheet.mapToGlobal(QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+}
+
+class RealDragOutTest : public camera_index_test::CameraIndexOnSim
 {
 protected:
     void SetUp() override {
@@ -69,12 +100,19 @@ protected:
         ASSERT_TRUE(QFile::exists(targetProgram_));
         ASSERT_EQ(TmmInitialize(0, 256 * kTmmTileBytes, 0, nullptr, nullptr), kQzOk);
         tmm_ = true;
+        VelmoraCameraContactSheetTable::SetColumnSettings(
+            {[] {
+                 // name, size, date taken, quality, protection
+                 return std::vector<int>{QzXContactSheetTableColumns::kNameColumn, 3, 5, 16, 17};
+             },
+             {}});
     }
     void TearDown() override {
         if (target_.state() != QProcess::NotRunning) {
             target_.kill();
             target_.waitForFinished(5000);
         }
+        VelmoraCameraContactSheetTable::SetColumnSettings({});
         if (tmm_) TmmTerminate();
         CameraIndexOnSim::TearDown();
     }
@@ -89,7 +127,7 @@ protected:
         QElapsedTimer waited;
         waited.start();
         while (!output_.contains("ready\n") && waited.elapsed() < 20000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QTest::qWait(20);
             output_ += target_.readAllStandardOutput();
         }
         return output_.contains("ready\n");
@@ -109,7 +147,9 @@ protected:
             args << QStringLiteral("mousemove") << QString::number(at.x())
                  << QString::number(at.y()) << QStringLiteral("sleep") << QStringLiteral("0.05");
         }
-        args << QStringLiteral("sleep") << QStringLiteral("0.5") << QStringLiteral("mouseup")
+        // The target has time to accept the drag before the button goes up:
+        // a drop the target has not accepted yet is cancelled.
+        args << QStringLiteral("sleep") << QStringLiteral("1.5") << QStringLiteral("mouseup")
              << QStringLiteral("1");
         mouse_.start(xdotool_, args);
     }
@@ -120,7 +160,7 @@ protected:
         QElapsedTimer waited;
         waited.start();
         while (!output_.contains("done ") && waited.elapsed() < 60000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QTest::qWait(20);
             output_ += target_.readAllStandardOutput();
         }
         mouse_.waitForFinished(10000);
@@ -143,24 +183,27 @@ protected:
 
 // The sheet drags a picture with its sound file: both arrive in the other
 // program's folder as the camera holds them.
-TEST_F(CameraRealDragTest, APictureDraggedIntoAnotherProgramArrivesWhole) {
-    AddFolderWithPictures("A", 3, {1});
+TEST_F(RealDragOutTest, APictureDraggedIntoAnotherProgramArrivesWhole) {
+    // Real JPEGs, so the sheet has thumbnails to show; each picture's bytes
+    // differ after the image's end.
+    camsim::Folder& a = AddFolderWithPictures("A", 3, {1});
+    for (size_t i = 0; i < a.pictures.size(); ++i) {
+        const std::string picture =
+            DiskServerTest::RedJpeg(640, 480, 160, 120) + "picture " + std::to_string(i);
+        const std::string thumbnail = DiskServerTest::RedJpeg(160, 120);
+        a.pictures[i].data.assign(picture.begin(), picture.end());
+        a.pictures[i].thumbnail.assign(thumbnail.begin(), thumbnail.end());
+    }
     ConnectCamera(qzcam::kClassSound);
     RealDragIndex index;
     ASSERT_TRUE(index.Open("\\A"));
-    VelmoraCameraContactSheetTable::SetColumnSettings(
-        {[] {
-             // name, size, date taken, quality, protection
-             return std::vector<int>{QzXContactSheetTableColumns::kNameColumn, 3, 5, 16, 17};
-         },
-         {}});
     index.sheet.setGeometry(40, 40, 420, 320);
     index.sheet.show();
     index.table.setGeometry(40, 420, 420, 200);
     index.table.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&index.sheet));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&index.table));
-    QCoreApplication::processEvents();
+    RealDragIdle(index.sheet, &index.table);
 
     TestTempDir received;
     const QString folder = QString::fromStdString(received.path());
@@ -189,7 +232,39 @@ TEST_F(CameraRealDragTest, APictureDraggedIntoAnotherProgramArrivesWhole) {
     };
     EXPECT_EQ(files, expected) << output_.constData();
     EXPECT_TRUE(output_.contains("done 2\n")) << output_.constData();
-    VelmoraCameraContactSheetTable::SetColumnSettings({});
+}
+
+// A folder's sheet drags the file itself; the drag has returned before the
+// target reads the list, so the list must outlive it.
+TEST_F(RealDragOutTest, AFileDraggedFromAFolderSheetArrivesWhole) {
+    TestTempDir pictures;
+    const std::string bytes = DiskServerTest::RedJpeg(640, 480, 160, 120);
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        ImageFileTest::WriteFile(pictures.Path(name), bytes);
+    RealDragFolderIndex index;
+    index.sheet.setGeometry(40, 40, 420, 320);
+    index.sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&index.sheet));
+    ASSERT_TRUE(index.Open(pictures.path()));
+    RealDragIdle(index.sheet, nullptr);
+
+    TestTempDir received;
+    const QString folder = QString::fromStdString(received.path());
+    const QRect targetArea(600, 40, 300, 300);
+    ASSERT_TRUE(StartTarget(folder, targetArea)) << output_.constData();
+    const int32_t key = index.GetKeyAt(1);
+    const QPoint from = RealDragCellCentre(index.sheet, key);
+    ASSERT_GE(from.x(), 0);
+    RealDragScreenshot("z1-folder-index");
+    DragWithTheMouse(from, targetArea.center());
+    const std::map<std::string, std::string> files = WaitForDrop();
+
+    const std::map<std::string, std::string> expected{
+        {(folder + QLatin1Char('/')).toStdString() + index.NameOf(key),
+         RealDragSha256(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())))},
+    };
+    EXPECT_EQ(files, expected) << output_.constData();
+    EXPECT_TRUE(output_.contains("done 1\n")) << output_.constData();
 }
 
 }  // namespace
