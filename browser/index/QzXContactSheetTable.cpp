@@ -419,7 +419,9 @@ int QzXContactSheetTable::OnButtonDown(QPoint point, int, int modifiers) {
             m_document->SelectKey(key);
         }
         m_dragPending = true;
-        return 0;
+        // The drag starts when the pointer leaves the window: the view holds
+        // the mouse so that it hears the moves outside.
+        return 1;
     }
     if (!(modifiers & QzXContactSheetGrid::kShift)) m_document->ClearSelection();
     m_band = true;
@@ -455,6 +457,8 @@ void QzXContactSheetTable::OnMouseMove(QPoint point, int) {
     if (m_dragPending && !m_band && (QApplication::mouseButtons() & Qt::LeftButton) &&
         !rect().contains(point)) {
         m_dragPending = false;
+        // The drag takes the mouse over and eats the button's release.
+        ReleaseCapture();
         StartDragOut();
         return;
     }

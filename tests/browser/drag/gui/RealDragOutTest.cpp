@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "browser/camera/VelmoraCameraContactSheet.h"
+#include "browser/index/QzXContactSheetTable.h"
 #include "browser/index/QzXContactSheetTableColumns.h"
 #include "core/tiled/QzTmm.h"
 #include "tests/browser/camera/CameraIndexTestSupport.h"
@@ -52,14 +53,26 @@ void RealDragScreenshot(const char* name) {
 }
 
 // A folder index shown by a real sheet.
+// The folder table with the name and size columns.
+class RealDragFolderTable : public QzXContactSheetTable
+{
+public:
+    std::vector<int> GetColumnTypes() const override {
+        return {QzXContactSheetTableColumns::kNameColumn, 3};
+    }
+};
+
+// A folder index shown by a real sheet and a real table.
 class RealDragFolderIndex : public IndexTest::FolderIndex
 {
 public:
     RealDragFolderIndex() {
-        SetViews(&sheet, &table);
+        SetViews(&sheet, &rows);
         sheet.AttachDocument(this);
+        rows.AttachDocument(this);
     }
     VelmoraContactSheet sheet;
+    RealDragFolderTable rows;
 };
 
 std::string RealDragSha256(QByteArrayView bytes) {
@@ -120,6 +133,8 @@ protected:
     // Starts the drop target on the screen rectangle given; true once it
     // painted.
     bool StartTarget(const QString& folder, const QRect& area) {
+        if (target_.state() != QProcess::NotRunning) target_.waitForFinished(10000);
+        output_.clear();
         target_.start(targetProgram_, {QStringLiteral("--once"), folder, QString::number(area.x()),
                                        QString::number(area.y()), QString::number(area.width()),
                                        QString::number(area.height())});
@@ -159,7 +174,7 @@ protected:
     std::map<std::string, std::string> WaitForDrop() {
         QElapsedTimer waited;
         waited.start();
-        while (!output_.contains("done ") && waited.elapsed() < 60000) {
+        while (!output_.contains("done ") && waited.elapsed() < 30000) {
             QTest::qWait(20);
             output_ += target_.readAllStandardOutput();
         }
@@ -234,37 +249,58 @@ TEST_F(RealDragOutTest, APictureDraggedIntoAnotherProgramArrivesWhole) {
     EXPECT_TRUE(output_.contains("done 2\n")) << output_.constData();
 }
 
-// A folder's sheet drags the file itself; the drag has returned before the
-// target reads the list, so the list must outlive it.
-TEST_F(RealDragOutTest, AFileDraggedFromAFolderSheetArrivesWhole) {
+// A folder's sheet and table drag the files themselves; the drag has
+// returned before the target reads the list, so the list must outlive it.
+TEST_F(RealDragOutTest, AFileDraggedFromAFolderViewArrivesWhole) {
     TestTempDir pictures;
-    const std::string bytes = DiskServerTest::RedJpeg(640, 480, 160, 120);
-    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
-        ImageFileTest::WriteFile(pictures.Path(name), bytes);
+    std::map<std::string, std::string> bytes;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+        // The same picture, told apart after its end.
+        bytes[name] = DiskServerTest::RedJpeg(640, 480, 160, 120) + name;
+        ImageFileTest::WriteFile(pictures.Path(name), bytes[name]);
+    }
     RealDragFolderIndex index;
     index.sheet.setGeometry(40, 40, 420, 320);
     index.sheet.show();
+    index.rows.setGeometry(40, 420, 420, 200);
+    index.rows.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&index.sheet));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&index.rows));
     ASSERT_TRUE(index.Open(pictures.path()));
-    RealDragIdle(index.sheet, nullptr);
-
-    TestTempDir received;
-    const QString folder = QString::fromStdString(received.path());
-    const QRect targetArea(600, 40, 300, 300);
-    ASSERT_TRUE(StartTarget(folder, targetArea)) << output_.constData();
-    const int32_t key = index.GetKeyAt(1);
-    const QPoint from = RealDragCellCentre(index.sheet, key);
-    ASSERT_GE(from.x(), 0);
+    RealDragIdle(index.sheet, &index.rows);
     RealDragScreenshot("z1-folder-index");
-    DragWithTheMouse(from, targetArea.center());
-    const std::map<std::string, std::string> files = WaitForDrop();
 
-    const std::map<std::string, std::string> expected{
-        {(folder + QLatin1Char('/')).toStdString() + index.NameOf(key),
-         RealDragSha256(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())))},
+    auto rowCentre = [&](int32_t key) {
+        QzRect row;
+        if (!index.rows.GetKeyRowRect(key, &row)) return QPoint(-1, -1);
+        return index.rows.mapToGlobal(QPoint(40, (row.top + row.bottom) / 2));
     };
-    EXPECT_EQ(files, expected) << output_.constData();
-    EXPECT_TRUE(output_.contains("done 1\n")) << output_.constData();
+    const struct {
+        const char* view;
+        int position;
+        bool fromTable;
+    } cases[] = {{"sheet", 1, false}, {"table", 2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.view);
+        TestTempDir received;
+        const QString folder = QString::fromStdString(received.path());
+        const QRect targetArea(600, 40, 300, 300);
+        ASSERT_TRUE(StartTarget(folder, targetArea)) << output_.constData();
+        const int32_t key = index.GetKeyAt(c.position);
+        const QPoint from = c.fromTable ? rowCentre(key) : RealDragCellCentre(index.sheet, key);
+        ASSERT_GE(from.x(), 0);
+        DragWithTheMouse(from, targetArea.center());
+        const std::map<std::string, std::string> files = WaitForDrop();
+
+        const std::string& dragged = bytes[index.NameOf(key)];
+        const std::map<std::string, std::string> expected{
+            {(folder + QLatin1Char('/')).toStdString() + index.NameOf(key),
+             RealDragSha256(
+                 QByteArrayView(dragged.data(), static_cast<qsizetype>(dragged.size())))},
+        };
+        EXPECT_EQ(files, expected) << output_.constData();
+        EXPECT_TRUE(output_.contains("done 1\n")) << output_.constData();
+    }
 }
 
 }  // namespace
