@@ -196,11 +196,11 @@ protected:
     bool tmm_ = false;
 };
 
-// The sheet drags a picture with its sound file: both arrive in the other
-// program's folder as the camera holds them.
+// The sheet drags a picture with its sound file, the table the picture
+// alone: what it drags arrives in the other program's folder as the camera
+// holds it.
 TEST_F(RealDragOutTest, APictureDraggedIntoAnotherProgramArrivesWhole) {
-    // Real JPEGs, so the sheet has thumbnails to show; each picture's bytes
-    // differ after the image's end.
+    // Real JPEGs, each picture's bytes told apart after the image's end.
     camsim::Folder& a = AddFolderWithPictures("A", 3, {1});
     for (size_t i = 0; i < a.pictures.size(); ++i) {
         const std::string picture =
@@ -219,34 +219,42 @@ TEST_F(RealDragOutTest, APictureDraggedIntoAnotherProgramArrivesWhole) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&index.sheet));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&index.table));
     RealDragIdle(index.sheet, &index.table);
-
-    TestTempDir received;
-    const QString folder = QString::fromStdString(received.path());
-    const QRect targetArea(600, 40, 300, 300);
-    ASSERT_TRUE(StartTarget(folder, targetArea)) << output_.constData();
+    RealDragScreenshot("z1-camera-index");
 
     const int32_t key = index.GetKeyAt(1);
-    QzRect cell;
-    ASSERT_TRUE(index.sheet.GetKeyCellRect(key, &cell));
-    const QPoint from =
-        index.sheet.mapToGlobal(QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
-    RealDragScreenshot("z1-camera-index");
-    DragWithTheMouse(from, targetArea.center());
-    // Half way the drag runs in its own loop, where timers still fire.
-    QTimer::singleShot(1400, [] { RealDragScreenshot("z1-drag-in-progress"); });
-    const std::map<std::string, std::string> files = WaitForDrop();
-
     const camsim::Picture& picture = Folder("A").pictures[1];
     const QString name = QString::fromStdString(picture.fileName);
-    const QString pictureCopy = folder + QLatin1Char('/') + name;
-    const QString soundCopy =
-        folder + QLatin1Char('/') + name.left(name.lastIndexOf(QLatin1Char('.'))) + ".wav";
-    const std::map<std::string, std::string> expected{
-        {pictureCopy.toStdString(), RealDragSha256(picture.data)},
-        {soundCopy.toStdString(), RealDragSha256(picture.sound->bytes)},
-    };
-    EXPECT_EQ(files, expected) << output_.constData();
-    EXPECT_TRUE(output_.contains("done 2\n")) << output_.constData();
+    QzRect row;
+    ASSERT_TRUE(index.table.GetKeyRowRect(key, &row));
+    const QPoint fromTable = index.table.mapToGlobal(QPoint(40, (row.top + row.bottom) / 2));
+    const struct {
+        const char* view;
+        QPoint from;
+        bool sound;
+    } cases[] = {{"sheet", RealDragCellCentre(index.sheet, key), true},
+                 {"table", fromTable, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.view);
+        TestTempDir received;
+        const QString folder = QString::fromStdString(received.path());
+        const QRect targetArea(600, 40, 300, 300);
+        ASSERT_TRUE(StartTarget(folder, targetArea)) << output_.constData();
+        ASSERT_GE(c.from.x(), 0);
+        DragWithTheMouse(c.from, targetArea.center());
+        // Half way the drag runs in its own loop, where timers still fire.
+        if (c.sound) QTimer::singleShot(1400, [] { RealDragScreenshot("z1-drag-in-progress"); });
+        const std::map<std::string, std::string> files = WaitForDrop();
+
+        std::map<std::string, std::string> expected{
+            {(folder + QLatin1Char('/') + name).toStdString(), RealDragSha256(picture.data)}};
+        if (c.sound) {
+            const QString sound = name.left(name.lastIndexOf(QLatin1Char('.'))) + ".wav";
+            expected[(folder + QLatin1Char('/') + sound).toStdString()] =
+                RealDragSha256(picture.sound->bytes);
+        }
+        EXPECT_EQ(files, expected) << output_.constData();
+        EXPECT_TRUE(output_.contains(c.sound ? "done 2\n" : "done 1\n")) << output_.constData();
+    }
 }
 
 // A folder's sheet and table drag the files themselves; the drag has
