@@ -127,8 +127,9 @@ QStringList CDelayedCameraFileDropSource::FinishFileList(int result, int written
     return listed_.mid(0, written);
 }
 
-CVelmoraCameraDataSource::CVelmoraCameraDataSource(CDelayedCameraFileDropSource* source)
-    : QzDragOutData(kIdsCameraDragMarker), source_(source) {}
+CVelmoraCameraDataSource::CVelmoraCameraDataSource(
+    std::shared_ptr<CDelayedCameraFileDropSource> source)
+    : QzDragOutData(kIdsCameraDragMarker), source_(std::move(source)) {}
 
 QStringList CVelmoraCameraDataSource::formats() const {
     QStringList types = QzDragOutData::formats();
@@ -176,7 +177,7 @@ bool MakeCameraDrag(QzXContactSheetDocument* document, const QString& location, 
         services.temporaryFolder ? services.temporaryFolder() : QDir::tempPath();
     drag->source = std::make_unique<CDelayedCameraFileDropSource>(document->GetSelection(),
                                                                   location, temporary, withSound);
-    drag->data = std::make_unique<CVelmoraCameraDataSource>(drag->source.get());
+    drag->data = std::make_unique<CVelmoraCameraDataSource>(drag->source);
     return true;
 }
 
@@ -184,8 +185,9 @@ void RunCameraDrag(QWidget* view, QzXContactSheetDocument* document, VelmoraCame
     if (document) document->SleepCatalog();
     auto* qdrag = new QDrag(view);
     qdrag->setMimeData(drag.data.release());
+    // Not deleted here: on X the target asks for the file list only after
+    // the drop, and the window system keeps the drag object until then.
     qdrag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
-    qdrag->deleteLater();
     if (document) document->WakeUpCatalog();
 }
 

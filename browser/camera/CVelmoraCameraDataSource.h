@@ -66,11 +66,13 @@ private:
 };
 
 // The drag's data: the camera marker at once, the file list when a target
-// first asks for it.
+// first asks for it. It shares the drop source: on X the target reads the
+// list after the drag has returned, from the drag object the window system
+// keeps until the target is done.
 class CVelmoraCameraDataSource : public QzDragOutData
 {
 public:
-    explicit CVelmoraCameraDataSource(CDelayedCameraFileDropSource* source);
+    explicit CVelmoraCameraDataSource(std::shared_ptr<CDelayedCameraFileDropSource> source);
 
     // The progress the rendering reports to (null: the default context's).
     void SetProgress(QzProgress* progress) { progress_ = progress; }
@@ -87,7 +89,7 @@ protected:
     QVariant retrieveData(const QString& type, QMetaType metaType) const override;
 
 private:
-    CDelayedCameraFileDropSource* source_;  // not owned
+    std::shared_ptr<CDelayedCameraFileDropSource> source_;
     QzProgress* progress_ = nullptr;
     mutable bool rendered_ = false;
     mutable int result_ = 0;
@@ -99,7 +101,7 @@ class QzXContactSheetDocument;
 
 // One camera drag: the files it names and its data.
 struct VelmoraCameraDrag {
-    std::unique_ptr<CDelayedCameraFileDropSource> source;
+    std::shared_ptr<CDelayedCameraFileDropSource> source;
     std::unique_ptr<CVelmoraCameraDataSource> data;
 };
 
@@ -109,7 +111,8 @@ struct VelmoraCameraDrag {
 bool MakeCameraDrag(QzXContactSheetDocument* document, const QString& location, bool withSound,
                     VelmoraCameraDrag* drag);
 // Runs the drag from view until the drop or cancel; the catalog sleeps
-// meanwhile.
+// meanwhile. The data goes to the drag object, which the window system
+// deletes once the target is done with it.
 void RunCameraDrag(QWidget* view, QzXContactSheetDocument* document, VelmoraCameraDrag& drag);
 // The camera tree's drag of a camera location: the catalogs it read the
 // pictures from stay open as long as the drag, since its keys live only

@@ -328,8 +328,9 @@ void QzXContactSheet::StartDragOut() {
     // changes nothing afterwards.
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
+    // Not deleted here: on X the target reads the file list only after the
+    // drop, and the window system deletes the drag once it has.
     drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
-    drag->deleteLater();
 }
 
 void QzXContactSheet::OnDoubleClick(QPoint, int, int) {

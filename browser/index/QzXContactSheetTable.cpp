@@ -419,7 +419,9 @@ int QzXContactSheetTable::OnButtonDown(QPoint point, int, int modifiers) {
             m_document->SelectKey(key);
         }
         m_dragPending = true;
-        return 0;
+        // The drag starts when the pointer leaves the window: the view holds
+        // the mouse so that it hears the moves outside.
+        return 1;
     }
     if (!(modifiers & QzXContactSheetGrid::kShift)) m_document->ClearSelection();
     m_band = true;
@@ -439,8 +441,9 @@ void QzXContactSheetTable::StartDragOut() {
     if (!data) return;
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
+    // Not deleted here: on X the target reads the file list only after the
+    // drop, and the window system deletes the drag once it has.
     drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
-    drag->deleteLater();
 }
 
 void QzXContactSheetTable::OnMouseMove(QPoint point, int) {
@@ -454,6 +457,8 @@ void QzXContactSheetTable::OnMouseMove(QPoint point, int) {
     if (m_dragPending && !m_band && (QApplication::mouseButtons() & Qt::LeftButton) &&
         !rect().contains(point)) {
         m_dragPending = false;
+        // The drag takes the mouse over and eats the button's release.
+        ReleaseCapture();
         StartDragOut();
         return;
     }

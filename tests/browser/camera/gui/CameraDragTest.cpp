@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 #include <memory>
 #include <string>
@@ -12,6 +15,8 @@
 
 #include "browser/camera/CVelmoraCameraDataSource.h"
 #include "core/image/QzProgress.h"
+#include "framework/app/QzXUIContext.h"
+#include "framework/controls/QzCProgressDlg.h"
 #include "tests/browser/camera/CameraIndexTestSupport.h"
 
 namespace {
@@ -119,6 +124,82 @@ TEST_F(CameraDragTest, ACancelAfterTwoOfFiveDropsTheTwo) {
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(ReadAll(dropped[i]), Bytes(Folder("A").pictures[size_t(i)].data));
     EXPECT_FALSE(QFile::exists(drag.source->ListedPaths()[2]));
+}
+
+// Without a progress of its own the drag reports to the program's context:
+// its dialog comes up while the pictures download, names each one, and its
+// Cancel button, pressed while the second is shown, keeps the two written
+// and drops them.
+TEST_F(CameraDragTest, TheDialogNamesEachPictureAndItsCancelKeepsTheFilesWritten) {
+    AddFolderWithPictures("A", 4);
+    ConnectCamera();
+    camera_index_test::CameraIndexDocument index;
+    ASSERT_TRUE(index.Open("\\A"));
+    index.SelectAll();
+    VelmoraCameraDrag drag;
+    ASSERT_TRUE(MakeCameraDrag(&index, index.GetLocation(), false, &drag));
+    const QStringList listed = drag.source->ListedPaths();
+    ASSERT_EQ(listed.size(), 4);
+    auto shownFor = [&](int i) {
+        QString text = camera_index_test::Text(kIdsCameraDownloading);
+        return text.replace("%s", listed[i].mid(listed[i].lastIndexOf('/') + 1));
+    };
+
+    QzXBasicUIContext context;
+    ASSERT_EQ(QzXUIContext::GetDefault(), &context) << "another progress context is live";
+    // Every reading of the clock is a second later: the dialog is due at
+    // the first step. The dialog pumps events as it reports, so a timer
+    // looks at it then and, while it names the second picture, presses
+    // Cancel.
+    int64_t now = 0;
+    context.SetClock([&now] { return now += 1000; });
+    QStringList texts;
+    bool shown = false;
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        QzCProgressDlg* dialog = context.GetDialog();
+        if (!dialog || !dialog->isVisible()) return;
+        shown = true;
+        const QString text = dialog->TextLabel()->text();
+        if (!text.isEmpty() && (texts.isEmpty() || texts.back() != text)) texts.append(text);
+        if (text == shownFor(1)) dialog->CancelButton()->click();
+    });
+    look.start();
+
+    const QStringList dropped = PathsOf(drag.data->data("text/uri-list"));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(texts, (QStringList{shownFor(0), shownFor(1)}));
+    EXPECT_EQ(drag.data->GetRenderResult(), CDelayedCameraFileDropSource::kCancelled);
+    EXPECT_EQ(context.GetDialog(), nullptr) << "the dialog goes with the rendering";
+    ASSERT_EQ(dropped, listed.mid(0, 2));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(ReadAll(dropped[i]), Bytes(Folder("A").pictures[size_t(i)].data));
+    EXPECT_FALSE(QFile::exists(listed[2]));
+    EXPECT_FALSE(QFile::exists(listed[3]));
+}
+
+// The window system keeps the drag's data past the drag, and a target may
+// read the list only then: the data keeps what it needs of the drag.
+TEST_F(CameraDragTest, TheDataOutlivesTheDragThatMadeIt) {
+    AddFolderWithPictures("A", 2);
+    ConnectCamera();
+    camera_index_test::CameraIndexDocument index;
+    ASSERT_TRUE(index.Open("\\A"));
+    index.SelectAll();
+    std::unique_ptr<CVelmoraCameraDataSource> data;
+    QStringList listed;
+    {
+        VelmoraCameraDrag drag;
+        ASSERT_TRUE(MakeCameraDrag(&index, index.GetLocation(), false, &drag));
+        listed = drag.source->ListedPaths();
+        data = std::move(drag.data);
+    }
+    QzNullProgress progress;
+    data->SetProgress(&progress);
+    EXPECT_EQ(PathsOf(data->data("text/uri-list")), listed);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(ReadAll(listed[i]), Bytes(Folder("A").pictures[size_t(i)].data));
 }
 
 // A drop into a folder of the program that cannot take files is told once

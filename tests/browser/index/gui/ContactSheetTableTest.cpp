@@ -24,8 +24,10 @@ class TestTable : public QzXContactSheetTable
 public:
     std::vector<int> GetColumnTypes() const override { return types; }
     void OnColumnRemoved(int type) override { removed.push_back(type); }
+    void StartDragOut() override { ++dragsStarted; }
     std::vector<int> types{10, 3, 18};
     std::vector<int> removed;
+    int dragsStarted = 0;
 };
 
 class TableIndex : public IndexTest::FolderIndex
@@ -299,6 +301,27 @@ TEST_F(ContactSheetTable, BorderDrags) {
         EXPECT_FALSE(index.view.IsResizing()) << at.x() << "," << at.y();
         SendMouse(index.view, QEvent::MouseButtonRelease, at, Qt::NoButton);
     }
+}
+
+// A press on a row arms a drag that starts once the pointer leaves the
+// window with the button down (the view holds the mouse to hear it), and
+// lets the mouse go for the drag; moves inside the window start none.
+TEST_F(ContactSheetTable, APressedRowDragsOnceThePointerLeavesTheWindow) {
+    TableFolder folder(3);
+    TableIndex index;
+    ShowTable(index.view, 400, 300);
+    ASSERT_TRUE(index.Open(folder.dir.path()));
+    RunTableIdle(index.view);
+    const QPoint row = RowPoint(index.view, 1);
+    QTest::mousePress(&index.view, Qt::LeftButton, Qt::NoModifier, row);
+    QTest::mouseMove(&index.view, row + QPoint(60, 0));
+    EXPECT_EQ(index.view.dragsStarted, 0);
+    QTest::mouseMove(&index.view, QPoint(-30, -30));
+    EXPECT_EQ(index.view.dragsStarted, 1);
+    EXPECT_FALSE(index.view.HasCapture());
+    EXPECT_EQ(SelectedRows(index), std::vector<int>{1});
+    QTest::mouseRelease(&index.view, Qt::LeftButton, Qt::NoModifier, QPoint(-30, -30));
+    EXPECT_EQ(index.view.dragsStarted, 1);
 }
 
 TEST_F(ContactSheetTable, DoubleClickOpensOnlyInTheNameColumn) {
