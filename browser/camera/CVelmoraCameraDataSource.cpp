@@ -191,11 +191,8 @@ void RunCameraDrag(QWidget* view, QzXContactSheetDocument* document, VelmoraCame
     if (document) document->WakeUpCatalog();
 }
 
-VelmoraCameraTreeDrag::~VelmoraCameraTreeDrag() {
-    // The data goes before the catalogs whose keys it names.
-    data.reset();
-    source.reset();
-    for (int catalog : catalogs) QzCS_DoneWithCatalog(catalog);
+CDelayedCameraFileDropSource::~CDelayedCameraFileDropSource() {
+    for (int catalog : heldCatalogs_) QzCS_DoneWithCatalog(catalog);
 }
 
 bool MakeCameraTreeDrag(const QString& location, VelmoraCameraTreeDrag* drag) {
@@ -221,7 +218,7 @@ bool MakeCameraTreeDrag(const QString& location, VelmoraCameraTreeDrag* drag) {
         for (int attempt = 0; attempt < 2 && catalog == -1; ++attempt)
             catalog = QzCS_CreateSpecificCatalogOnLocation(&place, &type, 0);
         if (catalog == -1) continue;
-        drag->catalogs.push_back(catalog);
+        drag->source->HoldCatalog(catalog);
         const int count = QzCS_NumberOfImages(catalog);
         const int32_t* keys = QzCS_ImageKeys(catalog);
         if (count > 0 && keys)
@@ -229,7 +226,7 @@ bool MakeCameraTreeDrag(const QString& location, VelmoraCameraTreeDrag* drag) {
                                     QString::fromLocal8Bit(folder.c_str()));
     }
     if (drag->source->ListedPaths().isEmpty()) return false;
-    drag->data = std::make_unique<CVelmoraCameraDataSource>(drag->source.get());
+    drag->data = std::make_unique<CVelmoraCameraDataSource>(drag->source);
     return true;
 }
 

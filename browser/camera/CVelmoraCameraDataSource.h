@@ -33,6 +33,13 @@ public:
     // pictures are added with AddFolder.
     CDelayedCameraFileDropSource(const QString& temporaryFolder, bool withSound)
         : temporaryFolder_(temporaryFolder), withSound_(withSound) {}
+    ~CDelayedCameraFileDropSource();
+    CDelayedCameraFileDropSource(const CDelayedCameraFileDropSource&) = delete;
+    CDelayedCameraFileDropSource& operator=(const CDelayedCameraFileDropSource&) = delete;
+    // Keeps catalog open as long as the source: the keys added from it live
+    // only that long, and on X a target may ask for the files after the
+    // drag has returned.
+    void HoldCatalog(int catalog) { heldCatalogs_.push_back(catalog); }
     // Lists the pictures of keys, of the camera folder location, below the
     // temporary folder in folders that repeat the location.
     void AddFolder(const std::vector<int32_t>& keys, const QString& location);
@@ -63,6 +70,7 @@ private:
     QString temporaryFolder_;
     bool withSound_ = false;
     QString targetFolder_;
+    std::vector<int> heldCatalogs_;
 };
 
 // The drag's data: the camera marker at once, the file list when a target
@@ -79,7 +87,7 @@ public:
     bool IsRendered() const { return rendered_; }
     // The files of the drag; a drop target of the program tells it the
     // folder they go to.
-    CDelayedCameraFileDropSource* GetSource() const { return source_; }
+    CDelayedCameraFileDropSource* GetSource() const { return source_.get(); }
     int GetRenderResult() const { return result_; }
 
     QStringList formats() const override;
@@ -114,16 +122,9 @@ bool MakeCameraDrag(QzXContactSheetDocument* document, const QString& location, 
 // meanwhile. The data goes to the drag object, which the window system
 // deletes once the target is done with it.
 void RunCameraDrag(QWidget* view, QzXContactSheetDocument* document, VelmoraCameraDrag& drag);
-// The camera tree's drag of a camera location: the catalogs it read the
-// pictures from stay open as long as the drag, since its keys live only
-// that long.
-struct VelmoraCameraTreeDrag : VelmoraCameraDrag {
-    VelmoraCameraTreeDrag() = default;
-    VelmoraCameraTreeDrag(const VelmoraCameraTreeDrag&) = delete;
-    VelmoraCameraTreeDrag& operator=(const VelmoraCameraTreeDrag&) = delete;
-    ~VelmoraCameraTreeDrag();
-    std::vector<int> catalogs;
-};
+// The camera tree's drag of a camera location: its source holds the
+// catalogs it read the pictures from.
+using VelmoraCameraTreeDrag = VelmoraCameraDrag;
 // Makes the drag of the pictures of the camera folder location and of every
 // folder below it ("" the whole camera); false when it names no picture.
 bool MakeCameraTreeDrag(const QString& location, VelmoraCameraTreeDrag* drag);

@@ -1,5 +1,7 @@
 #include "camera/windows/QzSystemClockWatch.h"
 
+#include "platform/os/QzWallClock.h"
+
 #include <sys/timerfd.h>
 #include <unistd.h>
 #include <QSocketNotifier>
@@ -9,6 +11,7 @@
 
 QzSystemClockWatch::QzSystemClockWatch(QObject* parent) : QzClockChangeSource(parent) {
     fd_ = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+    offset_ = QzWallClockOffsetNs();
     if (fd_ < 0) return;
     if (!Arm()) {
         ::close(fd_);
@@ -37,5 +40,9 @@ void QzSystemClockWatch::OnReadable() {
     const bool changed = n < 0 && errno == ECANCELED;
     // A cancelled timer stays cancelled (and readable) until armed again.
     Arm();
-    if (changed) emit clockChanged();
+    if (!changed) return;
+    const int64_t offset = QzWallClockOffsetNs();
+    const bool step = QzIsWallClockStep(offset_, offset);
+    offset_ = offset;
+    if (step) emit clockChanged();
 }

@@ -4,6 +4,7 @@
 // against the PC's can read its other clock again.
 
 #include <QObject>
+#include <cstdint>
 
 class QSocketNotifier;
 
@@ -39,4 +40,5 @@ private:
 
     int fd_ = -1;
     QSocketNotifier* notifier_ = nullptr;
+    int64_t offset_ = 0;  // wall minus steady clock at the last set
 };

@@ -1,5 +1,7 @@
 #include "platform/ui/QzSystemChangeWatcher.h"
 
+#include "platform/os/QzWallClock.h"
+
 #include <fcntl.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@ QzSystemChangeWatcher::QzSystemChangeWatcher(QObject* parent, Notice timeChanged
       devicesChanged_(std::move(devicesChanged)),
       zoneFile_(zoneFile) {
     clockFd_ = ::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+    clockOffset_ = QzWallClockOffsetNs();
     if (clockFd_ >= 0) {
         ArmClock();
         clockNotifier_ = new QSocketNotifier(clockFd_, QSocketNotifier::Read, this);
@@ -75,7 +78,11 @@ void QzSystemChangeWatcher::ClockFired() {
     const ssize_t got = ::read(clockFd_, &expirations, sizeof expirations);
     const bool set = got < 0 && errno == ECANCELED;
     ArmClock();
-    if (set && timeChanged_) timeChanged_();
+    if (!set) return;
+    const int64_t offset = QzWallClockOffsetNs();
+    const bool step = QzIsWallClockStep(clockOffset_, offset);
+    clockOffset_ = offset;
+    if (step && timeChanged_) timeChanged_();
 }
 
 QString QzSystemChangeWatcher::ZoneStamp() const {

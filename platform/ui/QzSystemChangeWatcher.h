@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 class QFileSystemWatcher;
@@ -36,6 +37,7 @@ private:
     QString zoneFile_;
     QString zoneStamp_;
     int clockFd_ = -1;
+    int64_t clockOffset_ = 0;  // wall minus steady clock at the last set
     int mountsFd_ = -1;
     QSocketNotifier* clockNotifier_ = nullptr;
     QSocketNotifier* mountsNotifier_ = nullptr;
