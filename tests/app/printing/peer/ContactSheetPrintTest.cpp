@@ -259,9 +259,10 @@ TEST_F(ContactSheetPrint, AJobOnAPdfPrinterPutsFourPicturesOnAPage) {
     stored.rows = 2;
     stored.columns = 2;
     QzCVelmoraPrintDialog::SetPrinterCheck([] { return true; });
+    QString target = pdf;
     QzXPrintDialog::SetRunner([&](QPrintDialog&, QPrinter& printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
+        printer.setOutputFileName(target);
         printer.setResolution(150);
         printer.setPageSize(QPageSize(QSizeF(4, 4), QPageSize::Inch));
         printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Inch);
@@ -269,6 +270,14 @@ TEST_F(ContactSheetPrint, AJobOnAPdfPrinterPutsFourPicturesOnAPage) {
     });
     QzSetContactSheetPrintHook(QzContactSheetPrint::MakeHook());
     index.Run(kIdFilePrint);
+    // A picture that has gone bad since the index read it ends the next job
+    // with its reading's code, not a printer failure.
+    ImageFileTest::WriteFile(dir.Path("p05.jpg"), "no picture any more");
+    target = out.filePath("failed.pdf");
+    const int failed = QzPrintIndexWindow(&index);
+    EXPECT_NE(failed, 0);
+    EXPECT_NE(failed, -1);
+    EXPECT_NE(failed, 4);
     QzSetContactSheetPrintHook({});
     QzXPrintDialog::SetRunner({});
     QzCVelmoraPrintDialog::SetPrinterCheck({});
