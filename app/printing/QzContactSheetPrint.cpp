@@ -7,12 +7,8 @@
 #include "browser/index/QzXContactSheetDocument.h"
 #include "browser/printing/QzXContactSheetPrint.h"
 #include "core/image/QzImageTypes.h"
-#include "framework/app/QzXApplication.h"
-#include "framework/app/QzXApplicationUIContext.h"
+#include "framework/app/QzXUIContext.h"
 #include "framework/controls/QzXProgress.h"
-#include "framework/drawing/QzDrawConstants.h"
-#include "framework/drawing/QzXPrintDC.h"
-#include "imagefiles/docfiles/QzXImageDocFile.h"
 #include "platform/broker/QzXCatalogServer.h"
 #include "resources/QzStringIds.h"
 
@@ -61,10 +57,10 @@ QzContactSheetPrintHook QzContactSheetPrint::MakeHook() {
     };
     hook.fillJob = [](QzXContactSheetDocument* document, QzXPrintDialog& dialog,
                       const std::vector<int32_t>&, QzXDisplayContext* dc) {
-        auto& velmora = static_cast<QzCVelmoraPrintDialog&>(dialog);
-        std::unique_ptr<VelmoraPrintPage> page(velmora.CreatePrintPage(dc));
+        auto* velmora = dynamic_cast<QzCVelmoraPrintDialog*>(&dialog);
+        std::unique_ptr<VelmoraPrintPage> page(velmora ? velmora->CreatePrintPage(dc) : nullptr);
         if (!page) return kPrintFailure;
-        return QzContactSheetPrint(document).PrintPage(velmora, *page, -1, false);
+        return QzContactSheetPrint(document).PrintPage(*velmora, *page, -1, false);
     };
     return hook;
 }
