@@ -365,6 +365,7 @@ constexpr unsigned kIdsStitchLoadFailed = 61537;    // a panorama picture could 
 constexpr unsigned kIdsSoundNotTrashed = 61538;     // %1: not moved to the trash: delete it?
 // Printing an index window's pictures
 constexpr unsigned kIdsPrintOpeningPicture = 34026;  // reading the one picture to print
+constexpr unsigned kIdsPrintingPictureOf = 34021;    // %1: the picture's number, %2: how many
 // Camera settings dialog and camera tree pane
 constexpr unsigned kIdsCameraDateFormatYearFirst = 906;   // first item of the date format list
 constexpr unsigned kIdsCameraDateFormatMonthFirst = 903;  // second item

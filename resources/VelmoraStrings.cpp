@@ -384,6 +384,7 @@ constexpr QzStringEntry kStrings[] = {
      "A picture of the panorama could not be read, or is no longer a panorama picture."},
     {kIdsSoundNotTrashed, "%1 cannot be moved to the trash. Delete it for good?"},
     {kIdsPrintOpeningPicture, "Reading the picture"},
+    {kIdsPrintingPictureOf, "Printing picture %1 of %2"},
     {kIdsWallpaperFileName, "Velmora Pixenta Wallpaper.bmp"},
     {kIdsWallpaperNoDesktopSetting,
      "The desktop has no wallpaper setting this program can change (the "

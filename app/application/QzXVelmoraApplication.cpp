@@ -237,13 +237,7 @@ QzXVelmoraApplication::QzXVelmoraApplication() {
     AddCommand(kCmdSlideShow, [this] { OnSlideShow(); });
     QzSetUploadHost(&g_uploadHost);
     QzSetMediaHost(&g_mediaHost);
-    QzSetContactSheetPrintHook({[](QzXContactSheetDocument* document) {
-                                    QzContactSheetPrint(document).PrintContactSheet();
-                                },
-                                [this](QzXContactSheetDocument* document) {
-                                    return QzContactSheetPrint(document).CanPrint(
-                                        HasDefaultPrinter() != 0);
-                                }});
+    QzSetContactSheetPrintHook(QzContactSheetPrint::MakeHook());
 }
 
 QzXVelmoraApplication::~QzXVelmoraApplication() {

@@ -5,13 +5,10 @@
 #include "app/printing/QzCVelmoraPrintDialog.h"
 #include "app/printing/VelmoraPrintPage.h"
 #include "browser/index/QzXContactSheetDocument.h"
-#include "core/tiled/QzXTmmImage.h"
-#include "framework/app/QzXApplication.h"
-#include "framework/app/QzXApplicationUIContext.h"
+#include "browser/printing/QzXContactSheetPrint.h"
+#include "core/image/QzImageTypes.h"
+#include "framework/app/QzXUIContext.h"
 #include "framework/controls/QzXProgress.h"
-#include "framework/drawing/QzDrawConstants.h"
-#include "framework/drawing/QzXPrintDC.h"
-#include "imagefiles/docfiles/QzXImageDocFile.h"
 #include "platform/broker/QzXCatalogServer.h"
 #include "resources/QzStringIds.h"
 
@@ -22,22 +19,6 @@ constexpr int kPrintFailure = 4;
 // Catalog properties the captions read.
 constexpr int kCommentProperty = 9;
 constexpr int kShotDateProperty = 22;
-
-// The catalog's thumbnail work stops while pictures are decoded for the
-// page, and starts again however the fill ends: a thrown failure too.
-class CatalogAsleep
-{
-public:
-    explicit CatalogAsleep(QzXContactSheetDocument* document) : document_(document) {
-        document_->SleepCatalog();
-    }
-    ~CatalogAsleep() { document_->WakeUpCatalog(); }
-    CatalogAsleep(const CatalogAsleep&) = delete;
-    CatalogAsleep& operator=(const CatalogAsleep&) = delete;
-
-private:
-    QzXContactSheetDocument* document_;
-};
 
 QzString CatalogText(int32_t key, int property) {
     QzString text;
@@ -55,98 +36,40 @@ QzString NameCaption(int32_t key) {
 
 QzContactSheetPrint::QzContactSheetPrint(QzXContactSheetDocument* document) : document_(document) {}
 
-bool QzContactSheetPrint::IsPrintable(int32_t key) {
-    QzXDocumentFile* file = QzCS_ImageDocFile(key);
-    return file && !file->IsMovie() && dynamic_cast<QzXImageDocFile*>(file);
-}
-
-int QzContactSheetPrint::CountPrintable(const std::vector<int32_t>& keys) {
-    int count = 0;
-    for (int32_t key : keys) count += IsPrintable(key) ? 1 : 0;
-    return count;
-}
-
-bool QzContactSheetPrint::ThumbnailServes(int thumbWidth, int thumbHeight, int width, int height) {
-    if (thumbWidth <= 0 || thumbHeight <= 0 || width <= 0 || height <= 0) return false;
-    const double ratio = (double(thumbWidth) / thumbHeight) / (double(width) / height);
-    return ratio >= 1.0 - kShapeTolerance && ratio <= 1.0 + kShapeTolerance;
-}
-
-std::vector<int32_t> QzContactSheetPrint::Keys(bool* selection) const {
-    std::vector<int32_t> keys;
-    const bool selected = document_->GetSelectionCount() > 0;
-    for (int position = 0; position < document_->GetCount(); ++position) {
-        const int32_t key = document_->GetKeyAt(position);
-        if (!selected || document_->IsSelected(key)) keys.push_back(key);
-    }
-    if (selection) *selection = selected;
-    return keys;
-}
-
-bool QzContactSheetPrint::CanPrint(bool hasPrinter) const {
-    return hasPrinter && CountPrintable(Keys()) > 0;
-}
-
-void QzContactSheetPrint::PrintContactSheet() {
-    QzXApplication* app = QzXApplication::Get();
-    if (app) {
-        app->SetPrinterCheckStale();
-        if (!app->HasDefaultPrinter()) return;
-    }
-    QzCVelmoraPrintDialog dialog(QzCVelmoraPrintDialog::kKindContactSheet);
-    bool selection = false;
-    const std::vector<int32_t> keys = Keys(&selection);
-    const int count = CountPrintable(keys);
-    if (count == 1) {
-        for (int32_t key : keys) {
-            if (!IsPrintable(key)) continue;
-            auto* file = static_cast<QzXImageDocFile*>(QzCS_ImageDocFile(key));
-            QzXProgress progress(QzXUIContext::GetDefault());
-            progress.SetRange(0, 1);
-            progress.SetTextId(kIdsPrintOpeningPicture);
-            if (file->Open(&progress) != 0 || progress.IsCancelled()) return;
-            int16_t dpi[2] = {0, 0};
-            file->GetResolution(1, dpi);
-            dialog.SetPictureSize(file->GetWidth(), file->GetHeight(), dpi[0]);
-            break;
-        }
-    }
-    dialog.SetPageFiller([this, &dialog](VelmoraPrintPage& page, int pageNumber) {
-        // The preview draws what it can: a picture that cannot be read
-        // leaves its place empty.
-        const int suppressed =
-            QzXUIContext::GetDefault() ? QzXUIContext::GetDefault()->SetSuppressUI(1) : 0;
-        try {
-            PrintPage(dialog, page, pageNumber, true);
-        } catch (...) {
-        }
-        if (QzXUIContext* context = QzXUIContext::GetDefault()) context->SetSuppressUI(suppressed);
-    });
-    if (!dialog.DoModal(count, selection ? 1 : 0)) return;
-    QzXPrintDC* dc = dialog.GetPrintDC();
-    if (!dc) return;
-    auto* context = dynamic_cast<QzXApplicationUIContext*>(QzXUIContext::GetDefault());
-    if (context) context->AttachPrintDC(dc);
-    const QzString title(document_->GetTitleText());
-    bool ok = dc->StartDoc(&title) == kQzPrintOk;
-    if (ok) {
-        std::unique_ptr<VelmoraPrintPage> page(dialog.CreatePrintPage(dc));
-        try {
-            ok = page && PrintPage(dialog, *page, -1, false) == 0;
-        } catch (...) {
-            ok = false;
-        }
-    }
-    // A failed job is abandoned: the printer context has said what went wrong.
-    dc->EndDoc(ok ? 0 : 1);
-    if (context) context->DetachPrintDC();
+QzContactSheetPrintHook QzContactSheetPrint::MakeHook() {
+    QzContactSheetPrintHook hook;
+    hook.createDialog = [](QzXContactSheetDocument* document) {
+        auto dialog =
+            std::make_unique<QzCVelmoraPrintDialog>(QzCVelmoraPrintDialog::kKindContactSheet);
+        QzCVelmoraPrintDialog* preview = dialog.get();
+        preview->SetPageFiller([document, preview](VelmoraPrintPage& page, int pageNumber) {
+            // The preview draws what it can: a picture that cannot be read
+            // leaves its place empty.
+            QzXUIContext* context = QzXUIContext::GetDefault();
+            const int suppressed = context ? context->SetSuppressUI(1) : 0;
+            try {
+                QzContactSheetPrint(document).PrintPage(*preview, page, pageNumber, true);
+            } catch (...) {
+            }
+            if (context) context->SetSuppressUI(suppressed);
+        });
+        return std::unique_ptr<QzXPrintDialog>(std::move(dialog));
+    };
+    hook.fillJob = [](QzXContactSheetDocument* document, QzXPrintDialog& dialog,
+                      const std::vector<int32_t>&, QzXDisplayContext* dc) {
+        auto* velmora = dynamic_cast<QzCVelmoraPrintDialog*>(&dialog);
+        std::unique_ptr<VelmoraPrintPage> page(velmora ? velmora->CreatePrintPage(dc) : nullptr);
+        if (!page) return kPrintFailure;
+        return QzContactSheetPrint(document).PrintPage(*velmora, *page, -1, false);
+    };
+    return hook;
 }
 
 int QzContactSheetPrint::PrintPage(QzCVelmoraPrintDialog& dialog, VelmoraPrintPage& page,
                                    int pageNumber, bool useThumbnails) {
     const int perPage = page.GetLayoutCount();
     if (perPage < 1) return -1;
-    const std::vector<int32_t> keys = Keys();
+    const std::vector<int32_t> keys = QzXSheetPrintKeys(document_);
     int first = 0, last = 0;
     if (pageNumber >= 1) {
         first = (pageNumber - 1) * perPage;
@@ -160,13 +83,16 @@ int QzContactSheetPrint::PrintPage(QzCVelmoraPrintDialog& dialog, VelmoraPrintPa
     if (dialog.choices.header) page.SetTitle(document_->GetTitleText());
 
     QzXProgress progress(QzXUIContext::GetDefault());
-    progress.SetRange(0, CountPrintable(keys));
+    progress.SetRange(0, QzXSheetCountPrintable(keys));
     int number = 0;
     for (int32_t key : keys) {
-        if (!IsPrintable(key)) continue;
+        if (!QzXSheetIsPrintable(key)) continue;
         const int index = number++;
         if (index < first) continue;
         if (index >= last) break;
+        // A cancel, or the printer stopping the job, ends the fill before
+        // the next picture.
+        if (progress.IsCancelled()) throw kQzCancelled;
         progress.SetPos(index);
         QzString caption;
         caption.LoadResourceString(kIdsPrintingPicture);
@@ -177,24 +103,9 @@ int QzContactSheetPrint::PrintPage(QzCVelmoraPrintDialog& dialog, VelmoraPrintPa
         std::unique_ptr<QzProgress> nested = progress.MakeChild();
         nested->SetRange(0, 2);
 
-        auto* file = static_cast<QzXImageDocFile*>(QzCS_ImageDocFile(key));
-        QzXImage* picture = nullptr;
-        std::unique_ptr<QzXTmmImage> decoded;
-        if (useThumbnails) {
-            QzXImage* thumbnail = QzCS_ThumbnailImage(key, 1);
-            if (thumbnail && ThumbnailServes(thumbnail->GetWidth(), thumbnail->GetHeight(),
-                                             file->GetWidth(), file->GetHeight()))
-                picture = thumbnail;
-        }
-        if (!picture) {
-            CatalogAsleep asleep(document_);
-            decoded = std::make_unique<QzXTmmImage>();
-            int status = decoded->Create(file->GetPixelMode(), file->GetWidth(), file->GetHeight(),
-                                         file->GetPalette());
-            if (status == 0) status = file->ReadImage(decoded.get(), nullptr);
-            if (status != 0) throw status;
-            picture = decoded.get();
-        }
+        QzXSheetPicture picture;
+        if (const int status = picture.Take(document_, key, useThumbnails, nested.get()))
+            throw status;
         nested->Step(1);
 
         page.ClearCaptionLines();
@@ -208,7 +119,7 @@ int QzContactSheetPrint::PrintPage(QzCVelmoraPrintDialog& dialog, VelmoraPrintPa
         } else if (choices.layout == kQzPrintOnePicture && choices.date) {
             page.AddCaptionLine(CatalogText(key, kShotDateProperty));
         }
-        if (!page.PrintItem(picture, nullptr)) throw kPrintFailure;
+        if (!page.PrintItem(picture.Get(), nullptr)) throw kPrintFailure;
         progress.SetTextId(kIdsPrintingDone);
         nested->Step(1);
     }

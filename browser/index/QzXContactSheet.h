@@ -78,9 +78,10 @@ public:
     virtual void StartDragOut();
 
     // ---- printing ----
-    // The framework's print command (the program's windows print through
-    // the application's own dialog instead): 0 printed, -1 nothing
-    // printed, else the job's status code.
+    // The framework's print command with its own dialog and layouts (the
+    // program's windows run the same command with the application's dialog
+    // and page fill): 0 printed, -1 nothing printed, else the job's status
+    // code.
     int PrintContactSheet();
     // The dialog the command runs. [the framework's]
     virtual std::unique_ptr<QzXPrintDialog> CreatePrintDialog();

@@ -28,6 +28,7 @@
 #include "browser/rename/QzXRenameAll.h"
 #include "browser/rename/QzXRenameImage.h"
 #include "core/base/QzList.h"
+#include "framework/app/QzXApplication.h"
 #include "framework/drawing/QzCursor.h"
 #include "imagefiles/docfiles/QzImageFileConstants.h"
 #include "imagefiles/docfiles/QzXDocumentFile.h"
@@ -159,12 +160,10 @@ VelmoraDiskContactSheetDocument::VelmoraDiskContactSheetDocument() {
         QzMediaHost* host = QzGetMediaHost();
         ui->Enable(HasSelection() && host && host->IsMailAvailable());
     });
-    AddCommand(kIdFilePrint, [this] {
-        if (QzGetContactSheetPrintHook().print) QzGetContactSheetPrintHook().print(this);
-    });
+    AddCommand(kIdFilePrint, [this] { QzPrintIndexWindow(this); });
     AddUpdateCommandUI(kIdFilePrint, [this](QzCmdUI* ui) {
-        const QzContactSheetPrintHook& hook = QzGetContactSheetPrintHook();
-        ui->Enable(hook.canPrint && hook.canPrint(this));
+        QzXApplication* app = QzXApplication::Get();
+        ui->Enable(QzCanPrintIndexWindow(this, app && app->HasDefaultPrinter() != 0));
     });
     AddCommand(kSendToCamera, [this] { QzSendToCamera(this, QzGetUploadHost()).Run(); });
     AddCommand(kSetWallpaper, [this] {

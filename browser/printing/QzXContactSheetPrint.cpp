@@ -1,13 +1,18 @@
 #include "browser/printing/QzXContactSheetPrint.h"
 
+#include <QApplication>
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
+#include "browser/QzBrowserText.h"
 #include "browser/index/QzXContactSheetDocument.h"
 #include "browser/printing/QzXLayoutPrint.h"
+#include "core/image/QzImageTypes.h"
 #include "core/tiled/QzXTmmImage.h"
 #include "framework/app/QzXApplication.h"
+#include "framework/app/QzXApplicationUIContext.h"
+#include "framework/controls/QzXProgress.h"
 #include "framework/drawing/QzDrawConstants.h"
 #include "framework/drawing/QzXDisplayContext.h"
 #include "framework/drawing/QzXPrintDC.h"
@@ -71,14 +76,6 @@ private:
     QzXContactSheetDocument* document_;
 };
 
-// Decodes the picture of file at its own size.
-int SheetDecode(QzXContactSheetDocument* document, QzXImageDocFile* file, QzXTmmImage* picture) {
-    SheetCatalogAsleep asleep(document);
-    const int status = picture->Create(file->GetPixelMode(), file->GetWidth(), file->GetHeight(),
-                                       file->GetPalette());
-    return status != 0 ? status : file->ReadImage(picture, nullptr);
-}
-
 QzString SheetName(int32_t key) {
     QzString name;
     QzCS_ImageFileName(key, &name);
@@ -113,12 +110,14 @@ QzString SheetPageNumber(int page) {
 int PrintOnePicturePerPage(QzXContactSheetDocument* document, const std::vector<int32_t>& keys,
                            QzXDisplayContext* dc, const QzXContactSheetPrintOptions& options) {
     const SheetPaper paper(dc);
+    QzXSheetJobProgress progress(QzXSheetCountPrintable(keys));
     int page = 0;
     for (int32_t key : keys) {
         QzXImageDocFile* file = SheetPictureFile(key);
         if (!file) continue;
-        QzXTmmImage picture;
-        if (const int status = SheetDecode(document, file, &picture); status != 0) return status;
+        QzXSheetPicture taken;
+        if (const int status = progress.TakeNext(document, key, &taken); status != 0) return status;
+        QzXImage& picture = *taken.Get();
         int16_t dpi[2] = {0, 0};
         file->GetResolution(1, dpi);
         const QzXOnePicturePlacement place =
@@ -148,6 +147,7 @@ int PrintCaptionedGrid(QzXContactSheetDocument* document, const std::vector<int3
     const QzXCaptionedGrid grid =
         QzXCaptionedGridFor(paper.width, paper.height, paper.dpiX, paper.dpiY, options);
     if (grid.PerPage() < 1 || grid.side < 1) return kSheetPrintFailure;
+    QzXSheetJobProgress progress(QzXSheetCountPrintable(keys));
     int cell = 0, page = 0;
     auto finishPage = [&] {
         if (options.pageNumbers)
@@ -158,10 +158,10 @@ int PrintCaptionedGrid(QzXContactSheetDocument* document, const std::vector<int3
         return dc->EndPage() == kQzPrintOk;
     };
     for (int32_t key : keys) {
-        QzXImageDocFile* file = SheetPictureFile(key);
-        if (!file) continue;
-        QzXTmmImage picture;
-        if (const int status = SheetDecode(document, file, &picture); status != 0) return status;
+        if (!SheetPictureFile(key)) continue;
+        QzXSheetPicture taken;
+        if (const int status = progress.TakeNext(document, key, &taken); status != 0) return status;
+        QzXImage& picture = *taken.Get();
         if (cell == 0) {
             if (dc->StartPage() != kQzPrintOk) return kSheetPrintFailure;
             ++page;
@@ -304,8 +304,85 @@ std::vector<int32_t> QzXSheetPrintKeys(QzXContactSheetDocument* document, bool* 
 
 bool QzXSheetIsPrintable(int32_t key) { return SheetPictureFile(key) != nullptr; }
 
+int QzXSheetCountPrintable(const std::vector<int32_t>& keys) {
+    return int(std::count_if(keys.begin(), keys.end(), QzXSheetIsPrintable));
+}
+
+bool QzXSheetCanPrint(QzXContactSheetDocument* document, bool hasPrinter) {
+    if (!hasPrinter) return false;
+    const std::vector<int32_t> keys = QzXSheetPrintKeys(document);
+    return std::any_of(keys.begin(), keys.end(), QzXSheetIsPrintable);
+}
+
+bool QzXSheetThumbnailServes(int thumbWidth, int thumbHeight, int width, int height) {
+    if (thumbWidth <= 0 || thumbHeight <= 0 || width <= 0 || height <= 0) return false;
+    // Cross-multiplied so that the bounds are exact: (tw / th) / (w / h)
+    // from 0.93 to 1.07 inclusive.
+    const double thumb = double(thumbWidth) * height;
+    const double picture = double(width) * thumbHeight;
+    return thumb * 100 >= picture * 93 && thumb * 100 <= picture * 107;
+}
+
+QzXSheetJobProgress::QzXSheetJobProgress(int count)
+    : cursor_(qobject_cast<QApplication*>(QCoreApplication::instance())),
+      progress_(std::make_unique<QzXProgress>(QzXUIContext::GetDefault())),
+      count_(count) {
+    if (cursor_) QApplication::setOverrideCursor(Qt::WaitCursor);
+    progress_->SetRange(0, count);
+}
+
+QzXSheetJobProgress::~QzXSheetJobProgress() {
+    picture_.reset();
+    progress_.reset();
+    if (cursor_) QApplication::restoreOverrideCursor();
+}
+
+int QzXSheetJobProgress::TakeNext(QzXContactSheetDocument* document, int32_t key,
+                                  QzXSheetPicture* picture) {
+    picture_.reset();
+    if (progress_->IsCancelled()) return kQzCancelled;
+    progress_->SetPos(number_++);
+    const QString text = QzBrowserText(kIdsPrintingPictureOf).arg(number_).arg(count_);
+    progress_->SetText(text.toUtf8().constData());
+    picture_ = progress_->MakeChild();
+    picture_->SetRange(0, 3);
+    const int status = picture->Take(document, key, false, picture_.get());
+    // Decoding was two of the picture's three steps; drawing is the last.
+    if (status == 0) picture_->SetPos(2);
+    return status;
+}
+
+QzXSheetPicture::QzXSheetPicture() = default;
+QzXSheetPicture::~QzXSheetPicture() = default;
+
+int QzXSheetPicture::Take(QzXContactSheetDocument* document, int32_t key, bool thumbnailAllowed,
+                          QzProgress* progress) {
+    decoded_.reset();
+    picture_ = nullptr;
+    QzXImageDocFile* file = SheetPictureFile(key);
+    if (!file) return kSheetPrintFailure;
+    if (thumbnailAllowed) {
+        QzXImage* thumbnail = QzCS_ThumbnailImage(key, 1);
+        if (thumbnail && QzXSheetThumbnailServes(thumbnail->GetWidth(), thumbnail->GetHeight(),
+                                                 file->GetWidth(), file->GetHeight())) {
+            picture_ = thumbnail;
+            return 0;
+        }
+    }
+    const SheetCatalogAsleep asleep(document);
+    auto decoded = std::make_unique<QzXTmmImage>();
+    int status = decoded->Create(file->GetPixelMode(), file->GetWidth(), file->GetHeight(),
+                                 file->GetPalette());
+    if (status == 0) status = file->ReadImage(decoded.get(), progress);
+    if (status == 0 && progress && progress->IsCancelled()) status = kQzCancelled;
+    if (status != 0) return status;
+    decoded_ = std::move(decoded);
+    picture_ = decoded_.get();
+    return 0;
+}
+
 int QzXPrintContactSheet(QzXContactSheetDocument* document, QzXPrintDialog& dialog,
-                         const std::function<QzXContactSheetPrintOptions()>& options) {
+                         const QzXSheetJobFill& fill) {
     if (QzXApplication* app = QzXApplication::Get()) {
         // The printer may have been set up since the last question.
         app->SetPrinterCheckStale();
@@ -322,6 +399,11 @@ int QzXPrintContactSheet(QzXContactSheetDocument* document, QzXPrintDialog& dial
         }
     if (count == 0) return -1;
     if (count == 1) {
+        // The dialog offers the picture's own size, which needs its header.
+        QzXProgress progress(QzXUIContext::GetDefault());
+        progress.SetRange(0, 1);
+        progress.SetTextId(kIdsPrintOpeningPicture);
+        if (first->Open(&progress) != 0 || progress.IsCancelled()) return -1;
         int16_t dpi[2] = {0, 0};
         first->GetResolution(1, dpi);
         dialog.SetPictureSize(first->GetWidth(), first->GetHeight(), dpi[0]);
@@ -329,16 +411,32 @@ int QzXPrintContactSheet(QzXContactSheetDocument* document, QzXPrintDialog& dial
     if (!dialog.DoModal(count, selection ? 1 : 0)) return -1;
     QzXPrintDC* dc = dialog.GetPrintDC();
     if (!dc) return -1;
+    // The printer's own failures reach the fill as a cancel of its progress.
+    auto* context = dynamic_cast<QzXApplicationUIContext*>(QzXUIContext::GetDefault());
+    if (context) context->AttachPrintDC(dc);
     const QzString title(document ? document->GetTitleText() : QzString());
-    if (dc->StartDoc(&title) != kQzPrintOk) return kSheetPrintFailure;
     int status = kSheetPrintFailure;
-    try {
-        status = QzXPrintContactSheetLayout(document, keys, dc,
-                                            options ? options() : QzXContactSheetPrintOptions{});
-    } catch (...) {
-        status = kSheetPrintFailure;
+    if (dc->StartDoc(&title) == kQzPrintOk) {
+        try {
+            status = fill ? fill(keys, dc) : kSheetPrintFailure;
+        } catch (int code) {
+            status = code != 0 ? code : kSheetPrintFailure;
+        } catch (...) {
+            status = kSheetPrintFailure;
+        }
+        // A failed job is abandoned rather than half printed.
+        if (dc->EndDoc(status != 0 ? 1 : 0) != kQzPrintOk && status == 0)
+            status = kSheetPrintFailure;
     }
-    // A failed job is abandoned rather than half printed.
-    if (dc->EndDoc(status != 0 ? 1 : 0) != kQzPrintOk && status == 0) status = kSheetPrintFailure;
+    if (context) context->DetachPrintDC();
     return status;
+}
+
+int QzXPrintContactSheet(QzXContactSheetDocument* document, QzXPrintDialog& dialog,
+                         const std::function<QzXContactSheetPrintOptions()>& options) {
+    return QzXPrintContactSheet(
+        document, dialog, [&](const std::vector<int32_t>& keys, QzXDisplayContext* dc) {
+            return QzXPrintContactSheetLayout(document, keys, dc,
+                                              options ? options() : QzXContactSheetPrintOptions{});
+        });
 }

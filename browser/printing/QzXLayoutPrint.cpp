@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "browser/index/QzXContactSheetDocument.h"
+#include "browser/printing/QzXContactSheetPrint.h"
 #include "core/tiled/QzXTmmImage.h"
 #include "framework/drawing/QzDrawConstants.h"
 #include "framework/drawing/QzXDisplayContext.h"
@@ -131,21 +132,12 @@ int QzXPrintGridLayout(QzXContactSheetDocument* document, const std::vector<int3
     if (!QzXLayoutPrint::LayOut(&page, kind)) return kPageFailure;
     if (document) page.SetTitle(document->GetTitleText());
     page.StartPrinting(1);
+    QzXSheetJobProgress progress(QzXSheetCountPrintable(keys));
     for (int32_t key : keys) {
-        auto* file = dynamic_cast<QzXImageDocFile*>(QzCS_ImageDocFile(key));
-        if (!file || file->IsMovie()) continue;
-        QzXTmmImage picture;
-        int status = 0;
-        {
-            // The catalog's thumbnail thread keeps off the file while it is
-            // read here, and starts again however the read ends.
-            if (document) document->SleepCatalog();
-            status = picture.Create(file->GetPixelMode(), file->GetWidth(), file->GetHeight(),
-                                    file->GetPalette());
-            if (status == 0) status = file->ReadImage(&picture, nullptr);
-            if (document) document->WakeUpCatalog();
-        }
-        if (status != 0) return status;
+        if (!QzXSheetIsPrintable(key)) continue;
+        QzXSheetPicture picture;
+        if (const int status = progress.TakeNext(document, key, &picture); status != 0)
+            return status;
         if (auto* layout = dynamic_cast<QzXLayoutPrint*>(page.GetCurrentLayout())) {
             std::vector<QzString> lines;
             if (captions) {
@@ -156,7 +148,7 @@ int QzXPrintGridLayout(QzXContactSheetDocument* document, const std::vector<int3
             }
             layout->SetCaptionLines(std::move(lines));
         }
-        if (!page.PrintItem(&picture, nullptr)) return kPageFailure;
+        if (!page.PrintItem(picture.Get(), nullptr)) return kPageFailure;
     }
     page.FinishPrinting();
     return 0;

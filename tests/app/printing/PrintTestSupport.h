@@ -2,10 +2,12 @@
 // on it instead of drawing.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/image/QzXImage.h"
+#include "framework/app/QzXUIContext.h"
 #include "framework/drawing/QzXMemoryDC.h"
 #include "framework/text/QzXFontInfo.h"
 
@@ -50,6 +52,21 @@ public:
 
 private:
     int dpi_, width_, height_;
+};
+
+// A progress context that shows nothing: it keeps the texts of the
+// outermost level and answers a cancel when cancel says so.
+class ProgressRecorder : public QzXUIContext
+{
+public:
+    void Begin() override {}
+    void SetText(int level, const char* text) override {
+        if (level == 1 && text && *text) texts.push_back(text);
+    }
+    int IsCancelled() override { return cancel && cancel() ? 1 : 0; }
+
+    std::vector<std::string> texts;
+    std::function<bool()> cancel;
 };
 
 inline bool SameRect(const QzRect& a, int left, int top, int right, int bottom) {

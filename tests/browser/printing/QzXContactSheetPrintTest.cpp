@@ -96,6 +96,24 @@ TEST(ContactSheetLayouts, CaptionedGridSquares) {
     EXPECT_EQ(small.side, 200);
 }
 
+TEST(ContactSheetLayouts, AThumbnailServesOnlyAPictureOfItsShape) {
+    // (tw / th) / (w / h) must lie from 0.93 to 1.07: 106 / 100 = 1.06 and
+    // 94 / 100 = 0.94 do, 108 / 100 and 92 / 100 do not; a 4:3 thumbnail of
+    // a 3:4 picture is 16 / 9 = 1.78 off.
+    const struct {
+        int tw, th, w, h;
+        bool serves;
+    } shapes[] = {
+        {160, 120, 1600, 1200, true}, {160, 120, 1200, 1600, false}, {106, 100, 100, 100, true},
+        {108, 100, 100, 100, false},  {94, 100, 100, 100, true},     {92, 100, 100, 100, false},
+        {107, 100, 100, 100, true},   {93, 100, 100, 100, true},     {0, 120, 1600, 1200, false},
+        {160, 120, 0, 1200, false},
+    };
+    for (const auto& s : shapes)
+        EXPECT_EQ(QzXSheetThumbnailServes(s.tw, s.th, s.w, s.h), s.serves)
+            << s.tw << "x" << s.th << " for " << s.w << "x" << s.h;
+}
+
 TEST(ContactSheetLayouts, FitKeepsTheShapeCentred) {
     const QzRect square(100, 100, 300, 300);
     EXPECT_TRUE(print_test::SameRect(QzXFitInto(square, 400, 300), 100, 125, 300, 275));

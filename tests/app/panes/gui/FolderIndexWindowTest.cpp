@@ -9,6 +9,12 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
 #include <QThread>
@@ -18,12 +24,14 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "app/application/QzXVelmoraApplication.h"
 #include "app/config/QzXVelmoraConfig.h"
 #include "app/frame/QzXVelmoraAppFrameWindow.h"
 #include "app/image/QzXVelmoraDocument.h"
+#include "app/printing/QzCVelmoraPrintDialog.h"
 #include "app/properties/QzVelPropertyPages.h"
 #include "app/slideshow/QzXSlide.h"
 #include "app/slideshow/QzXSlideShow.h"
@@ -34,10 +42,14 @@
 #include "imagefiles/docfiles/QzXImageDocFile.h"
 #include "platform/broker/QzXCatalogServer.h"
 #include "platform/ui/QzChildFrame.h"
+#include "platform/ui/QzCmdUI.h"
+#include "platform/ui/QzCommandIds.h"
 #include "platform/ui/QzIdlePasses.h"
 #include "platform/ui/QzMessageEvent.h"
 #include "platform/ui/QzQtApplication.h"
 #include "resources/QzStringIds.h"
+#include "tests/imagefiles/ImageFileTestSupport.h"
+#include "tests/platform/movies/MovieTestSupport.h"
 #include "tests/platform/ui/gui/UiTestSupport.h"
 #include "tests/support/TestConfigHome.h"
 #include "tests/support/TestEnvVar.h"
@@ -52,6 +64,11 @@ public:
         return {QStringLiteral("velmora-pixenta"), QStringLiteral("-nosplash")};
     }
     void LoadProfileSettings() override {}
+    // The default printer the test says there is; unset, the system's.
+    std::optional<bool> printer;
+    bool ProbeDefaultPrinter() const override {
+        return printer ? *printer : QzXVelmoraApplication::ProbeDefaultPrinter();
+    }
     // The file names of each slide show's slides, in showing order.
     std::vector<QStringList> showsRun;
     int RunSlideShowWindow(QzXSlideShow& show) override {
@@ -482,4 +499,72 @@ TEST_F(FolderIndexWindow, ViewAndSortCommandsSwitchTheFrame) {
     EXPECT_EQ(sheet->GetDisplayOption(), QzXContactSheetDocument::kViewLarge);
     EXPECT_EQ(sheet->GetGrid().CellWidth(), 200);
     EXPECT_EQ(config->thumbnailSize, 0);
+}
+
+TEST_F(FolderIndexWindow, PrintIsOfferedForPicturesAndPrintsThroughTheProgramsDialog) {
+    TestTempDir folder;
+    WriteRedPictures(folder, 1);
+    for (const char* name : {"m1.mov", "m2.mov"})
+        ImageFileTest::WriteFile(
+            folder.Path(name),
+            MovieTest::Atom("ftyp", "qt  " + MovieTest::Be32Bytes(0x200) + "qt  ") +
+                MovieTest::Atom("moov", MovieTest::Mvhd(0, 3029529600ull, 3029529600ull, 600, 0)));
+    app_->ShowFolderInIndex(QString::fromStdString(folder.path()));
+    VelmoraDiskContactSheetDocument* index = app_->GetFolderIndexDocument();
+    ASSERT_NE(index, nullptr);
+    ASSERT_EQ(index->GetCount(), 3);
+    auto keyNamed = [index](const char* wanted) {
+        for (int position = 0; position < index->GetCount(); ++position) {
+            QzString name;
+            QzCS_ImageFileName(index->GetKeyAt(position), &name);
+            if (std::string(name.GetText()) == wanted) return index->GetKeyAt(position);
+        }
+        return int32_t(-1);
+    };
+    auto printOffered = [&](bool printer) {
+        app_->printer = printer;
+        app_->SetPrinterCheckStale();
+        QzCmdUI ui(kIdFilePrint);
+        index->OnCmdMsg(kIdFilePrint, QzCmdCode::kUpdateCommandUI, &ui);
+        return ui.IsEnabled();
+    };
+    // Nothing selected: every picture; movies alone print nothing.
+    EXPECT_TRUE(printOffered(true));
+    EXPECT_FALSE(printOffered(false));
+    index->ClearSelection();
+    index->AddToSelection(keyNamed("m1.mov"));
+    index->AddToSelection(keyNamed("m2.mov"));
+    EXPECT_FALSE(printOffered(true));
+    index->AddToSelection(keyNamed("r00.jpg"));
+    EXPECT_TRUE(printOffered(true));
+
+    if (QStandardPaths::findExecutable("pdfimages").isEmpty())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    // The command runs the program's own dialog, which opens on the grid
+    // for an index window, and prints the one picture of the selection.
+    const std::string pdf = folder.Path("sheet.pdf");
+    QzCVelmoraPrintDialog::StoredChoices() = QzVelmoraPrintChoices{};
+    QzCVelmoraPrintDialog::SetPrinterCheck([] { return true; });
+    QzXPrintDialog::SetRunner([&](QPrintDialog&, QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        printer.setResolution(100);
+        printer.setPageSize(QPageSize(QSizeF(4, 4), QPageSize::Inch));
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Inch);
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(index->OnCommand(kIdFilePrint));
+    QzXPrintDialog::SetRunner({});
+    QzCVelmoraPrintDialog::SetPrinterCheck({});
+    EXPECT_EQ(QzCVelmoraPrintDialog::StoredChoices().layout, kQzPrintGrid);
+    QzCVelmoraPrintDialog::StoredChoices() = QzVelmoraPrintChoices{};
+    QProcess list;
+    list.start("pdfimages", {"-list", QString::fromStdString(pdf)});
+    ASSERT_TRUE(list.waitForFinished(30000));
+    ASSERT_EQ(list.exitCode(), 0) << list.readAllStandardError().toStdString();
+    const QStringList lines = QString::fromUtf8(list.readAllStandardOutput()).split('\n');
+    int images = 0;
+    for (const QString& line : lines.mid(2))
+        if (line.simplified().split(' ').size() >= 5) ++images;
+    EXPECT_GT(images, 0);
 }

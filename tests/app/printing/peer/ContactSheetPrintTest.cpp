@@ -1,8 +1,9 @@
 // Printing a folder index's pictures over the real folder server: which
 // pictures a page holds when movies are among them, when a catalog thumbnail
 // stands in for the picture in the preview, when the command is offered, a
-// picture that cannot be read, and the whole job on a PDF printer with the
-// pictures' places read back by poppler's pdfimages.
+// picture that cannot be read, a cancel, and the whole job through the
+// index's print command on a PDF printer with the pictures' places read
+// back by poppler's pdfimages.
 #include <gtest/gtest.h>
 
 #include <QPrintDialog>
@@ -17,10 +18,15 @@
 #include "app/printing/QzCVelmoraPrintDialog.h"
 #include "app/printing/QzContactSheetPrint.h"
 #include "app/printing/VelmoraPrintPage.h"
+#include "browser/commands/QzContactSheetPrintHook.h"
+#include "browser/printing/QzXContactSheetPrint.h"
+#include "core/image/QzImageTypes.h"
 #include "core/tiled/QzTmm.h"
 #include "core/tiled/QzTmmConstants.h"
 #include "framework/app/QzXApplicationUIContext.h"
+#include "platform/ui/QzCommandIds.h"
 #include "tests/app/printing/PrintTestSupport.h"
+#include "tests/browser/commands/CommandsTestSupport.h"
 #include "tests/browser/index/IndexTestSupport.h"
 #include "tests/browser/rename/RenameTestSupport.h"
 #include "tests/servers/disk/DiskServerTestSupport.h"
@@ -94,7 +100,7 @@ TEST_F(ContactSheetPrint, APreviewPageHoldsItsShareOfThePrintablePictures) {
     IndexTest::FolderIndex index;
     ASSERT_TRUE(index.Open(dir.path()));
     QzContactSheetPrint printing(&index);
-    EXPECT_EQ(QzContactSheetPrint::CountPrintable(printing.Keys()), 10);
+    EXPECT_EQ(QzXSheetCountPrintable(QzXSheetPrintKeys(&index)), 10);
     // Four a page: page 2 holds printable pictures 4 to 7, page 3 the last two.
     const struct {
         int page;
@@ -113,20 +119,8 @@ TEST_F(ContactSheetPrint, APreviewPageHoldsItsShareOfThePrintablePictures) {
 }
 
 TEST_F(ContactSheetPrint, AThumbnailStandsInOnlyForAPictureOfItsShape) {
-    const struct {
-        int tw, th, w, h;
-        bool serves;
-    } shapes[] = {
-        {160, 120, 1600, 1200, true}, {160, 120, 1200, 1600, false}, {106, 100, 100, 100, true},
-        {108, 100, 100, 100, false},  {94, 100, 100, 100, true},     {92, 100, 100, 100, false},
-        {0, 120, 1600, 1200, false},
-    };
-    for (const auto& s : shapes)
-        EXPECT_EQ(QzContactSheetPrint::ThumbnailServes(s.tw, s.th, s.w, s.h), s.serves)
-            << s.tw << "x" << s.th << " for " << s.w << "x" << s.h;
-
-    // Through the catalog: each picture carries a 160 x 120 thumbnail of its
-    // own; the upright one is decoded instead.
+    // Each picture carries a 160 x 120 thumbnail of its own; the upright one
+    // is decoded instead.
     ImageFileTest::WriteFile(dir.Path("a-wide.jpg"), DiskServerTest::RedJpeg(1600, 1200, 160, 120));
     ImageFileTest::WriteFile(dir.Path("b-tall.jpg"), DiskServerTest::RedJpeg(1200, 1600, 160, 120));
     IndexTest::FolderIndex index;
@@ -147,14 +141,18 @@ TEST_F(ContactSheetPrint, TheCommandNeedsAPrinterAndAPrintablePicture) {
     ImageFileTest::WriteFile(dir.Path("c.mov"), MovieBytes());
     IndexTest::FolderIndex index;
     ASSERT_TRUE(index.Open(dir.path()));
-    QzContactSheetPrint printing(&index);
-    EXPECT_TRUE(printing.CanPrint(true));  // nothing selected: every picture
-    EXPECT_FALSE(printing.CanPrint(false));
+    // Without the program's dialog and page fill there is nothing to print
+    // with.
+    EXPECT_FALSE(QzCanPrintIndexWindow(&index, true));
+    QzSetContactSheetPrintHook(QzContactSheetPrint::MakeHook());
+    EXPECT_TRUE(QzCanPrintIndexWindow(&index, true));  // nothing selected: every picture
+    EXPECT_FALSE(QzCanPrintIndexWindow(&index, false));
     index.AddToSelection(index.KeyNamed("b.mov"));
     index.AddToSelection(index.KeyNamed("c.mov"));
-    EXPECT_FALSE(printing.CanPrint(true));
+    EXPECT_FALSE(QzCanPrintIndexWindow(&index, true));
     index.AddToSelection(index.KeyNamed("a.jpg"));
-    EXPECT_TRUE(printing.CanPrint(true));
+    EXPECT_TRUE(QzCanPrintIndexWindow(&index, true));
+    QzSetContactSheetPrintHook({});
 }
 
 TEST_F(ContactSheetPrint, APictureThatCannotBeReadEndsTheFillWithItsCode) {
@@ -176,6 +174,31 @@ TEST_F(ContactSheetPrint, APictureThatCannotBeReadEndsTheFillWithItsCode) {
     }
     EXPECT_NE(thrown, 0);
     EXPECT_EQ(paper.widths, std::vector<int>{16});
+}
+
+TEST_F(ContactSheetPrint, ACancelEndsTheFillBeforeTheNextPicture) {
+    ImageFileTest::WriteFile(dir.Path("a.jpg"), DiskServerTest::RedJpeg(16, 16));
+    ImageFileTest::WriteFile(dir.Path("b.jpg"), DiskServerTest::RedJpeg(24, 16));
+    IndexTest::FolderIndex index;
+    ASSERT_TRUE(index.Open(dir.path()));
+    print_test::ProgressRecorder recorder;
+    ASSERT_EQ(QzXUIContext::GetDefault(), &recorder);
+    QzCVelmoraPrintDialog dialog(QzCVelmoraPrintDialog::kKindContactSheet);
+    WidthRecordingPaper paper;
+    auto page = GridPage(dialog, &paper, 1, 2);
+    ASSERT_NE(page, nullptr);
+    recorder.cancel = [&paper] { return !paper.widths.empty(); };
+    int thrown = 0;
+    try {
+        QzContactSheetPrint(&index).PrintPage(dialog, *page, 1, false);
+    } catch (int code) {
+        thrown = code;
+    }
+    EXPECT_EQ(thrown, kQzCancelled);
+    EXPECT_EQ(paper.widths, std::vector<int>{16});
+    // Each picture's name while it prints, then the "done" text.
+    ASSERT_GE(recorder.texts.size(), 1u);
+    EXPECT_NE(recorder.texts[0].find("a.jpg"), std::string::npos);
 }
 
 TEST_F(ContactSheetPrint, ThumbnailsAreMadeAgainAfterAFillThatFailed) {
@@ -225,7 +248,8 @@ TEST_F(ContactSheetPrint, AJobOnAPdfPrinterPutsFourPicturesOnAPage) {
                                                      ? MovieBytes()
                                                      : DiskServerTest::RedJpeg(32, 24));
     }
-    IndexTest::FolderIndex index;
+    // The folder window's own document and command.
+    CommandsTest::RewriteIndex index;
     ASSERT_TRUE(index.Open(dir.path()));
     QzXApplicationUIContext ui;
     QTemporaryDir out;
@@ -235,15 +259,26 @@ TEST_F(ContactSheetPrint, AJobOnAPdfPrinterPutsFourPicturesOnAPage) {
     stored.rows = 2;
     stored.columns = 2;
     QzCVelmoraPrintDialog::SetPrinterCheck([] { return true; });
+    QString target = pdf;
     QzXPrintDialog::SetRunner([&](QPrintDialog&, QPrinter& printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
+        printer.setOutputFileName(target);
         printer.setResolution(150);
         printer.setPageSize(QPageSize(QSizeF(4, 4), QPageSize::Inch));
         printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Inch);
         return int(QDialog::Accepted);
     });
-    QzContactSheetPrint(&index).PrintContactSheet();
+    QzSetContactSheetPrintHook(QzContactSheetPrint::MakeHook());
+    index.Run(kIdFilePrint);
+    // A picture that has gone bad since the index read it ends the next job
+    // with its reading's code, not a printer failure.
+    ImageFileTest::WriteFile(dir.Path("p05.jpg"), "no picture any more");
+    target = out.filePath("failed.pdf");
+    const int failed = QzPrintIndexWindow(&index);
+    EXPECT_NE(failed, 0);
+    EXPECT_NE(failed, -1);
+    EXPECT_NE(failed, 4);
+    QzSetContactSheetPrintHook({});
     QzXPrintDialog::SetRunner({});
     QzCVelmoraPrintDialog::SetPrinterCheck({});
 

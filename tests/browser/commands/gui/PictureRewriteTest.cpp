@@ -169,9 +169,18 @@ TEST_F(RewriteCommands, TheIndexShowsTheTurnedThumbnail) {
 
 TEST_F(RewriteCommands, TurnsDropTheMakerNoteAndKeepTheRestOfTheExif) {
     // The maker note describes the picture as the camera took it; a turned
-    // picture no longer matches it. The camera's make and model stay.
-    for (unsigned command : {QzIndexCmd::kRotateRight, QzIndexCmd::kRotate180}) {
-        SCOPED_TRACE(command);
+    // picture no longer matches it. The camera's make and model stay, and
+    // the camera type, which the upload to the camera checks, stays with a
+    // half turn (the camera shows that picture the right size) but goes
+    // with a quarter turn.
+    const struct {
+        unsigned command;
+        bool keepsCameraType;
+    } cases[] = {{QzIndexCmd::kRotateRight, false},
+                 {QzIndexCmd::kRotateLeft, false},
+                 {QzIndexCmd::kRotate180, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
         TestTempDir dir;
         WriteFile(dir.Path("e.jpg"), QuadrantJpeg(64, 48, {{0xE1, DiskServerTest::ExifSegment()}}));
         RewriteIndex index;
@@ -179,10 +188,13 @@ TEST_F(RewriteCommands, TurnsDropTheMakerNoteAndKeepTheRestOfTheExif) {
         auto* entry = dynamic_cast<QzXImageDocFile*>(QzCS_ImageDocFile(index.KeyNamed("e.jpg")));
         ASSERT_NE(entry, nullptr);
         ASSERT_NE(entry->GetProperty(QzProp::kMakerNote), nullptr);
+        // The camera type as the camera records it.
+        ASSERT_NE(entry->GetPropertySet(), nullptr);
+        entry->GetPropertySet()->SetValue(QzProp::kMakerTemplateTag, QzProp::kAscii, 8, "TMPL100");
         index.Select({"e.jpg"});
         rename_test::ScriptedBoxes boxes;
         boxes.answers = {QMessageBox::No};
-        index.Run(command);
+        index.Run(c.command);
 
         std::unique_ptr<QzXDocumentFile> written(
             QzXExifJPEGImageDocFile::CreateQzXExifJPEGImageDocFile());
@@ -192,6 +204,7 @@ TEST_F(RewriteCommands, TurnsDropTheMakerNoteAndKeepTheRestOfTheExif) {
         ASSERT_EQ(reread->Open(nullptr), 0);
         EXPECT_EQ(reread->GetProperty(QzProp::kMakerNote), nullptr);
         EXPECT_NE(reread->GetProperty(QzProp::kModel), nullptr);
+        EXPECT_EQ(reread->GetProperty(QzProp::kMakerTemplateTag) != nullptr, c.keepsCameraType);
     }
 }
 

@@ -11,9 +11,13 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <functional>
 #include <map>
+#include <stdexcept>
 
 #include "browser/printing/QzXContactSheetPrint.h"
+#include "browser/printing/QzXLayoutPrint.h"
+#include "core/image/QzImageTypes.h"
 #include "core/tiled/QzTmm.h"
 #include "core/tiled/QzTmmConstants.h"
 #include "framework/drawing/QzDrawConstants.h"
@@ -263,6 +267,115 @@ TEST_F(SheetLayouts, PrintCommandPrintsTheSelectionWithTheChosenLayout) {
         EXPECT_NE(status, 0);
         EXPECT_NE(status, -1);
     }
+}
+
+TEST_F(SheetLayouts, EachLayoutCountsThePicturesAndStopsOnCancel) {
+    IndexTest::FolderIndex index;
+    ASSERT_TRUE(index.Open(dir.path()));
+    print_test::ProgressRecorder recorder;
+    ASSERT_EQ(QzXUIContext::GetDefault(), &recorder);
+    const std::vector<std::string> all = {"Printing picture 1 of 3", "Printing picture 2 of 3",
+                                          "Printing picture 3 of 3"};
+    // Layout 2 is the grid of four.
+    for (int layout : {0, 1, 2}) {
+        SCOPED_TRACE(layout);
+        QzXContactSheetPrintOptions options;
+        options.layout = layout;
+        recorder.texts.clear();
+        recorder.cancel = {};
+        print_test::RecordingPaper paper(100, 8.5, 11);
+        EXPECT_EQ(QzXPrintContactSheetLayout(&index, index.Order(), &paper, options), 0);
+        EXPECT_EQ(paper.pictures.size(), 3u);
+        EXPECT_EQ(recorder.texts, all);
+
+        // The user cancels while the first picture is on the paper: the job
+        // ends before the second is read.
+        recorder.texts.clear();
+        print_test::RecordingPaper stopped(100, 8.5, 11);
+        recorder.cancel = [&stopped] { return !stopped.pictures.empty(); };
+        EXPECT_EQ(QzXPrintContactSheetLayout(&index, index.Order(), &stopped, options),
+                  kQzCancelled);
+        EXPECT_EQ(stopped.pictures.size(), 1u);
+        EXPECT_EQ(recorder.texts, std::vector<std::string>{all[0]});
+    }
+}
+
+TEST_F(SheetLayouts, AThumbnailStandsInOnlyForAPictureOfItsShape) {
+    // Each picture carries a 160 x 120 thumbnail of its own.
+    ImageFileTest::WriteFile(dir.Path("e-wide.jpg"), DiskServerTest::RedJpeg(1600, 1200, 160, 120));
+    ImageFileTest::WriteFile(dir.Path("f-tall.jpg"), DiskServerTest::RedJpeg(1200, 1600, 160, 120));
+    IndexTest::FolderIndex index;
+    ASSERT_TRUE(index.Open(dir.path()));
+    const struct {
+        const char* name;
+        bool allowed;
+        bool thumbnail;
+        int width;
+    } cases[] = {
+        {"e-wide.jpg", true, true, 160},
+        {"f-tall.jpg", true, false, 1200},  // decoded instead
+        {"e-wide.jpg", false, false, 1600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.allowed ? " thumbnail allowed" : ""));
+        QzXSheetPicture picture;
+        ASSERT_EQ(picture.Take(&index, index.KeyNamed(c.name), c.allowed, nullptr), 0);
+        ASSERT_NE(picture.Get(), nullptr);
+        EXPECT_EQ(picture.IsThumbnail(), c.thumbnail);
+        EXPECT_EQ(picture.Get()->GetWidth(), c.width);
+    }
+    // A movie has no picture to take.
+    QzXSheetPicture movie;
+    EXPECT_NE(movie.Take(&index, index.KeyNamed("b.mov"), true, nullptr), 0);
+    EXPECT_EQ(movie.Get(), nullptr);
+}
+
+TEST_F(SheetLayouts, ACancelWhileTheOnePictureIsReadEndsTheCommand) {
+    IndexTest::FolderIndex index;
+    ASSERT_TRUE(index.Open(dir.path()));
+    index.SelectKey(index.KeyNamed("a.jpg"));
+    print_test::ProgressRecorder recorder;
+    recorder.cancel = [] { return true; };
+    QTemporaryDir out;
+    int runs = 0;
+    PrintToPdf(out.filePath("never.pdf"), &runs);
+    QzXPrintDialog dialog;
+    EXPECT_EQ(QzXPrintContactSheet(&index, dialog, [] { return QzXContactSheetPrintOptions{}; }),
+              -1);
+    EXPECT_EQ(runs, 0);
+}
+
+TEST_F(SheetLayouts, TheJobFillsThrownCodeIsTheCommandsAnswer) {
+    IndexTest::FolderIndex index;
+    ASSERT_TRUE(index.Open(dir.path()));
+    QTemporaryDir out;
+    int runs = 0;
+    const struct {
+        const char* name;
+        std::function<int()> fill;
+        int status;
+    } cases[] = {
+        {"printed", [] { return 0; }, 0},
+        {"answered", [] { return 7; }, 7},
+        {"thrown code", []() -> int { throw 9; }, 9},
+        {"thrown otherwise", []() -> int { throw std::runtime_error("x"); }, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintToPdf(out.filePath(QString(c.name) + ".pdf"), &runs);
+        QzXPrintDialog dialog;
+        std::vector<int32_t> filled;
+        const int status = QzXPrintContactSheet(
+            &index, dialog, [&](const std::vector<int32_t>& keys, QzXDisplayContext* dc) {
+                EXPECT_NE(dc, nullptr);
+                filled = keys;
+                return c.fill();
+            });
+        EXPECT_EQ(status, c.status);
+        // Every key goes to the fill, the movie too: the fill skips it.
+        EXPECT_EQ(filled, index.Order());
+    }
+    EXPECT_EQ(runs, 4);
 }
 
 }  // namespace
