@@ -8,13 +8,12 @@
 #include <QFile>
 #include <QMimeData>
 #include <QPainter>
-#include <QProgressDialog>
 #include <QUrl>
 #include <memory>
 
 #include "browser/QzBrowserText.h"
-#include "browser/QzMessageBoxPrompter.h"
 #include "browser/drag/QzCameraDrop.h"
+#include "browser/drag/QzDropProgressPrompter.h"
 #include "browser/index/VelmoraDiskContactSheetDocument.h"
 #include "framework/controls/QzMessageBox.h"
 #include "resources/QzStringIds.h"
@@ -50,29 +49,6 @@ QString LocationOf(QzXContactSheetDocument* document) {
     const QString location = disk->GetLocation();
     return IsFolder(location) ? location : QString();
 }
-
-// Message boxes for questions; a progress dialog whose Cancel ends the drop.
-class IndexDropProgress : public QzShellPrompter
-{
-public:
-    explicit IndexDropProgress(QWidget* owner)
-        : progress_(QzBrowserText(kIdsDropProgress), QObject::tr("Cancel"), 0, 0, owner) {
-        progress_.setWindowModality(Qt::WindowModal);
-        progress_.setMinimumDuration(500);
-        progress_.setValue(0);
-    }
-    bool Ask(Question question, const std::string& path) override {
-        return boxes_.Ask(question, path);
-    }
-    bool Continue(int) override {
-        QCoreApplication::processEvents();
-        return !progress_.wasCanceled();
-    }
-
-private:
-    QProgressDialog progress_;
-    QzMessageBoxPrompter boxes_;
-};
 
 // The frame drawn over a view while a drag it would take is over it.
 class DropHighlightFrame : public QWidget
@@ -180,10 +156,10 @@ bool QzIndexDrop::Drop(QDropEvent* event, QzXContactSheetDocument* document, QWi
     if (CVelmoraCameraDataSource* camera = QzCameraDrop::OwnDrag(event->mimeData())) {
         QzCameraDrop::Outcome outcome;
         {
-            std::unique_ptr<IndexDropProgress> progress;
+            std::unique_ptr<QzDropProgressPrompter> progress;
             QzShellPrompter* prompter = g_indexDropPrompter;
             if (!prompter) {
-                progress = std::make_unique<IndexDropProgress>(owner);
+                progress = std::make_unique<QzDropProgressPrompter>(owner);
                 prompter = progress.get();
             }
             QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -204,10 +180,10 @@ bool QzIndexDrop::Drop(QDropEvent* event, QzXContactSheetDocument* document, QWi
     const QStringList paths = LocalFilesOfDrag(event->mimeData());
     QzFolderTransfer::Outcome outcome;
     {
-        std::unique_ptr<IndexDropProgress> progress;
+        std::unique_ptr<QzDropProgressPrompter> progress;
         QzShellPrompter* prompter = g_indexDropPrompter;
         if (!prompter) {
-            progress = std::make_unique<IndexDropProgress>(owner);
+            progress = std::make_unique<QzDropProgressPrompter>(owner);
             prompter = progress.get();
         }
         QApplication::setOverrideCursor(Qt::WaitCursor);

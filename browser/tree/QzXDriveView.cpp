@@ -16,7 +16,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QProgressDialog>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStorageInfo>
@@ -29,6 +28,7 @@
 #include "browser/QzBrowserText.h"
 #include "browser/QzMessageBoxPrompter.h"
 #include "browser/drag/QzCameraDrop.h"
+#include "browser/drag/QzDropProgressPrompter.h"
 #include "browser/rename/QzRenameNames.h"
 #include "browser/tree/QzXDiskTreeDoc.h"
 #include "framework/controls/QzMessageBox.h"
@@ -100,30 +100,6 @@ QMessageBox::StandardButton ShowTreeMessage(QWidget* owner, const QString& text,
     request.buttons = buttons;
     return QzMessageBox(request);
 }
-
-// The questions of a drop go to the message boxes; between steps the
-// progress dialog gets its events, and its Cancel ends the transfer.
-class DropPrompter : public QzShellPrompter
-{
-public:
-    explicit DropPrompter(QWidget* owner)
-        : progress_(QzBrowserText(kIdsDropProgress), QObject::tr("Cancel"), 0, 0, owner) {
-        progress_.setWindowModality(Qt::WindowModal);
-        progress_.setMinimumDuration(500);
-        progress_.setValue(0);
-    }
-    bool Ask(Question question, const std::string& path) override {
-        return boxes_.Ask(question, path);
-    }
-    bool Continue(int) override {
-        QCoreApplication::processEvents();
-        return !progress_.wasCanceled();
-    }
-
-private:
-    QProgressDialog progress_;
-    QzMessageBoxPrompter boxes_;
-};
 
 // Folders whose loss would break the system; dragging one takes Control.
 bool IsSystemFolder(const QString& path) {
@@ -907,10 +883,10 @@ void QzXDriveView::dropEvent(QDropEvent* event) {
     }
     if (CVelmoraCameraDataSource* camera = QzCameraDrop::OwnDrag(event->mimeData());
         camera && target.isValid()) {
-        std::unique_ptr<DropPrompter> progress;
+        std::unique_ptr<QzDropProgressPrompter> progress;
         QzShellPrompter* prompter = prompter_;
         if (!prompter) {
-            progress = std::make_unique<DropPrompter>(this);
+            progress = std::make_unique<QzDropProgressPrompter>(this);
             prompter = progress.get();
         }
         const QString folder = PathOf(target);
@@ -961,10 +937,10 @@ QzFolderTransfer::Outcome QzXDriveView::DropPaths(const QStringList& paths,
     const QString folder = PathOf(target);
     QzFolderTransfer::Outcome outcome;
     {
-        std::unique_ptr<DropPrompter> progress;
+        std::unique_ptr<QzDropProgressPrompter> progress;
         QzShellPrompter* prompter = prompter_;
         if (!prompter) {
-            progress = std::make_unique<DropPrompter>(this);
+            progress = std::make_unique<QzDropProgressPrompter>(this);
             prompter = progress.get();
         }
         QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -18,30 +18,6 @@
 
 namespace {
 
-// A folder on the memory file system: another device than the disk.
-class IndexDropShmFolder
-{
-public:
-    IndexDropShmFolder() {
-        std::string pattern = "/dev/shm/vp-indexdrop-XXXXXX";
-        if (::mkdtemp(pattern.data())) m_path = pattern;
-    }
-    ~IndexDropShmFolder() {
-        std::error_code ec;
-        if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
-    }
-    const std::string& path() const { return m_path; }
-    bool OtherDeviceThan(const std::string& other) const {
-        struct stat a {
-        }, b{};
-        return !m_path.empty() && ::stat(m_path.c_str(), &a) == 0 &&
-               ::stat(other.c_str(), &b) == 0 && a.st_dev != b.st_dev;
-    }
-
-private:
-    std::string m_path;
-};
-
 QString IndexDropQ(const std::string& path) { return QString::fromStdString(path); }
 
 // The drop table: a move within one file system when a move is offered, a
@@ -49,7 +25,7 @@ QString IndexDropQ(const std::string& path) { return QString::fromStdString(path
 // is held; no drop without a folder shown (a find result) or without files.
 TEST(IndexDropTest, TheActionOfADropOnTheIndex) {
     TestTempDir disk;
-    IndexDropShmFolder memory;
+    TestMemoryDir memory;
     if (!memory.OtherDeviceThan(disk.path())) GTEST_SKIP() << "no second file system";
     std::filesystem::create_directories(disk.path() + "/shown");
     std::filesystem::create_directories(disk.path() + "/emptyFolder");

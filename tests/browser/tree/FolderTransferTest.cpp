@@ -18,31 +18,6 @@
 
 namespace {
 
-// A folder on a memory file system, so that a transfer crosses devices.
-class MemoryFolder
-{
-public:
-    MemoryFolder() {
-        std::string pattern = "/dev/shm/vp-transfer-XXXXXX";
-        if (::mkdtemp(pattern.data())) m_path = pattern;
-    }
-    ~MemoryFolder() {
-        std::error_code ec;
-        if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
-    }
-    const std::string& path() const { return m_path; }
-    // True when the folder exists and lies on another device than other.
-    bool OtherDeviceThan(const std::string& other) const {
-        struct stat a {
-        }, b{};
-        return !m_path.empty() && ::stat(m_path.c_str(), &a) == 0 &&
-               ::stat(other.c_str(), &b) == 0 && a.st_dev != b.st_dev;
-    }
-
-private:
-    std::string m_path;
-};
-
 QString Q(const std::string& path) { return QString::fromStdString(path); }
 
 void MakeFolder(const std::string& path) { std::filesystem::create_directories(path); }
@@ -52,7 +27,7 @@ void MakeFolder(const std::string& path) { std::filesystem::create_directories(p
 // target's file system, and copies when only a copy is offered.
 TEST(FolderTransferTest, TheDropActionFollowsKeysOffersAndFileSystems) {
     TestTempDir disk;
-    MemoryFolder memory;
+    TestMemoryDir memory;
     if (!memory.OtherDeviceThan(disk.path())) GTEST_SKIP() << "no second file system";
     const std::string diskFile = disk.path() + "/a.jpg";
     const std::string memoryFile = memory.path() + "/b.jpg";
@@ -108,7 +83,7 @@ TEST(FolderTransferTest, DropsOntoThemselvesTheirInsideOrTheirParentArePointless
 TEST(FolderTransferTest, FoldersCopyAndMoveAcrossFileSystemsWithoutLoss) {
     TestTrashHome home;
     TestTempDir disk;
-    MemoryFolder memory;
+    TestMemoryDir memory;
     if (!memory.OtherDeviceThan(disk.path())) GTEST_SKIP() << "no second file system";
     for (const bool move : {false, true}) {
         SCOPED_TRACE(move ? "move" : "copy");
