@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -746,4 +747,12 @@ TEST_F(CameraDragOnScreenTest, PicturesDraggedOntoTheFolderIndexAndTheDriveTreeA
         << "the tree noted " << tree->GetNotedDropFolder().toStdString();
     EXPECT_EQ(bytesOf(other + QStringLiteral("/P0001.") + extension), cameraBytes(pictures[2]));
     EXPECT_TRUE(boxes.empty());
+    // The downloaded copies went once they were copied in, wherever under
+    // the program's temporary folder the drag put them.
+    const QString temporary = GetProgramTempFolder();
+    ASSERT_FALSE(temporary.isEmpty());
+    QStringList left;
+    QDirIterator walk(temporary, QDir::Files, QDirIterator::Subdirectories);
+    while (walk.hasNext()) left << walk.next();
+    EXPECT_EQ(left, QStringList{});
 }
