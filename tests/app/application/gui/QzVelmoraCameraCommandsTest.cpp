@@ -1,7 +1,8 @@
 // The application's camera side on the camera simulator: the connected flag
 // and what its loss tells, the messages of camera answers, the refresh that
 // reconnects, the camera index taking the folder index's place, the
-// destination folder and the upload check.
+// destination folder and the upload check; on a real X server, camera
+// pictures dragged by the pointer onto the folder index and the drive tree.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,11 +10,17 @@
 #include <QCheckBox>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMdiArea>
+#include <QProcess>
+#include <QStandardItem>
+#include <QStandardPaths>
+#include <QTest>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -27,7 +34,9 @@
 #include "app/properties/QzVelPropertyPages.h"
 #include "browser/camera/VelmoraCameraContactSheetDocument.h"
 #include "browser/index/QzIndexCommandIds.h"
+#include "browser/index/QzXContactSheet.h"
 #include "browser/index/VelmoraDiskContactSheetDocument.h"
+#include "browser/tree/QzXDriveView.h"
 #include "core/image/QzXMemoryImage.h"
 #include "framework/controls/QzCFolderPickerDialog.h"
 #include "framework/controls/QzMessageBox.h"
@@ -556,4 +565,194 @@ TEST_F(VelmoraCameraCommandsTest, CameraTableFollowsTheChangedDetailsList) {
     configured.pop_back();
     QzSendMessageToDescendants(app_->GetAppFrame(), QzIndexMessage::kDetailsChanged);
     EXPECT_EQ(shownTypes(), configured);
+}
+
+// Real drags of camera pictures on a real X server: the pointer is driven
+// by xdotool from outside the program, so the drag runs through the
+// windowing system and the target gets what the drag hands it there, not a
+// mime object a test made up. Runs only under xcb.
+class CameraDragOnScreenTest : public VelmoraCameraCommandsTest
+{
+protected:
+    void SetUp() override {
+        ui_test::EnsureUiApplication();
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs a real X server";
+        xdotool_ = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        if (xdotool_.isEmpty()) GTEST_SKIP() << "needs xdotool";
+        set_ = true;
+        VelmoraCameraCommandsTest::SetUp();
+    }
+    void TearDown() override {
+        if (set_) VelmoraCameraCommandsTest::TearDown();
+    }
+
+    // Presses at from, moves to to in steps and releases there, all by
+    // xdotool while this loop keeps running (the drag runs inside it).
+    // With VP_DRAG_SHOTS set, the screen is saved there mid-drag as name.
+    void DragWithPointer(QPoint from, QPoint to, const QString& name) {
+        QStringList args = {
+            QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+            QStringLiteral("sleep"),     QStringLiteral("0.2"),     QStringLiteral("mousedown"),
+            QStringLiteral("1"),         QStringLiteral("sleep"),   QStringLiteral("0.2")};
+        const int steps = 12;
+        for (int step = 1; step <= steps; ++step) {
+            const QPoint at = from + (to - from) * step / steps;
+            args << QStringLiteral("mousemove") << QString::number(at.x())
+                 << QString::number(at.y()) << QStringLiteral("sleep") << QStringLiteral("0.05");
+        }
+        // Some more moves on the target before the release: the drag's
+        // messages to the target and its answers go through the X server,
+        // and a release before the target has answered drops nothing.
+        for (int wiggle : {1, -1, 1, -1, 0})
+            args << QStringLiteral("mousemove") << QString::number(to.x() + wiggle)
+                 << QString::number(to.y()) << QStringLiteral("sleep") << QStringLiteral("0.15");
+        // One process does it all: the drag runs in a loop inside this
+        // one until the release, so nothing here can wait for a first part.
+        QString script = xdotool_ + QLatin1Char(' ') + args.join(QLatin1Char(' '));
+        if (!qEnvironmentVariableIsEmpty("VP_DRAG_SHOTS"))
+            script +=
+                QStringLiteral("; import -window root \"$VP_DRAG_SHOTS/z2f-%1.png\"").arg(name);
+        script += QStringLiteral("; ") + xdotool_ + QStringLiteral(" mouseup 1");
+        QProcess pointer;
+        pointer.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
+        ASSERT_TRUE(pointer.waitForStarted());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pointer.state() == QProcess::NotRunning; }, 30000))
+            << "the pointer script did not end";
+        ASSERT_EQ(pointer.exitCode(), 0) << pointer.readAllStandardError().toStdString();
+        QTest::qWait(200);
+    }
+
+    // The centre of the sheet's cell of the picture at position, on screen.
+    static QPoint CellOnScreen(QWidget* sheet, int position, QzCameraIndexDocument* index) {
+        QzRect cell;
+        if (!dynamic_cast<QzXContactSheet*>(sheet)->GetKeyCellRect(index->GetKeyAt(position),
+                                                                   &cell))
+            return {};
+        return sheet->mapToGlobal(
+            QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+    }
+
+    QString xdotool_;
+    bool set_ = false;
+};
+
+// Two camera pictures dragged from the camera index's sheet onto the folder
+// index, then one onto a folder of the drive tree: the files arrive as the
+// camera holds them, under the next free numbered names.
+TEST_F(CameraDragOnScreenTest, PicturesDraggedOntoTheFolderIndexAndTheDriveTreeArrive) {
+    const QString root = QString::fromStdString(data_.path());
+    const QString shown = root + QStringLiteral("/shown");
+    const QString other = root + QStringLiteral("/other");
+    ASSERT_TRUE(QDir().mkpath(shown));
+    ASSERT_TRUE(QDir().mkpath(other));
+    {
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        ASSERT_TRUE(picture.save(shown + QStringLiteral("/P0041.JPG"), "JPEG"));
+    }
+    // Real pictures, so that the folder index lists them once they arrive.
+    for (int i = 0; i < 3; ++i) {
+        ImageFileTest::JpegSpec spec;
+        spec.width = 40 + i;
+        spec.height = 30;
+        const std::string jpeg = ImageFileTest::EncodeJpeg(spec);
+        camsim::Picture& picture = sim_->Camera().Root().folders[0].pictures[i];
+        picture.data.assign(jpeg.begin(), jpeg.end());
+    }
+    app_->GetConfig()->nameSetting = 1;
+    QzXVelmoraAppFrameWindow* frame = app_->GetAppFrame();
+    ASSERT_NE(frame, nullptr);
+    QzXDriveView* tree = frame->GetDriveView();
+    tree->SetOpenFolderHandler(nullptr);
+    tree->SetVolumeSource([root] {
+        return std::vector<QzVolume>{{root, root, QzVolumeKind::Fixed}};
+    });
+
+    app_->ShowFolderInIndex(shown);
+    QzChildFrame* folderFrame = FrameOf(app_->GetFolderIndexDocument());
+    ASSERT_NE(folderFrame, nullptr);
+    ASSERT_EQ(Camera()->Connect(), 0);
+    app_->SetCameraConnected(1);
+    app_->ShowCameraFolderInIndex(QStringLiteral("\\100ABCDE"));
+    QzCameraIndexDocument* index = app_->GetCameraIndexDocument();
+    ASSERT_NE(index, nullptr);
+    QzChildFrame* cameraFrame = FrameOf(index);
+    ASSERT_NE(cameraFrame, nullptr);
+
+    // Both indexes side by side in the program's window, mapped and raised.
+    frame->setGeometry(0, 0, 1200, 900);
+    frame->show();
+    frame->raise();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    folderFrame->show();
+    folderFrame->setEnabled(true);
+    for (QzChildFrame* child : {cameraFrame, folderFrame}) child->showNormal();
+    const QSize area = frame->GetMDIClient()->viewport()->size();
+    cameraFrame->setGeometry(0, 0, area.width() / 2, area.height());
+    folderFrame->setGeometry(area.width() / 2, 0, area.width() / 2, area.height());
+    tree->expand(tree->GetRootItem()->child(0)->index());
+    QTest::qWait(300);
+
+    auto* sheet = dynamic_cast<QWidget*>(index->GetThumbnailView());
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(sheet->isVisible());
+    QWidget* folderView = nullptr;
+    for (QzMContactSheetView* view : {app_->GetFolderIndexDocument()->GetThumbnailView(),
+                                      app_->GetFolderIndexDocument()->GetTableView()})
+        if (auto* widget = dynamic_cast<QWidget*>(view); widget && widget->isVisible())
+            folderView = widget;
+    ASSERT_NE(folderView, nullptr);
+    const std::vector<camsim::Picture>& pictures = sim_->Camera().Root().folders[0].pictures;
+    ASSERT_GE(index->GetCount(), 3);
+
+    // Two pictures onto the folder index: P0042 and P0043 follow P0041.
+    index->ClearSelection();
+    index->AddToSelection(index->GetKeyAt(0));
+    index->AddToSelection(index->GetKeyAt(1));
+    const QPoint fromFirst = CellOnScreen(sheet, 0, index);
+    ASSERT_FALSE(fromFirst.isNull());
+    DragWithPointer(fromFirst, folderView->mapToGlobal(folderView->rect().center()),
+                    QStringLiteral("folder-index"));
+    const auto bytesOf = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    };
+    const auto cameraBytes = [](const camsim::Picture& picture) {
+        return QByteArray(reinterpret_cast<const char*>(picture.data.data()),
+                          static_cast<qsizetype>(picture.data.size()));
+    };
+    const QString extension = QFileInfo(QString::fromStdString(pictures[0].fileName)).suffix();
+    EXPECT_EQ(bytesOf(shown + QStringLiteral("/P0042.") + extension), cameraBytes(pictures[0]));
+    EXPECT_EQ(bytesOf(shown + QStringLiteral("/P0043.") + extension), cameraBytes(pictures[1]));
+    EXPECT_EQ(QDir(shown).entryList(QDir::Files).size(), 3);
+    // The folder index shows what arrived.
+    VelmoraDiskContactSheetDocument* folderIndex = app_->GetFolderIndexDocument();
+    EXPECT_TRUE(QTest::qWaitFor([folderIndex] { return folderIndex->GetCount() == 3; }, 5000))
+        << "the folder index shows " << folderIndex->GetCount() << " pictures";
+
+    // The third picture onto the folder "other" of the drive tree: the
+    // first numbered name there.
+    QStandardItem* volume = tree->GetRootItem()->child(0);
+    QStandardItem* target = nullptr;
+    for (int row = 0; row < volume->rowCount(); ++row)
+        if (volume->child(row)->text() == QStringLiteral("other")) target = volume->child(row);
+    ASSERT_NE(target, nullptr);
+    const QPoint onTree = tree->viewport()->mapToGlobal(tree->visualRect(target->index()).center());
+    index->ClearSelection();
+    index->AddToSelection(index->GetKeyAt(2));
+    DragWithPointer(CellOnScreen(sheet, 2, index), onTree, QStringLiteral("drive-tree"));
+    EXPECT_EQ(QDir(other).entryList(QDir::Files), QStringList{QStringLiteral("P0001.") + extension})
+        << "the tree noted " << tree->GetNotedDropFolder().toStdString();
+    EXPECT_EQ(bytesOf(other + QStringLiteral("/P0001.") + extension), cameraBytes(pictures[2]));
+    EXPECT_TRUE(boxes.empty());
+    // The downloaded copies went once they were copied in, wherever under
+    // the program's temporary folder the drag put them.
+    const QString temporary = GetProgramTempFolder();
+    ASSERT_FALSE(temporary.isEmpty());
+    QStringList left;
+    QDirIterator walk(temporary, QDir::Files, QDirIterator::Subdirectories);
+    while (walk.hasNext()) left << walk.next();
+    EXPECT_EQ(left, QStringList{});
 }
