@@ -20,6 +20,7 @@
 #include "camera/windows/QzXCamView.h"
 #include "camera/windows/QzXCameraSettings.h"
 #include "camera/windows/QzXCameraTreeDoc.h"
+#include "core/image/QzImageTypes.h"
 #include "core/tiled/QzTmm.h"
 #include "platform/broker/QzXCatalogServer.h"
 #include "tests/browser/camera/CameraIndexTestSupport.h"

@@ -19,6 +19,7 @@
 #include "editing/filters/base/QzXImageFilterBase.h"
 #include "editing/filters/geometry/QzXGeometryFilters.h"
 #include "framework/controls/QzCFolderPickerDialog.h"
+#include "imagefiles/docfiles/QzXImageFilePropertySet.h"
 #include "imagefiles/jpeg/QzXExifJPEGImageDocFile.h"
 #include "imagefiles/jpeg/QzXJPEGImageDocFile.h"
 #include "tests/browser/commands/CommandsTestSupport.h"
