@@ -72,8 +72,10 @@ void QzFolderTransfer::Carry(const QString& from, const QString& to, bool move, 
         return;
     }
     if (!S_ISDIR(info.st_mode)) {
+        // A copy keeps its source, so it is not flushed file by file (a move
+        // is: its source goes).
         const auto result = move ? operations.Move(Native(from), Native(to))
-                                 : operations.Copy(Native(from), Native(to), false);
+                                 : operations.Copy(Native(from), Native(to), false, false);
         switch (result) {
         case QzFileOperations::kOk:
             ++outcome->done;

@@ -90,7 +90,8 @@ bool QzFileOperations::SameContents(const std::string& a, const std::string& b) 
 }
 
 QzFileOperations::Result QzFileOperations::CopyToTemp(const std::string& from,
-                                                      const std::string& to, std::string* tempOut) {
+                                                      const std::string& to, std::string* tempOut,
+                                                      bool flush) {
     int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0) return Fail(errno);
     struct stat st;
@@ -140,7 +141,7 @@ QzFileOperations::Result QzFileOperations::CopyToTemp(const std::string& from,
         // time, and must be on the disk before a rename makes it the target.
         struct timespec times[2] = {st.st_atim, st.st_mtim};
         if (::fchmod(out, st.st_mode & 07777) != 0 || ::futimens(out, times) != 0 ||
-            ::fsync(out) != 0) {
+            (flush && ::fsync(out) != 0)) {
             error = errno;
             result = kFailed;
         }
@@ -159,7 +160,7 @@ QzFileOperations::Result QzFileOperations::CopyToTemp(const std::string& from,
 }
 
 QzFileOperations::Result QzFileOperations::Copy(const std::string& from, const std::string& to,
-                                                bool replace) {
+                                                bool replace, bool flush) {
     m_error = 0;
     if (SameFile(from, to)) return kSameFile;
     std::string target = to;
@@ -175,7 +176,8 @@ QzFileOperations::Result QzFileOperations::Copy(const std::string& from, const s
         if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return Fail(EISDIR);
     }
     std::string temp;
-    Result result = CopyToTemp(from, target, &temp);
+    // Whatever is replaced goes only once the copy is on the disk.
+    Result result = CopyToTemp(from, target, &temp, flush || EntryExists(target));
     if (result != kOk) return result;
     int done = replace ? m_system->Rename(temp.c_str(), target.c_str())
                        : m_system->RenameNoReplace(temp.c_str(), target.c_str());

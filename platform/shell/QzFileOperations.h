@@ -39,7 +39,10 @@ public:
     // bits. An existing file at to is replaced only with replace set (the
     // user agreed), else the copy answers kExists and leaves it alone. On any
     // failure or cancel the target is as it was and no temporary file stays.
-    Result Copy(const std::string& from, const std::string& to, bool replace);
+    // The copy is flushed to the disk before it takes its name, unless
+    // flush is false and nothing is replaced: then the source, which stays,
+    // is the safe copy until the system writes the new one out, as with cp.
+    Result Copy(const std::string& from, const std::string& to, bool replace, bool flush = true);
 
     // Moves from to to, never replacing what is at to. A failure leaves the
     // original where it was.
@@ -70,8 +73,10 @@ public:
 private:
     Result Fail(int error);
     // Copies into a fresh temporary file in to's folder; its path goes to
-    // tempOut. The file is complete and on the disk when kOk is answered.
-    Result CopyToTemp(const std::string& from, const std::string& to, std::string* tempOut);
+    // tempOut. The file is complete, and with flush on the disk, when kOk is
+    // answered.
+    Result CopyToTemp(const std::string& from, const std::string& to, std::string* tempOut,
+                      bool flush = true);
     // True when the file at a has the bytes of the file at b.
     static bool SameContents(const std::string& a, const std::string& b);
 
