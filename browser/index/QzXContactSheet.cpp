@@ -125,6 +125,7 @@ void QzXContactSheet::SetDisplayOption(int option) {
 void QzXContactSheet::ResetForCatalog() {
     StopSound();
     m_pending.clear();
+    m_noThumbnail.clear();
     m_enlarged.clear();
     m_thumbnailsAsked = false;
     RecalcSizes();
@@ -138,6 +139,7 @@ void QzXContactSheet::RedrawKey(int32_t key) {
     for (auto it = m_enlarged.begin(); it != m_enlarged.end();)
         it = it->first.first == key ? m_enlarged.erase(it) : std::next(it);
     QzRect cell;
+    m_noThumbnail.erase(key);
     if (!GetKeyCellRect(key, &cell)) return;
     InvalidateRect(&cell);
     if (std::find(m_pending.begin(), m_pending.end(), key) == m_pending.end())
@@ -231,7 +233,7 @@ void QzXContactSheet::Draw(QzXDisplayContext* dc, const QzRect& rect) {
         const auto pending = std::find(m_pending.begin(), m_pending.end(), key);
         if (DrawCellContent(key, cell, dc)) {
             if (pending != m_pending.end()) m_pending.erase(pending);
-        } else if (pending == m_pending.end()) {
+        } else if (pending == m_pending.end() && m_noThumbnail.count(key) == 0) {
             m_pending.push_back(key);
         }
     }
@@ -375,6 +377,23 @@ void QzXContactSheet::OnIdleEvent() {
             m_pending.erase(m_pending.begin() + static_cast<std::ptrdiff_t>(i));
             InvalidateRect(&cell);
             m_wait.Arrived();
+            m_moreIdle = HasIdleWork();
+            return;
+        }
+        if (m_wait.WaitedLong()) {
+            // The server has made nothing for a while: its work has ended, or
+            // never runs for this catalog, and a picture whose thumbnail it
+            // could not make would be waited for without end. The first
+            // cell's thumbnail is made now, one cell per pass; the answer is
+            // final.
+            const int32_t key = m_pending.front();
+            m_pending.erase(m_pending.begin());
+            QzRect cell;
+            if (!QzCS_ThumbnailImage(key, 1))
+                m_noThumbnail.insert(key);
+            else if (GetKeyCellRect(key, &cell))
+                InvalidateRect(&cell);
+            if (m_pending.empty()) m_wait.Stop();
             m_moreIdle = HasIdleWork();
             return;
         }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -116,6 +117,9 @@ private:
 
     QzXContactSheetDocument* m_document = nullptr;
     std::vector<int32_t> m_pending;
+    // Keys whose thumbnail was made on demand and did not come: their cells
+    // keep an empty box and wait no more until the picture changes.
+    std::set<int32_t> m_noThumbnail;
     std::map<std::pair<int32_t, int>, std::unique_ptr<EnlargedPicture>> m_enlarged;
     int m_displayOption = 1;
     bool m_repaintPending = false;

@@ -40,6 +40,9 @@ public:
         m_timer.stop();
         m_delay = kFirstDelayMs;
     }
+    // The waits have grown to the longest with nothing arriving: the server
+    // has made none for about a second.
+    bool WaitedLong() const { return m_delay >= kLongestDelayMs; }
     bool IsWaiting() const { return m_timer.isActive(); }
     int NextDelay() const { return m_delay; }
 

@@ -4,10 +4,12 @@
 // click selects and shows.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
 #include <QMenu>
 #include <QTest>
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -386,6 +388,67 @@ TEST_F(CameraViewTest, TheSheetMenuItemsReachTheViewAndTheIndex) {
         QTest::mouseClick(&index.sheet, Qt::RightButton, {}, QPoint(399, 299));
         EXPECT_EQ(index.GetSelectionCount(), 2);
     }
+}
+
+// A solid JPEG of the given colour, for a camera thumbnail that decodes.
+camsim::Bytes SolidCameraJpeg(QColor colour) {
+    QImage image(80, 60, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 95);
+    return camsim::Bytes(bytes.begin(), bytes.end());
+}
+
+// Camera thumbnails that cannot be decoded (the simulator's stock bytes
+// only look like JPEG) never come from the catalog. The sheet stops waiting
+// for them: their cells end drawn without a picture, the good one is shown,
+// the idle passes and the wake-up timer stop, and a later paint does not
+// start the wait again.
+TEST_F(CameraViewTest, ThumbnailsThatCannotBeDecodedEndTheWait) {
+    camsim::Folder& folder = AddFolderWithPictures("A", 3);
+    folder.pictures[1].thumbnail = SolidCameraJpeg(QColor(220, 20, 20));
+    ConnectCamera();
+    CameraSheetIndex index;
+    ASSERT_TRUE(index.Open("\\A"));
+    Show(index.sheet);
+    index.sheet.resize(700, 300);  // the three cells in one row
+    QCoreApplication::processEvents();
+    const auto settle = [&index] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+        while (index.sheet.HasIdleWork() && std::chrono::steady_clock::now() < deadline) {
+            index.sheet.OnIdleEvent();
+            QCoreApplication::processEvents();
+            if (!index.sheet.WantsIdlePasses()) QTest::qWait(5);
+        }
+        return !index.sheet.HasIdleWork();
+    };
+    ASSERT_TRUE(settle()) << index.sheet.GetPendingKeys().size() << " cells still wait";
+    EXPECT_FALSE(index.sheet.WantsIdlePasses());
+    EXPECT_FALSE(index.sheet.GetThumbnailWait().IsWaiting());
+    EXPECT_NE(QzCS_ThumbnailImage(index.GetKeyAt(1), 0), nullptr);
+
+    const QColor background = index.sheet.palette().color(QPalette::Button);
+    const QImage shot = index.sheet.grab().toImage();
+    for (int position = 0; position < 3; ++position) {
+        QzRect cell{};
+        ASSERT_TRUE(index.sheet.GetKeyCellRect(index.GetKeyAt(position), &cell));
+        // The middle of the picture box, above the caption lines.
+        const QColor centre = shot.pixelColor((cell.left + cell.right) / 2, cell.top + 10 + 60 / 2);
+        if (position == 1) {
+            EXPECT_GT(centre.red(), 180) << centre.name().toStdString();
+            EXPECT_LT(centre.green(), 80) << centre.name().toStdString();
+        } else {
+            EXPECT_EQ(centre, background) << position << " " << centre.name().toStdString();
+        }
+    }
+
+    // A later paint draws the same cells and waits for nothing.
+    index.sheet.repaint();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(index.sheet.GetPendingKeys().empty());
+    EXPECT_FALSE(index.sheet.HasIdleWork());
 }
 
 }  // namespace
