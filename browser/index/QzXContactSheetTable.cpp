@@ -95,6 +95,7 @@ void QzXContactSheetTable::RecalcSizes() {
 
 void QzXContactSheetTable::ResetForCatalog() {
     m_pending.clear();
+    m_noThumbnail.clear();
     m_anchor = -1;
     RecalcSizes();
     UpdateScrollBars();
@@ -139,6 +140,7 @@ bool QzXContactSheetTable::GetKeyRowRect(int32_t key, QzRect* rect) const {
 }
 
 void QzXContactSheetTable::RedrawKey(int32_t key) {
+    m_noThumbnail.erase(key);
     QzRect row;
     if (!GetKeyRowRect(key, &row)) return;
     QzRect shown;
@@ -199,7 +201,7 @@ void QzXContactSheetTable::Draw(QzXDisplayContext* dc, const QzRect& rect) {
                 const auto pending = std::find(m_pending.begin(), m_pending.end(), key);
                 if (DrawRow(key, row, dc)) {
                     if (pending != m_pending.end()) m_pending.erase(pending);
-                } else if (pending == m_pending.end()) {
+                } else if (pending == m_pending.end() && m_noThumbnail.count(key) == 0) {
                     m_pending.push_back(key);
                 }
             }
@@ -562,6 +564,16 @@ void QzXContactSheetTable::OnIdleEvent() {
             m_moreIdle = HasIdleWork();
             return;
         }
+    }
+    if (m_wait.WaitedLong()) {
+        // As in the sheet: the server has made nothing for a while, so the
+        // first waiting row's thumbnail is made now and the answer is final.
+        const int32_t key = m_pending.front();
+        m_pending.erase(m_pending.begin());
+        if (!QzCS_ThumbnailImage(key, 1) || !DrawRowNow(key)) m_noThumbnail.insert(key);
+        if (m_pending.empty()) m_wait.Stop();
+        m_moreIdle = HasIdleWork();
+        return;
     }
     m_wait.Wait();
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,7 @@ public:
     // Whether rows wait for their thumbnails.
     bool HasIdleWork() const { return !m_pending.empty(); }
     bool WantsIdlePasses() const override { return m_moreIdle; }
+    const QzXThumbnailWait& GetThumbnailWait() const { return m_wait; }
 
     // ---- dragging out ----
     // The drag of the selected pictures' files (no sound files) with the
@@ -127,6 +129,10 @@ private:
     QzXContactSheetTableColumns m_columns;
     std::unique_ptr<QzXContactSheetTemporaryFiles> m_temporary;
     std::vector<int32_t> m_pending;
+    // Keys whose thumbnail was made on demand and did not come: their rows
+    // keep an empty thumbnail cell and wait no more until the picture
+    // changes.
+    std::set<int32_t> m_noThumbnail;
     int m_rowHeight = 20;
     int m_headerHeight = 20;
     int m_visibleRows = 1;

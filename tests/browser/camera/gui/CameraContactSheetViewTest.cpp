@@ -451,4 +451,38 @@ TEST_F(CameraViewTest, ThumbnailsThatCannotBeDecodedEndTheWait) {
     EXPECT_FALSE(index.sheet.HasIdleWork());
 }
 
+// The table with a thumbnail column waits the same way and stops the same
+// way: the undecodable rows end with an empty thumbnail cell.
+TEST_F(CameraViewTest, TableRowsWhoseThumbnailCannotBeDecodedEndTheWait) {
+    VelmoraCameraContactSheetTable::SetColumnSettings(
+        {[] {
+             return std::vector<int>{QzXContactSheetTableColumns::kNameColumn,
+                                     QzXContactSheetTableColumns::kThumbnailColumn};
+         },
+         {}});
+    camsim::Folder& folder = AddFolderWithPictures("A", 3);
+    folder.pictures[1].thumbnail = SolidCameraJpeg(QColor(20, 20, 220));
+    ConnectCamera();
+    CameraSheetIndex index;
+    ASSERT_TRUE(index.Open("\\A"));
+    index.SetViewMode(QzXContactSheetDocument::kViewTable);
+    Show(index.table);
+    index.table.repaint();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(index.table.GetPendingKeys().empty()) << "the rows wait for thumbnails";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+    while (index.table.HasIdleWork() && std::chrono::steady_clock::now() < deadline) {
+        index.table.OnIdleEvent();
+        QCoreApplication::processEvents();
+        if (!index.table.WantsIdlePasses()) QTest::qWait(5);
+    }
+    ASSERT_FALSE(index.table.HasIdleWork())
+        << index.table.GetPendingKeys().size() << " rows still wait";
+    EXPECT_FALSE(index.table.GetThumbnailWait().IsWaiting());
+    EXPECT_NE(QzCS_ThumbnailImage(index.GetKeyAt(1), 0), nullptr);
+    index.table.repaint();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(index.table.GetPendingKeys().empty());
+}
+
 }  // namespace
