@@ -41,6 +41,8 @@ public:
 
     void OnSoundStopped() override;
     bool DrawCellContent(int32_t key, const QzRect& cell, QzXDisplayContext* dc) override;
+    // The camera catalog makes no thumbnails in the background.
+    bool MakesThumbnailsOnDemand() const override { return true; }
     int OnButtonDown(QPoint point, int message, int modifiers) override;
     void OnButtonUp(QPoint point, int modifiers) override;
     void OnRightButtonDown(QPoint point) override;
@@ -80,6 +82,7 @@ public:
     bool OnMessage(unsigned message, uintptr_t wParam, intptr_t lParam, intptr_t* result) override;
     // No rows while the camera connection is reported lost.
     bool DrawRow(int32_t key, const QzRect& row, QzXDisplayContext* dc) override;
+    bool MakesThumbnailsOnDemand() const override { return true; }
     void OnRightButtonDown(QPoint point) override;
     // The selected pictures go out as files downloaded on the drop.
     void StartDragOut() override;

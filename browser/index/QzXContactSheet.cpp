@@ -380,7 +380,7 @@ void QzXContactSheet::OnIdleEvent() {
             m_moreIdle = HasIdleWork();
             return;
         }
-        if (m_wait.WaitedLong()) {
+        if (MakesThumbnailsOnDemand() || m_wait.WaitedLong()) {
             // The server has made nothing for a while: its work has ended, or
             // never runs for this catalog, and a picture whose thumbnail it
             // could not make would be waited for without end. The first

@@ -91,6 +91,10 @@ public:
 
     // ---- cells ----
     virtual void SetCellSize(int option) { m_grid.SetCellSize(option); }
+    // True when the catalog makes no thumbnails by itself, so waiting cells
+    // have theirs made on demand at once, one per idle pass, without first
+    // waiting for the server.
+    virtual bool MakesThumbnailsOnDemand() const { return false; }
     virtual bool DrawThumbnail(int32_t key, const QzRect& box, QzXDisplayContext* dc);
     virtual void DrawCellBackground(const QzRect& rect, QzXDisplayContext* dc);
     virtual bool DrawCellContent(int32_t key, const QzRect& cell, QzXDisplayContext* dc);

@@ -565,7 +565,7 @@ void QzXContactSheetTable::OnIdleEvent() {
             return;
         }
     }
-    if (m_wait.WaitedLong()) {
+    if (MakesThumbnailsOnDemand() || m_wait.WaitedLong()) {
         // As in the sheet: the server has made nothing for a while, so the
         // first waiting row's thumbnail is made now and the answer is final.
         const int32_t key = m_pending.front();

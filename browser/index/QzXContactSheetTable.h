@@ -96,6 +96,10 @@ public:
     virtual std::vector<int> GetColumnTypes() const { return {}; }
     // A column dragged away. [nothing]
     virtual void OnColumnRemoved(int /*type*/) {}
+    // True when the catalog makes no thumbnails by itself, so waiting cells
+    // have theirs made on demand at once, one per idle pass, without first
+    // waiting for the server.
+    virtual bool MakesThumbnailsOnDemand() const { return false; }
     virtual bool DrawThumbnail(int32_t key, const QzRect& rect, QzXDisplayContext* dc);
     virtual void DrawHeader(const QzRect& rect, QzXDisplayContext* dc);
     virtual bool DrawRow(int32_t key, const QzRect& row, QzXDisplayContext* dc);

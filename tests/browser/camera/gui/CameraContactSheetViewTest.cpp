@@ -485,4 +485,45 @@ TEST_F(CameraViewTest, TableRowsWhoseThumbnailCannotBeDecodedEndTheWait) {
     EXPECT_TRUE(index.table.GetPendingKeys().empty());
 }
 
+// The camera catalog makes no thumbnails in the background: the sheet and
+// the table make the thumbnails of waiting cells on demand, one per idle
+// pass, without first waiting a second for the server. Idle passes alone,
+// with no time let pass, bring every thumbnail.
+TEST_F(CameraViewTest, CameraThumbnailsComeOnePerIdlePassWithoutWaiting) {
+    VelmoraCameraContactSheetTable::SetColumnSettings(
+        {[] {
+             return std::vector<int>{QzXContactSheetTableColumns::kNameColumn,
+                                     QzXContactSheetTableColumns::kThumbnailColumn};
+         },
+         {}});
+    camsim::Folder& folder = AddFolderWithPictures("A", 3);
+    for (auto& picture : folder.pictures) picture.thumbnail = SolidCameraJpeg(QColor(20, 200, 20));
+    ConnectCamera();
+    for (const bool table : {false, true}) {
+        SCOPED_TRACE(table ? "table" : "sheet");
+        CameraSheetIndex index;
+        ASSERT_TRUE(index.Open("\\A"));
+        if (table) {
+            index.SetViewMode(QzXContactSheetDocument::kViewTable);
+            Show(index.table);
+            index.table.repaint();
+        } else {
+            Show(index.sheet);
+            index.sheet.resize(700, 300);
+            index.sheet.repaint();
+        }
+        QCoreApplication::processEvents();
+        for (int pass = 0; pass < 12; ++pass) {
+            if (table)
+                index.table.OnIdleEvent();
+            else
+                index.sheet.OnIdleEvent();
+            QCoreApplication::processEvents();
+        }
+        for (int position = 0; position < 3; ++position)
+            EXPECT_NE(QzCS_ThumbnailImage(index.GetKeyAt(position), 0), nullptr) << position;
+        EXPECT_FALSE(table ? index.table.HasIdleWork() : index.sheet.HasIdleWork());
+    }
+}
+
 }  // namespace
