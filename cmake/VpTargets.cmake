@@ -9,6 +9,16 @@
 #     runs it whole as one test; with VP_TEST_PER_CASE it finds the cases at
 #     test time and runs each in a process of its own.
 
+# A shared library or plug-in must link everything it uses: an undefined
+# symbol fails the build here instead of ending the program when the library
+# is loaded. clang's sanitizers leave their runtime to the executable, so the
+# fuzz build cannot check this.
+function(vp_link_whole target)
+  if(NOT VP_FUZZ)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+endfunction()
+
 function(vp_add_library)
   cmake_parse_arguments(A "SHARED;STATIC;MODULE;GLOB" "NAME" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
   set(kind SHARED)
@@ -23,6 +33,9 @@ function(vp_add_library)
     list(APPEND sources ${globbed})
   endif()
   add_library(${A_NAME} ${kind} ${sources})
+  if(NOT kind STREQUAL "STATIC")
+    vp_link_whole(${A_NAME})
+  endif()
   target_include_directories(${A_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${A_NAME} PUBLIC ${A_LIBS} PRIVATE ${A_PRIVATE_LIBS})
 endfunction()
@@ -123,13 +136,24 @@ endfunction()
 #     in EXCLUDE_DIRS (programs built beside the library); nothing is made
 #     while the folder has no sources yet.
 function(vp_folder_library)
-  cmake_parse_arguments(F "" "" "EXCLUDE_DIRS" ${ARGN})
+  # Every keyword is named here: a list keyword parsed alone swallows the
+  # keywords after it (EXCLUDE_DIRS before LIBS once left a library unlinked).
+  cmake_parse_arguments(F "SHARED;STATIC;MODULE" "NAME" "EXCLUDE_DIRS;LIBS;PRIVATE_LIBS" ${ARGN})
+  if(F_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "vp_folder_library(${F_NAME}): unknown arguments ${F_UNPARSED_ARGUMENTS}")
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(dir IN LISTS F_EXCLUDE_DIRS)
     list(FILTER sources EXCLUDE REGEX "^${dir}/")
   endforeach()
+  set(kind)
+  foreach(k SHARED STATIC MODULE)
+    if(F_${k})
+      set(kind ${k})
+    endif()
+  endforeach()
   if(sources)
-    vp_add_library(SOURCES ${sources} ${F_UNPARSED_ARGUMENTS})
+    vp_add_library(NAME ${F_NAME} ${kind} SOURCES ${sources} LIBS ${F_LIBS} PRIVATE_LIBS ${F_PRIVATE_LIBS})
   endif()
 endfunction()
