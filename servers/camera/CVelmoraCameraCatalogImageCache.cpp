@@ -13,7 +13,13 @@ CVelmoraCameraCatalogImageCache::CVelmoraCameraCatalogImageCache(int catalogId,
 
 CVelmoraCameraCatalogImageCache::~CVelmoraCameraCatalogImageCache() { StopThumbnailThread(); }
 
+void CVelmoraCameraCatalogImageCache::SetCamera(QzXVelmoraCamera* camera) {
+    StopThumbnailThread();
+    m_camera = camera;
+}
+
 void CVelmoraCameraCatalogImageCache::ThumbnailLoop() {
+    if (!m_camera) return;
     bool wanted = false;
     while (QzXDocumentFile* document = NextToDo(&wanted)) {
         if (!wanted) EnterIdlePriority();

@@ -35,6 +35,9 @@ public:
     ~CVelmoraCameraCatalogImageCache() override;
 
     void ThumbnailLoop() override;
+    // Ends the thumbnail thread before the catalog changes cameras; without
+    // a camera the thread makes nothing.
+    void SetCamera(QzXVelmoraCamera* camera);
     // Removes the picture; the documents after it take their new places in
     // the camera's numbering.
     bool RemoveImage(QzXDocumentFile* document) override;

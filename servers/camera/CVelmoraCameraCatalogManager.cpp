@@ -70,6 +70,13 @@ CVelmoraCameraCatalogManager::CVelmoraCameraCatalogManager(const QzXFileManagerL
 
 CVelmoraCameraCatalogManager::~CVelmoraCameraCatalogManager() = default;
 
+void CVelmoraCameraCatalogManager::SetCamera(QzXVelmoraCamera* camera) {
+    if (camera == m_camera) return;
+    for (CCatalogImageCache* catalog : Catalogs())
+        static_cast<CVelmoraCameraCatalogImageCache*>(catalog)->SetCamera(camera);
+    m_camera = camera;
+}
+
 bool CVelmoraCameraCatalogManager::Connected() const { return m_camera && m_camera->IsConnected(); }
 
 void CVelmoraCameraCatalogManager::PauseAllCaches() {

@@ -22,7 +22,10 @@ public:
     ~CVelmoraCameraCatalogManager() override;
 
     // The program's camera object (not owned), replacing any earlier one.
-    void SetCamera(QzXVelmoraCamera* camera) { m_camera = camera; }
+    // A camera taken away is one the program is about to free: every
+    // catalog's thumbnail thread ends before this returns and none reads the
+    // old camera again.
+    void SetCamera(QzXVelmoraCamera* camera);
     QzXVelmoraCamera* Camera() const { return m_camera; }
 
     int CreateCatalog(int flags, int catalogId) override;

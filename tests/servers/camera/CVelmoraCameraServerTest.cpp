@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/image/QzXMemoryImage.h"
@@ -212,6 +214,28 @@ TEST_F(CameraServerTest, NoCameraNoCatalog) {
     EXPECT_NE(broker.IsConnectionToDataLost(&type), 0);
     broker.ConnectionToDataLost(&type);
     EXPECT_EQ(broker.IsConnectionToDataLost(&type), 0);
+}
+
+TEST_F(CameraServerTest, ACameraLetGoOfIsNoLongerReadByThumbnailThreads) {
+    auto& cam = sim_->Camera();
+    camsim::Folder& folder = cam.AddFolder(cam.Root(), "C");
+    cam.AddPictures(folder, 60, 3000, 300);
+    const std::string jpeg = ImageFileTest::EncodeJpeg(ImageFileTest::JpegSpec{});
+    for (auto& picture : folder.pictures) picture.thumbnail.assign(jpeg.begin(), jpeg.end());
+    const int c = Open("C");
+    ASSERT_GT(c, 0);
+    const std::vector<int32_t> keys = Keys(c);
+    ASSERT_EQ(keys.size(), 60u);
+    ASSERT_EQ(broker.GenerateThumbnails(c, 1), 0);
+    // The thread is under way once the first thumbnail is there.
+    while (!broker.ThumbnailImage(keys[0], 0))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The program lets go of its camera before it frees it, with the
+    // catalog still open and its thread busy with the pictures.
+    broker.SetPhotoDevice(nullptr, &type);
+    camera_.reset();
+    // The catalog outlives the camera and is closed after it.
+    broker.DoneWithCatalog(c);
 }
 
 TEST_F(CameraServerTest, LostConnectionPausesAndAnswersWithoutErasing) {
