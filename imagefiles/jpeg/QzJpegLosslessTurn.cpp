@@ -10,28 +10,28 @@
 
 namespace {
 
-constexpr uint8_t kMarkerStart = 0xD8;  // SOI
-constexpr uint8_t kMarkerScan = 0xDA;   // SOS
-constexpr uint8_t kMarkerDqt = 0xDB;
-constexpr uint8_t kMarkerApp0 = 0xE0;
+constexpr uint8_t kTurnStartMarker = 0xD8;  // SOI
+constexpr uint8_t kTurnScanMarker = 0xDA;   // SOS
+constexpr uint8_t kTurnDqtMarker = 0xDB;
+constexpr uint8_t kTurnApp0Marker = 0xE0;
 // A stream that large is no picture this program reads.
-constexpr int64_t kMaxStreamBytes = int64_t(1) << 31;
+constexpr int64_t kMostTurnedStreamBytes = int64_t(1) << 31;
 
 // The transform handle, given back however the turn ends.
-struct TransformHandle {
+struct TurnTransformHandle {
     tjhandle handle = tjInitTransform();
-    ~TransformHandle() {
+    ~TurnTransformHandle() {
         if (handle) tjDestroy(handle);
     }
 };
 
-struct TurnedBuffer {
+struct TurnOutputBuffer {
     unsigned char* data = nullptr;
     unsigned long size = 0;
-    ~TurnedBuffer() { tjFree(data); }
+    ~TurnOutputBuffer() { tjFree(data); }
 };
 
-int TransformOf(QzJpegTurn turn) {
+int TurnTransformOf(QzJpegTurn turn) {
     switch (turn) {
     case QzJpegTurn::kRight:
         return TJXOP_ROT90;  // clockwise
@@ -45,14 +45,16 @@ int TransformOf(QzJpegTurn turn) {
 
 // Start-of-frame markers of every coding: C0..CF but DHT (C4), JPG (C8)
 // and DAC (CC).
-bool IsFrameMarker(uint8_t marker) {
+bool IsTurnFrameMarker(uint8_t marker) {
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
-bool IsStandalone(uint8_t marker) { return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7); }
+bool IsTurnStandaloneMarker(uint8_t marker) {
+    return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
+}
 
 // Reads the DQT segment's tables into tables; false when it is malformed.
-bool ReadDqt(const uint8_t* p, size_t length, QzJpegQuantTables* tables) {
+bool ReadTurnDqt(const uint8_t* p, size_t length, QzJpegQuantTables* tables) {
     size_t at = 0;
     while (at < length) {
         const int precision = p[at] >> 4, number = p[at] & 0x0F;
@@ -77,7 +79,7 @@ bool QzJpegLosslessTurn::Load(QzXFile* file) {
     stream_.clear();
     if (!file || !file->Open(QzFile::kModeRead)) return false;
     const int64_t size = file->SeekToEnd();
-    bool ok = size > 0 && size < kMaxStreamBytes && file->Rewind() == 0;
+    bool ok = size > 0 && size < kMostTurnedStreamBytes && file->Rewind() == 0;
     if (ok) {
         stream_.resize(static_cast<size_t>(size));
         ok = file->Read(stream_.data(), stream_.size()) == size;
@@ -105,7 +107,7 @@ bool QzJpegLosslessTurn::TurnsWhole(int width, int height, int mcuWidth, int mcu
 QzJpegLosslessTurn::Result QzJpegLosslessTurn::Turn(QzJpegTurn turn) {
     coded_.clear();
     if (stream_.size() < 4) return kNotJpeg;
-    TransformHandle transform;
+    TurnTransformHandle transform;
     if (!transform.handle) return kNotJpeg;
     int width = 0, height = 0, sampling = 0, colourSpace = 0;
     // An unusual sampling has no MCU size here: such a picture is coded anew.
@@ -117,19 +119,21 @@ QzJpegLosslessTurn::Result QzJpegLosslessTurn::Turn(QzJpegTurn turn) {
         return kEdgeCannotTurn;
 
     tjtransform how{};
-    how.op = TransformOf(turn);
+    how.op = TurnTransformOf(turn);
     // The library checks the edges once more; the file's own segments are
     // left out, the writer makes them for the turned picture.
     how.options = TJXOPT_PERFECT | TJXOPT_COPYNONE;
-    TurnedBuffer turned;
+    TurnOutputBuffer turned;
     if (tjTransform(transform.handle, stream_.data(), stream_.size(), 1, &turned.data, &turned.size,
                     &how, 0) != 0 ||
-        !turned.data || turned.size < 4 || turned.data[0] != 0xFF || turned.data[1] != kMarkerStart)
+        !turned.data || turned.size < 4 || turned.data[0] != 0xFF ||
+        turned.data[1] != kTurnStartMarker)
         return kNotJpeg;
     // The JFIF header the library wrote goes too: the writer writes its own
     // with the picture's resolution, or none before Exif.
     size_t at = 2;
-    while (at + 4 <= turned.size && turned.data[at] == 0xFF && turned.data[at + 1] == kMarkerApp0) {
+    while (at + 4 <= turned.size && turned.data[at] == 0xFF &&
+           turned.data[at + 1] == kTurnApp0Marker) {
         const size_t length = size_t(turned.data[at + 2]) << 8 | turned.data[at + 3];
         if (length < 2) return kNotJpeg;
         at += 2 + length;
@@ -143,7 +147,7 @@ bool QzJpegLosslessTurn::QuantTables(QzJpegQuantTables* tables) const {
     *tables = QzJpegQuantTables{};
     const uint8_t* b = stream_.data();
     const size_t n = stream_.size();
-    if (n < 4 || b[0] != 0xFF || b[1] != kMarkerStart) return false;
+    if (n < 4 || b[0] != 0xFF || b[1] != kTurnStartMarker) return false;
     size_t at = 2;
     bool frame = false;
     while (at + 2 <= n) {
@@ -154,14 +158,14 @@ bool QzJpegLosslessTurn::QuantTables(QzJpegQuantTables* tables) const {
             continue;
         }
         at += 2;
-        if (IsStandalone(marker)) continue;
+        if (IsTurnStandaloneMarker(marker)) continue;
         if (at + 2 > n) return false;
         const size_t length = size_t(b[at]) << 8 | b[at + 1];
         if (length < 2 || at + length > n) return false;
         const uint8_t* payload = b + at + 2;
         const size_t bytes = length - 2;
-        if (marker == kMarkerDqt && !ReadDqt(payload, bytes, tables)) return false;
-        if (IsFrameMarker(marker) && bytes >= 6) {
+        if (marker == kTurnDqtMarker && !ReadTurnDqt(payload, bytes, tables)) return false;
+        if (IsTurnFrameMarker(marker) && bytes >= 6) {
             const int count = payload[5];
             if (count < 1 || count > QzJpegQuantTables::kMaxComponents ||
                 bytes < 6 + size_t(count) * 3)
@@ -170,7 +174,7 @@ bool QzJpegLosslessTurn::QuantTables(QzJpegQuantTables* tables) const {
             for (int c = 0; c < count; ++c) tables->componentTable[c] = payload[6 + c * 3 + 2];
             frame = true;
         }
-        if (marker == kMarkerScan) break;
+        if (marker == kTurnScanMarker) break;
         at += length;
     }
     if (!frame) return false;

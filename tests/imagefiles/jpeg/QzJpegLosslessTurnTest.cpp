@@ -13,7 +13,9 @@
 #include "imagefiles/jpeg/QzJpegLosslessTurn.h"
 #include "tests/imagefiles/jpeg/JpegFixtures.h"
 
-namespace {
+// Named: the helpers' plain names must not meet those of other test files
+// compiled in one unity batch.
+namespace lossless_turn_test {
 
 struct Sampling {
     const char* name;
@@ -84,8 +86,6 @@ std::string TurnStream(const std::string& jpeg, QzJpegTurn turn,
 const char* TurnName(QzJpegTurn turn) {
     return turn == QzJpegTurn::kRight ? "right" : turn == QzJpegTurn::kLeft ? "left" : "half";
 }
-
-}  // namespace
 
 TEST(JpegLosslessTurn, ASizeAllowsTheTurnsThatKeepTheCutBlocksRightAndBottom) {
     using R = QzJpegLosslessTurn::Result;
@@ -212,3 +212,5 @@ TEST(JpegLosslessTurn, StreamsThatAreNoJpegAreNotTurned) {
         EXPECT_FALSE(turning.QuantTables(&tables)) << bytes.size();
     }
 }
+
+}  // namespace lossless_turn_test
