@@ -347,6 +347,9 @@ constexpr unsigned kIdsRotateProgress = 34025;      // %1: the file being turned
 constexpr unsigned kIdsRotateSaveAsNew = 61450;     // save turned pictures under new names?
 constexpr unsigned kIdsPictureWriteFailed = 61482;  // %1: the file that could not be written
 constexpr unsigned kIdsConvertSameKind = 61495;     // %1: already of the chosen kind
+constexpr unsigned kIdsPicturesNotRead = 61580;     // %1: the pictures left alone, a line each
+constexpr unsigned kIdsResizeSaveAsNew = 61581;     // save resized pictures under new names?
+constexpr unsigned kIdsResizeProgress = 61582;      // %1: the file being resized
 // The wallpaper command
 constexpr unsigned kIdsWallpaperFileName = 716;            // the wallpaper BMP's file name
 constexpr unsigned kIdsWallpaperNoDesktopSetting = 61536;  // %1: the file; no desktop setting

@@ -364,6 +364,12 @@ constexpr QzStringEntry kStrings[] = {
      "turned picture replaces its file."},
     {kIdsPictureWriteFailed, "%1 could not be written."},
     {kIdsConvertSameKind, "%1 is already a file of the chosen kind and was not converted."},
+    {kIdsPicturesNotRead, "These pictures could not be read and were left as they were:\n%1"},
+    {kIdsResizeSaveAsNew,
+     "Every selected picture is resized in the proportion you choose for the first one.\n\n"
+     "Save each resized picture under a new name?\n\nYes: you name each new file.\nNo: the "
+     "resized picture replaces its file."},
+    {kIdsResizeProgress, "Resizing %1"},
 
     {kIdsCameraMemoryTooSmall, "The camera's memory has no room for this picture."},
     {kIdsUploadProgress, "Sending %s to the camera"},

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "browser/QzBrowserText.h"
+#include "browser/index/QzCatalogSleep.h"
 #include "browser/index/QzXContactSheetDocument.h"
 #include "core/tiled/QzXTmmImage.h"
 #include "core/views/QzX90LImage.h"
@@ -67,22 +68,6 @@ float RationalMillimetres(const QzXImageFileProperty* property) {
     if (denominator <= 0) return 0.0f;
     return float(double(numerator) / double(denominator));
 }
-
-// Keeps the catalog's thumbnail work paused for a scope, and wakes it
-// however the scope ends.
-class CatalogSleep
-{
-public:
-    explicit CatalogSleep(QzXContactSheetDocument* document) : document_(document) {
-        document_->SleepCatalog();
-    }
-    ~CatalogSleep() { document_->WakeUpCatalog(); }
-    CatalogSleep(const CatalogSleep&) = delete;
-    CatalogSleep& operator=(const CatalogSleep&) = delete;
-
-private:
-    QzXContactSheetDocument* document_;
-};
 
 QString SoundPathOf(QzXDocumentFile* file) {
     QzString sound;
@@ -155,7 +140,7 @@ std::unique_ptr<QzXImage> QzMediaCommands::StitchSelection(
         ShowMediaMessage(kIdsStitchTooMany);
         return nullptr;
     }
-    CatalogSleep sleep(document_);
+    QzCatalogSleep sleep(document_);
 
     // Every picture of one series and one direction, numbered without gaps.
     std::vector<int> places;

@@ -4,20 +4,25 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <set>
 
 #include "browser/QzBrowserText.h"
 #include "browser/QzFolderPicker.h"
 #include "browser/QzXDuplicateFileDlg.h"
+#include "browser/index/QzCatalogSleep.h"
 #include "browser/index/QzMContactSheetView.h"
 #include "browser/index/QzXContactSheetDocument.h"
 #include "browser/rename/QzXRenameImage.h"
 #include "core/convert/QzXModeChangedImage.h"
+#include "core/image/QzImageTypes.h"
 #include "core/tiled/QzXTmmImage.h"
 #include "core/views/QzX180Image.h"
 #include "core/views/QzX90LImage.h"
 #include "core/views/QzX90RImage.h"
+#include "core/views/QzXTurnedImage.h"
 #include "editing/filters/geometry/QzXGeometryFilters.h"
 #include "framework/app/QzXUIContext.h"
 #include "framework/controls/QzMessageBox.h"
@@ -42,6 +47,8 @@ QString PathOf(const QzXDocumentFile* file) {
     return QString::fromUtf8(path.GetText());
 }
 
+QString NameOf(const QzXDocumentFile* file) { return QFileInfo(PathOf(file)).fileName(); }
+
 void ShowRewriteMessage(unsigned id, const QString& name = QString(),
                         QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                         QMessageBox::StandardButton* answer = nullptr) {
@@ -53,6 +60,19 @@ void ShowRewriteMessage(unsigned id, const QString& name = QString(),
     request.icon = buttons == QMessageBox::Ok ? QMessageBox::Warning : QMessageBox::Question;
     const QMessageBox::StandardButton pressed = QzMessageBox(request);
     if (answer) *answer = pressed;
+}
+
+// Asks whether the changed pictures go under new names: true for Yes.
+bool AskSaveAsNew(unsigned id) {
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    ShowRewriteMessage(id, QString(), QMessageBox::Yes | QMessageBox::No, &answer);
+    return answer == QMessageBox::Yes;
+}
+
+// A write that did not go through says so; a cancelled one was asked for.
+void ReportWriteResult(int result, const QString& path) {
+    if (result != 0 && result != QzDoc::kCancelled)
+        ShowRewriteMessage(kIdsPictureWriteFailed, path);
 }
 
 // Drops the properties that describe the picture as the camera took it: a
@@ -67,6 +87,20 @@ void RemoveCameraProperties(QzXImageDocFile* file, bool keepCameraType) {
             delete property;
         }
     }
+}
+
+// A copy of the catalog's document to read and write through: it has its
+// own file object and header, which nothing else touches.
+std::unique_ptr<QzXImageDocFile> OwnCopyOf(const QzXImageDocFile* file) {
+    return std::unique_ptr<QzXImageDocFile>(dynamic_cast<QzXImageDocFile*>(file->Clone()));
+}
+
+// Plain and Exif JPEG files can be turned without coding them anew; a
+// template picture stores coded pixel values and only fits the camera's
+// screen the way it is.
+bool TurnsLosslessly(const QzXImageDocFile* file) {
+    return dynamic_cast<const QzXJPEGImageDocFile*>(file) &&
+           (file->GetKind() == QzDoc::kKindJpeg || file->GetKind() == QzDoc::kKindExifJpeg);
 }
 
 struct ConvertKind {
@@ -112,6 +146,28 @@ private:
     QzXContactSheetDocument* document_;
 };
 
+// The view that shows a picture turned: what the view shows turned one way,
+// the picture under it holds turned the other.
+std::unique_ptr<QzXTurnedImage> TurningView(QzJpegTurn turn) {
+    switch (turn) {
+    case QzJpegTurn::kLeft:
+        return std::make_unique<QzX90RImage>();
+    case QzJpegTurn::kRight:
+        return std::make_unique<QzX90LImage>();
+    case QzJpegTurn::kHalf:
+        break;
+    }
+    return std::make_unique<QzX180Image>();
+}
+
+// The side of another picture resized in the proportion the user chose for
+// the first one, within what the resize filter takes.
+int16_t ScaledSide(int side, double scale) {
+    const long scaled = std::lround(side * scale);
+    return static_cast<int16_t>(
+        std::clamp<long>(scaled, QzXFilterResize::kMinSide, QzXFilterResize::kMaxSide));
+}
+
 }  // namespace
 
 QzPictureRewrite::QzPictureRewrite(QzXContactSheetDocument* document, DialogRunner runDialog,
@@ -153,100 +209,141 @@ QzXImageDocFile* QzPictureRewrite::PictureOf(int32_t key) {
     return dynamic_cast<QzXImageDocFile*>(file);
 }
 
-void QzPictureRewrite::Rotate(Turn turn) {
-    RefreshHold hold(document_);
-    QMessageBox::StandardButton answer = QMessageBox::No;
-    ShowRewriteMessage(kIdsRotateSaveAsNew, QString(), QMessageBox::Yes | QMessageBox::No, &answer);
-    const bool asNew = answer == QMessageBox::Yes;
-    const std::vector<int32_t> keys = SelectedInOrder();
-    if (keys.empty()) return;
-    const bool quarter = turn != Turn::kHalf;
-
-    QzXProgress progress(QzXUIContext::GetDefault());
-    progress.SetRange(0, int(keys.size()));
-    for (size_t index = 0; index < keys.size(); ++index) {
-        progress.SetPos(int(index));
-        const int32_t key = keys[index];
-        QzXImageDocFile* file = PictureOf(key);
-        if (!file) continue;
-        const QString path = PathOf(file);
-        QString text = QzBrowserText(kIdsRotateProgress);
-        text.replace(QStringLiteral("%1"), QFileInfo(path).fileName());
-        progress.SetText(text.toUtf8().constData());
-
-        auto picture = std::make_unique<QzXTmmImage>();
-        const int width = quarter ? file->GetHeight() : file->GetWidth();
-        const int height = quarter ? file->GetWidth() : file->GetHeight();
-        if (picture->Create(file->GetPixelMode(), width, height, file->GetPalette()) != 0) continue;
-        // The file is read through a view of the working picture: what the
-        // view shows turned one way, the picture holds turned the other.
-        std::unique_ptr<QzXImage> view;
-        if (turn == Turn::kLeft)
-            view = std::make_unique<QzX90RImage>();
-        else if (turn == Turn::kRight)
-            view = std::make_unique<QzX90LImage>();
-        else
-            view = std::make_unique<QzX180Image>();
-        int status = 0;
-        if (auto* turned = dynamic_cast<QzXTurnedImage*>(view.get()))
-            status = turned->Attach(picture.get());
-        if (status != 0) continue;
-        {
-            std::unique_ptr<QzProgress> nested = progress.MakeChild();
-            nested->SetRange(0, 2);
-            status = file->ReadImage(view.get(), nested.get());
-            if (status != 0) {
-                if (progress.IsCancelled()) break;
-                continue;
-            }
-            nested->Step(1);
+int QzPictureRewrite::WritePicture(QzXImageDocFile* writer, QzXImage* picture,
+                                   QzJpegLosslessTurn* turn, Turn how) {
+    QzXProgress writing(QzXUIContext::GetDefault());
+    auto* jpeg = dynamic_cast<QzXJPEGImageDocFile*>(writer);
+    if (jpeg && turn && TurnsLosslessly(writer)) {
+        if (turn->Turn(how) == QzJpegLosslessTurn::kTurned)
+            return jpeg->WriteCodedImage(picture, turn->Coded(), &writing);
+        // The edge blocks cannot move whole: the picture is coded anew, with
+        // the tables it was coded with, so it keeps its quality.
+        QzJpegQuantTables tables;
+        if (turn->QuantTables(&tables)) {
+            jpeg->SetQuantTables(&tables);
+            return writer->WriteImage(picture, &writing);
         }
-        view.reset();
-        if (asNew) {
-            SaveRotatedAs(key, file, picture.get(), QString());
-        } else {
-            std::unique_ptr<QzXImageDocFile> clone(static_cast<QzXImageDocFile*>(file->Clone()));
-            if (!clone) continue;
-            clone->TakeImageInfo(picture.get());
-            clone->MakeThumbnail(picture.get());
-            RemoveCameraProperties(clone.get(), !quarter);
-            ApplyJpegQuality(clone.get(), Compression());
-            QzXProgress writing(QzXUIContext::GetDefault());
-            const int result = clone->WriteImage(picture.get(), &writing);
-            if (result == 0) {
-                file->TakeImageInfo(picture.get());
-                QzString changed(path.toUtf8().constData());
-                QzCS_ImageChanged(key, &changed);
-            } else if (result == 7) {
-                ShowRewriteMessage(kIdsPictureWriteFailed, path);
-            }
-        }
-        if (progress.IsCancelled()) break;
     }
+    ApplyJpegQuality(writer, Compression());
+    return writer->WriteImage(picture, &writing);
 }
 
-bool QzPictureRewrite::SaveRotatedAs(int32_t key, QzXImageDocFile* file, QzXImage* picture,
-                                     const QString& name) {
-    std::unique_ptr<QzXImageDocFile> clone(static_cast<QzXImageDocFile*>(file->Clone()));
+bool QzPictureRewrite::ReplacePicture(int32_t key, QzXImageDocFile* catalogFile,
+                                      QzXImageDocFile* writer, QzXImage* picture,
+                                      QzJpegLosslessTurn* turn, Turn how) {
+    const QString path = PathOf(catalogFile);
+    writer->TakeImageInfo(picture);
+    // The embedded thumbnail shows the picture as it is written.
+    writer->MakeThumbnail(picture);
+    const int result = WritePicture(writer, picture, turn, how);
+    ReportWriteResult(result, path);
+    if (result != 0) return false;
+    // The catalog's thread is asleep: its document is ours to change.
+    catalogFile->TakeImageInfo(picture);
+    QzString changed(path.toUtf8().constData());
+    QzCS_ImageChanged(key, &changed);
+    return true;
+}
+
+bool QzPictureRewrite::SaveAs(int32_t key, QzXImageDocFile* file, QzXImage* picture,
+                              const QString& title, QzJpegLosslessTurn* turn, Turn how) {
+    std::unique_ptr<QzXImageDocFile> clone = OwnCopyOf(file);
     if (!clone) return false;
-    QString newPath = name;
-    if (newPath.isEmpty()) {
-        QzXRotateRenameImage dialog(key, QApplication::activeWindow());
-        if (runDialog_(&dialog) != QDialog::Accepted) return false;
-        newPath = dialog.GetNewPath();
-        if (newPath.isEmpty()) return false;
-    }
+    QzXRotateRenameImage dialog(key, QApplication::activeWindow());
+    dialog.setWindowTitle(title);
+    if (runDialog_(&dialog) != QDialog::Accepted) return false;
+    const QString newPath = dialog.GetNewPath();
+    if (newPath.isEmpty()) return false;
     clone->ReleaseFile();
     const QzXDiskFile target(newPath.toUtf8().constData());
     clone->AttachFile(&target);
     clone->TakeImageInfo(picture);
     clone->MakeThumbnail(picture);
-    RemoveCameraProperties(clone.get(), false);
-    ApplyJpegQuality(clone.get(), Compression());
-    QzXProgress writing(QzXUIContext::GetDefault());
-    if (clone->WriteImage(picture, &writing) == 7)
-        ShowRewriteMessage(kIdsPictureWriteFailed, newPath);
+    const int result = WritePicture(clone.get(), picture, turn, how);
+    ReportWriteResult(result, newPath);
+    if (result == 0) savedNew_ = true;
     return true;
+}
+
+void QzPictureRewrite::RedrawKeys(const std::vector<int32_t>& keys) {
+    QzMContactSheetView* view =
+        document_->GetViewMode() == 4 ? document_->GetTableView() : document_->GetThumbnailView();
+    if (!view) return;
+    for (int32_t key : keys) view->RedrawKey(key);
+}
+
+void QzPictureRewrite::Finish(const std::vector<int32_t>& changed) {
+    if (!notDone_.isEmpty()) ShowRewriteMessage(kIdsPicturesNotRead, notDone_.join('\n'));
+    notDone_.clear();
+    if (savedNew_) {
+        // The new files lie in the folder the index shows.
+        savedNew_ = false;
+        document_->Refresh();
+        return;
+    }
+    RedrawKeys(changed);
+}
+
+void QzPictureRewrite::Rotate(Turn turn) {
+    std::vector<int32_t> changed;
+    {
+        RefreshHold hold(document_);
+        const bool asNew = AskSaveAsNew(kIdsRotateSaveAsNew);
+        const std::vector<int32_t> keys = SelectedInOrder();
+        if (keys.empty()) return;
+        const bool quarter = turn != Turn::kHalf;
+        QzCatalogSleep asleep(document_);
+
+        QzXProgress progress(QzXUIContext::GetDefault());
+        progress.SetRange(0, int(keys.size()));
+        for (size_t index = 0; index < keys.size(); ++index) {
+            progress.SetPos(int(index));
+            const int32_t key = keys[index];
+            QzXImageDocFile* file = PictureOf(key);
+            if (!file) continue;
+            QString text = QzBrowserText(kIdsRotateProgress);
+            text.replace(QStringLiteral("%1"), NameOf(file));
+            progress.SetText(text.toUtf8().constData());
+
+            std::unique_ptr<QzXImageDocFile> source = OwnCopyOf(file);
+            auto picture = std::make_unique<QzXTmmImage>();
+            std::unique_ptr<QzXTurnedImage> view = TurningView(turn);
+            const int width = !source ? 0 : quarter ? source->GetHeight() : source->GetWidth();
+            const int height = !source ? 0 : quarter ? source->GetWidth() : source->GetHeight();
+            if (!source ||
+                picture->Create(source->GetPixelMode(), width, height, source->GetPalette()) != 0 ||
+                view->Attach(picture.get()) != 0) {
+                notDone_ << NameOf(file);
+                continue;
+            }
+            {
+                // The file is read through a view of the working picture.
+                std::unique_ptr<QzProgress> nested = progress.MakeChild();
+                nested->SetRange(0, 2);
+                if (source->ReadImage(view.get(), nested.get()) != 0) {
+                    if (progress.IsCancelled()) break;
+                    notDone_ << NameOf(file);
+                    continue;
+                }
+                nested->Step(1);
+            }
+            view.reset();
+            // A JPEG's own blocks, to turn without coding them anew.
+            QzJpegLosslessTurn lossless;
+            QzJpegLosslessTurn* blocks =
+                TurnsLosslessly(source.get()) && lossless.Load(source->GetFile()) ? &lossless
+                                                                                  : nullptr;
+            RemoveCameraProperties(source.get(), !quarter);
+            if (asNew) {
+                SaveAs(key, source.get(), picture.get(), QStringLiteral("Save Turned Picture As"),
+                       blocks, turn);
+            } else if (ReplacePicture(key, file, source.get(), picture.get(), blocks, turn)) {
+                changed.push_back(key);
+            }
+            if (progress.IsCancelled()) break;
+        }
+    }
+    Finish(changed);
 }
 
 void QzPictureRewrite::Convert() {
@@ -257,6 +354,7 @@ void QzPictureRewrite::Convert() {
     int kindIndex = 0;
     if (!BrowseForFolderWithKind(buffer, 2, &chosen, &kindIndex)) return;
     const std::vector<int32_t> keys = SelectedInOrder();
+    QzCatalogSleep asleep(document_);
 
     // Two pictures with one title would write the same target: refuse the
     // whole run before anything is written.
@@ -277,28 +375,33 @@ void QzPictureRewrite::Convert() {
     target->SetKind(kind.kind);
 
     QString folder = QString::fromUtf8(chosen.GetText());
-    BusyCursor busy;
-    bool ask = true, stop = false;
-    // Converting many large pictures takes a while: show how far it got and
-    // let the user stop between pictures.
-    QzXProgress progress(QzXUIContext::GetDefault());
-    progress.SetRange(0, int(keys.size()));
-    for (size_t index = 0; index < keys.size() && !stop; ++index) {
-        progress.SetPos(int(index));
-        if (progress.IsCancelled()) break;
-        const int32_t key = keys[index];
-        QzXImageDocFile* source = PictureOf(key);
-        if (!source) continue;
-        if (source->GetKind() == kind.kind) {
-            QzString name;
-            QzCS_ImageFileName(key, &name);
-            QzSetCursor(0);
-            ShowRewriteMessage(kIdsConvertSameKind, QString::fromUtf8(name.GetText()));
-            QzSetCursor(1);
-            continue;
+    {
+        BusyCursor busy;
+        bool ask = true, stop = false;
+        // Converting many large pictures takes a while: show how far it got
+        // and let the user stop between pictures.
+        QzXProgress progress(QzXUIContext::GetDefault());
+        progress.SetRange(0, int(keys.size()));
+        for (size_t index = 0; index < keys.size() && !stop; ++index) {
+            progress.SetPos(int(index));
+            if (progress.IsCancelled()) break;
+            const int32_t key = keys[index];
+            QzXImageDocFile* file = PictureOf(key);
+            if (!file) continue;
+            if (file->GetKind() == kind.kind) {
+                QzString name;
+                QzCS_ImageFileName(key, &name);
+                QzSetCursor(0);
+                ShowRewriteMessage(kIdsConvertSameKind, QString::fromUtf8(name.GetText()));
+                QzSetCursor(1);
+                continue;
+            }
+            std::unique_ptr<QzXImageDocFile> source = OwnCopyOf(file);
+            if (!source || !ConvertPictureFile(source.get(), target.get(), folder, &ask, &stop))
+                notDone_ << NameOf(file);
         }
-        ConvertPictureFile(source, target.get(), folder, &ask, &stop);
     }
+    Finish({});
 }
 
 int QzPictureRewrite::AskDuplicate(const QString& path, QString* otherFolder) {
@@ -311,12 +414,12 @@ int QzPictureRewrite::AskDuplicate(const QString& path, QString* otherFolder) {
     return dialog.Result() ? dialog.Result() : QzXDuplicateFileDlg::kSkip;
 }
 
-void QzPictureRewrite::ConvertPictureFile(QzXImageDocFile* source, QzXImageDocFile* target,
+bool QzPictureRewrite::ConvertPictureFile(QzXImageDocFile* source, QzXImageDocFile* target,
                                           QString folder, bool* ask, bool* stop) {
     const ConvertKind* kind = nullptr;
     for (const ConvertKind& entry : kConvertKinds)
         if (entry.kind == target->GetKind()) kind = &entry;
-    if (!kind) return;
+    if (!kind) return true;
     const QString title = QFileInfo(PathOf(source)).completeBaseName();
     auto targetPath = [&] {
         QString base = folder;
@@ -335,70 +438,106 @@ void QzPictureRewrite::ConvertPictureFile(QzXImageDocFile* source, QzXImageDocFi
             break;
         }
         if (answer == QzXDuplicateFileDlg::kStop) *stop = true;
-        if (answer == QzXDuplicateFileDlg::kSkip || answer == QzXDuplicateFileDlg::kStop) return;
+        if (answer == QzXDuplicateFileDlg::kSkip || answer == QzXDuplicateFileDlg::kStop)
+            return true;
         if (answer == QzXDuplicateFileDlg::kOtherFolder && !other.isEmpty()) {
             folder = other;
             path = targetPath();
         }
     }
-    // A target that is the source itself is written through a temporary file
-    // and renamed over it, so the source is whole until the new one is.
-    const QzXDiskFile file(path.toUtf8().constData());
-    target->AttachFile(&file);
     auto picture = std::make_unique<QzXTmmImage>();
     if (picture->Create(source->GetPixelMode(), source->GetWidth(), source->GetHeight(),
                         source->GetPalette()) != 0 ||
         source->ReadImage(picture.get(), nullptr) != 0)
-        return;
+        return false;
     int mode = source->GetPixelMode();
     target->CanStoreMode(mode, &mode);
     QzXModeChangedImage view;
-    if (view.Attach(picture.get(), mode, source->GetPalette(), 2) != 0) return;
+    if (view.Attach(picture.get(), mode, source->GetPalette(), 2) != 0) return false;
+    // A target that is the source itself is written through a temporary file
+    // and renamed over it, so the source is whole until the new one is.
+    const QzXDiskFile file(path.toUtf8().constData());
+    target->AttachFile(&file);
     target->TakeImageInfo(&view);
     target->SetPropertySet(source->GetPropertySet()
                                ? new QzXImageFilePropertySet(*source->GetPropertySet())
                                : nullptr);
     target->MakeThumbnail(&view);
     ApplyJpegQuality(target, Compression());
-    if (target->WriteImage(&view, nullptr) == 7) ShowRewriteMessage(kIdsPictureWriteFailed, path);
+    ReportWriteResult(target->WriteImage(&view, nullptr), path);
     target->ReleaseFile();
+    return true;
 }
 
 void QzPictureRewrite::Resize() {
-    bool written = false;
-    for (int32_t key : SelectedInOrder()) {
-        QzXImageDocFile* file = PictureOf(key);
-        if (!file) continue;
-        auto picture = std::make_unique<QzXTmmImage>();
-        if (picture->Create(file->GetPixelMode(), file->GetWidth(), file->GetHeight(), nullptr) !=
-                0 ||
-            file->ReadImage(picture.get(), nullptr) != 0)
-            continue;
-        std::unique_ptr<QzXImage> resized(picture->Clone());
-        if (!resized) continue;
+    std::vector<int32_t> changed;
+    {
+        const std::vector<int32_t> keys = SelectedInOrder();
+        if (keys.empty()) return;
+        RefreshHold hold(document_);
+        const bool asNew = AskSaveAsNew(kIdsResizeSaveAsNew);
+        QzCatalogSleep asleep(document_);
+        // One filter for the run: its dialog is shown for the first picture
+        // only.
         QzXFilterResize filter;
-        filter.SetSource(picture.get(), nullptr);
-        filter.SetTarget(resized.get(), nullptr);
-        if (filter.Execute() != 0) continue;
-        std::unique_ptr<QzXImageDocFile> clone(static_cast<QzXImageDocFile*>(file->Clone()));
-        if (!clone) continue;
-        clone->TakeImageInfo(resized.get());
-        // The embedded thumbnail shows the picture as it is written.
-        clone->MakeThumbnail(resized.get());
-        ApplyJpegQuality(clone.get(), Compression());
-        if (clone->WriteImage(resized.get(), nullptr) == 0) {
-            file->TakeImageInfo(resized.get());
-            const QString path = PathOf(file);
-            QzString changed(path.toUtf8().constData());
-            QzCS_ImageChanged(key, &changed);
-            written = true;
+        bool sizeChosen = false;
+        double scaleX = 1.0, scaleY = 1.0;
+
+        QzXProgress progress(QzXUIContext::GetDefault());
+        progress.SetRange(0, int(keys.size()));
+        for (size_t index = 0; index < keys.size(); ++index) {
+            progress.SetPos(int(index));
+            const int32_t key = keys[index];
+            QzXImageDocFile* file = PictureOf(key);
+            if (!file) continue;
+            QString text = QzBrowserText(kIdsResizeProgress);
+            text.replace(QStringLiteral("%1"), NameOf(file));
+            progress.SetText(text.toUtf8().constData());
+
+            std::unique_ptr<QzXImageDocFile> source = OwnCopyOf(file);
+            auto picture = std::make_unique<QzXTmmImage>();
+            if (!source ||
+                picture->Create(source->GetPixelMode(), source->GetWidth(), source->GetHeight(),
+                                nullptr) != 0 ||
+                source->ReadImage(picture.get(), nullptr) != 0) {
+                notDone_ << NameOf(file);
+                continue;
+            }
+            std::unique_ptr<QzXImage> resized(picture->Clone());
+            if (!resized) {
+                notDone_ << NameOf(file);
+                continue;
+            }
+            filter.SetSource(picture.get(), nullptr);
+            filter.SetTarget(resized.get(), nullptr);
+            if (sizeChosen) {
+                filter.SetSize(ScaledSide(picture->GetWidth(), scaleX),
+                               ScaledSide(picture->GetHeight(), scaleY));
+                filter.SetDialogEnabled(0);
+            }
+            const int status = filter.Execute();
+            if (!sizeChosen) {
+                // A cancelled dialog ends the command: nothing was written.
+                if (status == kQzCancelled) break;
+                if (status == 0) {
+                    sizeChosen = true;
+                    scaleX = double(filter.GetWidth()) / picture->GetWidth();
+                    scaleY = double(filter.GetHeight()) / picture->GetHeight();
+                }
+            }
+            if (status != 0) {
+                notDone_ << NameOf(file);
+                continue;
+            }
+            if (asNew) {
+                SaveAs(key, source.get(), resized.get(), QStringLiteral("Save Resized Picture As"),
+                       nullptr, Turn::kHalf);
+            } else if (ReplacePicture(key, file, source.get(), resized.get(), nullptr,
+                                      Turn::kHalf)) {
+                changed.push_back(key);
+            }
+            if (progress.IsCancelled()) break;
         }
     }
-    if (!written) return;
-    for (int32_t key : SelectedInOrder()) {
-        if (QzMContactSheetView* view = document_->GetViewMode() == 4
-                                            ? document_->GetTableView()
-                                            : document_->GetThumbnailView())
-            view->RedrawKey(key);
-    }
+    Finish(changed);
 }

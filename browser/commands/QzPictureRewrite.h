@@ -6,12 +6,26 @@
 // temporary file beside the old one and renames it over the old one only
 // after the whole picture is on disk, so a failed or cancelled write leaves
 // the old picture as it was.
+//
+// The catalog's thumbnail thread is kept asleep while a command runs, and
+// each picture is read and written through a copy of its document with a
+// file object of its own: the thread decodes thumbnails in the catalog's
+// documents, and a document it is working in cannot be read at the same
+// time. A picture that cannot be read or changed is named to the user when
+// the command ends; none is passed over without a word.
+//
+// A JPEG picture is turned without being coded again wherever its size
+// lets its blocks move whole (QzJpegLosslessTurn); otherwise it is coded
+// anew with its own quantisation tables, so it keeps its quality.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+#include "imagefiles/jpeg/QzJpegLosslessTurn.h"
 
 class QDialog;
 class QzXContactSheetDocument;
@@ -22,7 +36,7 @@ class QzXImageDocFile;
 class QzPictureRewrite
 {
 public:
-    enum class Turn { kLeft, kRight, kHalf };
+    using Turn = QzJpegTurn;
     // Runs a dialog modally and answers its result; a test answers in the
     // user's place.
     using DialogRunner = std::function<int(QDialog*)>;
@@ -32,14 +46,16 @@ public:
     QzPictureRewrite(QzXContactSheetDocument* document, DialogRunner runDialog,
                      SettingReader readSetting);
 
+    // Turns the selected pictures in place or saves them under new names,
+    // as the user answers first.
     void Rotate(Turn turn);
-    // Writes picture under a new name: name, or what the rotate-rename dialog
-    // asks for when name is empty. False when the dialog was cancelled. The
-    // catalog is not told: the new file lies beside the one it shows.
-    bool SaveRotatedAs(int32_t key, QzXImageDocFile* file, QzXImage* picture, const QString& name);
     // The destination folder is the picker's answer for this run only: the
     // index keeps showing (and dropping into) its own folder.
     void Convert();
+    // One resize dialog for the whole selection, shown for its first
+    // picture; every other picture is resized in the same proportion. The
+    // pictures replace their files or are saved under new names, as the
+    // user answers first.
     void Resize();
 
     // The JPEG quality of "JPEG Compression": 0 best, 1 good, else normal.
@@ -53,15 +69,37 @@ private:
     // The key's still picture, or null for a movie or a key without a file.
     static QzXImageDocFile* PictureOf(int32_t key);
     int Compression() const;
+    // Writes picture through writer. With a lossless turn of a JPEG (turn
+    // and how), the turned blocks are written as they are, or when they
+    // cannot turn whole the picture is coded with the file's own tables.
+    int WritePicture(QzXImageDocFile* writer, QzXImage* picture, QzJpegLosslessTurn* turn,
+                     Turn how);
+    // Writes picture, in file's kind, under the new name the rename dialog
+    // asks for (with title); false when the dialog was cancelled. The index
+    // shows the new file when the command ends.
+    bool SaveAs(int32_t key, QzXImageDocFile* file, QzXImage* picture, const QString& title,
+                QzJpegLosslessTurn* turn, Turn how);
+    // Writes picture over key's file through writer, a copy of catalogFile;
+    // on success the catalog learns the picture's new shape. True when
+    // written.
+    bool ReplacePicture(int32_t key, QzXImageDocFile* catalogFile, QzXImageDocFile* writer,
+                        QzXImage* picture, QzJpegLosslessTurn* turn, Turn how);
     // The folder-to-folder step of Convert; stop is set when the user asks
-    // to stop.
-    void ConvertPictureFile(QzXImageDocFile* source, QzXImageDocFile* target, QString folder,
+    // to stop. False when the source could not be read.
+    bool ConvertPictureFile(QzXImageDocFile* source, QzXImageDocFile* target, QString folder,
                             bool* ask, bool* stop);
     // Asks what to do with an existing target (the duplicate-file dialog's
     // answers); otherFolder gets the folder the user chose instead.
     int AskDuplicate(const QString& path, QString* otherFolder);
+    // Draws the keys again in the view that is shown.
+    void RedrawKeys(const std::vector<int32_t>& keys);
+    // After a command: names the pictures left alone, and shows the folder
+    // with the files saved under new names.
+    void Finish(const std::vector<int32_t>& changed);
 
     QzXContactSheetDocument* document_;  // not owned
     DialogRunner runDialog_;
     SettingReader readSetting_;
+    QStringList notDone_;  // file names of pictures left as they were
+    bool savedNew_ = false;
 };

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "browser/QzBrowserText.h"
+#include "browser/index/QzCatalogSleep.h"
 #include "core/convert/QzPaletteBuilders.h"
 #include "core/convert/QzXModeChangedImage.h"
 #include "core/image/QzPalette.h"
@@ -19,8 +20,20 @@
 #include "platform/shell/QzDesktopWallpaper.h"
 #include "resources/QzStringIds.h"
 
-QzWallpaperCommand::QzWallpaperCommand(SettingReader readSetting)
-    : readSetting_(std::move(readSetting)) {}
+namespace {
+
+void ShowWallpaperMessage(unsigned id, const QString& value, QMessageBox::Icon icon) {
+    QzMessageBoxRequest request;
+    request.owner = QApplication::activeWindow();
+    request.icon = icon;
+    request.text = QzBrowserText(id).replace(QStringLiteral("%1"), value);
+    QzMessageBox(request);
+}
+
+}  // namespace
+
+QzWallpaperCommand::QzWallpaperCommand(QzXContactSheetDocument* document, SettingReader readSetting)
+    : document_(document), readSetting_(std::move(readSetting)) {}
 
 QString QzWallpaperCommand::WallpaperPath() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -28,13 +41,22 @@ QString QzWallpaperCommand::WallpaperPath() {
 }
 
 bool QzWallpaperCommand::Run(int32_t key) {
-    auto* file = dynamic_cast<QzXImageDocFile*>(QzCS_ImageDocFile(key));
-    if (!file || file->GetKind() == QzDoc::kKindQuickTime || file->IsMovie()) return false;
+    const QzCatalogSleep asleep(document_);
+    auto* shown = dynamic_cast<QzXImageDocFile*>(QzCS_ImageDocFile(key));
+    if (!shown || shown->GetKind() == QzDoc::kKindQuickTime || shown->IsMovie()) return false;
+    // A copy with a file object of its own to read through.
+    std::unique_ptr<QzXImageDocFile> file(dynamic_cast<QzXImageDocFile*>(shown->Clone()));
     auto picture = std::make_unique<QzXTmmImage>();
-    if (picture->Create(file->GetPixelMode(), file->GetWidth(), file->GetHeight(),
+    if (!file ||
+        picture->Create(file->GetPixelMode(), file->GetWidth(), file->GetHeight(),
                         file->GetPalette()) != 0 ||
-        file->ReadImage(picture.get(), nullptr) != 0)
+        file->ReadImage(picture.get(), nullptr) != 0) {
+        QzString name;
+        QzCS_ImageFileName(key, &name);
+        ShowWallpaperMessage(kIdsPicturesNotRead, QString::fromUtf8(name.GetText()),
+                             QMessageBox::Warning);
         return false;
+    }
 
     const int colours = readSetting_ ? readSetting_("Wallpaper Color", 0) : 0;
     const int position = readSetting_ ? readSetting_("Wallpaper Position", 0) : 0;
@@ -58,14 +80,13 @@ bool QzWallpaperCommand::Run(int32_t key) {
     const QzXDiskFile target(path.toUtf8().constData());
     bmp->AttachFile(&target);
     bmp->TakeImageInfo(&view);
-    if (bmp->WriteImage(&view, nullptr) != 0) return false;
+    if (bmp->WriteImage(&view, nullptr) != 0) {
+        ShowWallpaperMessage(kIdsPictureWriteFailed, path, QMessageBox::Warning);
+        return false;
+    }
 
     if (QzSetDesktopWallpaper(path, position) == QzWallpaperResult::kDone) return true;
     // The picture is written; say where, so it can be set by hand.
-    QzMessageBoxRequest request;
-    request.owner = QApplication::activeWindow();
-    request.icon = QMessageBox::Information;
-    request.text = QzBrowserText(kIdsWallpaperNoDesktopSetting).replace(QStringLiteral("%1"), path);
-    QzMessageBox(request);
+    ShowWallpaperMessage(kIdsWallpaperNoDesktopSetting, path, QMessageBox::Information);
     return false;
 }

@@ -168,7 +168,7 @@ VelmoraDiskContactSheetDocument::VelmoraDiskContactSheetDocument() {
     AddCommand(kSendToCamera, [this] { QzSendToCamera(this, QzGetUploadHost()).Run(); });
     AddCommand(kSetWallpaper, [this] {
         if (GetSelectionCount() != 1) return;
-        QzWallpaperCommand([](const char* name, int fallback) {
+        QzWallpaperCommand(this, [](const char* name, int fallback) {
             return ReadSetting(name, fallback);
         }).Run(GetSelection().front());
     });

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "browser/QzBrowserText.h"
+#include "browser/index/QzCatalogSleep.h"
 #include "browser/index/QzXContactSheetDocument.h"
 #include "browser/printing/QzXLayoutPrint.h"
 #include "core/image/QzImageTypes.h"
@@ -57,24 +58,6 @@ QzXImageDocFile* SheetPictureFile(int32_t key) {
     auto* file = dynamic_cast<QzXImageDocFile*>(QzCS_ImageDocFile(key));
     return file && !file->IsMovie() ? file : nullptr;
 }
-
-// The catalog's thumbnail thread keeps off the files while a picture is
-// decoded here, and starts again however the decoding ends, a throw too.
-class SheetCatalogAsleep
-{
-public:
-    explicit SheetCatalogAsleep(QzXContactSheetDocument* document) : document_(document) {
-        if (document_) document_->SleepCatalog();
-    }
-    ~SheetCatalogAsleep() {
-        if (document_) document_->WakeUpCatalog();
-    }
-    SheetCatalogAsleep(const SheetCatalogAsleep&) = delete;
-    SheetCatalogAsleep& operator=(const SheetCatalogAsleep&) = delete;
-
-private:
-    QzXContactSheetDocument* document_;
-};
 
 QzString SheetName(int32_t key) {
     QzString name;
@@ -369,7 +352,7 @@ int QzXSheetPicture::Take(QzXContactSheetDocument* document, int32_t key, bool t
             return 0;
         }
     }
-    const SheetCatalogAsleep asleep(document);
+    const QzCatalogSleep asleep(document);
     auto decoded = std::make_unique<QzXTmmImage>();
     int status = decoded->Create(file->GetPixelMode(), file->GetWidth(), file->GetHeight(),
                                  file->GetPalette());

@@ -27,6 +27,13 @@ namespace QzJpeg {
 inline constexpr size_t kBufferSize = 64 * 1024;
 inline constexpr size_t kMessageSize = 200;
 
+// Where each zigzag position's coefficient sits in natural order: the order
+// of the values in a DQT segment against the library's quantisation tables.
+inline constexpr int kZigzagToNatural[64] = {
+    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
 // The library's error manager with our exit: the library's text is kept in
 // message and the operation's setjmp is reached with detail (QzDoc::k*).
 struct ErrorManager {

@@ -23,6 +23,7 @@
 #include "imagefiles/files/QzXFile.h"
 #include "imagefiles/files/QzXMemoryFile.h"
 #include "imagefiles/jpeg/QzJpegGlue.h"
+#include "imagefiles/jpeg/QzJpegLosslessTurn.h"
 #include "imagefiles/jpeg/QzPictureInfoSegment.h"
 #include "resources/QzResourceModule.h"
 #include "resources/QzStringIds.h"
@@ -45,16 +46,13 @@ constexpr int kMarkerDqt = 0xDB;
 constexpr int kMarkerDht = 0xC4;
 constexpr uint16_t kTemplateWidth = 640;
 constexpr uint16_t kTemplateHeight = 480;
+constexpr uint8_t kMarkerStart[2] = {0xFF, 0xD8};
+constexpr uint8_t kJfifMajor = 1, kJfifMinor = 1, kJfifDotsPerInch = 1;
+constexpr size_t kCodedChunk = 64 * 1024;  // coded bytes written between progress steps
 
 const uint8_t kJfxxId[5] = {'J', 'F', 'X', 'X', 0};
 constexpr uint8_t kJfxxCodedWithJpeg = 0x10;
 const uint8_t kExifId[6] = {'E', 'x', 'i', 'f', 0, 0};
-
-// Where each zigzag position's coefficient sits in natural order.
-const int kZigzagToNatural[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
-                                  12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
-                                  35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
-                                  58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
 // Dots per inch from the JFIF density fields; out of range gives 72.
 int DensityToDpi(int unit, int density) {
@@ -167,6 +165,8 @@ QzXJPEGImageDocFile::QzXJPEGImageDocFile(const QzXJPEGImageDocFile& other)
       m_tablesEarly(other.m_tablesEarly),
       m_oneDqtPerTable(other.m_oneDqtPerTable),
       m_templateCoding(other.m_templateCoding) {
+    if (other.m_quantTables)
+        m_quantTables.reset(new (std::nothrow) QzJpegQuantTables(*other.m_quantTables));
     if (other.m_pictureInfo)
         m_pictureInfo = new (std::nothrow) QzXImageFilePropertySet(*other.m_pictureInfo);
     if (other.m_exifMain)
@@ -203,6 +203,10 @@ void QzXJPEGImageDocFile::SetQuality(int quality) { m_quality = std::clamp(quali
 
 void QzXJPEGImageDocFile::SetQualityAnyValue(int quality) {
     m_quality = std::clamp(quality, 1, 100);
+}
+
+void QzXJPEGImageDocFile::SetQuantTables(const QzJpegQuantTables* tables) {
+    m_quantTables.reset(tables ? new (std::nothrow) QzJpegQuantTables(*tables) : nullptr);
 }
 
 // ---- metadata ----
@@ -340,10 +344,9 @@ int QzXJPEGImageDocFile::EncodeThumbnailStream(QzXImage* image, int quality,
 }
 
 int QzXJPEGImageDocFile::WriteExifSegment(QzXImage* picture, jpeg_compress_struct* cinfo) {
-    // The marker and an empty length go out through the library; the block is
-    // written straight to the file behind them.
-    jpeg_write_marker(cinfo, JPEG_APP0 + 1, nullptr, 0);
-    QzJpeg::FlushDestination(cinfo);
+    // The marker and an empty length go out first; the block is written
+    // straight to the file behind them.
+    BeginSegment(cinfo, JPEG_APP0 + 1);
     QzXFile* file = GetFile();
     const int64_t lengthAt = file->Seek(QzFile::kSeekCur, 0) - 2;
     if (lengthAt < 2) Fail(QzDoc::kWriteFailed);
@@ -412,8 +415,7 @@ int QzXJPEGImageDocFile::WritePictureInfoSegment(jpeg_compress_struct* cinfo) {
     size_t picLenAt = 0;
     if (!QzPictureInfo::BuildSegment(in, &payload, &picLenAt)) return 0;
     if (payload.size() + 2 > static_cast<size_t>(kMaxSegmentLength)) return 0;
-    jpeg_write_marker(cinfo, JPEG_APP0 + 12, nullptr, 0);
-    QzJpeg::FlushDestination(cinfo);
+    BeginSegment(cinfo, JPEG_APP0 + 12);
     QzXFile* file = GetFile();
     const int64_t p = file->Seek(QzFile::kSeekCur, 0);
     if (p < 2) Fail(QzDoc::kWriteFailed);
@@ -860,33 +862,27 @@ int QzXJPEGImageDocFile::EncodeBody(EncodeSession* s, QzXImage* source, QzProgre
     c.density_unit = 1;
     c.X_density = c.Y_density = static_cast<UINT16>(std::clamp(dpi, 1, 65535));
 
-    int metadata = m_metadataKind;
-    if (metadata == kMetaNone && GetPropertySet()) {
-        uint32_t origin = GetPropertySet()->GetOriginTag();
-        if (origin == QzProp::kOriginPictureInfo || origin == QzProp::kOriginExifJpeg)
-            metadata = static_cast<int>(origin);
-    }
-    if (GetKind() == QzDoc::kKindExifJpeg && metadata != kMetaExif) metadata = kMetaNone;
-    if (GetKind() == QzDoc::kKindJpeg && metadata != kMetaPictureInfo && metadata != kMetaTemplate)
-        metadata = kMetaNone;
+    const int metadata = MetadataToWrite();
     // Exif takes the place of the JFIF header.
     if (metadata == kMetaExif) m_writeJfif = false;
 
     jpeg_set_quality(&c, m_quality, TRUE);
+    if (m_quantTables && m_quantTables->components == components) {
+        // Values above 255 make an extended (12-bit table) frame, which every
+        // reader takes: the tables are kept as they were.
+        for (int t = 0; t < QzJpegQuantTables::kMaxTables; ++t) {
+            if (!m_quantTables->defined[t]) continue;
+            unsigned int table[64];
+            for (int i = 0; i < 64; ++i) table[i] = m_quantTables->values[t][i];
+            jpeg_add_quant_table(&c, t, table, 100, FALSE);
+        }
+        for (int ci = 0; ci < components; ++ci)
+            c.comp_info[ci].quant_tbl_no = m_quantTables->componentTable[ci];
+    }
     c.write_JFIF_header = m_writeJfif ? TRUE : FALSE;
     jpeg_start_compress(&c, TRUE);
 
-    bool wrotePictureInfo = false;
-    if (metadata == kMetaPictureInfo || metadata == kMetaTemplate) {
-        if (GetImage()) WriteJfxxThumbnail(&c);
-        wrotePictureInfo = WritePictureInfoSegment(&c) != 0;
-    } else if (metadata == kMetaExif) {
-        WriteExifSegment(source, &c);
-        // A picture that also came with the camera's segment keeps it, after
-        // the Exif block.
-        if (m_pictureInfo) wrotePictureInfo = WritePictureInfoSegment(&c) != 0;
-        m_tablesEarly = true;
-    }
+    const bool wrotePictureInfo = WriteMetadataSegments(metadata, source, &c);
     if (m_tablesEarly) WriteEarlyTables(&c);
 
     const int channels = components == 3 ? kQzChanThree : kQzChanOne;
@@ -935,17 +931,139 @@ int QzXJPEGImageDocFile::EncodeBody(EncodeSession* s, QzXImage* source, QzProgre
         if (level->IsCancelled()) return QzDoc::kCancelled;
     }
     jpeg_finish_compress(&c);
+    return wrotePictureInfo ? PatchPictureLength() : QzDoc::kOk;
+}
 
-    if (wrotePictureInfo && m_picLenOffset > 0) {
-        QzXFile* file = GetFile();
-        int64_t end = file->Seek(1, 0);
-        char digits[16];
-        std::snprintf(digits, sizeof digits, "%6d", static_cast<int>(end - m_afterPictureInfo));
-        if (end < 0 || file->Seek(0, m_picLenOffset) != m_picLenOffset ||
-            file->Write(digits, 6) != 6 || file->Seek(0, end) != end)
-            return QzDoc::kWriteFailed;
+int QzXJPEGImageDocFile::MetadataToWrite() const {
+    int metadata = m_metadataKind;
+    if (metadata == kMetaNone && GetPropertySet()) {
+        uint32_t origin = GetPropertySet()->GetOriginTag();
+        if (origin == QzProp::kOriginPictureInfo || origin == QzProp::kOriginExifJpeg)
+            metadata = static_cast<int>(origin);
     }
+    if (GetKind() == QzDoc::kKindExifJpeg && metadata != kMetaExif) metadata = kMetaNone;
+    if (GetKind() == QzDoc::kKindJpeg && metadata != kMetaPictureInfo && metadata != kMetaTemplate)
+        metadata = kMetaNone;
+    return metadata;
+}
+
+bool QzXJPEGImageDocFile::WriteMetadataSegments(int metadata, QzXImage* source,
+                                                jpeg_compress_struct* cinfo) {
+    bool wrotePictureInfo = false;
+    if (metadata == kMetaPictureInfo || metadata == kMetaTemplate) {
+        if (GetImage()) WriteJfxxThumbnail(cinfo);
+        wrotePictureInfo = WritePictureInfoSegment(cinfo) != 0;
+    } else if (metadata == kMetaExif) {
+        WriteExifSegment(source, cinfo);
+        // A picture that also came with the camera's segment keeps it, after
+        // the Exif block.
+        if (m_pictureInfo) wrotePictureInfo = WritePictureInfoSegment(cinfo) != 0;
+        m_tablesEarly = true;
+    }
+    return wrotePictureInfo;
+}
+
+void QzXJPEGImageDocFile::BeginSegment(jpeg_compress_struct* cinfo, int marker) {
+    if (cinfo) {
+        jpeg_write_marker(cinfo, marker, nullptr, 0);
+        QzJpeg::FlushDestination(cinfo);
+        return;
+    }
+    const uint8_t head[4] = {0xFF, static_cast<uint8_t>(marker), 0, 2};
+    if (GetFile()->Write(head, sizeof head) != int64_t(sizeof head)) Fail(QzDoc::kWriteFailed);
+}
+
+int QzXJPEGImageDocFile::PatchPictureLength() {
+    if (m_picLenOffset <= 0) return QzDoc::kOk;
+    QzXFile* file = GetFile();
+    int64_t end = file->Seek(1, 0);
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%6d", static_cast<int>(end - m_afterPictureInfo));
+    if (end < 0 || file->Seek(0, m_picLenOffset) != m_picLenOffset || file->Write(digits, 6) != 6 ||
+        file->Seek(0, end) != end)
+        return QzDoc::kWriteFailed;
     return QzDoc::kOk;
+}
+
+// ---- a picture coded already ----
+
+int QzXJPEGImageDocFile::WriteCodedImage(QzXImage* picture, const std::vector<uint8_t>& coded,
+                                         QzProgress* progress) {
+    if (!picture) return SetError(QzDoc::kCannotFetch);
+    if (GetKind() == QzDoc::kKindJfifTemplate || m_metadataKind == kMetaTemplate ||
+        m_templateCoding)
+        return SetError(QzDoc::kFailed);
+    if (coded.empty()) return SetError(QzDoc::kBadData);
+    if (!GetFile() || !GetFile()->Open(QzFile::kModeJpegWrite)) return SetError(QzDoc::kCannotOpen);
+    int detail;
+    try {
+        detail = WriteCodedDetail(picture, coded, progress);
+    } catch (EImageError e) {
+        detail = static_cast<int>(e);
+    } catch (...) {
+        detail = QzDoc::kBadData;
+    }
+    if (detail != QzDoc::kOk) {
+        GetFile()->Close(1);
+        return SetError(detail);
+    }
+    // The old file is replaced only now; a failure here leaves it as it was.
+    if (GetFile()->Close(0) != 0) return SetError(QzDoc::kWriteFailed);
+    return SetError(QzDoc::kOk);
+}
+
+int QzXJPEGImageDocFile::WriteCodedDetail(QzXImage* picture, const std::vector<uint8_t>& coded,
+                                          QzProgress* progress) {
+    std::unique_ptr<QzProgress> level = QzProgressOrNull(progress).MakeChild();
+    level->SetRange(0, 100);
+    const int width = picture->GetWidth(), height = picture->GetHeight();
+    if (width < 1 || height < 1) return QzDoc::kBadData;
+    if (picture->GetPixelType() != kQzPixGray && picture->GetPixelType() != kQzPixRGB)
+        return QzDoc::kBadColourLayout;
+    // The metadata describe the picture as written.
+    SetHeader(width, height, picture->GetPixelType(), picture->GetResolution(),
+              picture->GetResolution());
+    m_picLenOffset = 0;
+    m_afterPictureInfo = 0;
+    QzXFile* file = GetFile();
+    if (file->Write(kMarkerStart, sizeof kMarkerStart) != int64_t(sizeof kMarkerStart))
+        return QzDoc::kWriteFailed;
+    const int metadata = MetadataToWrite();
+    if (metadata == kMetaExif) m_writeJfif = false;
+    if (m_writeJfif) {
+        // The header the library writes when it encodes: version 1.01, dots
+        // per inch, no thumbnail of its own.
+        const auto dpi = static_cast<uint16_t>(std::clamp(picture->GetResolution(), 1, 65535));
+        const uint8_t jfif[18] = {0xFF,
+                                  0xE0,
+                                  0,
+                                  16,
+                                  'J',
+                                  'F',
+                                  'I',
+                                  'F',
+                                  0,
+                                  kJfifMajor,
+                                  kJfifMinor,
+                                  kJfifDotsPerInch,
+                                  uint8_t(dpi >> 8),
+                                  uint8_t(dpi),
+                                  uint8_t(dpi >> 8),
+                                  uint8_t(dpi),
+                                  0,
+                                  0};
+        if (file->Write(jfif, sizeof jfif) != int64_t(sizeof jfif)) return QzDoc::kWriteFailed;
+    }
+    const bool wrotePictureInfo = WriteMetadataSegments(metadata, picture, nullptr);
+    for (size_t at = 0; at < coded.size();) {
+        const size_t n = std::min(kCodedChunk, coded.size() - at);
+        if (file->Write(coded.data() + at, n) != static_cast<int64_t>(n))
+            return QzDoc::kWriteFailed;
+        at += n;
+        level->SetPos(static_cast<int>(static_cast<uint64_t>(at) * 100 / coded.size()));
+        if (level->IsCancelled()) return QzDoc::kCancelled;
+    }
+    return wrotePictureInfo ? PatchPictureLength() : QzDoc::kOk;
 }
 
 void QzXJPEGImageDocFile::WriteEarlyTables(jpeg_compress_struct* cinfo) {
@@ -956,7 +1074,7 @@ void QzXJPEGImageDocFile::WriteEarlyTables(jpeg_compress_struct* cinfo) {
         for (int i = 0; i < 64; ++i) wide = wide || table->quantval[i] > 255;
         out[(*n)++] = static_cast<uint8_t>((wide ? 1 : 0) << 4 | number);
         for (int i = 0; i < 64; ++i) {
-            unsigned v = table->quantval[kZigzagToNatural[i]];
+            unsigned v = table->quantval[QzJpeg::kZigzagToNatural[i]];
             if (wide) out[(*n)++] = static_cast<uint8_t>(v >> 8);
             out[(*n)++] = static_cast<uint8_t>(v & 0xFF);
         }
@@ -1011,10 +1129,9 @@ void QzXJPEGImageDocFile::WriteBigEndianWord(uint16_t value) {
 }
 
 int QzXJPEGImageDocFile::WriteJfxxThumbnail(jpeg_compress_struct* cinfo) {
-    // The marker and an empty length go out through the library; the rest is
-    // written straight to the file behind them.
-    jpeg_write_marker(cinfo, JPEG_APP0, nullptr, 0);
-    QzJpeg::FlushDestination(cinfo);
+    // The marker and an empty length go out first; the rest is written
+    // straight to the file behind them.
+    BeginSegment(cinfo, JPEG_APP0);
     QzXFile* file = GetFile();
     const int64_t lengthAt = file->Seek(1, 0) - 2;
     const int64_t markerAt = lengthAt - 2;

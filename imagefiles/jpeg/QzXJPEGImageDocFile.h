@@ -12,12 +12,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "imagefiles/docfiles/QzXImageDocFile.h"
 
 struct jpeg_compress_struct;
 struct jpeg_decompress_struct;
+struct QzJpegQuantTables;
 class QzXImageFilePropertySet;
 
 class QzXJPEGImageDocFile : public QzXImageDocFile
@@ -46,6 +48,17 @@ public:
     // where it lies.
     int SetProperty(uint32_t id, int type, uint32_t count, const void* data) override;
     int ReadHeader(QzProgress* progress) override;
+
+    // Writes picture as WriteImage does, its metadata made the same way, but
+    // with coded in place of the picture's encoding: a JPEG stream of
+    // picture's size from its tables on (no start marker, no JFIF header),
+    // as a lossless turn gives it. Not for template pictures, whose pixel
+    // values are coded (detail 7).
+    int WriteCodedImage(QzXImage* picture, const std::vector<uint8_t>& coded, QzProgress* progress);
+    // The quantisation tables of later encodings in place of those of the
+    // quality; null goes back to the quality. A picture coded anew with the
+    // tables of the file it came from keeps that file's quality.
+    void SetQuantTables(const QzJpegQuantTables* tables);
 
     // The file must be open and positioned; these do not open or close it.
     virtual int DecodeImage(QzXImage* target, QzProgress* progress);
@@ -126,6 +139,19 @@ private:
     int DecodeThumbnailAt(int64_t position);
     int64_t FindJfxxThumbnail();
     void WriteEarlyTables(jpeg_compress_struct* cinfo);
+    // What a write carries by the metadata kind, the properties and the kind.
+    int MetadataToWrite() const;
+    // Writes the segments of metadata after the file header; true when one
+    // of them is a picture-information segment.
+    bool WriteMetadataSegments(int metadata, QzXImage* source, jpeg_compress_struct* cinfo);
+    // Starts a segment with an empty length that its writer fills in: through
+    // the library while it encodes (cinfo), else straight to the file.
+    void BeginSegment(jpeg_compress_struct* cinfo, int marker);
+    // Fills in the picture-information segment's picture length once the
+    // whole picture is written.
+    int PatchPictureLength();
+    int WriteCodedDetail(QzXImage* picture, const std::vector<uint8_t>& coded,
+                         QzProgress* progress);
     int RewriteCommentInPlace(const QzXImageFileProperty& old, const void* data, uint32_t count);
 
     static int MarkerApp1(jpeg_decompress_struct* cinfo);
@@ -143,4 +169,5 @@ private:
     bool m_tablesEarly = false;
     bool m_oneDqtPerTable = false;
     bool m_templateCoding = false;
+    std::unique_ptr<QzJpegQuantTables> m_quantTables;  // in place of the quality's; may be null
 };

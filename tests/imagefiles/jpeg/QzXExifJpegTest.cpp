@@ -344,3 +344,126 @@ TEST(ExifJpeg, TemplateKindComesBackFromTheCameraSegment) {
     EXPECT_EQ(reader->GetKind(), QzDoc::kKindJpeg);
     EXPECT_EQ(reader->GetMetadataSet(), nullptr);
 }
+
+// A picture whose coding is given (a lossless turn's blocks) is written with
+// the metadata a save of the same document writes, in the same order, and
+// the given blocks as they are after them.
+TEST(ExifJpeg, ACodedPictureGoesOutWithTheMetadataOfASave) {
+    ImageFileTest::TempDir dir;
+    exiftest::BlockBuilder exif(false);
+    exif.U16(1);
+    exif.Entry(0x010F, 2, 4, 0);  // Make "CAM" inline
+    exif.Data()[exif.Size() - 4] = 'C';
+    exif.Data()[exif.Size() - 3] = 'A';
+    exif.Data()[exif.Size() - 2] = 'M';
+    exif.U32(0);
+    const std::string app1 =
+        std::string("Exif\0\0", 6) + std::string(exif.Data().begin(), exif.Data().end());
+    QzXImageFilePropertySet camera;
+    camera.SetValue(QzProp::kMake, QzProp::kAscii, 4, "CAM");
+    camera.SetValue(QzProp::kUserComment, QzProp::kAscii, 8, "Comment");
+    QzPictureInfo::WriteInput in;
+    in.document = &camera;
+    in.width = 64;
+    in.height = 48;
+    std::vector<uint8_t> payload;
+    size_t picLen = 0;
+    ASSERT_TRUE(QzPictureInfo::BuildSegment(in, &payload, &picLen));
+    const std::string app12(payload.begin(), payload.end());
+
+    const struct {
+        const char* what;
+        std::vector<std::pair<int, std::string>> segments;
+        bool jfif;
+        uint32_t kind;
+    } cases[] = {
+        {"Exif and the camera segment", {{0xE1, app1}, {0xEC, app12}}, false, QzDoc::kKindExifJpeg},
+        {"the camera segment", {{0xEC, app12}}, true, QzDoc::kKindJpeg},
+        {"no metadata", {}, true, QzDoc::kKindJpeg},
+    };
+    // The blocks of another picture of the size: what follows the metadata.
+    ImageFileTest::JpegSpec blocksSpec;
+    blocksSpec.jfif = false;
+    const std::string blocksStream = ImageFileTest::EncodeJpeg(blocksSpec);
+    const std::vector<uint8_t> coded(blocksStream.begin() + 2, blocksStream.end());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImageFileTest::JpegSpec spec;
+        spec.jfif = c.jfif;
+        spec.segments = c.segments;
+        const std::string original = dir.Path("original.jpg");
+        ImageFileTest::WriteFile(original, ImageFileTest::EncodeJpeg(spec));
+        auto saver = ExifJpegOn(original, false);
+        ASSERT_EQ(saver->ReadHeader(nullptr), 0);
+        auto picture = ExifTestPicture(64, 48);
+        ASSERT_EQ(saver->MakeThumbnail(picture.get()), 0);
+        std::unique_ptr<QzXJPEGImageDocFile> coder(
+            static_cast<QzXJPEGImageDocFile*>(saver->Clone()));
+
+        const std::string saved = dir.Path("saved.jpg"), written = dir.Path("coded.jpg");
+        QzXDiskFile savedFile(saved.c_str()), codedFile(written.c_str());
+        saver->AttachFile(&savedFile);
+        ASSERT_EQ(saver->WriteImage(picture.get(), nullptr), 0) << saver->GetErrorDetail();
+        coder->AttachFile(&codedFile);
+        ASSERT_EQ(coder->WriteCodedImage(picture.get(), coded, nullptr), 0)
+            << coder->GetErrorDetail();
+
+        const std::string bytes = ImageFileTest::ReadFile(written);
+        // The segments before the picture's own are those of the save.
+        auto metadataOf = [](const std::vector<int>& markers) {
+            std::vector<int> out;
+            for (int m : markers)
+                if (m >= 0xE0 && m <= 0xEF) out.push_back(m);
+            return out;
+        };
+        const std::vector<int> markers = MarkersOf(bytes);
+        EXPECT_EQ(metadataOf(markers), metadataOf(MarkersOf(ImageFileTest::ReadFile(saved))));
+        ASSERT_GE(bytes.size(), coded.size());
+        EXPECT_EQ(bytes.substr(bytes.size() - coded.size()), blocksStream.substr(2));
+        int w = 0, h = 0, n = 0, w2 = 0, h2 = 0, n2 = 0;
+        EXPECT_EQ(ImageFileTest::DecodeJpeg(bytes, &w, &h, &n),
+                  ImageFileTest::DecodeJpeg(blocksStream, &w2, &h2, &n2));
+
+        auto reader = ExifJpegOn(written, false);
+        ASSERT_EQ(reader->ReadHeader(nullptr), 0);
+        auto savedReader = ExifJpegOn(saved, false);
+        ASSERT_EQ(savedReader->ReadHeader(nullptr), 0);
+        EXPECT_EQ(reader->GetKind(), c.kind);
+        EXPECT_EQ(reader->GetWidth(), 64);
+        EXPECT_EQ(reader->GetHeight(), 48);
+        for (uint32_t id : {QzProp::kMake, QzProp::kUserComment})
+            EXPECT_EQ(TextProperty(reader->GetPropertySet(), id),
+                      TextProperty(savedReader->GetPropertySet(), id));
+        if (!c.segments.empty()) {
+            EXPECT_EQ(TextProperty(reader->GetPropertySet(), QzProp::kUserComment), "Comment");
+        }
+        const size_t segAt = bytes.find("PicLen=");
+        EXPECT_EQ(segAt != std::string::npos, c.segments.size() > 0);
+        if (segAt != std::string::npos) {
+            // The camera segment's picture length counts the blocks too.
+            const size_t segment = bytes.find(std::string("\xFF\xEC", 2));
+            const size_t after =
+                segment + 2 +
+                (size_t(uint8_t(bytes[segment + 2])) << 8 | uint8_t(bytes[segment + 3]));
+            EXPECT_EQ(std::stoul(bytes.substr(segAt + 7, 6)), bytes.size() - after);
+        }
+    }
+}
+
+// A template picture stores coded pixel values: coded blocks cannot be
+// written for it, and nothing is written.
+TEST(ExifJpeg, ATemplatePictureTakesNoCodedBlocks) {
+    ImageFileTest::TempDir dir;
+    const std::string path = dir.Path("template.jpg");
+    ImageFileTest::WriteFile(path, "old");
+    std::unique_ptr<QzXJPEGImageDocFile> writer(static_cast<QzXJPEGImageDocFile*>(
+        QzXJFIFTemplateImageDocFile::CreateQzXJFIFTemplateImageDocFile()));
+    QzXDiskFile file(path.c_str());
+    writer->AttachFile(&file);
+    auto picture = ExifTestPicture(640, 480);
+    const std::string stream = ImageFileTest::EncodeJpeg(ImageFileTest::JpegSpec());
+    EXPECT_NE(writer->WriteCodedImage(
+                  picture.get(), std::vector<uint8_t>(stream.begin() + 2, stream.end()), nullptr),
+              0);
+    EXPECT_EQ(ImageFileTest::ReadFile(path), "old");
+}

@@ -19,6 +19,7 @@
 #include "imagefiles/docfiles/QzXImageFilePropertySet.h"
 #include "imagefiles/files/QzXDiskFile.h"
 #include "imagefiles/files/QzXMemoryFile.h"
+#include "imagefiles/jpeg/QzJpegLosslessTurn.h"
 #include "imagefiles/jpeg/QzXJFIFTemplateImageDocFile.h"
 #include "imagefiles/jpeg/QzXJPEGImageDocFile.h"
 #include "tests/imagefiles/ImageFileTestSupport.h"
@@ -935,4 +936,44 @@ TEST(JpegDocFile, PipesAndDevicesCannotBeOpenedOrSavedOver) {
         EXPECT_EQ(FileKindAt(path), kindBefore) << "the save replaced the node";
         EXPECT_EQ(TempFilesIn(dir.path()), 0);
     }
+}
+
+// A picture coded anew with the tables of the file it came from keeps that
+// file's quality, whatever quality the document was set to; without them it
+// is coded at its quality again.
+TEST(JpegDocFile, HandedInTablesTakeThePlaceOfTheQuality) {
+    TempDir dir;
+    auto tablesOf = [](const std::string& jpeg) {
+        QzJpegLosslessTurn stream;
+        stream.Load(std::vector<uint8_t>(jpeg.begin(), jpeg.end()));
+        QzJpegQuantTables tables;
+        EXPECT_TRUE(stream.QuantTables(&tables));
+        return tables;
+    };
+    auto same = [](const QzJpegQuantTables& a, const QzJpegQuantTables& b) {
+        if (a.components != b.components) return false;
+        for (int c = 0; c < a.components; ++c)
+            if (std::memcmp(a.values[a.componentTable[c]], b.values[b.componentTable[c]],
+                            sizeof a.values[0]) != 0)
+                return false;
+        return true;
+    };
+    ImageFileTest::JpegSpec spec;
+    spec.quality = 30;
+    const QzJpegQuantTables camera = tablesOf(EncodeJpeg(spec));
+    const std::string path = dir.Path("tables.jpg");
+    auto doc = DocOn(path);
+    doc->SetQuality(95);
+    doc->SetQuantTables(&camera);
+    auto picture = MakeImage(kQzPixRGB, 64, 48);
+    ASSERT_EQ(doc->WriteImage(picture.get(), nullptr), 0);
+    EXPECT_TRUE(same(tablesOf(ReadFile(path)), camera));
+    // A copy codes with them too.
+    std::unique_ptr<JpegDoc> copy(static_cast<JpegDoc*>(doc->Clone()));
+    ASSERT_EQ(copy->WriteImage(picture.get(), nullptr), 0);
+    EXPECT_TRUE(same(tablesOf(ReadFile(path)), camera));
+
+    doc->SetQuantTables(nullptr);
+    ASSERT_EQ(doc->WriteImage(picture.get(), nullptr), 0);
+    EXPECT_FALSE(same(tablesOf(ReadFile(path)), camera));
 }

@@ -37,6 +37,7 @@
 #include "platform/broker/QzXCatalogServer.h"
 #include "platform/ui/QzDocTemplate.h"
 #include "resources/QzStringIds.h"
+#include "tests/app/panes/gui/FolderIndexAppSupport.h"
 #include "tests/platform/shell/ShellTestSupport.h"
 #include "tests/platform/ui/gui/UiTestSupport.h"
 #include "tests/servers/disk/DiskServerTestSupport.h"
@@ -46,32 +47,9 @@
 
 namespace {
 
-class EndToEndApp : public QzXVelmoraApplication
-{
-public:
-    QString serverName;
-    QString InstanceServerName() const override { return serverName; }
-    QStringList CommandLineArguments() const override {
-        return {QStringLiteral("velmora-pixenta"), QStringLiteral("-nosplash")};
-    }
-    void LoadProfileSettings() override {}
-};
-
-// Answers the next modal dialog of type Dialog the way act says, as the
-// user would once it is on screen.
-template <class Dialog>
-void AnswerNextDialog(std::function<void(Dialog*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
-        auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        timer->stop();
-        timer->deleteLater();
-        act(dialog);
-    });
-    timer->start();
-}
+using folder_index_app::AnswerNextDialog;
+using folder_index_app::IndexNames;
+using folder_index_app::KeyOf;
 
 std::string PictureName(int i) {
     char name[16];
@@ -96,51 +74,8 @@ void WriteFiftyPictures(const TestTempDir& dir) {
         ImageFileTest::WriteFile(dir.Path(sound), std::string("RIFF") + sound);
 }
 
-QStringList IndexNames(VelmoraDiskContactSheetDocument* index) {
-    QStringList names;
-    for (int position = 0; position < index->GetCount(); ++position) {
-        QzString name;
-        QzCS_ImageFileName(index->GetKeyAt(position), &name);
-        names << QString::fromUtf8(name.GetText());
-    }
-    names.sort();
-    return names;
-}
-
-int32_t KeyOf(VelmoraDiskContactSheetDocument* index, const QString& name) {
-    for (int position = 0; position < index->GetCount(); ++position) {
-        QzString shown;
-        QzCS_ImageFileName(index->GetKeyAt(position), &shown);
-        if (name == QString::fromUtf8(shown.GetText())) return index->GetKeyAt(position);
-    }
-    return -1;
-}
-
-class FolderIndexEndToEnd : public ::testing::Test
+class FolderIndexEndToEnd : public folder_index_app::FolderIndexAppTest
 {
-protected:
-    void SetUp() override {
-        ui_test::EnsureUiApplication();
-        app_ = std::make_unique<EndToEndApp>();
-        app_->serverName = QStringLiteral("velmora-e2e-%1").arg(::getpid());
-        ASSERT_TRUE(app_->InitInstance());
-        started_ = true;
-        app_->GetAppFrame()->GetDriveView()->SetOpenFolderHandler(nullptr);
-    }
-    void TearDown() override {
-        QzSetMessageBoxHandler({});
-        if (started_) app_->ExitInstance();
-        app_.reset();
-    }
-
-    TestTrashHome trash_;
-    TestConfigHome configHome_;
-    TestTempDir cache_;
-    TestTempDir runtime_;
-    ScopedEnvVar cacheEnv_{"XDG_CACHE_HOME", cache_.path()};
-    ScopedEnvVar runtimeEnv_{"XDG_RUNTIME_DIR", runtime_.path()};
-    std::unique_ptr<EndToEndApp> app_;
-    bool started_ = false;
 };
 
 TEST_F(FolderIndexEndToEnd, FiftyPicturesFoundRenamedDeletedAndAddedWithNothingLost) {

@@ -393,29 +393,155 @@ TEST_F(RewriteCommands, ConvertOntoTheSourceItselfReplacesItWhole) {
     EXPECT_EQ(ImageFileTest::TempFilesIn(dir.path()), 0);
 }
 
-TEST_F(RewriteCommands, ResizeWritesOnlyThePicturesWhoseDialogWasConfirmed) {
+// The resize dialog asks once, for the first picture; every picture of the
+// selection is resized in the proportion chosen there, a portrait one too.
+TEST_F(RewriteCommands, ResizeAsksOnceAndResizesEveryPictureInProportion) {
     TestTempDir dir;
-    const std::string first = QuadrantJpeg(64, 48), second = QuadrantJpeg(64, 48);
+    WriteFile(dir.Path("a.jpg"), QuadrantJpeg(64, 48));
+    WriteFile(dir.Path("b.jpg"), QuadrantJpeg(48, 64));
+    WriteFile(dir.Path("c.jpg"), QuadrantJpeg(80, 60));
+    RewriteIndex index;
+    ASSERT_TRUE(index.Open(dir.path()));
+    index.SelectAll();
+    int asked = 0;
+    QzSetFilterDialogFactory([&asked](int, QzXImageFilterBase* filter) {
+        ++asked;
+        auto* resize = static_cast<QzXFilterResize*>(filter);
+        // The dialog opens at the first picture's size.
+        EXPECT_EQ(resize->GetWidth(), 64);
+        EXPECT_EQ(resize->GetHeight(), 48);
+        resize->SetSize(32, 24);
+        return 0;
+    });
+    rename_test::ScriptedBoxes boxes;
+    boxes.answers = {QMessageBox::No};  // replace the files
+    index.Run(QzIndexCmd::kResize);
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0],
+              "Every selected picture is resized in the proportion you choose for the first "
+              "one.\n\nSave each resized picture under a new name?\n\nYes: you name each new "
+              "file.\nNo: the resized picture replaces its file.");
+    const struct {
+        const char* name;
+        int width, height;
+    } expected[] = {{"a.jpg", 32, 24}, {"b.jpg", 24, 32}, {"c.jpg", 40, 30}};
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.name);
+        const Decoded resized = DecodeFile(dir.Path(e.name));
+        EXPECT_EQ(resized.width, e.width);
+        EXPECT_EQ(resized.height, e.height);
+        EXPECT_EQ(resized.QuadrantAt(true, false), kTopRight);
+        auto* entry = dynamic_cast<QzXImageDocFile*>(QzCS_ImageDocFile(index.KeyNamed(e.name)));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->GetWidth(), e.width);
+    }
+    EXPECT_EQ(index.sheet.redrawn.size(), 3u);
+}
+
+TEST_F(RewriteCommands, ResizeCancelledInItsDialogLeavesEveryPicture) {
+    TestTempDir dir;
+    const std::string first = QuadrantJpeg(64, 48), second = QuadrantJpeg(48, 64);
     WriteFile(dir.Path("a.jpg"), first);
     WriteFile(dir.Path("b.jpg"), second);
     RewriteIndex index;
     ASSERT_TRUE(index.Open(dir.path()));
     index.SelectAll();
     int asked = 0;
-    // The first dialog is cancelled, the second asks for half the size.
-    QzSetFilterDialogFactory([&asked](int, QzXImageFilterBase* filter) {
-        if (++asked == 1) return 1;
+    QzSetFilterDialogFactory([&asked](int, QzXImageFilterBase*) {
+        ++asked;
+        return 1;
+    });
+    rename_test::ScriptedBoxes boxes;
+    boxes.answers = {QMessageBox::No};
+    index.Run(QzIndexCmd::kResize);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(ReadFile(dir.Path("a.jpg")), first);
+    EXPECT_EQ(ReadFile(dir.Path("b.jpg")), second);
+    EXPECT_EQ(boxes.texts.size(), 1u);
+}
+
+// Yes to the save question keeps every original: each resized picture is
+// saved under the name the user gives it, and the index then shows it.
+TEST_F(RewriteCommands, ResizeUnderNewNamesKeepsTheOriginals) {
+    TestTempDir dir;
+    const std::string first = QuadrantJpeg(64, 48), second = QuadrantJpeg(80, 60);
+    WriteFile(dir.Path("a.jpg"), first);
+    WriteFile(dir.Path("b.jpg"), second);
+    RewriteIndex index;
+    ASSERT_TRUE(index.Open(dir.path()));
+    index.SelectAll();
+    QzSetFilterDialogFactory([](int, QzXImageFilterBase* filter) {
         static_cast<QzXFilterResize*>(filter)->SetSize(32, 24);
         return 0;
     });
+    std::vector<QString> titles;
+    index.answer = [&titles](QDialog* dialog) {
+        auto* rename = dynamic_cast<QzXRotateRenameImage*>(dialog);
+        if (!rename) return int(QDialog::Rejected);
+        titles.push_back(rename->windowTitle());
+        rename->SetNewName(QStringLiteral("small-%1.jpg").arg(titles.size()));
+        rename->accept();
+        return rename->result();
+    };
+    rename_test::ScriptedBoxes boxes;
+    boxes.answers = {QMessageBox::Yes};
     index.Run(QzIndexCmd::kResize);
-    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(titles, std::vector<QString>(2, QStringLiteral("Save Resized Picture As")));
     EXPECT_EQ(ReadFile(dir.Path("a.jpg")), first);
-    const Decoded resized = DecodeFile(dir.Path("b.jpg"));
-    EXPECT_EQ(resized.width, 32);
-    EXPECT_EQ(resized.height, 24);
-    EXPECT_EQ(resized.QuadrantAt(true, false), kTopRight);
-    EXPECT_EQ(index.sheet.redrawn.size(), 2u);
+    EXPECT_EQ(ReadFile(dir.Path("b.jpg")), second);
+    const Decoded a = DecodeFile(dir.Path("small-1.jpg")), b = DecodeFile(dir.Path("small-2.jpg"));
+    EXPECT_EQ(a.width, 32);
+    EXPECT_EQ(b.width, 40);
+    EXPECT_EQ(b.height, 30);
+    EXPECT_NE(index.KeyNamed("small-1.jpg"), -1);
+    EXPECT_NE(index.KeyNamed("small-2.jpg"), -1);
+}
+
+// A picture another program spoiled after the index read the folder cannot
+// be read: the command does the others and names it when it ends, where it
+// once passed it over without a word.
+TEST_F(RewriteCommands, APictureThatCannotBeReadIsNamedAndTheOthersAreDone) {
+    const struct {
+        const char* what;
+        unsigned command;
+        std::vector<QMessageBox::StandardButton> answers;
+    } cases[] = {
+        {"rotate", QzIndexCmd::kRotateRight, {QMessageBox::No}},
+        {"resize", QzIndexCmd::kResize, {QMessageBox::No}},
+        {"convert", QzIndexCmd::kConvert, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestTempDir dir, out;
+        WriteFile(dir.Path("a.jpg"), QuadrantJpeg(64, 48));
+        WriteFile(dir.Path("b.jpg"), QuadrantJpeg(64, 48));
+        WriteFile(dir.Path("c.jpg"), QuadrantJpeg(64, 48));
+        RewriteIndex index;
+        ASSERT_TRUE(index.Open(dir.path()));
+        index.SelectAll();
+        WriteFile(dir.Path("b.jpg"), "no longer a picture");
+        PickFolder(out.path(), 2);  // BMP
+        QzSetFilterDialogFactory([](int, QzXImageFilterBase* filter) {
+            static_cast<QzXFilterResize*>(filter)->SetSize(32, 24);
+            return 0;
+        });
+        rename_test::ScriptedBoxes boxes;
+        boxes.answers.assign(c.answers.begin(), c.answers.end());
+        index.Run(c.command);
+        ASSERT_FALSE(boxes.texts.empty());
+        EXPECT_EQ(boxes.texts.back(),
+                  "These pictures could not be read and were left as they were:\nb.jpg");
+        EXPECT_EQ(ReadFile(dir.Path("b.jpg")), "no longer a picture");
+        for (const char* name : {"a", "c"}) {
+            if (c.command == QzIndexCmd::kConvert) {
+                EXPECT_TRUE(ImageFileTest::FileExists(out.Path(std::string(name) + ".bmp")))
+                    << name;
+            } else {
+                EXPECT_NE(DecodeFile(dir.Path(std::string(name) + ".jpg")).width, 64) << name;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrl>
 #include <fstream>
@@ -156,6 +157,23 @@ TEST_F(WallpaperCommand, ADesktopWithoutADarkPictureGetsTheOthersOnly) {
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_NE(calls[1].find(" picture-uri "), std::string::npos);
     EXPECT_NE(calls[2].find(" picture-options wallpaper"), std::string::npos);
+}
+
+// A picture spoiled after the index read the folder is named; nothing is
+// set, and the wallpaper set before stays.
+TEST_F(WallpaperCommand, APictureThatCannotBeReadIsNamedAndNothingIsSet) {
+    FakeGsettings gsettings(true);
+    CommandsTest::RewriteIndex index;
+    ASSERT_TRUE(index.Open(pictures.path()));
+    index.Select({"p.jpg"});
+    ImageFileTest::WriteFile(pictures.Path("p.jpg"), "no longer a picture");
+    rename_test::ScriptedBoxes boxes;
+    index.Run(QzIndexCmd::kSetWallpaper);
+    EXPECT_EQ(boxes.texts,
+              std::vector<QString>{QStringLiteral(
+                  "These pictures could not be read and were left as they were:\np.jpg")});
+    EXPECT_TRUE(gsettings.Calls().empty());
+    EXPECT_FALSE(QFileInfo::exists(QzWallpaperCommand::WallpaperPath()));
 }
 
 }  // namespace

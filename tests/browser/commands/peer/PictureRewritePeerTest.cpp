@@ -86,7 +86,9 @@ protected:
     CommandsTest::TiledMemory tiledMemory;
 };
 
-TEST_F(RewritePeers, ATurnedPictureMatchesTheLosslessTurnOfOnePictureWithinOneReEncode) {
+// A picture whose blocks all turn whole is turned as jpegtran turns it: not
+// one pixel differs.
+TEST_F(RewritePeers, ATurnedPictureIsJpegtransLosslessTurnPixelForPixel) {
     if (!HasPeerTools({"identify", "jpegtran"})) GTEST_SKIP() << "ImageMagick or jpegtran missing";
     const struct {
         unsigned command;
@@ -124,8 +126,7 @@ TEST_F(RewritePeers, ATurnedPictureMatchesTheLosslessTurnOfOnePictureWithinOneRe
             ImageFileTest::DecodeJpeg(ImageFileTest::ReadFile(reference), &w2, &h2, &n2);
         ASSERT_EQ(w1, w2);
         ASSERT_EQ(h1, h2);
-        // One more encode at quality 95 of a smooth picture costs little.
-        EXPECT_GT(PeerPsnr(ours, theirs), 38.0);
+        EXPECT_EQ(ours, theirs) << "PSNR " << PeerPsnr(ours, theirs);
     }
 }
 
