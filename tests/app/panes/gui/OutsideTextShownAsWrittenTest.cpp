@@ -17,6 +17,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QTextDocument>
 #include <QTimer>
 #include <atomic>
 #include <functional>
@@ -258,9 +259,10 @@ TEST_F(OutsideTextShownAsWritten, InTheRenameDialogPropertyPagesMessagesAndToolT
         if (top->inherits("QTipLabel") && top->isVisible()) tip = qobject_cast<QLabel*>(top);
     ASSERT_NE(tip, nullptr) << "no tool tip for the picture";
     DrawAndKeep(tip, "tool-tip");
-    EXPECT_TRUE(tip->text().contains(QStringLiteral("&lt;img src=") +
-                                     QString::fromStdString(pipe_) + QStringLiteral("&gt;hi")))
-        << tip->text().toStdString();
+    // What the tip shows, as the reader sees it.
+    QTextDocument shown;
+    shown.setHtml(tip->text());
+    EXPECT_EQ(shown.toPlainText(), markup + QStringLiteral("hi")) << tip->text().toStdString();
 
     probe.Finish();
     EXPECT_EQ(probe.Opened(), 0) << "a window read the pipe a name points to";
