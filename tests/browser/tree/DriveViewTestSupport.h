@@ -57,10 +57,11 @@ public:
     }
     QStandardItem* Volume() const { return view.GetRootItem()->child(0); }
     // Lets every pending opening and rebuild of the tree happen, however long
-    // the machine takes.
+    // the machine takes (an opening is handed on as a posted call).
     void Settle() {
         while (view.IsOpenPending() || view.IsRefreshPending())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents();
     }
     QStringList ChildTexts(QStandardItem* item) const {
         QStringList texts;

@@ -96,10 +96,12 @@ TEST(DriveViewTest, AClickOpensWhenTheButtonComesUp) {
     tree.opened.clear();
     const QRect rect = tree.view.visualRect(tree.Volume()->child(0)->index());
     QTest::mouseClick(tree.view.viewport(), Qt::LeftButton, {}, rect.center());
-    // Opened as the button came up, with no pause left to end in a second one.
+    // Opened as the button came up: no pause is pending (to end in a second
+    // opening), and the opening is handed on.
+    EXPECT_FALSE(tree.view.IsOpenPending());
+    QCoreApplication::sendPostedEvents();
     ASSERT_EQ(tree.opened.size(), 1u);
     EXPECT_EQ(tree.opened[0], tree.root + QStringLiteral("/click"));
-    EXPECT_FALSE(tree.view.IsOpenPending());
 }
 
 TEST(DriveViewTest, TheTopItemOpensTheComputerLocation) {
@@ -274,9 +276,10 @@ TEST(DriveViewTest, TheContextMenuActsOnTheFolderRightClicked) {
     tree.opened.clear();
     QTest::mouseClick(tree.view.viewport(), Qt::RightButton, {}, onA.center());
     ASSERT_TRUE(tree.view.OnCommand(QzXDriveView::kCmdOpenContextFolder));
+    EXPECT_FALSE(tree.view.IsOpenPending());
+    QCoreApplication::sendPostedEvents();
     ASSERT_EQ(tree.opened.size(), 1u);
     EXPECT_EQ(tree.opened[0], tree.root + QStringLiteral("/a"));
-    EXPECT_FALSE(tree.view.IsOpenPending());
     EXPECT_EQ(tree.view.currentIndex(), a->index());
 
     // Up One Level from a/inner: a; from the volume: the computer.
