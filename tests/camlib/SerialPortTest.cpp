@@ -31,7 +31,7 @@ long long MsSince(Clock::time_point start) {
 
 // A read time (in 10 ms units) no test outlives: a call that waited it out
 // would end the run at its time-out rather than pass.
-constexpr int kForever = INT_MAX / 10;
+constexpr int kNeverEndingRead = INT_MAX / 10;
 
 class SerialPortOnPty : public ::testing::Test
 {
@@ -203,7 +203,7 @@ TEST_F(SerialPortOnPty, ReadReturnsAsSoonAsTheCountIsThereOrWithWhatCame) {
     MasterWrite({1, 2, 3, 4, 5});
     uint8_t buf[8] = {};
     // A read that waited out its time instead would not end while the test runs.
-    EXPECT_EQ(ComReadTimed(1, buf, 3, kForever), 3);
+    EXPECT_EQ(ComReadTimed(1, buf, 3, kNeverEndingRead), 3);
     EXPECT_EQ(ComReadTimed(1, buf, 8, 5), 2) << "fewer bytes when the time runs out";
     EXPECT_EQ(buf[0], 4);
     EXPECT_EQ(buf[1], 5);
@@ -265,8 +265,8 @@ TEST_F(SerialPortOnPty, HangUpEndsReadsAndWritesAtOnce) {
     master_ = -1;
     uint8_t buf[4] = {};
     // No read may wait out its time on a dead line: these would not end.
-    EXPECT_EQ(ComReadTimed(1, buf, 4, kForever), -1);
-    EXPECT_EQ(ComReadTimed(1, buf, 1, kForever), -1);
+    EXPECT_EQ(ComReadTimed(1, buf, 4, kNeverEndingRead), -1);
+    EXPECT_EQ(ComReadTimed(1, buf, 1, kNeverEndingRead), -1);
     EXPECT_EQ(ComReadBufToQuiet(1, buf, 1, 1), -1);
     EXPECT_EQ(ComWrite(1, buf, 1), -1);
     EXPECT_EQ(ComClose(1), 1);
