@@ -10,6 +10,7 @@
 
 #include "browser/QzBrowserText.h"
 #include "browser/QzFolderPicker.h"
+#include "framework/controls/QzPlainText.h"
 #include "imagefiles/docfiles/QzImageFileConstants.h"
 #include "imagefiles/files/QzXDiskFile.h"
 #include "resources/QzStringIds.h"
@@ -33,9 +34,8 @@ QzXDuplicateFileDlg::QzXDuplicateFileDlg(const QzPathName* target, QWidget* pare
     QString path = QString::fromUtf8(target ? target->GetPath() : "");
     int at = text.indexOf(QStringLiteral("%s"));
     if (at >= 0) text.replace(at, 2, path);
-    m_text = new QLabel(text, this);
+    m_text = QzNewPlainLabel(text, this);
     m_text->setWordWrap(true);
-    m_text->setTextFormat(Qt::PlainText);
     layout->addWidget(m_text);
 
     const std::pair<int, unsigned> buttons[] = {{kOverwrite, kIdsDuplicateOverwrite},

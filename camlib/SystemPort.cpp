@@ -97,8 +97,11 @@ int SystemPort::ReadTimed(int port, uint8_t* buffer, int count, int t) {
         const int n = pipes_->Read(buffer, static_cast<size_t>(count), usbTimeoutMs_);
         return n < 0 ? kUsbFailed : n;
     }
-    const int ms = t > 0 ? (t > INT_MAX / 10 ? INT_MAX : t * 10) : kZeroReadMs;
-    return serial_.Read(buffer, count, ms);
+    return serial_.Read(buffer, count, SerialReadMs(t));
+}
+
+int SystemPort::SerialReadMs(int t) {
+    return t > 0 ? (t > INT_MAX / 10 ? INT_MAX : t * 10) : kZeroReadMs;
 }
 
 int SystemPort::ReadBufToQuiet(int port, uint8_t* buffer, int count, int t) {

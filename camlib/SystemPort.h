@@ -32,6 +32,10 @@ public:
     int SleepMs(int port, int milliseconds) override;
     int Handle(int port) override;
 
+    // How long a serial read of ReadTimed's t waits: t counts 10 ms, and 0 or
+    // less is the shortest wait.
+    static int SerialReadMs(int t);
+
     // 0, or -1 for a port outside 1..9. Null or empty restores the default.
     int SetSerialPath(int port, const char* path);
     const std::string& SerialPath(int port) const;

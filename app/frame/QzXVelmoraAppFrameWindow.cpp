@@ -27,6 +27,7 @@
 #include "camera/windows/QzXCameraTreeDoc.h"
 #include "framework/app/QzXProfile.h"
 #include "framework/controls/QzMessageBox.h"
+#include "framework/controls/QzPlainText.h"
 #include "framework/windows/QzXViewContainer.h"
 #include "platform/ui/QzChildFrame.h"
 #include "platform/ui/QzCmdUI.h"
@@ -207,7 +208,7 @@ int QzXVelmoraAppFrameWindow::CreateStatusBar() {
     QStatusBar* bar = statusBar();
     bar->showMessage(QString());
     // The pane of string 44 (the picture count of the index in front).
-    countPane_ = new QLabel(bar);
+    countPane_ = QzNewPlainLabel(QString(), bar);
     countPane_->setObjectName(QStringLiteral("StatusPane1"));
     countPane_->setMinimumWidth(200);
     countPane_->setText(QzXApplication::LoadText(kIdsStatusPane));

@@ -19,6 +19,7 @@
 #include "app/properties/QzPropertyPageConstants.h"
 #include "core/image/QzDCImage.h"
 #include "core/image/QzXImage.h"
+#include "framework/controls/QzPlainText.h"
 #include "framework/drawing/QzPainterDrawTarget.h"
 
 namespace {
@@ -131,13 +132,13 @@ void QzVelGeneralPage::Build() {
         {kIdShotDate, "Taken:", page_.GetShotDate()},
     };
     for (const Line& line : lines) {
-        auto* value = new QLabel(PropertyText(line.text), this);
+        auto* value = QzNewPlainLabel(PropertyText(line.text), this);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         form->addRow(QString::fromLatin1(line.label), Register(value, line.id));
     }
     // Only a picture in a folder has a folder.
     auto* folderLabel = new QLabel(QStringLiteral("Folder:"), this);
-    auto* folder = new QLabel(PropertyText(page_.GetFolder()), this);
+    auto* folder = QzNewPlainLabel(PropertyText(page_.GetFolder()), this);
     folder->setWordWrap(true);
     Register(folderLabel, kIdFolderLabel);
     Register(folder, kIdFolder);
@@ -199,7 +200,7 @@ void QzVelDetailPage::Build() {
         {kIdFocalLength, "Focal length:", page_.GetFocalLength()},
     };
     for (const Line& line : lines) {
-        auto* value = new QLabel(PropertyText(line.text), this);
+        auto* value = QzNewPlainLabel(PropertyText(line.text), this);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         form->addRow(QString::fromLatin1(line.label), Register(value, line.id));
     }

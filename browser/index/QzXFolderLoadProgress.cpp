@@ -4,6 +4,7 @@
 #include <QProgressDialog>
 
 #include "core/base/QzString.h"
+#include "framework/controls/QzPlainText.h"
 #include "platform/broker/QzXCatalogServer.h"
 #include "resources/QzStringIds.h"
 
@@ -51,7 +52,8 @@ bool QzXFolderLoadProgress::FileRead(int filesRead) {
         if (now < g_showDelayMs || !qobject_cast<QApplication*>(QCoreApplication::instance()))
             return true;
         m_dialog = std::make_unique<QProgressDialog>(QApplication::activeWindow());
-        m_dialog->setRange(0, 0);  // how many files there are is not known
+        QzSetPlainLabel(m_dialog.get());  // the label names the folder
+        m_dialog->setRange(0, 0);         // how many files there are is not known
         m_dialog->setWindowModality(Qt::ApplicationModal);
         m_dialog->setMinimumDuration(0);
         m_dialog->setAutoClose(false);

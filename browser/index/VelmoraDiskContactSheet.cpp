@@ -14,6 +14,7 @@
 #include "browser/index/QzIndexDrop.h"
 #include "browser/index/QzXContactSheetDocument.h"
 #include "core/base/QzString.h"
+#include "framework/controls/QzPlainText.h"
 #include "framework/drawing/QzXDisplayContext.h"
 #include "framework/services/QzXSoundPlayer.h"
 #include "imagefiles/docfiles/QzImageFileConstants.h"
@@ -246,7 +247,7 @@ bool VelmoraDiskContactSheet::event(QEvent* e) {
         if (text.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), text, this);
+            QToolTip::showText(help->globalPos(), QzPlainToolTip(text), this);
         return true;
     }
     return VelmoraContactSheet::event(e);

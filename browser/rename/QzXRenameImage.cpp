@@ -14,6 +14,7 @@
 #include "browser/QzMessageBoxPrompter.h"
 #include "browser/rename/QzRenameMessages.h"
 #include "core/base/QzString.h"
+#include "framework/controls/QzPlainText.h"
 #include "imagefiles/docfiles/QzXDocumentFile.h"
 #include "platform/broker/QzXCatalogServer.h"
 #include "platform/shell/QzFileOperations.h"
@@ -50,7 +51,7 @@ QzXRenameImage::QzXRenameImage(const QString& path, const QString& soundPath, QW
 QzXRenameImage::~QzXRenameImage() = default;
 
 void QzXRenameImage::Build() {
-    auto* old = new QLabel(oldPath_, this);
+    auto* old = QzNewPlainLabel(oldPath_, this);
     old->setTextInteractionFlags(Qt::TextSelectableByMouse);
     name_ = new QLineEdit(QFileInfo(oldPath_).fileName(), this);
     auto* form = new QFormLayout;

@@ -147,6 +147,11 @@ public:
 
     QzFolderWatcher* GetFolderWatcher() const { return watcher_; }
     QzMountWatcher* GetMountWatcher() const { return mounts_; }
+    // Whether a selection waits out its pause before it opens, the drive list
+    // its delay before it is built again, a new folder's label its edit.
+    bool IsOpenPending() const { return openTimer_.isActive(); }
+    bool IsRefreshPending() const { return refreshTimer_.isActive(); }
+    bool IsLabelEditPending() const { return editTimer_.isActive(); }
     QStandardItem* GetRootItem() const;
     // The folder of the item at index, empty for the top item.
     static QString PathOf(const QModelIndex& index);

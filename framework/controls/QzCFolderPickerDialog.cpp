@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/base/QzString.h"
+#include "framework/controls/QzPlainText.h"
 #include "resources/QzStringIds.h"
 
 namespace {
@@ -53,7 +54,7 @@ QzCFolderPickerDialog::QzCFolderPickerDialog(const QzFolderPickerRequest& reques
     : QDialog(parent), m_request(request) {
     if (!request.caption.isEmpty()) setWindowTitle(request.caption);
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(request.title, this);
+    auto* title = QzNewPlainLabel(request.title, this);
     title->setWordWrap(true);
     layout->addWidget(title);
 
@@ -69,7 +70,7 @@ QzCFolderPickerDialog::QzCFolderPickerDialog(const QzFolderPickerRequest& reques
 
     auto addRow = [this, layout](const QString& text, QComboBox* list) {
         auto* row = new QHBoxLayout;
-        auto* label = new QLabel(text, this);
+        auto* label = QzNewPlainLabel(text, this);
         label->setBuddy(list);
         row->addWidget(label);
         row->addWidget(list, 1);

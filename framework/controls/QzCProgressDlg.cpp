@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "framework/controls/QzPlainText.h"
+
 // Swallows input meant for any window but the dialog, which is what a
 // disabled owner window did, without greying the windows out.
 class QzCProgressDlgBase::InputBlocker : public QObject
@@ -165,7 +167,8 @@ void QzCProgressDlg::DrawBusy(QPainter& painter, const QRect& area) {
 
 int QzCProgressDlg::BuildControls(int) {
     auto* layout = new QVBoxLayout(this);
-    text_ = new QLabel(this);
+    // The texts name the files being worked on.
+    text_ = QzNewPlainLabel(QString(), this);
     text_->setObjectName(QString::number(kIdText));
     text_->setMinimumWidth(320);
     layout->addWidget(text_);

@@ -20,7 +20,11 @@ QMessageBox::StandardButton ShowDialog(const QzMessageBoxRequest& request) {
         qWarning("%s", qUtf8Printable(request.text));
         return QMessageBox::NoButton;
     }
-    QMessageBox box(request.icon, request.title, request.text, request.buttons, request.owner);
+    QMessageBox box(request.icon, request.title, QString(), request.buttons, request.owner);
+    // Messages name files, folders and cameras: they are shown as they are,
+    // never read as rich text.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(request.text);
     return QMessageBox::StandardButton(box.exec());
 }
 

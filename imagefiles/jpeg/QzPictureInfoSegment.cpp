@@ -267,14 +267,15 @@ bool ReadSegment(const uint8_t* payload, size_t length, int64_t streamOffset, Re
         if (area[0] >= kMinUserAreaSize) {
             const uint8_t* field = area + kCommentFieldAt;
             info->SetValue(kInfoComment, QzProp::kAscii, kCommentFieldBytes, field);
+            // The field up to its NUL without the camera's padding, at least
+            // one byte: a field of spaces keeps one, an empty field keeps its
+            // NUL and reads as an empty comment.
             size_t n = 0;
             while (n < kCommentFieldBytes && field[n] != 0) ++n;
             while (n > 1 && field[n - 1] == ' ') --n;
-            if (n == 0) n = 1;  // an empty comment is kept as one space
-            std::string comment(reinterpret_cast<const char*>(field), n);
-            if (comment[0] == '\0') comment[0] = ' ';
-            document->SetValue(QzProp::kUserComment, QzProp::kAscii,
-                               static_cast<uint32_t>(comment.size()), comment.data());
+            if (n == 0) n = 1;
+            document->SetValue(QzProp::kUserComment, QzProp::kAscii, static_cast<uint32_t>(n),
+                               field);
             if (QzXImageFileProperty* p = document->Find(QzProp::kUserComment))
                 p->SetFileLocation(static_cast<uint64_t>(streamOffset) + (field - payload),
                                    kCommentFieldBytes);

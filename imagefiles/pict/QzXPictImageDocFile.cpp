@@ -755,7 +755,12 @@ int QzXPictImageDocFile::ReadRow(uint8_t* out) {
             const int lo = io.GetByte();
             count = lo < 0 ? -1 : count << 8 | lo;
         }
-        if (count < 0 || io.Read(m_packed.data(), size_t(count)) < 0)
+        if (count < 0) return Refuse("the rows are cut short", kHookShortRead);
+        // A two-byte count can claim more than any packed row of the widest
+        // pixel map can take.
+        if (size_t(count) > m_packed.size())
+            return Refuse("a packed row is longer than a row can be");
+        if (io.Read(m_packed.data(), size_t(count)) < 0)
             return Refuse("the rows are cut short", kHookShortRead);
         if (!UnpackRow(m_packed.data(), size_t(count), m_row.data(), stored))
             return Refuse("a packed row does not make one row");

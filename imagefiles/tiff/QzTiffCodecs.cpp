@@ -18,9 +18,7 @@ uint8_t ReverseBits(uint8_t b) {
     return static_cast<uint8_t>((b & 0xAA) >> 1 | (b & 0x55) << 1);
 }
 
-namespace {
-
-void ReverseAll(uint8_t* p, size_t n) {
+void ReverseBitsInPlace(uint8_t* p, size_t n) {
     static const auto table = [] {
         std::array<uint8_t, 256> t{};
         for (int i = 0; i < 256; ++i) t[i] = ReverseBits(static_cast<uint8_t>(i));
@@ -28,8 +26,6 @@ void ReverseAll(uint8_t* p, size_t n) {
     }();
     for (size_t i = 0; i < n; ++i) p[i] = table[p[i]];
 }
-
-}  // namespace
 
 int BufIo::Fill() {
     size_t want = static_cast<size_t>(std::min<uint64_t>(kBufferSize, m_limit));
@@ -42,7 +38,7 @@ int BufIo::Fill() {
     }
     m_limit -= static_cast<uint64_t>(got);
     m_total += static_cast<uint64_t>(got);
-    if (m_reverse) ReverseAll(m_buffer, static_cast<size_t>(got));
+    if (m_reverse) ReverseBitsInPlace(m_buffer, static_cast<size_t>(got));
     m_cursor = 1;
     m_remaining = static_cast<size_t>(got) - 1;
     return m_buffer[0];
@@ -56,7 +52,7 @@ int BufIo::Preload(size_t n) {
     }
     m_limit -= n;
     m_total += n;
-    if (m_reverse) ReverseAll(m_buffer, n);
+    if (m_reverse) ReverseBitsInPlace(m_buffer, n);
     m_cursor = 0;
     m_remaining = n;
     return 0;

@@ -93,6 +93,8 @@ private:
 
 // Bit k of the result is bit 7 - k of b.
 uint8_t ReverseBits(uint8_t b);
+// Reverses the bits of each of n bytes in place (FillOrder 2 data).
+void ReverseBitsInPlace(uint8_t* p, size_t n);
 
 // Modified Huffman rows of width pixels, rowBytes apart, until totalBytes are
 // filled. White is 0, black 1, most significant bit first. Without

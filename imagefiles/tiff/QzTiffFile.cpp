@@ -368,6 +368,11 @@ bool QzTiffFile::EntryBytes(const Entry& e, std::vector<uint8_t>* out) {
     } catch (const std::bad_alloc&) {
         return Fail("out of memory");
     }
+    if (total == 0) {
+        // A tag of no values: nothing to copy, and an empty vector has no
+        // storage to copy into.
+        return true;
+    }
     if (total <= 4) {
         std::memcpy(out->data(), e.raw, total);
     } else if (!ReadAt(e.value, out->data(), total)) {
@@ -431,7 +436,7 @@ uint32_t QzTiffFile::GetTag(int kind, int tag, void* buffer, uint32_t bufferSize
         return 4;
     }
     const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(bytes.size(), bufferSize));
-    std::memcpy(buffer, bytes.data(), n);
+    if (n) std::memcpy(buffer, bytes.data(), n);
     return n;
 }
 
@@ -498,6 +503,7 @@ bool QzTiffFile::OpenImageState(int kind, int index) {
     // only the main image can be asked for.
     Ifd ifd;
     bool found = false;
+    int ofKind = 0;  // directories of the wanted page, mask or companion kind so far
     std::set<uint32_t> visited;
     for (uint32_t offset = h.ifdOffset; offset != 0 && !found;) {
         if (!visited.insert(offset).second) return Fail("the directory chain loops");
@@ -510,8 +516,12 @@ bool QzTiffFile::OpenImageState(int kind, int index) {
                 if (v == 0 && index == 1 && kind != kSubfileMask) {
                     found = true;
                 } else if (v == static_cast<uint32_t>(kind)) {
+                    // Without a page number the subfiles of a kind count in
+                    // the order they come, as the tag lookups count them: a
+                    // mask the header found must also open for its rows.
+                    ++ofKind;
                     const Entry* page = FindIn(ifd, kTagPageNumber);
-                    found = page && page->value == static_cast<uint32_t>(index);
+                    found = page ? page->value == static_cast<uint32_t>(index) : ofKind == index;
                 }
             } else {
                 found = v == static_cast<uint32_t>(kind) ||
@@ -746,12 +756,15 @@ int QzTiffFile::ReadRows(int kind, int firstRow, int rowCount, uint8_t* buffer, 
             const int n = std::min<int>(static_cast<int>(r.rowsPerStrip) - inStrip,
                                         firstRow + rowCount - row);
             const uint64_t at = uint64_t(r.offsets[strip]) + uint64_t(inStrip) * r.bytesPerRow;
-            if (!ReadAt(at, buffer + size_t(row - firstRow) * r.bytesPerRow,
-                        size_t(n) * r.bytesPerRow)) {
+            uint8_t* rows = buffer + size_t(row - firstRow) * r.bytesPerRow;
+            const size_t bytes = size_t(n) * r.bytesPerRow;
+            if (!ReadAt(at, rows, bytes)) {
                 Fail("a strip is cut short");
                 CloseImage();
                 return 0;
             }
+            // Plain strips skip the stream, so FillOrder 2 is undone here.
+            if (r.reverse) ReverseBitsInPlace(rows, bytes);
             row += n;
         }
     } else if (r.sequential) {

@@ -258,6 +258,11 @@ int QzXTiffImageDocFile::BeginRead(Desc* d) {
         t.GetValue(kSubfileMask, kTagSamplesPerPixel, &ms, i);
         t.GetValue(kSubfileMask, kTagBitsPerSample, &mb, i);
         if (mw != width || mh != height || ms != 1 || mb != maskBits) continue;
+        // Only a mask whose rows can be read becomes a plane: the picture
+        // then opens without the others rather than not at all.
+        const bool readable = t.OpenImage(kSubfileMask, i) != 0;
+        t.CloseImage();
+        if (!readable) continue;
         Desc::Plane& p = d->planes[d->planeCount++];
         p.bitsPerPixel = static_cast<int16_t>(maskBits);
         p.width = d->width;
@@ -354,8 +359,13 @@ int QzXTiffImageDocFile::BeginReadPlane(Desc* d) {
     if (!m_tiff) return Refuse("no file is being read");
     const Desc::Plane& p = d->planes[d->plane];
     if (p.channelBits >= Desc::kChannelsMask1) {
+        // The channel bit names the mask: a mask of another size is skipped
+        // in the header, so the plane number need not be the mask's.
         m_readKind = kSubfileMask;
-        m_readIndex = d->plane;
+        m_readIndex = 1;
+        while (m_readIndex < kMaxMaskPlanes &&
+               !(p.channelBits & (Desc::kChannelsMask1 << (m_readIndex - 1))))
+            ++m_readIndex;
     } else {
         m_readKind = kSubfileMain;
         m_readIndex = 1;

@@ -88,12 +88,14 @@ void QzFolderWatcher::FolderReported(const QString& folder) {
     lastVolume_ = volume;
     volumeStarted_ = true;
     timer_.start();
+    ++settlingsBegun_;
 }
 
 void QzFolderWatcher::SelectedReported() {
     if (timer_.isActive() && volumeStarted_) return;
     volumeStarted_ = false;
     timer_.start();
+    ++settlingsBegun_;
 }
 
 void QzFolderWatcher::Settle() {

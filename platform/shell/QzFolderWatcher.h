@@ -68,6 +68,9 @@ public:
 
     bool IsSettling() const { return timer_.isActive(); }
     int SettleIntervalMs() const { return timer_.interval(); }
+    // How many settlings have begun: a report that joins a running one, or
+    // that is passed over, starts none.
+    int SettlingsBegun() const { return settlingsBegun_; }
 
 private:
     // Sub-folder names of folder, to tell a folder change from a file change.
@@ -87,6 +90,7 @@ private:
     int pauses_ = 0;
     bool volumeStarted_ = false;
     bool ignoreNext_ = false;
+    int settlingsBegun_ = 0;
     QString lastVolume_;
 };
 

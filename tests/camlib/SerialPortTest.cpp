@@ -11,12 +11,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "camlib/Dravlink.h"
+#include "camlib/SystemPort.h"
 
 namespace {
 
@@ -26,6 +28,10 @@ using Clock = std::chrono::steady_clock;
 long long MsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
+
+// A read time (in 10 ms units) no test outlives: a call that waited it out
+// would end the run at its time-out rather than pass.
+constexpr int kNeverEndingRead = INT_MAX / 10;
 
 class SerialPortOnPty : public ::testing::Test
 {
@@ -167,24 +173,28 @@ TEST_F(SerialPortOnPty, EveryByteValuePassesUnchangedBothWays) {
     EXPECT_EQ(MasterRead(), bytes);
 }
 
+// t = 0 means 2 ms; t counts 10 ms units. The waits are what the port asks of
+// the line; a read on a quiet line then takes at least that long (how much
+// longer depends on how busy the machine is, so only the least is checked).
 TEST_F(SerialPortOnPty, ReadTimeLimits) {
-    ASSERT_EQ(OpenPort1(), 1);
     struct Case {
         int t;
-        long long atLeastMs;
-        long long atMostMs;
+        int ms;
     };
-    // t = 0 means 2 ms; t counts 10 ms units.
-    // The upper bounds leave room for a loaded machine; they still tell a wrong
-    // unit (100 ms, or seconds) from the right one.
-    const std::vector<Case> cases = {{0, 0, 40}, {-3, 0, 40}, {5, 45, 200}, {50, 450, 800}};
-    for (const Case& c : cases) {
+    const std::vector<Case> cases = {{0, 2},
+                                     {-3, 2},
+                                     {5, 50},
+                                     {50, 500},
+                                     {INT_MAX / 10, (INT_MAX / 10) * 10},
+                                     {INT_MAX, INT_MAX}};
+    for (const Case& c : cases) EXPECT_EQ(SystemPort::SerialReadMs(c.t), c.ms) << "t=" << c.t;
+
+    ASSERT_EQ(OpenPort1(), 1);
+    for (const Case& c : {Case{0, 2}, Case{5, 50}, Case{50, 500}}) {
         uint8_t buf[4];
         const auto start = Clock::now();
         EXPECT_EQ(ComReadTimed(1, buf, 4, c.t), 0) << "t=" << c.t;
-        const long long ms = MsSince(start);
-        EXPECT_GE(ms, c.atLeastMs) << "t=" << c.t;
-        EXPECT_LE(ms, c.atMostMs) << "t=" << c.t;
+        EXPECT_GE(MsSince(start), c.ms) << "t=" << c.t;
     }
 }
 
@@ -192,9 +202,8 @@ TEST_F(SerialPortOnPty, ReadReturnsAsSoonAsTheCountIsThereOrWithWhatCame) {
     ASSERT_EQ(OpenPort1(), 1);
     MasterWrite({1, 2, 3, 4, 5});
     uint8_t buf[8] = {};
-    auto start = Clock::now();
-    EXPECT_EQ(ComReadTimed(1, buf, 3, 50), 3);
-    EXPECT_LT(MsSince(start), 100);
+    // A read that waited out its time instead would not end while the test runs.
+    EXPECT_EQ(ComReadTimed(1, buf, 3, kNeverEndingRead), 3);
     EXPECT_EQ(ComReadTimed(1, buf, 8, 5), 2) << "fewer bytes when the time runs out";
     EXPECT_EQ(buf[0], 4);
     EXPECT_EQ(buf[1], 5);
@@ -206,9 +215,9 @@ TEST_F(SerialPortOnPty, QuietReadCountsUntilTheLineIsQuiet) {
     uint8_t last = 0;
     EXPECT_EQ(ComReadBufToQuiet(1, &last, 1, 0), -1) << "t must be positive";
     EXPECT_EQ(ComReadBufToQuiet(2, &last, 1, 1), -1) << "not the open port";
-    auto start = Clock::now();
+    const auto start = Clock::now();
     EXPECT_EQ(ComReadBufToQuiet(1, &last, 1, 1), 0);
-    EXPECT_LT(MsSince(start), 60);
+    EXPECT_GE(MsSince(start), 10) << "a quiet line is one silent for 10 ms";
     Bytes noise(600);
     for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 7);
     MasterWrite(noise);
@@ -255,20 +264,18 @@ TEST_F(SerialPortOnPty, HangUpEndsReadsAndWritesAtOnce) {
     close(master_);
     master_ = -1;
     uint8_t buf[4] = {};
-    const auto start = Clock::now();
-    EXPECT_EQ(ComReadTimed(1, buf, 4, 50), -1);
-    EXPECT_EQ(ComReadTimed(1, buf, 1, 100), -1);
+    // No read may wait out its time on a dead line: these would not end.
+    EXPECT_EQ(ComReadTimed(1, buf, 4, kNeverEndingRead), -1);
+    EXPECT_EQ(ComReadTimed(1, buf, 1, kNeverEndingRead), -1);
     EXPECT_EQ(ComReadBufToQuiet(1, buf, 1, 1), -1);
     EXPECT_EQ(ComWrite(1, buf, 1), -1);
-    EXPECT_LT(MsSince(start), 100) << "no read may wait out its time on a dead line";
     EXPECT_EQ(ComClose(1), 1);
 }
 
 TEST_F(SerialPortOnPty, SleepAppliesToSerialPortsOnly) {
-    auto start = Clock::now();
-    EXPECT_EQ(ComSleepMS(160, 200), 1);
-    EXPECT_LT(MsSince(start), 50);
-    start = Clock::now();
+    // A USB port does not sleep: this one would not end while the test runs.
+    EXPECT_EQ(ComSleepMS(160, INT_MAX), 1);
+    const auto start = Clock::now();
     EXPECT_EQ(ComSleepMS(1, 30), 1);
     EXPECT_GE(MsSince(start), 30);
 }

@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <future>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -133,24 +132,6 @@ inline bool MakeSpecialFile(SpecialKind kind, const std::string& path, int* sock
 inline mode_t FileKindAt(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
-}
-
-// Runs work on a thread of its own and answers whether it ended within the
-// deadline. Work stuck opening the named pipe fifo (at either end) is then
-// set free by opening the pipe at both ends for a moment, so a test that meets
-// the fault fails instead of hanging.
-template <typename Work>
-bool EndsWithin(std::chrono::milliseconds deadline, const std::string& fifo, Work work) {
-    std::packaged_task<void()> task(work);
-    std::future<void> ended = task.get_future();
-    std::thread runner(std::move(task));
-    bool inTime = ended.wait_for(deadline) == std::future_status::ready;
-    while (ended.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
-        int fd = fifo.empty() ? -1 : ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0) ::close(fd);
-    }
-    runner.join();
-    return inTime;
 }
 
 }  // namespace ImageFileTest

@@ -118,10 +118,8 @@ TEST_F(QzXVelmoraConfigTest, AnEmptyStoreGivesEveryDefault) {
     EXPECT_EQ(ConfigString(config.GetBackgroundSound()), "");
     EXPECT_EQ(ConfigString(config.GetLastFolder()), pictures);
     EXPECT_EQ(ConfigString(config.GetDownloadFolder()), documents);
-    EXPECT_EQ(ConfigString(config.GetDiskDetails()),
-              app_test::ProgramStrings::Text(kIdsDiskDetailsDefault));
-    EXPECT_EQ(ConfigString(config.GetCameraDetails()),
-              app_test::ProgramStrings::Text(kIdsCameraDetailsDefault));
+    EXPECT_EQ(ConfigString(config.GetDiskDetails()), "Name@Size@Type@Modified@Dimensions@");
+    EXPECT_EQ(ConfigString(config.GetCameraDetails()), "Name@Size@Date Taken@Quality@Protected@");
     // The default lists name Name, Size, Type, Modified, Dimensions and Name,
     // Size, Date Taken, Quality, Protected.
     EXPECT_EQ(DiskIds(config), (std::vector<int>{10, 3, 0, 4, 2}));
@@ -162,8 +160,7 @@ TEST_F(QzXVelmoraConfigTest, ALastFolderNamingTheTreeRootGivesTheSamplesFolder) 
     const std::string pictures = home.path() + "/Pics";
     std::filesystem::create_directory(pictures);
     WriteUserDirs(home, pictures, pictures);
-    const std::string root = app_test::ProgramStrings::Text(kIdsRootLocation);
-    ASSERT_FALSE(root.empty());
+    const std::string root = "Computer";
     std::string upper = root;
     for (char& ch : upper) ch = char(toupper((unsigned char)ch));
     const struct Case {

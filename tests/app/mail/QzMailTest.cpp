@@ -181,7 +181,8 @@ TEST_F(QzMailTest, WithoutXdgEmailNothingStartsAndTheAnswerStaysForTheRun) {
         MailMessages messages;
         EXPECT_EQ(SendFilesByMail(files, 1), nullptr);
         EXPECT_EQ(messages.texts,
-                  std::vector<std::string>{app_test::ProgramStrings::Text(kIdsMailUnavailable)});
+                  std::vector<std::string>{"No mail program can be started. Install one, and the "
+                                           "desktop's xdg-utils, to send pictures by mail."});
     }
     // Whatever the first answer was, mail set up or taken away later does
     // not change it.

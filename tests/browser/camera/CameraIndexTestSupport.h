@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "browser/QzBrowserText.h"
 #include "browser/camera/VelmoraCameraContactSheetDocument.h"
 #include "framework/controls/QzMessageBox.h"
 #include "platform/broker/QzXCatalogServer.h"
@@ -38,8 +37,8 @@ inline void EnsureApplication() {
     }
 }
 
-inline QString Text(unsigned id) { return QzBrowserText(id); }
-inline QString Prefix() { return Text(kIdsCameraNamePrefix); }
+// The first letter of the numbered names pictures from the camera get.
+inline QString Prefix() { return QStringLiteral("P"); }
 
 // The camera document opened on a camera location by the test.
 class CameraIndexDocument : public VelmoraCameraContactSheetDocument

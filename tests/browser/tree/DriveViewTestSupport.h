@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QStandardItem>
 #include <initializer_list>
 #include <vector>
@@ -55,6 +56,13 @@ public:
         for (const char* name : names) ASSERT_TRUE(QDir(root).mkpath(QLatin1String(name)));
     }
     QStandardItem* Volume() const { return view.GetRootItem()->child(0); }
+    // Lets every pending opening and rebuild of the tree happen, however long
+    // the machine takes (an opening is handed on as a posted call).
+    void Settle() {
+        while (view.IsOpenPending() || view.IsRefreshPending())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents();
+    }
     QStringList ChildTexts(QStandardItem* item) const {
         QStringList texts;
         for (int row = 0; row < item->rowCount(); ++row) texts << item->child(row)->text();

@@ -32,7 +32,6 @@
 #include "imagefiles/files/QzXDiskFile.h"
 #include "imagefiles/files/QzXMemoryFile.h"
 #include "resources/QzResourceModule.h"
-#include "resources/QzStringIds.h"
 #include "tests/imagefiles/ImageFileTestSupport.h"
 #include "tests/imagefiles/SystemCallLog.h"
 
@@ -324,7 +323,8 @@ TEST(DiskFile, ErrorTextIsGivenOnceAndNamesAccessDenied) {
     EXPECT_EQ(file.GetErrorText(&text), 1);
     std::string message = text.GetText();
     EXPECT_EQ(message.find(std::strerror(EACCES)), 0u) << message;
-    EXPECT_NE(message.find(QzFindResourceString(kIdsAccessDeniedHint)), std::string::npos)
+    EXPECT_NE(message.find("The file may be read-only, or you may not be allowed to change it."),
+              std::string::npos)
         << message;
     EXPECT_EQ(file.GetErrorText(&text), 0);
     QzResourceModule::SetCurrent(nullptr);
@@ -691,17 +691,15 @@ TEST(DiskFile, PipesSocketsAndDevicesAreRefusedWithoutWaiting) {
             }
             const mode_t kindBefore = FileKindAt(path);
             QzXDiskFile file(path.c_str());
-            int opened = -1;
-            bool inTime = EndsWithin(std::chrono::seconds(3),
-                                     kind == SpecialKind::Fifo ? path : std::string(), [&] {
-                                         opened = file.Open(m.mode);
-                                         if (!opened) return;
-                                         // Went through: finish as a save would.
-                                         if (m.mode & QzFile::kAccessMask) file.Write("new", 3);
-                                         file.Close(0);
-                                     });
+            // An Open that waited on a pipe would wait for good: the run would
+            // end at its time-out.
+            const int opened = file.Open(m.mode);
+            if (opened) {
+                // Went through: finish as a save would.
+                if (m.mode & QzFile::kAccessMask) file.Write("new", 3);
+                file.Close(0);
+            }
             if (socketFd >= 0) ::close(socketFd);
-            EXPECT_TRUE(inTime) << "Open waited on the file";
             EXPECT_EQ(opened, 0);
             EXPECT_EQ(file.GetError(), ENXIO);
             EXPECT_EQ(FileKindAt(path), kindBefore) << "the node was replaced";

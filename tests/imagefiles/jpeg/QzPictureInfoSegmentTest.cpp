@@ -175,6 +175,15 @@ TEST(PictureInfoSegment, WrittenValuesReadBack) {
     std::memcpy(wh, size.data(), 4);
     EXPECT_EQ(wh[0], 320);
     EXPECT_EQ(wh[1], 240);
+
+    // A picture without a comment reads back without one, not as a space.
+    QzXImageFilePropertySet plain;
+    plain.SetValue(QzProp::kMake, QzProp::kAscii, 4, "ABC");
+    in.document = &plain;
+    ASSERT_TRUE(QzPictureInfo::BuildSegment(in, &payload, &picLenAt));
+    QzPictureInfo::ReadResult again;
+    ASSERT_TRUE(QzPictureInfo::ReadSegment(payload.data(), payload.size(), 0, &again));
+    EXPECT_EQ(AsciiOf(again.document.get(), QzProp::kUserComment), "");
 }
 
 TEST(PictureInfoSegment, ReadingEdgeCases) {
@@ -234,6 +243,8 @@ TEST(PictureInfoSegment, ReadingEdgeCases) {
          " ",
          {},
          true},
+        // What the program writes for a picture without a comment.
+        {"empty field", base, UserArea(0xFF, "", 0, 0), "1970:01:01 00:00:00", "", {}, true},
         {"six-digit width",
          "[picture info]\r\nFlash=0\r\nImageSize=123456-480\r\n",
          UserArea(0, "", 0, 0),

@@ -917,18 +917,15 @@ TEST(JpegDocFile, PipesAndDevicesCannotBeOpenedOrSavedOver) {
             continue;
         }
         const mode_t kindBefore = FileKindAt(path);
-        const std::string fifo = kind == SpecialKind::Fifo ? path : std::string();
         auto source = MakeImage(kQzPixRGB, 64, 48);
-        int opened = -1, saved = -1, openDetail = -1, saveDetail = -1;
-        bool inTime = EndsWithin(std::chrono::seconds(3), fifo, [&] {
-            std::unique_ptr<JpegDoc> reader = DocOn(path);
-            opened = reader->Open(nullptr);
-            openDetail = reader->GetErrorDetail();
-            std::unique_ptr<JpegDoc> writer = DocOn(path);
-            saved = writer->WriteImage(source.get(), nullptr);
-            saveDetail = writer->GetErrorDetail();
-        });
-        EXPECT_TRUE(inTime) << "the document file waited on the file";
+        // A document file that waited on a pipe would wait for good: the run
+        // would end at its time-out.
+        std::unique_ptr<JpegDoc> reader = DocOn(path);
+        const int opened = reader->Open(nullptr);
+        const int openDetail = reader->GetErrorDetail();
+        std::unique_ptr<JpegDoc> writer = DocOn(path);
+        const int saved = writer->WriteImage(source.get(), nullptr);
+        const int saveDetail = writer->GetErrorDetail();
         EXPECT_NE(opened, 0);
         EXPECT_EQ(openDetail, QzDoc::kCannotOpen);
         EXPECT_EQ(saved, QzDoc::kFailed);

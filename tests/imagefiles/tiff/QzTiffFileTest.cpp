@@ -105,6 +105,33 @@ TEST(TiffFile, BothByteOrdersReadTheSameTagsAndRows) {
     }
 }
 
+// FillOrder 2 holds every byte bit-reversed, in plain strips as in coded
+// ones: the rows read are those of the FillOrder 1 file.
+TEST(TiffFile, FillOrder2IsUndoneInEveryStripMode) {
+    for (int compression : {1, 32773}) {
+        for (int rowsPerStrip : {5, 100}) {
+            SCOPED_TRACE(testing::Message() << compression << " " << rowsPerStrip);
+            std::string bytes =
+                GreyTiff(false, 12, 20, rowsPerStrip, compression, {{kTagFillOrder, 3, {2}}});
+            // Reverse the bits of the strips the file points to.
+            std::vector<uint32_t> offsets, counts;
+            {
+                auto plain = TiffTest::MemoryFileWith(bytes);
+                QzTiffFile tags(plain.get());
+                ASSERT_TRUE(tags.GetValues(0, kTagStripOffsets, &offsets, 1));
+                ASSERT_TRUE(tags.GetValues(0, kTagStripByteCounts, &counts, 1));
+            }
+            for (size_t k = 0; k < offsets.size(); ++k)
+                for (uint32_t i = offsets[k]; i < offsets[k] + counts[k]; ++i)
+                    bytes[i] = static_cast<char>(ReverseBits(static_cast<uint8_t>(bytes[i])));
+            auto file = TiffTest::MemoryFileWith(bytes);
+            QzTiffFile t(file.get());
+            EXPECT_EQ(Rows(t, 0, 20, 12), Expected(0, 20, 12)) << t.LastError();
+            EXPECT_EQ(Rows(t, 7, 3, 12), Expected(7, 3, 12));
+        }
+    }
+}
+
 TEST(TiffFile, FindsSubfilesByKind) {
     // IFD0 without NewSubfileType is the main image; a reduced image follows.
     Builder b;

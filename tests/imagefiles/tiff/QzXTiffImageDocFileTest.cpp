@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "core/image/QzPalette.h"
+#include "core/tiled/QzTmm.h"
+#include "core/tiled/QzTmmConstants.h"
+#include "core/tiled/QzXTmmImage.h"
 #include "imagefiles/docfiles/QzImageFileConstants.h"
 #include "imagefiles/files/QzXDiskFile.h"
 #include "imagefiles/files/QzXMemoryFile.h"
@@ -275,6 +278,64 @@ TEST(TiffDocFile, RefusesWhatItCannotReadWithAReason) {
         EXPECT_NE(doc->GetRefusalText().find(c.reason), std::string::npos)
             << c.name << ": " << doc->GetRefusalText();
     }
+}
+
+// Transparency masks open as the picture's selection, whether or not the
+// file numbers them with PageNumber, and the mask read is the one the header
+// took even when a mask of another size comes before it.
+TEST(TiffDocFile, MaskSubfilesReadIntoTheSelection) {
+    const std::string picture = "ABCDEFGHIJKL";  // 4 x 3 grey
+    const std::string mask = std::string("\x00\xff\x80\x10", 4) + "mnopqrst";
+    auto maskIfd = [](uint32_t w, uint32_t h, uint32_t at, bool pageNumber) {
+        std::vector<TagValue> tags = {
+            {254, 4, {4}}, {256, 4, {w}},  {257, 4, {h}}, {258, 3, {8}}, {259, 3, {1}},
+            {262, 3, {1}}, {273, 4, {at}}, {277, 3, {1}}, {278, 4, {h}}, {279, 4, {w * h}}};
+        if (pageNumber) tags.push_back({297, 3, {1, 0}});
+        return tags;
+    };
+    struct Case {
+        const char* name;
+        bool pageNumber;
+        bool smallMaskFirst;
+        bool mainTyped;  // the picture's directory has NewSubfileType
+    } cases[] = {
+        {"numbered", true, false, true},
+        {"not numbered", false, false, true},
+        {"a mask of another size first", false, true, true},
+        // Rows of other subfiles cannot be asked of such a file: the picture
+        // opens without its mask.
+        {"an untyped picture", true, false, false},
+    };
+    ASSERT_EQ(TmmInitialize(0, 64 * kTmmTileBytes, 0, nullptr, nullptr), kQzOk);
+    for (const Case& c : cases) {
+        Builder b;
+        const uint32_t pictureAt = b.AddData(picture);
+        const uint32_t maskAt = b.AddData(mask);
+        const uint32_t smallAt = b.AddData(std::string(4, '\x77'));
+        std::vector<TagValue> main = Image(4, 3, {8}, 1, 12);
+        for (TagValue& t : main)
+            if (t.tag == 273) t.values = {pictureAt};
+        if (c.mainTyped) main.insert(main.begin(), TagValue{254, 4, {0}});
+        b.AddIfd(main);
+        if (c.smallMaskFirst) b.AddIfd(maskIfd(2, 2, smallAt, c.pageNumber));
+        b.AddIfd(maskIfd(4, 3, maskAt, c.pageNumber));
+        auto doc = TiffDocOnBytes(b.Bytes());
+        ASSERT_EQ(doc->Open(nullptr), 0) << c.name;
+        QzXTmmImage image;
+        ASSERT_EQ(image.Create(kQzPixGray, 4, 3, nullptr), kQzOk);
+        std::string got(12, '\0'), selection(12, '\0'), before(12, '\0');
+        image.GetPixels(reinterpret_cast<uint8_t*>(before.data()), 4, image.GetBounds(),
+                        kQzChanMask, 1);
+        EXPECT_EQ(doc->ReadImage(&image, nullptr), 0)
+            << c.name << ": " << doc->GetErrorDetail() << " " << doc->GetRefusalText();
+        image.GetPixels(reinterpret_cast<uint8_t*>(got.data()), 4, image.GetBounds(), kQzChanOne,
+                        1);
+        image.GetPixels(reinterpret_cast<uint8_t*>(selection.data()), 4, image.GetBounds(),
+                        kQzChanMask, 1);
+        EXPECT_EQ(got, picture) << c.name;
+        EXPECT_EQ(selection, c.mainTyped ? mask : before) << c.name;
+    }
+    TmmTerminate();
 }
 
 TEST(TiffDocFile, ThumbnailComesFromTheReducedImageEvenWhenLzw) {

@@ -41,15 +41,10 @@ public:
     MessageCatcher& operator=(const MessageCatcher&) = delete;
 
     bool Loaded() const { return resources_ != nullptr; }
-    // The text of string id, for comparing with what was shown.
-    static std::string Text(unsigned id) {
-        const char* text = QzFindResourceString(id);
-        return text ? text : "<no text>";
-    }
-    // How many messages with the text of id were shown.
-    int Count(unsigned id) const {
+    // How many messages of exactly this text were shown.
+    int Count(const std::string& text) const {
         int n = 0;
-        for (const std::string& m : messages) n += m == Text(id) ? 1 : 0;
+        for (const std::string& m : messages) n += m == text ? 1 : 0;
         return n;
     }
 

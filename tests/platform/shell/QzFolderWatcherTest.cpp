@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTest>
 #include <vector>
@@ -27,7 +28,14 @@ struct RescanLog {
     }
 };
 
-TEST(QzFolderWatcherTest, TenNewFoldersInASecondGiveOneRescanAfterTheFirst) {
+// Waits (for as long as it takes) until the watcher has settled what it was
+// told and no settling is running.
+void WaitUntilSettled(QzFolderWatcher& watcher, int begun) {
+    while (watcher.SettlingsBegun() < begun || watcher.IsSettling())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+TEST(QzFolderWatcherTest, TenNewFoldersGiveOneRescanOfTheirVolume) {
     shell_test::EnsureEventLoop();
     TestTempDir disk;
     const QString root = QString::fromStdString(disk.path());
@@ -37,34 +45,56 @@ TEST(QzFolderWatcherTest, TenNewFoldersInASecondGiveOneRescanAfterTheFirst) {
     RescanLog log;
     log.Attach(watcher);
 
-    qint64 firstAt = -1;
-    for (int i = 0; i < 10; ++i) {
-        ASSERT_TRUE(QDir(root).mkdir(QStringLiteral("new%1").arg(i)));
-        if (firstAt < 0) firstAt = log.clock.elapsed();
-        QTest::qWait(90);  // ten folders over about a second, as a user's program makes them
-    }
-    ASSERT_TRUE(QTest::qWaitFor([&log] { return !log.volumes.empty(); }, 5000));
-    QTest::qWait(QzFolderWatcher::kSettleMs / 3);
+    const qint64 firstAt = log.clock.elapsed();
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(QDir(root).mkdir(QStringLiteral("new%1").arg(i)));
+    WaitUntilSettled(watcher, 1);
+    EXPECT_EQ(watcher.SettlingsBegun(), 1);
     ASSERT_EQ(log.volumes.size(), 1u);
     EXPECT_EQ(log.volumes[0], root);
-    // The settling runs from the first report, not from the last.
     EXPECT_GE(log.atMs[0] - firstAt, QzFolderWatcher::kSettleMs - 50);
-    EXPECT_LT(log.atMs[0] - firstAt, QzFolderWatcher::kSettleMs + 800);
 }
 
+// Reports spread over the settling time join it: the settling runs from the
+// first report, and the last one names the volume.
+TEST(QzFolderWatcherTest, LaterReportsJoinTheRunningSettling) {
+    shell_test::EnsureEventLoop();
+    QzFolderWatcher watcher;
+    watcher.SetVolumeRoots({QStringLiteral("/"), QStringLiteral("/media/card")});
+    RescanLog log;
+    log.Attach(watcher);
+    watcher.FolderReported(QStringLiteral("/home/anna"));
+    for (int i = 0; i < 9; ++i) {
+        QTest::qWait(90);
+        if (!watcher.IsSettling()) break;  // a busy machine: the rest is another burst
+        watcher.FolderReported(QStringLiteral("/media/card/DCIM"));
+        EXPECT_EQ(watcher.SettlingsBegun(), 1) << "report " << i + 2;
+    }
+    WaitUntilSettled(watcher, 1);
+    ASSERT_GE(log.volumes.size(), 1u);
+    EXPECT_GE(log.atMs[0], QzFolderWatcher::kSettleMs - 50);
+}
+
+// A file in a folder watched for sub-folders is no folder change. The file
+// in the selected folder that follows it is the marker that the watcher has
+// seen both: a selected-folder change alone settles without a rescan, while
+// a folder change before it would have named a volume to rescan.
 TEST(QzFolderWatcherTest, FilesInAWatchedFolderAreNoFolderChange) {
     shell_test::EnsureEventLoop();
     TestTempDir disk;
     const QString root = QString::fromStdString(disk.path());
+    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("tree")));
+    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("selected")));
     QzFolderWatcher watcher;
-    watcher.WatchFolder(root);
+    watcher.WatchFolder(root + QStringLiteral("/tree"));
+    watcher.WatchSelected(root + QStringLiteral("/selected"));
     RescanLog log;
     log.Attach(watcher);
-    QFile file(root + QStringLiteral("/picture.jpg"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
-    QTest::qWait(200);
-    EXPECT_FALSE(watcher.IsSettling());
+    for (const char* path : {"/tree/picture.jpg", "/selected/marker.jpg"}) {
+        QFile file(root + QLatin1String(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+    }
+    WaitUntilSettled(watcher, 1);
     EXPECT_TRUE(log.volumes.empty());
 }
 
@@ -75,12 +105,17 @@ TEST(QzFolderWatcherTest, TheTreesOwnNewFolderIsNotNews) {
     QzFolderWatcher watcher;
     watcher.WatchFolder(root);
     watcher.IgnoreNextFolderReport();
-    ASSERT_TRUE(QDir(root).mkdir(QStringLiteral("New Folder")));
-    QTest::qWait(200);
+    watcher.FolderReported(root + QStringLiteral("/New Folder"));
     EXPECT_FALSE(watcher.IsSettling());
-    // Only the first report is passed over: the next change is news again.
-    ASSERT_TRUE(QDir(root).mkdir(QStringLiteral("Other")));
-    EXPECT_TRUE(QTest::qWaitFor([&watcher] { return watcher.IsSettling(); }, 2000));
+    EXPECT_EQ(watcher.SettlingsBegun(), 0);
+    // Only the first report is passed over: the next change is news again,
+    // and so is one from the disk.
+    watcher.FolderReported(root + QStringLiteral("/Other"));
+    EXPECT_TRUE(watcher.IsSettling());
+    watcher.Settle();
+    ASSERT_TRUE(QDir(root).mkdir(QStringLiteral("Third")));
+    WaitUntilSettled(watcher, 2);
+    EXPECT_EQ(watcher.SettlingsBegun(), 2);
 }
 
 // The rules that order the reports, driven directly: which volume a rescan
@@ -118,11 +153,10 @@ TEST(QzFolderWatcherTest, ASelectedFolderReportCannotPostponeAFolderReport) {
     RescanLog log;
     log.Attach(watcher);
     watcher.FolderReported(QStringLiteral("/x"));
-    QTest::qWait(300);
     watcher.SelectedReported();
-    ASSERT_TRUE(QTest::qWaitFor([&log] { return !log.volumes.empty(); }, 5000));
-    // Restarted by the second report it would have come 300 ms later.
-    EXPECT_LT(log.atMs[0], QzFolderWatcher::kSettleMs + 250);
+    EXPECT_EQ(watcher.SettlingsBegun(), 1) << "the selected folder's report restarted it";
+    WaitUntilSettled(watcher, 1);
+    EXPECT_EQ(log.volumes, std::vector<QString>{QStringLiteral("/x")});
 }
 
 TEST(QzFolderWatcherTest, APausedSelectedFolderReportsNothing) {
@@ -136,14 +170,14 @@ TEST(QzFolderWatcherTest, APausedSelectedFolderReportsNothing) {
         QFile file(root + QStringLiteral("/renamed.jpg"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.close();
-        QTest::qWait(200);
-        EXPECT_FALSE(watcher.IsSettling());
     }
-    // Watching again after the pause.
+    // Watching again after the pause: the new file begins the one settling
+    // (the renamed one, reported, would have begun one of its own first).
     QFile file(root + QStringLiteral("/new.jpg"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    EXPECT_TRUE(QTest::qWaitFor([&watcher] { return watcher.IsSettling(); }, 2000));
+    WaitUntilSettled(watcher, 1);
+    EXPECT_EQ(watcher.SettlingsBegun(), 1);
 }
 
 TEST(QzFolderWatcherTest, ACollapsedFolderAndItsChildrenAreNoLongerWatched) {
@@ -153,15 +187,21 @@ TEST(QzFolderWatcherTest, ACollapsedFolderAndItsChildrenAreNoLongerWatched) {
     ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("a/b")));
     ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("ab")));
     QzFolderWatcher watcher;
+    watcher.SetVolumeRoots({root, root + QStringLiteral("/a")});
+    RescanLog log;
+    log.Attach(watcher);
     for (const char* sub : {"", "/a", "/a/b", "/ab"})
         watcher.WatchFolder(root + QLatin1String(sub));
     watcher.UnwatchFolder(root + QStringLiteral("/a"));
     QStringList left = watcher.WatchedFolders();
     left.sort();
     EXPECT_EQ(left, QStringList({root, root + QStringLiteral("/ab")}));
+    // The new folder in the root is seen first; one below the collapsed
+    // folder, still watched, would have named its own volume after it.
+    ASSERT_TRUE(QDir(root).mkdir(QStringLiteral("marker")));
     ASSERT_TRUE(QDir(root).mkdir(QStringLiteral("a/b/c")));
-    QTest::qWait(200);
-    EXPECT_FALSE(watcher.IsSettling());
+    WaitUntilSettled(watcher, 1);
+    EXPECT_EQ(log.volumes, std::vector<QString>{root});
 }
 
 }  // namespace

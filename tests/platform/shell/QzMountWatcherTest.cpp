@@ -11,6 +11,7 @@
 #include "platform/shell/QzMountWatcher.h"
 #include "tests/platform/shell/WatchTestSupport.h"
 #include "tests/support/TestTempDir.h"
+#include "tests/support/TestWait.h"
 
 namespace {
 
@@ -53,10 +54,11 @@ TEST(QzMountWatcherTest, ARealMountIsToldByTheKernel) {
     QzMountWatcher watcher([&changes] { ++changes; });
     if (::mount("vp-test", where.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
         GTEST_SKIP() << "mounting needs privileges this run does not have";
-    const bool told = QTest::qWaitFor([&changes] { return changes > 0; }, 5000);
+    const bool told =
+        QTest::qWaitFor([&changes] { return changes > 0; }, test_wait::kAsLongAsItTakes);
     ::umount2(where.c_str(), MNT_DETACH);
     EXPECT_TRUE(told);
-    EXPECT_TRUE(QTest::qWaitFor([&changes] { return changes > 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&changes] { return changes > 1; }, test_wait::kAsLongAsItTakes));
     EXPECT_EQ(changes, 2);
 }
 

@@ -66,11 +66,12 @@ public:
             ThumbnailDone(document);
         }
     }
-    // Waits (up to a few seconds) until the thumbnail thread has ended.
+    // Waits until the thumbnail thread has ended, however long that takes (a
+    // thread that never ends ends the run at its time-out).
     bool WaitUntilStopped() {
-        for (int i = 0; i < 5000 && (Flags() & kThumbnailRunning); ++i)
+        while (Flags() & kThumbnailRunning)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return !(Flags() & kThumbnailRunning);
+        return true;
     }
     bool Running() const { return Flags() & kThumbnailRunning; }
 };

@@ -37,15 +37,15 @@ bool NearColour(const std::vector<int>& got, const uint8_t want[3]) {
 
 // Waits (a bounded time) until every still picture of the catalog has a
 // thumbnail; the test movie has no picture to give.
+// Waits until every picture has its thumbnail, however long the thread takes.
 bool AllThumbnailsMade(DiskServer& server, int catalog) {
-    for (int i = 0; i < 2000; ++i) {
+    for (;;) {
         bool all = true;
         for (int32_t key : server.Keys(catalog))
             all = all && (server.Name(key) == "g.mov" || server.broker.ThumbnailImage(key, 0));
         if (all) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return false;
 }
 
 }  // namespace

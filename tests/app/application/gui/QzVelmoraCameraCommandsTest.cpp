@@ -48,13 +48,22 @@
 #include "platform/ui/QzChildFrame.h"
 #include "platform/ui/QzMessageEvent.h"
 #include "platform/ui/QzView.h"
-#include "resources/QzStringIds.h"
 #include "tests/camera/CameraTestSupport.h"
 #include "tests/imagefiles/jpeg/JpegFixtures.h"
 #include "tests/platform/ui/gui/UiTestSupport.h"
 #include "tests/support/TestConfigHome.h"
 #include "tests/support/TestEnvVar.h"
 #include "tests/support/TestTempDir.h"
+#include "tests/support/TestWait.h"
+
+namespace {
+
+// The messages the camera commands show, as the user reads them.
+const QString kConnectionLost = QStringLiteral(
+    "The connection to the camera was lost. Check the cable and that the camera is switched on, "
+    "then connect again.");
+
+}  // namespace
 
 // The program with its camera on the simulator's host.
 class SimCameraVelmoraApp : public QzXVelmoraApplication
@@ -120,7 +129,6 @@ protected:
         CameraOnSim::TearDown();
     }
     QString Pictures() const { return QString::fromStdString(data_.path()) + "/Pictures"; }
-    QString Text(unsigned id) const { return QzXApplication::LoadText(id); }
     QzXVelmoraCamera* Camera() const { return app_->GetCamera(); }
     QzChildFrame* FrameOf(QzDocument* document) const {
         return document && !document->GetViews().empty()
@@ -161,8 +169,8 @@ TEST_F(VelmoraCameraCommandsTest, LosingTheConnectionIsToldOnce) {
     app_->SetCameraConnected(0);
     app_->SetCameraConnected(0);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes.front(), Text(kIdsCameraConnectionLost));
-    EXPECT_EQ(notices, std::vector<std::string>{Text(kIdsCameraServerType).toStdString()});
+    EXPECT_EQ(boxes.front(), kConnectionLost);
+    EXPECT_EQ(notices, std::vector<std::string>{"Camera"});
 }
 
 // Asked whether the camera is there, a camera that answers keeps the flag;
@@ -187,7 +195,7 @@ TEST_F(VelmoraCameraCommandsTest, ConnectedFlagFollowsTheCamerasAnswer) {
     DravlinkUseBackends(nullptr, nullptr);
     EXPECT_EQ(app_->IsCameraConnected(), 0);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes.front(), Text(kIdsCameraConnectionLost));
+    EXPECT_EQ(boxes.front(), kConnectionLost);
 }
 
 // The message each camera answer gives while connected; without a
@@ -195,33 +203,35 @@ TEST_F(VelmoraCameraCommandsTest, ConnectedFlagFollowsTheCamerasAnswer) {
 TEST_F(VelmoraCameraCommandsTest, CameraAnswersGiveTheirMessages) {
     struct Case {
         int code;
-        unsigned message;  // 0: none
+        const char* message;  // null: none
     };
     const Case cases[] = {
-        {1, kIdsCameraPictureUnsuitable},
-        {250, kIdsCameraPictureUnsuitable},
-        {251, kIdsCameraNoMemoryCard},
-        {252, kIdsCameraBatteryLow},
-        {253, kIdsCameraNotMakers},
-        {255, kIdsCameraConnectionLost},
-        {7, 0},
+        {1, "This picture cannot be sent to the camera connected."},
+        {250, "This picture cannot be sent to the camera connected."},
+        {251, "There is no memory card in the camera."},
+        {252, "The camera's battery is low. Replace it or use the power adapter."},
+        {253, "The camera connected is not a Velmora camera."},
+        {255,
+         "The connection to the camera was lost. Check the cable and that the camera is "
+         "switched on, then connect again."},
+        {7, nullptr},
     };
     app_->SetCameraConnected(1);
     for (const Case& c : cases) {
         boxes.clear();
         EXPECT_EQ(app_->ReportCameraError(c.code), c.code);
-        if (c.message == 0) {
+        if (!c.message) {
             EXPECT_TRUE(boxes.empty()) << c.code;
             continue;
         }
         ASSERT_EQ(boxes.size(), 1u) << c.code;
-        EXPECT_EQ(boxes.front(), Text(c.message)) << c.code;
+        EXPECT_EQ(boxes.front(), QString::fromUtf8(c.message)) << c.code;
     }
     app_->SetCameraConnected(0);
     boxes.clear();
     app_->ReportCameraError(252);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes.front(), Text(kIdsCameraConnectionLost));
+    EXPECT_EQ(boxes.front(), kConnectionLost);
 }
 
 // The camera index takes the folder index's place, maximised as it was; the
@@ -314,7 +324,7 @@ TEST_F(VelmoraCameraCommandsTest, FailedCameraRefreshReportsAndStops) {
     app_->OnCommand(qzvelmora::kCmdRefresh);
     EXPECT_EQ(app_->GetCameraConnectedFlag(), 0);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes.front(), Text(kIdsCameraConnectionLost));
+    EXPECT_EQ(boxes.front(), kConnectionLost);
     EXPECT_EQ(app_->GetAppFrame()->GetCameraGuard(), 0) << "the tree was not built";
 }
 
@@ -335,7 +345,9 @@ TEST_F(VelmoraCameraCommandsTest, DestinationFolderMustBeWritable) {
     EXPECT_FALSE(app_->ChooseDestinationFolder(&folder));
     EXPECT_EQ(folder, Pictures());
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes.front(), Text(kIdsDestinationNotWritable));
+    EXPECT_EQ(boxes.front(),
+              QStringLiteral("Pictures cannot be saved in this folder. Choose a folder "
+                             "you can write to."));
     ::chmod(locked.toLocal8Bit().constData(), 0755);
 
     app_->ShowFolderInIndex(Pictures());
@@ -491,7 +503,7 @@ TEST_F(VelmoraCameraCommandsTest, CameraPropertiesProtectThePictureOnlyOnOk) {
     QzVelPropertySheet::SetRunner({});
     EXPECT_NE(picture.protection, 0u);
     ASSERT_EQ(sheets.size(), 2u);
-    EXPECT_EQ(sheets[0].caption, Text(kIdsPropertiesCaption));
+    EXPECT_EQ(sheets[0].caption, QStringLiteral("Properties"));
     EXPECT_EQ(sheets[0].name.toStdString(), picture.fileName);
     EXPECT_TRUE(sheets[0].protectEnabled);
 }
@@ -617,7 +629,8 @@ protected:
         QProcess pointer;
         pointer.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
         ASSERT_TRUE(pointer.waitForStarted());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return pointer.state() == QProcess::NotRunning; }, 30000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pointer.state() == QProcess::NotRunning; },
+                                    test_wait::kAsLongAsItTakes))
             << "the pointer script did not end";
         ASSERT_EQ(pointer.exitCode(), 0) << pointer.readAllStandardError().toStdString();
         QTest::qWait(200);
@@ -729,7 +742,8 @@ TEST_F(CameraDragOnScreenTest, PicturesDraggedOntoTheFolderIndexAndTheDriveTreeA
     EXPECT_EQ(QDir(shown).entryList(QDir::Files).size(), 3);
     // The folder index shows what arrived.
     VelmoraDiskContactSheetDocument* folderIndex = app_->GetFolderIndexDocument();
-    EXPECT_TRUE(QTest::qWaitFor([folderIndex] { return folderIndex->GetCount() == 3; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([folderIndex] { return folderIndex->GetCount() == 3; },
+                                test_wait::kAsLongAsItTakes))
         << "the folder index shows " << folderIndex->GetCount() << " pictures";
 
     // The third picture onto the folder "other" of the drive tree: the

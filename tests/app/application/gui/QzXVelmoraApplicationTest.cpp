@@ -66,12 +66,12 @@
 #include "platform/ui/QzDocTemplate.h"
 #include "platform/ui/QzView.h"
 #include "platform/ui/QzWnd.h"
-#include "resources/QzStringIds.h"
 #include "tests/app/printing/PrintTestSupport.h"
 #include "tests/platform/ui/gui/UiTestSupport.h"
 #include "tests/support/TestConfigHome.h"
 #include "tests/support/TestEnvVar.h"
 #include "tests/support/TestTempDir.h"
+#include "tests/support/TestWait.h"
 
 using Trace = std::vector<std::string>;
 
@@ -314,7 +314,8 @@ TEST_F(VelmoraStartTest, FirstStartShowsThePicturesFolder) {
     ASSERT_NE(frame, nullptr);
     const QSize screen = app_->ScreenSize();
     EXPECT_EQ(frame->geometry().size(), QSize(screen.width() * 9 / 10, screen.height() * 9 / 10));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app_->GetFolderIndexDocument() != nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app_->GetFolderIndexDocument() != nullptr; },
+                                test_wait::kAsLongAsItTakes));
     EXPECT_EQ(app_->GetFolderIndexDocument()->GetLocation(),
               QFileInfo(Pictures()).canonicalFilePath());
     // The trees' column is a fifth of the client's width.
@@ -775,7 +776,7 @@ TEST_F(VelmoraStartTest, OpenedExifPictureShowsItsShot) {
     auto* document = dynamic_cast<QzXVelmoraDocument*>(app_->OpenDocumentFile(shown));
     ASSERT_NE(document, nullptr);
     const QzVelmoraDisplayValues& values = document->GetDisplayValues();
-    EXPECT_EQ(values.fileType, QzXApplication::LoadText(kIdsPropTypeExifJpeg));
+    EXPECT_EQ(values.fileType, QStringLiteral("Exif JPEG"));
     EXPECT_EQ(values.shotDate, QzFormatExifDateTime("2001:02:03 04:05:06", 0));
     EXPECT_FALSE(values.shotDate.isEmpty());
     EXPECT_EQ(values.quality, 2);
@@ -855,7 +856,7 @@ TEST_F(VelmoraStartTest, SavedJpegTakesTheSettingsQuality) {
         EXPECT_EQ(FirstQuantValue(path), c.firstQuant) << c.compression;
     }
     EXPECT_EQ(document->GetDisplayValues().fileName, QStringLiteral("q2.jpg"));
-    EXPECT_EQ(document->GetDisplayValues().fileType, QzXApplication::LoadText(kIdsPropTypeJpeg));
+    EXPECT_EQ(document->GetDisplayValues().fileType, QStringLiteral("JPEG"));
 }
 
 // Saving under a new name takes the sound clip along, but never over a
@@ -892,7 +893,7 @@ TEST_F(VelmoraStartTest, SaveTakesTheSoundAlongAndDescribesTheNewFile) {
     EXPECT_EQ(values.fileName, QStringLiteral("kept.bmp"));
     EXPECT_EQ(values.folderText,
               QFileInfo(QString::fromStdString(folder)).absoluteFilePath() + "/");
-    EXPECT_EQ(values.fileType, QzXApplication::LoadText(kIdsPropTypeBitmap));
+    EXPECT_EQ(values.fileType, QStringLiteral("Bitmap"));
     EXPECT_TRUE(values.exposure.isEmpty());
     EXPECT_TRUE(values.shotDate.isEmpty());
     EXPECT_TRUE(values.comment.isEmpty());
@@ -1115,9 +1116,11 @@ TEST_F(VelmoraStartTest, MenusFollowTheActiveWindowAndEnabledItemsReachAHandler)
     ASSERT_TRUE(Start());
     QzXVelmoraAppFrameWindow* frame = app_->GetAppFrame();
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app_->GetFolderIndexDocument() != nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app_->GetFolderIndexDocument() != nullptr; },
+                                test_wait::kAsLongAsItTakes));
     VelmoraDiskContactSheetDocument* index = app_->GetFolderIndexDocument();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return index->GetCount() == 2; }, 3000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return index->GetCount() == 2; }, test_wait::kAsLongAsItTakes));
     const std::vector<QzDocument*> images = DocumentsOf(0x10000);
     ASSERT_EQ(images.size(), 1u);
     QzChildFrame* imageFrame = images.front()->GetViews().front()->GetParentFrame();

@@ -14,9 +14,7 @@
 #include <vector>
 
 #include "app/application/QzVelmoraMediaHost.h"
-#include "browser/QzBrowserText.h"
 #include "browser/index/QzIndexCommandIds.h"
-#include "resources/QzStringIds.h"
 #include "tests/browser/commands/CommandsTestSupport.h"
 #include "tests/browser/rename/RenameTestSupport.h"
 #include "tests/servers/disk/DiskServerTestSupport.h"
@@ -42,12 +40,9 @@ protected:
         QzSetMediaHost(previousHost_);
     }
     std::string LogPath() const { return bin_.Path("argv.log"); }
-    // xdg-email's arguments once it has run; empty when it did not run
-    // within the time.
+    // xdg-email's arguments once it has run, however long that takes.
     std::vector<std::string> WaitForArguments() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!std::filesystem::exists(LogPath()) && std::chrono::steady_clock::now() < deadline)
-            QTest::qWait(5);
+        while (!std::filesystem::exists(LogPath())) QTest::qWait(5);
         // The process ends and removes itself through the event loop.
         QTest::qWait(50);
         std::ifstream in(LogPath(), std::ios::binary);
@@ -91,7 +86,10 @@ TEST_F(MailCommand, AMillionBytesGoUnaskedAndOneMoreIsAskedAbout) {
         index.Run(QzIndexCmd::kMail);
         ASSERT_EQ(boxes.texts.size(), c.asks ? 1u : 0u);
         if (c.asks) {
-            EXPECT_EQ(boxes.texts[0], QzBrowserText(kIdsMailLarge));
+            EXPECT_EQ(
+                boxes.texts[0],
+                QStringLiteral("The selected files add up to more than 1,000,000 bytes. Large "
+                               "mails may not reach everyone. Send them anyway?"));
         }
         const std::vector<std::string> expected = {"--attach", folder.Path("a.jpg"), "--attach",
                                                    folder.Path("b.jpg")};

@@ -26,7 +26,6 @@
 #include "app/application/QzXVelmoraApplication.h"
 #include "app/frame/QzXVelmoraAppFrameWindow.h"
 #include "app/image/QzXVelmoraDocument.h"
-#include "browser/QzBrowserText.h"
 #include "browser/find/QzXFindImageDlg.h"
 #include "browser/index/QzIndexCommandIds.h"
 #include "browser/index/VelmoraDiskContactSheetDocument.h"
@@ -36,7 +35,6 @@
 #include "framework/controls/QzMessageBox.h"
 #include "platform/broker/QzXCatalogServer.h"
 #include "platform/ui/QzDocTemplate.h"
-#include "resources/QzStringIds.h"
 #include "tests/app/panes/gui/FolderIndexAppSupport.h"
 #include "tests/platform/shell/ShellTestSupport.h"
 #include "tests/platform/ui/gui/UiTestSupport.h"
@@ -108,7 +106,7 @@ TEST_F(FolderIndexEndToEnd, FiftyPicturesFoundRenamedDeletedAndAddedWithNothingL
     for (int i = 0; i < 50; i += 5) found << QString::fromStdString(PictureName(i));
     EXPECT_EQ(IndexNames(index), found);
     EXPECT_TRUE(index->ShowsFindResult());
-    EXPECT_EQ(index->GetTitle(), QzBrowserText(kIdsFindResultTitle));
+    EXPECT_EQ(index->GetTitle(), QStringLiteral("Found Pictures"));
 
     // Back to the folder.
     app_->ShowFolderInIndex(folder, 1);

@@ -227,9 +227,8 @@ TEST_F(ContactSheetPrint, ThumbnailsAreMadeAgainAfterAFillThatFailed) {
     // Asked for without making it now, a thumbnail comes only from the
     // catalog's own thread: it must be working again.
     QzXImage* thumbnail = nullptr;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!(thumbnail = QzCS_ThumbnailImage(last, 0)) &&
-           std::chrono::steady_clock::now() < deadline)
+    // However long it takes: a thread that never makes it ends the run.
+    while (!(thumbnail = QzCS_ThumbnailImage(last, 0)))
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_NE(thumbnail, nullptr);
     EXPECT_GT(thumbnail->GetWidth(), 0);

@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPrintDialog>
@@ -93,15 +92,15 @@ public:
         daemon_.setArguments({"-f", "-c", root_ + "/cupsd.conf", "-s", root_ + "/cups-files.conf"});
         daemon_.setProcessChannelMode(QProcess::MergedChannels);
         daemon_.start();
-        if (!daemon_.waitForStarted(10000)) return *why = "cupsd does not start", false;
-        QElapsedTimer waited;
-        waited.start();
-        while (!QFile::exists(socket_) && waited.elapsed() < 15000) QThread::msleep(50);
+        if (!daemon_.waitForStarted(-1)) return *why = "cupsd does not start", false;
+        // However long it takes, unless cupsd ends first.
+        while (!QFile::exists(socket_) && daemon_.state() != QProcess::NotRunning)
+            QThread::msleep(50);
         if (!QFile::exists(socket_)) return *why = "cupsd opens no socket", false;
         ::setenv("CUPS_SERVER", socket_.toUtf8().constData(), 1);
         QProcess admin;
         admin.start("lpadmin", {"-p", name_, "-E", "-v", "cups-pdf:/" + name_, "-P", kPpd});
-        if (!admin.waitForFinished(30000) || admin.exitCode() != 0)
+        if (!admin.waitForFinished(-1) || admin.exitCode() != 0)
             return *why = "lpadmin: " + admin.readAllStandardError(), false;
         return true;
     }
@@ -117,11 +116,9 @@ public:
     }
 
     // The first PDF the queue wrote, once it is complete (it ends with the
-    // PDF end mark), waiting for it at most ms.
-    QString WaitForPdf(int ms) const {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < ms) {
+    // PDF end mark), however long the queue takes.
+    QString WaitForPdf() const {
+        for (;;) {
             const QStringList found = QDir(root_ + "/out").entryList({"*.pdf"}, QDir::Files);
             if (!found.isEmpty()) {
                 QFile file(root_ + "/out/" + found.first());
@@ -131,7 +128,6 @@ public:
             }
             QThread::msleep(100);
         }
-        return QString();
     }
 
     const QString& Name() const { return name_; }
@@ -207,7 +203,7 @@ TEST(QzCVelmoraPrintDialogCups, JobThroughAPdfQueueLandsWithThePictureOnIt) {
     page->FinishPrinting();
     ASSERT_EQ(dc->EndDoc(0), kQzPrintOk);
 
-    const QString pdf = queue.WaitForPdf(90000);
+    const QString pdf = queue.WaitForPdf();
     ASSERT_FALSE(pdf.isEmpty()) << queue.Log().toStdString();
     QTemporaryDir render;
     QProcess tool;

@@ -22,7 +22,6 @@
 #include "framework/documents/QzXDocument.h"
 #include "platform/broker/QzXCatalogServer.h"
 #include "platform/ui/QzCmdUI.h"
-#include "resources/QzStringIds.h"
 #include "tests/browser/camera/CameraIndexTestSupport.h"
 
 namespace {
@@ -289,8 +288,8 @@ TEST_F(CameraDocumentTest, NumberedNamesGoOnInAnotherFolderWhenUsedUp) {
     EXPECT_EQ(Sha(ReadAll(QString::fromStdString(other.Path(p + "0001.JPG")))),
               Sha(a.pictures[1].data));
     ASSERT_EQ(boxes.size(), 1u);
-    QString question = camera_index_test::Text(kIdsCameraNumbersUsedUp);
-    question.replace("%s", Target());
+    const QString question = QStringLiteral("All picture numbers are used in ") + Target() +
+                             QStringLiteral(". Do you want to choose another folder?");
     EXPECT_EQ(boxes[0], question);
     EXPECT_EQ(pickerStarts, std::vector<QString>{Target()});
 }

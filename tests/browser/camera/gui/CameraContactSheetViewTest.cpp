@@ -415,9 +415,9 @@ TEST_F(CameraViewTest, ThumbnailsThatCannotBeDecodedEndTheWait) {
     Show(index.sheet);
     index.sheet.resize(700, 300);  // the three cells in one row
     QCoreApplication::processEvents();
+    // However long the machine takes: what never settles ends the run.
     const auto settle = [&index] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(6);
-        while (index.sheet.HasIdleWork() && std::chrono::steady_clock::now() < deadline) {
+        while (index.sheet.HasIdleWork()) {
             index.sheet.OnIdleEvent();
             QCoreApplication::processEvents();
             if (!index.sheet.WantsIdlePasses()) QTest::qWait(5);
@@ -470,8 +470,7 @@ TEST_F(CameraViewTest, TableRowsWhoseThumbnailCannotBeDecodedEndTheWait) {
     index.table.repaint();
     QCoreApplication::processEvents();
     ASSERT_FALSE(index.table.GetPendingKeys().empty()) << "the rows wait for thumbnails";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(6);
-    while (index.table.HasIdleWork() && std::chrono::steady_clock::now() < deadline) {
+    while (index.table.HasIdleWork()) {
         index.table.OnIdleEvent();
         QCoreApplication::processEvents();
         if (!index.table.WantsIdlePasses()) QTest::qWait(5);

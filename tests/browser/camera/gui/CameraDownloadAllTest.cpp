@@ -11,7 +11,6 @@
 
 #include "browser/QzXDuplicateFileDlg.h"
 #include "browser/camera/VelmoraCameraDownloadAll.h"
-#include "resources/QzStringIds.h"
 #include "tests/browser/camera/CameraIndexTestSupport.h"
 
 namespace {
@@ -50,7 +49,7 @@ TEST_F(CameraDownloadAllTest, AnEmptyCameraSaysSoAndAsksNoFolder) {
     VelmoraCameraContactSheetDocument::SetServices(services);
     VelmoraCameraDownloadAll::Run();
     EXPECT_EQ(pickers, 0);
-    EXPECT_EQ(boxes, std::vector<QString>{camera_index_test::Text(kIdsCameraNoPictures)});
+    EXPECT_EQ(boxes, std::vector<QString>{QStringLiteral("There are no pictures in the camera.")});
 }
 
 TEST_F(CameraDownloadAllTest, EveryFolderGoesIntoTheChosenFolder) {

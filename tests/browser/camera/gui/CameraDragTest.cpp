@@ -81,7 +81,7 @@ TEST_F(CameraDragTest, FilesAreNamedFirstAndDownloadedOnceWhenAsked) {
     EXPECT_EQ(sheet.source->ListedPaths(), (QStringList{first, sound, second}));
     EXPECT_FALSE(QFile::exists(first));
     EXPECT_TRUE(sheet.data->hasFormat("text/uri-list"));
-    EXPECT_TRUE(sheet.data->hasFormat(camera_index_test::Text(kIdsCameraDragMarker)));
+    EXPECT_TRUE(sheet.data->hasFormat("application/x-velmora-camera-drag"));
     EXPECT_FALSE(sheet.data->IsRendered());
 
     const QByteArray list = sheet.data->data("text/uri-list");
@@ -103,7 +103,9 @@ TEST_F(CameraDragTest, ADisconnectedCameraRefusesTheDrag) {
     camera_ = std::make_unique<QzXVelmoraCamera>(host_);  // never connected
     VelmoraCameraDrag drag;
     EXPECT_FALSE(MakeCameraDrag(&index, index.GetLocation(), true, &drag));
-    EXPECT_EQ(boxes, std::vector<QString>{camera_index_test::Text(kIdsCameraConnectionLost)});
+    EXPECT_EQ(boxes, std::vector<QString>{QStringLiteral(
+                         "The connection to the camera was lost. Check the cable and that the "
+                         "camera is switched on, then connect again.")});
     EXPECT_FALSE(drag.data);
 }
 
@@ -141,8 +143,7 @@ TEST_F(CameraDragTest, TheDialogNamesEachPictureAndItsCancelKeepsTheFilesWritten
     const QStringList listed = drag.source->ListedPaths();
     ASSERT_EQ(listed.size(), 4);
     auto shownFor = [&](int i) {
-        QString text = camera_index_test::Text(kIdsCameraDownloading);
-        return text.replace("%s", listed[i].mid(listed[i].lastIndexOf('/') + 1));
+        return QStringLiteral("Downloading ") + listed[i].mid(listed[i].lastIndexOf('/') + 1);
     };
 
     QzXBasicUIContext context;
@@ -218,7 +219,9 @@ TEST_F(CameraDragTest, AReadOnlyTargetFolderIsToldOnceAndGetsNothing) {
     drag.source->SetTargetFolder(folder);
     EXPECT_TRUE(drag.data->data("text/uri-list").isEmpty());
     drag.data->data("text/uri-list");
-    EXPECT_EQ(boxes, (std::vector<QString>{camera_index_test::Text(kIdsCameraFolderNotWritable)}));
+    EXPECT_EQ(
+        boxes,
+        (std::vector<QString>{QStringLiteral("The pictures cannot be saved in this folder.")}));
     for (const QString& path : drag.source->ListedPaths()) EXPECT_FALSE(QFile::exists(path));
     ASSERT_EQ(::chmod(target.path().c_str(), 0755), 0);
 

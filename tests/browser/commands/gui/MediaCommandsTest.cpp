@@ -9,7 +9,6 @@
 #include <QFileDialog>
 #include <QStandardPaths>
 
-#include "browser/QzBrowserText.h"
 #include "browser/commands/QzMediaCommands.h"
 #include "browser/index/QzIndexCommandIds.h"
 #include "core/image/QzXImage.h"
@@ -135,7 +134,9 @@ TEST_F(MediaCommands, OnlyOneUnbrokenSeriesInOneDirectionStitches) {
             EXPECT_NE(host.opened, nullptr);
         } else {
             ASSERT_EQ(boxes.texts.size(), 1u);
-            EXPECT_EQ(boxes.texts[0], QzBrowserText(kIdsStitchNotOneSeries));
+            EXPECT_EQ(boxes.texts[0],
+                      QStringLiteral("The selected pictures are not consecutive pictures of one "
+                                     "panorama series taken in one direction."));
         }
     }
 }
@@ -149,7 +150,7 @@ TEST_F(MediaCommands, ElevenPicturesAreTooManyBeforeAnyIsRead) {
     rename_test::ScriptedBoxes boxes;
     index.Run(QzIndexCmd::kPanorama);
     ASSERT_EQ(boxes.texts.size(), 1u);
-    EXPECT_EQ(boxes.texts[0], QzBrowserText(kIdsStitchTooMany));
+    EXPECT_EQ(boxes.texts[0], QStringLiteral("A panorama can be made of at most 10 pictures."));
     EXPECT_TRUE(stitched.empty());
 }
 
@@ -200,7 +201,9 @@ TEST_F(MediaCommands, MailAsksAboveAMillionBytesAndNotAtIt) {
         index.Run(QzIndexCmd::kMail);
         EXPECT_EQ(boxes.texts.size(), c.asks ? 1u : 0u);
         if (c.asks) {
-            EXPECT_EQ(boxes.texts[0], QzBrowserText(kIdsMailLarge));
+            EXPECT_EQ(boxes.texts[0],
+                      QStringLiteral("The selected files add up to more than 1,000,000 bytes. "
+                                     "Large mails may not reach everyone. Send them anyway?"));
             EXPECT_TRUE(host.mailed.empty());
         } else {
             EXPECT_EQ(host.mailed, std::vector<int>{2});
@@ -220,7 +223,8 @@ TEST_F(MediaCommands, AMovieCannotBeAFrameOfANewMovie) {
     rename_test::ScriptedBoxes boxes;
     index.Run(QzIndexCmd::kCreateMovie);
     ASSERT_EQ(boxes.texts.size(), 1u);
-    EXPECT_EQ(boxes.texts[0], QzBrowserText(kIdsMovieInMovie));
+    EXPECT_EQ(boxes.texts[0],
+              QStringLiteral("A movie cannot be part of a new movie. Select pictures only."));
     EXPECT_EQ(index.dialogs, 0);
 }
 

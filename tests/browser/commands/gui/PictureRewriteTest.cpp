@@ -130,7 +130,9 @@ TEST_F(RewriteCommands, EachTurnWritesTheTurnedPictureInPlace) {
         ASSERT_EQ(::stat(dir.Path("p.jpg").c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, 0604u);
         ASSERT_EQ(boxes.texts.size(), 1u);
-        EXPECT_EQ(boxes.texts[0], QzBrowserText(kIdsRotateSaveAsNew));
+        EXPECT_EQ(boxes.texts[0],
+                  QStringLiteral("Save each turned picture under a new name?\n\nYes: you name "
+                                 "each new file.\nNo: the turned picture replaces its file."));
         const Decoded turned = DecodeFile(dir.Path("p.jpg"));
         EXPECT_EQ(turned.width, c.width);
         EXPECT_EQ(turned.height, c.height);
@@ -242,9 +244,8 @@ TEST_F(RewriteCommands, AFailedInPlaceWriteLeavesTheOldBytesAndSaysSo) {
     EXPECT_EQ(ReadFile(dir.Path("big.jpg")), original);
     EXPECT_EQ(ImageFileTest::TempFilesIn(dir.path()), 0);
     ASSERT_EQ(boxes.texts.size(), 2u);
-    EXPECT_EQ(boxes.texts[1],
-              QzBrowserText(kIdsPictureWriteFailed)
-                  .replace(QStringLiteral("%1"), QString::fromStdString(dir.Path("big.jpg"))));
+    EXPECT_EQ(boxes.texts[1], QString::fromStdString(dir.Path("big.jpg")) +
+                                  QStringLiteral(" could not be written."));
     // The entry still has the old shape.
     auto* entry = dynamic_cast<QzXImageDocFile*>(QzCS_ImageDocFile(index.KeyNamed("big.jpg")));
     ASSERT_NE(entry, nullptr);
@@ -288,7 +289,9 @@ TEST_F(RewriteCommands, ConvertRefusesTwoPicturesOfOneNameBeforeWriting) {
     rename_test::ScriptedBoxes boxes;
     index.Run(QzIndexCmd::kConvert);
     ASSERT_EQ(boxes.texts.size(), 1u);
-    EXPECT_EQ(boxes.texts[0], QzBrowserText(kIdsConvertSameTitle));
+    EXPECT_EQ(boxes.texts[0],
+              QStringLiteral("Two or more of the selected pictures have the same name. Converted "
+                             "pictures would replace each other, so nothing was converted."));
     EXPECT_TRUE(rename_test::FilesIn(out.path()).isEmpty());
 }
 
@@ -309,7 +312,7 @@ TEST_F(RewriteCommands, ConvertSkipsPicturesAlreadyOfTheKindAndConvertsTheRest) 
     index.Run(QzIndexCmd::kConvert);
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(boxes.texts[0],
-              QzBrowserText(kIdsConvertSameKind).replace(QStringLiteral("%1"), "a.jpg"));
+              QStringLiteral("a.jpg is already a file of the chosen kind and was not converted."));
     EXPECT_EQ(rename_test::FilesIn(out.path()), QStringList({"b.jpg", "c.jpg"}));
     for (const char* name : {"b.jpg", "c.jpg"}) {
         const Decoded picture = DecodeFile(out.Path(name));

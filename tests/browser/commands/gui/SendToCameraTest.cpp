@@ -95,7 +95,8 @@ TEST_F(SendToCamera, ASingleTiffIsRefusedAndNothingIsSent) {
     rename_test::ScriptedBoxes boxes;
     index.Run(QzIndexCmd::kSendToCamera);
     ASSERT_EQ(boxes.texts.size(), 1u);
-    EXPECT_EQ(boxes.texts[0], QzBrowserText(kIdsCameraPictureUnsuitable));
+    EXPECT_EQ(boxes.texts[0],
+              QStringLiteral("This picture cannot be sent to the camera connected."));
     EXPECT_EQ(Arrived().size(), before);
     EXPECT_TRUE(sim_->Camera().Uploads().empty());
     EXPECT_EQ(host_->rereads, 1);
@@ -115,7 +116,9 @@ TEST_F(SendToCamera, TheFirstFailureAsksOnceAndYesSendsTheRestAsTheyAre) {
     boxes.answers = {QMessageBox::Yes};
     index.Run(QzIndexCmd::kSendToCamera);
     ASSERT_EQ(boxes.texts.size(), 1u);
-    EXPECT_EQ(boxes.texts[0], QzBrowserText(kIdsCameraUploadGoOn));
+    EXPECT_EQ(boxes.texts[0],
+              QStringLiteral("A picture could not be sent to the camera. Send the other "
+                             "pictures?\n\nYes: send them without asking again.\nNo: stop."));
     const std::vector<camsim::Bytes> arrived = Arrived();
     ASSERT_EQ(arrived.size(), before + 2);
     EXPECT_EQ(arrived[before], BytesOf(second));
@@ -135,7 +138,7 @@ TEST_F(SendToCamera, AFullCameraSaysSoOnceAndStops) {
     rename_test::ScriptedBoxes boxes;
     index.Run(QzIndexCmd::kSendToCamera);
     ASSERT_EQ(boxes.texts.size(), 1u);
-    EXPECT_EQ(boxes.texts[0], QzBrowserText(kIdsCameraMemoryTooSmall));
+    EXPECT_EQ(boxes.texts[0], QStringLiteral("The camera's memory has no room for this picture."));
     EXPECT_EQ(Arrived().size(), before);
     EXPECT_EQ(host_->rereads, 1);
 }

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <map>
 
-#include "browser/QzBrowserText.h"
 #include "browser/commands/QzWallpaperCommand.h"
 #include "browser/index/QzIndexCommandIds.h"
 #include "tests/browser/commands/CommandsTestSupport.h"
@@ -141,8 +140,11 @@ TEST_F(WallpaperCommand, WithoutTheDesktopsSettingItSaysWhereThePictureIs) {
     index.Run(QzIndexCmd::kSetWallpaper);
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(boxes.texts[0],
-              QzBrowserText(kIdsWallpaperNoDesktopSetting)
-                  .replace(QStringLiteral("%1"), QzWallpaperCommand::WallpaperPath()));
+              QStringLiteral("The desktop has no wallpaper setting this program can change (the "
+                             "org.gnome.desktop.background settings of gsettings). The picture "
+                             "was saved as ") +
+                  QzWallpaperCommand::WallpaperPath() +
+                  QStringLiteral("; choose it as the wallpaper in the desktop's own settings."));
     // Nothing was set.
     EXPECT_EQ(gsettings.Calls().size(), 1u);
 }

@@ -243,16 +243,19 @@ TEST_F(CameraDropTest, AFolderThatCannotTakeThePicturesGetsNothing) {
     AddFolderWithPictures("A", 2);
     ConnectCamera();
     settings["Name Setting"] = 1;
+    const char* const kNumbersUsedUp =
+        "All picture numbers are used in %s. Do you want to choose another folder?";
+    const char* const kNotWritable = "The pictures cannot be saved in this folder.";
     struct Case {
         const char* what;
         Target target;
         bool readOnly;
-        unsigned message;
+        const char* message;  // %s: the folder
     } const cases[] = {
-        {"numbers used up, table", Target::Table, false, kIdsCameraNumbersUsedUp},
-        {"numbers used up, tree", Target::Tree, false, kIdsCameraNumbersUsedUp},
-        {"read-only, sheet", Target::Sheet, true, kIdsCameraFolderNotWritable},
-        {"read-only, tree", Target::Tree, true, kIdsCameraFolderNotWritable},
+        {"numbers used up, table", Target::Table, false, kNumbersUsedUp},
+        {"numbers used up, tree", Target::Tree, false, kNumbersUsedUp},
+        {"read-only, sheet", Target::Sheet, true, kNotWritable},
+        {"read-only, tree", Target::Tree, true, kNotWritable},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -274,7 +277,7 @@ TEST_F(CameraDropTest, AFolderThatCannotTakeThePicturesGetsNothing) {
         ::chmod(folder.c_str(), 0755);
         EXPECT_FALSE(seen.dropped);
         ASSERT_EQ(boxes.size(), 1u);
-        QString text = camera_index_test::Text(c.message);
+        QString text = QString::fromUtf8(c.message);
         text.replace(QStringLiteral("%s"), QString::fromStdString(folder));
         EXPECT_EQ(boxes[0], text);
         for (const QString& file : drag.source->ListedPaths())
@@ -362,8 +365,11 @@ TEST_F(CameraDropTest, ACopyThatFailsKeepsTheDownloadedFile) {
         EXPECT_FALSE(std::filesystem::exists(folder + "/" + a.pictures[0].fileName));
         EXPECT_EQ(FileBytes(folder + "/" + a.pictures[1].fileName), AsBytes(a.pictures[1].data));
         EXPECT_EQ(FileBytes(folder + "/" + a.pictures[2].fileName), AsBytes(a.pictures[2].data));
-        QString told = camera_index_test::Text(kIdsCameraDropKept);
-        told.replace(QStringLiteral("%1"), QFileInfo(downloaded[0]).path());
+        const QString told =
+            QStringLiteral(
+                "Not every picture from the camera could be copied. The downloaded "
+                "files that were not copied are kept in ") +
+            QFileInfo(downloaded[0]).path() + QLatin1Char('.');
         EXPECT_EQ(boxes, std::vector<QString>{told});
         QFile::remove(downloaded[0]);
     }

@@ -138,13 +138,14 @@ protected:
         target_.start(targetProgram_, {QStringLiteral("--once"), folder, QString::number(area.x()),
                                        QString::number(area.y()), QString::number(area.width()),
                                        QString::number(area.height())});
-        if (!target_.waitForStarted(10000)) return false;
-        QElapsedTimer waited;
-        waited.start();
-        while (!output_.contains("ready\n") && waited.elapsed() < 20000) {
+        if (!target_.waitForStarted(-1)) return false;
+        // However long the machine takes to show it; a target that ends
+        // before it is ready ends the wait.
+        while (!output_.contains("ready\n") && target_.state() != QProcess::NotRunning) {
             QTest::qWait(20);
             output_ += target_.readAllStandardOutput();
         }
+        output_ += target_.readAllStandardOutput();
         return output_.contains("ready\n");
     }
 

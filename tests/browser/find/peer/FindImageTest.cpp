@@ -15,7 +15,6 @@
 #include "imagefiles/docfiles/QzXFileManagerList.h"
 #include "imagefiles/jpeg/QzXJPEGImageDocFile.h"
 #include "imagefiles/movie/QzXQuickTimeDocFile.h"
-#include "resources/QzStringIds.h"
 #include "tests/browser/rename/RenameTestSupport.h"
 
 namespace {
@@ -176,15 +175,17 @@ TEST_F(FindFixture, OkChecksTheChoicesAndKeepsTheHistory) {
         const char* label;
         QzXFindImageDlg::Criteria criteria;
         const char* folder;
-        unsigned message;
+        const char* message;
         bool accepted;
     } cases[] = {
-        {"no criterion", QzXFindImageDlg::Criteria{}, "", kIdsFindNoCriterion, false},
-        {"an empty comment", Comment("   ", false), "", kIdsFindEmptyComment, false},
-        {"dates the wrong way round", Dates(At(2), At(1)), "", kIdsFindDatesReversed, false},
+        {"no criterion", QzXFindImageDlg::Criteria{}, "",
+         "Choose a date range, a comment to look for, or both.", false},
+        {"an empty comment", Comment("   ", false), "", "Type the comment to look for.", false},
+        {"dates the wrong way round", Dates(At(2), At(1)), "",
+         "The first date is later than the last date.", false},
         {"a folder that is not there", Dates(At(1), At(1)), "/no/such/folder",
-         kIdsFindFolderMissing, false},
-        {"nothing found", Comment("Osaka", true), "", kIdsFindNothingFound, true},
+         "The folder does not exist or holds nothing. Choose another folder.", false},
+        {"nothing found", Comment("Osaka", true), "", "No pictures were found.", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -196,7 +197,7 @@ TEST_F(FindFixture, OkChecksTheChoicesAndKeepsTheHistory) {
         dialog.accept();
         EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted);
         ASSERT_EQ(boxes.texts.size(), 1u);
-        EXPECT_EQ(boxes.texts[0], QzBrowserText(c.message));
+        EXPECT_EQ(boxes.texts[0], QString::fromUtf8(c.message));
     }
     // The folder searched heads the history of the next dialog.
     QzXFindImageDlg next;

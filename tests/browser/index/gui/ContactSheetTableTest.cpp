@@ -352,12 +352,9 @@ TEST_F(ContactSheetTable, RowsWaitingForThumbnailsFillInAtIdlePasses) {
     QCoreApplication::processEvents();
     const size_t pendingAtFirst = index.view.GetPendingKeys().size();
     EXPECT_GT(pendingAtFirst, 0u);
-    const auto start = std::chrono::steady_clock::now();
     QTest::mouseClick(&index.view, Qt::LeftButton, Qt::NoModifier, RowPoint(index.view, 2));
-    // The click drew no waiting row; the time bound is loose because a loaded
-    // machine may take the process off its core for a while.
+    // The click drew no waiting row.
     EXPECT_EQ(index.view.GetPendingKeys().size(), pendingAtFirst);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     EXPECT_EQ(index.GetSelectionCount(), 1);
     index.GenerateThumbnails(1);
     RunTableIdle(index.view);

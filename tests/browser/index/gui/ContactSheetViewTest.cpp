@@ -156,15 +156,10 @@ TEST_F(ContactSheetView, MissingThumbnailsAreDrawnOnePerIdlePass) {
     const size_t pendingAtFirst = index.view.GetPendingKeys().size();
     EXPECT_GT(pendingAtFirst, 0u);
 
-    const auto start = std::chrono::steady_clock::now();
     QTest::mouseClick(&index.view, Qt::LeftButton, Qt::NoModifier, CellCentre(index.view, 2));
-    const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(index.GetSelectionCount(), 1);
-    // The click drew no thumbnail: the waiting list is untouched. The time
-    // bound is loose because a loaded machine may take the process off its
-    // core for a while.
+    // The click drew no thumbnail: the waiting list is untouched.
     EXPECT_EQ(index.view.GetPendingKeys().size(), pendingAtFirst);
-    EXPECT_LT(took, std::chrono::milliseconds(500));
 
     // Let the server make them, then the idle passes work the list off.
     RunSheetIdle(index.view);

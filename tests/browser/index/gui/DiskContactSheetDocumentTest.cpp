@@ -109,8 +109,10 @@ TEST_F(DiskContactSheetDocument, ABatchRenameUpwardsRenamesEveryPictureAndItsSou
               QStringList({"p2.jpg", "p3.jpg", "p3.wav", "p4.jpg"}));
     EXPECT_EQ(index.Names(), (std::vector<std::string>{"p2.jpg", "p3.jpg", "p4.jpg"}));
     EXPECT_EQ(index.GetSelectionCount(), 0);
-    // The program's own renames are no news to the tree.
-    QTest::qWait(150);
+    // The program's own renames are no news to the tree: the watch was off
+    // while they were made, so the pass that would hand their notices over
+    // has none.
+    QCoreApplication::processEvents();
     EXPECT_FALSE(watcher.IsSettling());
 }
 

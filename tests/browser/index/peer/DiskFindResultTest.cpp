@@ -6,13 +6,11 @@
 #include <QStandardPaths>
 #include <algorithm>
 
-#include "browser/QzBrowserText.h"
 #include "browser/find/QzXFindImageDlg.h"
 #include "browser/index/VelmoraDiskContactSheetDocument.h"
 #include "imagefiles/docfiles/QzImageFileConstants.h"
 #include "imagefiles/docfiles/QzXFileManagerList.h"
 #include "imagefiles/jpeg/QzXJPEGImageDocFile.h"
-#include "resources/QzStringIds.h"
 #include "tests/browser/index/IndexTestSupport.h"
 #include "tests/browser/rename/RenameTestSupport.h"
 #include "tests/servers/disk/DiskServerTestSupport.h"
@@ -80,9 +78,9 @@ TEST(DiskFindResult, FoundPicturesBecomeTheIndexUnderTheFindTitle) {
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"a.jpg", "c.jpg"}));
-    EXPECT_EQ(index.GetTitle(), QzBrowserText(kIdsFindResultTitle));
+    EXPECT_EQ(index.GetTitle(), QStringLiteral("Found Pictures"));
     EXPECT_TRUE(index.ShowsFindResult());
-    EXPECT_EQ(index.sheet.title, QzBrowserText(kIdsFindResultTitle).toStdString());
+    EXPECT_EQ(index.sheet.title, "Found Pictures");
     QzXContactSheetDocument::SetSettings({});
 }
 

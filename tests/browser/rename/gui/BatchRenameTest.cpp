@@ -10,7 +10,6 @@
 
 #include "browser/rename/QzBatchRenamer.h"
 #include "browser/rename/QzXRenameAll.h"
-#include "resources/QzStringIds.h"
 #include "tests/browser/rename/RenameTestSupport.h"
 #include "tests/platform/shell/ShellTestSupport.h"
 
@@ -91,21 +90,25 @@ struct RefusalCase {
     const char* start;
     int digits;
     int files;
-    unsigned message;
+    const char* message;  // as the user reads it
 };
 
 TEST(BatchRenameTest, OkRefusesWhatCannotBeNumbered) {
     rename_test::EnsureApplication();
     TestConfigHome config;
     const RefusalCase cases[] = {
-        {"twelve files, one digit", "p", "0", 0, 12, kIdsRenameTooManyFiles},
-        {"no base name", "", "0", 0, 1, kIdsRenameNoBaseName},
-        {"start is no number", "p", "x1", 0, 1, kIdsRenameStartNotNumber},
-        {"start above 9999", "p", "10000", 3, 1, kIdsRenameStartNotNumber},
-        {"start has too many digits", "p", "100", 1, 1, kIdsRenameStartTooLarge},
-        {"a drive in the base name", "c:p", "0", 0, 1, kIdsRenameNotAName},
-        {"a folder in the base name", "a\\p", "0", 0, 1, kIdsRenameNotAName},
-        {"a character no name may hold", "p?", "0", 0, 1, kIdsRenameInvalidName},
+        {"twelve files, one digit", "p", "0", 0, 12,
+         "There are more pictures than numbers with these digits."},
+        {"no base name", "", "0", 0, 1, "Type a name for the pictures."},
+        {"start is no number", "p", "x1", 0, 1,
+         "The first number must be a whole number from 0 to 9999."},
+        {"start above 9999", "p", "10000", 3, 1,
+         "The first number must be a whole number from 0 to 9999."},
+        {"start has too many digits", "p", "100", 1, 1,
+         "The first number has more digits than chosen."},
+        {"a drive in the base name", "c:p", "0", 0, 1, "c:p holds a folder; type a name only."},
+        {"a folder in the base name", "a\\p", "0", 0, 1, "a\\p holds a folder; type a name only."},
+        {"a character no name may hold", "p?", "0", 0, 1, "p?0.jpg is not a valid file name."},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -119,13 +122,7 @@ TEST(BatchRenameTest, OkRefusesWhatCannotBeNumbered) {
         dialog.accept();
         EXPECT_NE(dialog.result(), QDialog::Accepted);
         ASSERT_EQ(boxes.texts.size(), 1u);
-        // The message's own words, up to its first placeholder.
-        const QString words = QzBrowserText(c.message).section(QLatin1Char('%'), 0, 0);
-        EXPECT_TRUE(boxes.texts[0].contains(words.isEmpty() ? QString() : words))
-            << boxes.texts[0].toStdString();
-        if (c.message == kIdsRenameNotAName) {
-            EXPECT_TRUE(boxes.texts[0].contains(QLatin1String(c.base)));
-        }
+        EXPECT_EQ(boxes.texts[0], QString::fromUtf8(c.message));
     }
 }
 

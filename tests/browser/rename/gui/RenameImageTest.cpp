@@ -11,7 +11,6 @@
 #include <string>
 
 #include "browser/rename/QzXRenameImage.h"
-#include "resources/QzStringIds.h"
 #include "tests/browser/rename/RenameTestSupport.h"
 #include "tests/platform/shell/ShellTestSupport.h"
 
@@ -167,13 +166,15 @@ TEST(RenameImageTest, NamesThatAreNoNamesAreRefused) {
     rename_test::EnsureApplication();
     TestTempDir dir;
     MakeFiles(dir.path(), {"photo1.jpg"});
+    const char* const kNotAName = " holds a folder; type a name only.";
+    const char* const kInvalid = " is not a valid file name.";
     const struct {
         const char* typed;
-        unsigned rename;  // the message of the rename dialog
+        const char* rename;  // the message of the rename dialog, after the name
     } cases[] = {
-        {"c:holiday", kIdsRenameNotAName},   {"trip/holiday", kIdsRenameNotAName},
-        {"holiday?", kIdsRenameInvalidName}, {"", kIdsRenameInvalidName},
-        {"..", kIdsRenameInvalidName},
+        {"c:holiday", kNotAName}, {"trip/holiday", kNotAName},
+        {"holiday?", kInvalid},   {"", kInvalid},
+        {"..", kInvalid},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -190,10 +191,7 @@ TEST(RenameImageTest, NamesThatAreNoNamesAreRefused) {
             EXPECT_NE(dialog->result(), QDialog::Accepted);
             ASSERT_EQ(boxes.texts.size(), 1u);
             // The turned picture's prompt has one message for every bad name.
-            const unsigned message = rotate ? kIdsRenameInvalidName : c.rename;
-            EXPECT_TRUE(
-                boxes.texts[0].startsWith(QzBrowserText(message).section(QLatin1Char('%'), 0, 0)))
-                << boxes.texts[0].toStdString();
+            EXPECT_EQ(boxes.texts[0], QLatin1String(c.typed) + (rotate ? kInvalid : c.rename));
         }
     }
     EXPECT_EQ(FilesIn(dir.path()), QStringList({"photo1.jpg"}));

@@ -14,10 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "browser/QzBrowserText.h"
 #include "browser/tree/QzXDriveView.h"
 #include "framework/controls/QzMessageBox.h"
-#include "resources/QzStringIds.h"
 #include "tests/browser/tree/DriveViewTestSupport.h"
 #include "tests/platform/shell/ShellTestSupport.h"
 #include "tests/support/TestEnvVar.h"
@@ -202,7 +200,7 @@ TEST(DriveViewDropTest, TheFolderUnderADragIsHighlightedAndNoted) {
     QCoreApplication::sendEvent(tree.view.viewport(), &overTop);
     EXPECT_FALSE(overTop.isAccepted());
     EXPECT_FALSE(tree.view.GetDropHighlight().isValid());
-    EXPECT_EQ(tree.view.GetNotedDropFolder(), QzBrowserText(kIdsRootLocation));
+    EXPECT_EQ(tree.view.GetNotedDropFolder(), QStringLiteral("Computer"));
 
     QDragMoveEvent back(row.center(), both, &data, Qt::LeftButton, {});
     QCoreApplication::sendEvent(tree.view.viewport(), &back);
@@ -257,7 +255,8 @@ TEST(DriveViewDropTest, ADropOnADriveWithoutItsMediumIsTold) {
     QCoreApplication::sendEvent(view.viewport(), &drop);
     QzSetMessageBoxHandler(previous);
     EXPECT_FALSE(drop.isAccepted());
-    EXPECT_EQ(shown, std::vector<QString>{QzBrowserText(kIdsCameraFolderNotWritable)});
+    EXPECT_EQ(shown,
+              std::vector<QString>{QStringLiteral("The pictures cannot be saved in this folder.")});
     EXPECT_EQ(ledger.Lost(), std::vector<std::string>{});
 }
 

@@ -16,15 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "browser/QzBrowserText.h"
 #include "browser/tree/QzXDriveView.h"
 #include "framework/controls/QzMessageBox.h"
 #include "platform/ui/QzCmdUI.h"
 #include "platform/ui/QzContextMenu.h"
-#include "resources/QzStringIds.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/browser/tree/DriveViewTestSupport.h"
 #include "tests/platform/shell/ShellTestSupport.h"
+#include "tests/support/TestWait.h"
 
 namespace {
 
@@ -84,7 +83,7 @@ TEST(DriveViewFolderCommandsTest, NewFolderTakesTheNextFreeNameAndEditsItsLabelA
     tree.MakeFolders({"New Folder", "zeta"});
     WriteFileBytes(Std(tree.root + QStringLiteral("/New Folder (1)")), "taken");
     tree.view.expand(tree.Volume()->index());
-    QTest::qWait(QzXDriveView::kOpenDelayMs + 100);
+    tree.Settle();
     tree.opened.clear();
     MakeContextItem(tree, tree.Volume());
 
@@ -103,7 +102,8 @@ TEST(DriveViewFolderCommandsTest, NewFolderTakesTheNextFreeNameAndEditsItsLabelA
               (QStringList{"New Folder", "New Folder (2)", "zeta"}));
 
     EXPECT_EQ(LabelEditor(tree), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&tree] { return LabelEditor(tree) != nullptr; }, 4000));
+    ASSERT_TRUE(QTest::qWaitFor([&tree] { return LabelEditor(tree) != nullptr; },
+                                test_wait::kAsLongAsItTakes));
     EXPECT_GE(since.elapsed(), QzXDriveView::kNewFolderEditDelayMs - 50);
     // Selecting a folder the program just made opens nothing.
     EXPECT_TRUE(tree.opened.empty());
@@ -115,14 +115,16 @@ TEST(DriveViewFolderCommandsTest, NewFolderTakesTheNextFreeNameAndEditsItsLabelA
     QTest::keyClick(editor, Qt::Key_Return);
     const QString renamed = tree.root + QStringLiteral("/Holiday");
     // The editor hands its text over once the key's events are handled.
-    EXPECT_TRUE(QTest::qWaitFor([&renamed] { return QFileInfo(renamed).isDir(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&renamed] { return QFileInfo(renamed).isDir(); },
+                                test_wait::kAsLongAsItTakes));
     EXPECT_FALSE(QFileInfo::exists(made));
     item = ChildNamed(tree.Volume(), QStringLiteral("Holiday"));
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(QzXDriveView::PathOf(item->index()), renamed);
     EXPECT_EQ(tree.view.currentIndex(), item->index());
     EXPECT_EQ(tree.ChildTexts(tree.Volume()), (QStringList{"Holiday", "New Folder", "zeta"}));
-    ASSERT_TRUE(QTest::qWaitFor([&tree] { return !tree.opened.empty(); }, 3000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&tree] { return !tree.opened.empty(); }, test_wait::kAsLongAsItTakes));
     EXPECT_EQ(tree.opened.back(), renamed);
     EXPECT_FALSE(item->isEditable());
 }
@@ -159,8 +161,9 @@ TEST(DriveViewFolderCommandsTest, RenameOntoATakenOrInvalidNameIsRefused) {
         const QString name = QString::fromUtf8(c.name);
         EXPECT_FALSE(tree.view.RenameFolder(src->index(), name));
         ASSERT_EQ(boxes.texts.size(), 1u);
-        QString expected = QzBrowserText(kIdsFolderRenameRefused);
-        expected.replace(QStringLiteral("%1"), tree.root + QLatin1Char('/') + name);
+        const QString expected = QStringLiteral("The folder cannot be renamed to ") + tree.root +
+                                 QLatin1Char('/') + name +
+                                 QStringLiteral(": the name is taken or not allowed.");
         EXPECT_EQ(boxes.texts[0], expected);
         EXPECT_TRUE(QFileInfo(tree.root + QStringLiteral("/src")).isDir());
         EXPECT_TRUE(QFileInfo(tree.root + QStringLiteral("/empty")).isDir());
@@ -231,13 +234,14 @@ TEST(DriveViewFolderCommandsTest, DeleteMovesTheFolderToTheTrashOnlyAfterYes) {
             EXPECT_EQ(trashed.count(Std(tree.root + QStringLiteral("/gone/sub/a.wav"))), 1u);
             EXPECT_EQ(ChildNamed(tree.Volume(), QStringLiteral("gone")), nullptr);
             EXPECT_EQ(tree.view.currentIndex(), tree.Volume()->index());
-            ASSERT_TRUE(QTest::qWaitFor([&tree] { return !tree.opened.empty(); }, 3000));
+            ASSERT_TRUE(QTest::qWaitFor([&tree] { return !tree.opened.empty(); },
+                                        test_wait::kAsLongAsItTakes));
             EXPECT_EQ(tree.opened.back(), tree.root);
         } else {
             EXPECT_NE(ChildNamed(tree.Volume(), QStringLiteral("gone")), nullptr);
         }
         tree.view.SetPrompter(nullptr);
-        QTest::qWait(QzXDriveView::kOpenDelayMs + 100);
+        tree.Settle();
     }
 }
 
@@ -296,7 +300,8 @@ TEST(DriveViewFolderCommandsTest, TheEditCommandsWorkOnTheLabelBeingEdited) {
     ASSERT_NE(src, nullptr);
     MakeContextItem(tree, src);
     ASSERT_TRUE(tree.view.OnCommand(QzXDriveView::kCmdRenameFolder));
-    ASSERT_TRUE(QTest::qWaitFor([&tree] { return LabelEditor(tree) != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&tree] { return LabelEditor(tree) != nullptr; },
+                                test_wait::kAsLongAsItTakes));
     QLineEdit* editor = LabelEditor(tree);
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText(QStringLiteral("before"));
@@ -318,7 +323,8 @@ TEST(DriveViewFolderCommandsTest, TheEditCommandsWorkOnTheLabelBeingEdited) {
     EXPECT_EQ(clipboard->text(), QStringLiteral("srcs"));
 
     QTest::keyClick(editor, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&tree] { return LabelEditor(tree) == nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&tree] { return LabelEditor(tree) == nullptr; },
+                                test_wait::kAsLongAsItTakes));
     EXPECT_TRUE(QFileInfo(tree.root + QStringLiteral("/src")).isDir());
     clipboard->setText(QStringLiteral("kept"));
     tree.view.OnCommand(QzXDriveView::kCmdEditCut);

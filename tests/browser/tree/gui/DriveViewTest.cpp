@@ -8,15 +8,15 @@
 #include <QMenu>
 #include <QStandardItem>
 #include <QTest>
+#include <chrono>
+#include <thread>
 #include <vector>
 
-#include "browser/QzBrowserText.h"
 #include "browser/tree/QzXDiskTreeDoc.h"
 #include "browser/tree/QzXDriveView.h"
 #include "platform/shell/QzFolderWatcher.h"
 #include "platform/shell/QzMountWatcher.h"
 #include "platform/ui/QzContextMenu.h"
-#include "resources/QzStringIds.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/browser/tree/DriveViewTestSupport.h"
 #include "tests/support/TestTempDir.h"
@@ -31,7 +31,7 @@ TEST(DriveViewTest, TheTopItemListsTheVolumesWithTheirTextsAndPaths) {
     TreeFixture tree;
     tree.MakeFolders({"b", "A/inner", ".hidden"});
     QStandardItem* top = tree.view.GetRootItem();
-    EXPECT_EQ(top->text(), QzBrowserText(kIdsRootLocation));
+    EXPECT_EQ(top->text(), QStringLiteral("Computer"));
     EXPECT_TRUE(tree.view.isExpanded(top->index()));
     ASSERT_EQ(top->rowCount(), 1);
     EXPECT_EQ(tree.Volume()->text(), QStringLiteral("Disk (%1)").arg(tree.root));
@@ -66,7 +66,7 @@ TEST(DriveViewTest, KeysThroughFiveFoldersOpenOnlyTheLastAfterThePause) {
     tree.MakeFolders({"f1", "f2", "f3", "f4", "f5"});
     ASSERT_TRUE(tree.view.SelectPath(tree.root, true));
     tree.view.setFocus();
-    QTest::qWait(QzXDriveView::kOpenDelayMs + 200);
+    tree.Settle();
     tree.opened.clear();
     tree.openedAt.clear();
     tree.clock.restart();
@@ -74,10 +74,14 @@ TEST(DriveViewTest, KeysThroughFiveFoldersOpenOnlyTheLastAfterThePause) {
     for (int i = 0; i < 5; ++i) {
         QTest::keyClick(&tree.view, Qt::Key_Down);
         lastKeyAt = tree.clock.elapsed();
-        QTest::qWait(60);
+        EXPECT_TRUE(tree.view.IsOpenPending());
+        EXPECT_TRUE(tree.opened.empty());
+        // Time passes between the keys (the pause cannot end meanwhile: no
+        // events are handled), so a pause not started again by each key would
+        // end sooner after the last one.
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
     }
-    ASSERT_TRUE(QTest::qWaitFor([&tree] { return !tree.opened.empty(); }, 3000));
-    QTest::qWait(200);
+    tree.Settle();
     ASSERT_EQ(tree.opened.size(), 1u);
     EXPECT_EQ(tree.opened[0], tree.root + QStringLiteral("/f5"));
     EXPECT_GE(tree.openedAt[0] - lastKeyAt, QzXDriveView::kOpenDelayMs);
@@ -88,18 +92,16 @@ TEST(DriveViewTest, AClickOpensWhenTheButtonComesUp) {
     TreeFixture tree;
     tree.MakeFolders({"click", "other"});
     tree.view.expand(tree.Volume()->index());
-    QTest::qWait(QzXDriveView::kOpenDelayMs + 100);
+    tree.Settle();
     tree.opened.clear();
-    tree.openedAt.clear();
-    tree.clock.restart();
     const QRect rect = tree.view.visualRect(tree.Volume()->child(0)->index());
     QTest::mouseClick(tree.view.viewport(), Qt::LeftButton, {}, rect.center());
-    ASSERT_TRUE(QTest::qWaitFor([&tree] { return !tree.opened.empty(); }, 3000));
+    // Opened as the button came up: no pause is pending (to end in a second
+    // opening), and the opening is handed on.
+    EXPECT_FALSE(tree.view.IsOpenPending());
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(tree.opened.size(), 1u);
     EXPECT_EQ(tree.opened[0], tree.root + QStringLiteral("/click"));
-    EXPECT_LT(tree.openedAt[0], QzXDriveView::kOpenDelayMs / 2);
-    // No second opening when the pause would have ended.
-    QTest::qWait(QzXDriveView::kOpenDelayMs + 100);
-    EXPECT_EQ(tree.opened.size(), 1u);
 }
 
 TEST(DriveViewTest, TheTopItemOpensTheComputerLocation) {
@@ -110,8 +112,9 @@ TEST(DriveViewTest, TheTopItemOpensTheComputerLocation) {
     QTest::mouseClick(tree.view.viewport(), Qt::LeftButton, {}, rect.center());
     EXPECT_NE(tree.view.currentIndex(), tree.view.GetRootItem()->index());
     tree.view.setCurrentIndex(tree.view.GetRootItem()->index());
-    ASSERT_TRUE(QTest::qWaitFor([&tree] { return !tree.opened.empty(); }, 3000));
-    EXPECT_EQ(tree.opened.back(), QzBrowserText(kIdsRootLocation));
+    tree.Settle();
+    ASSERT_FALSE(tree.opened.empty());
+    EXPECT_EQ(tree.opened.back(), QStringLiteral("Computer"));
 }
 
 TEST(DriveViewTest, SelectingAFolderTheTreeDoesNotShowSelectsItsParent) {
@@ -146,8 +149,10 @@ TEST(DriveViewTest, NewFoldersOutsideTheProgramAppearAfterOneRescan) {
     });
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(QDir(tree.root).mkdir(QStringLiteral("new%1").arg(i)));
     ASSERT_TRUE(QDir(tree.root).rmdir(QStringLiteral("m")));
-    ASSERT_TRUE(QTest::qWaitFor([&rescans] { return rescans > 0; }, 5000));
-    QTest::qWait(300);
+    QzFolderWatcher* watcher = tree.view.GetFolderWatcher();
+    while (watcher->SettlingsBegun() == 0 || watcher->IsSettling())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_EQ(watcher->SettlingsBegun(), 1);
     EXPECT_EQ(rescans, 1);
     QStringList want;
     for (int i = 0; i < 10; ++i) want << QStringLiteral("new%1").arg(i);
@@ -159,10 +164,23 @@ TEST(DriveViewTest, TheTreesOwnNewFolderCausesNoRescan) {
     TreeFixture tree;
     tree.MakeFolders({"m"});
     tree.view.expand(tree.Volume()->index());
+    ASSERT_TRUE(tree.view.SelectPath(tree.root + QStringLiteral("/m"), true));
+    tree.Settle();
+    int rescans = 0;
+    QzFolderWatcher* watcher = tree.view.GetFolderWatcher();
+    watcher->SetRescanHandler([&rescans](const QString&) { ++rescans; });
+    const int before = watcher->SettlingsBegun();
     tree.view.ExpectOwnNewFolder();
     ASSERT_TRUE(QDir(tree.root).mkdir(QStringLiteral("New Folder")));
-    QTest::qWait(300);
-    EXPECT_FALSE(tree.view.GetFolderWatcher()->IsSettling());
+    // A file in the selected folder marks that the watcher has seen the new
+    // folder: it settles without naming a volume, where the new folder, taken
+    // for news, would have named the volume to rescan.
+    QFile marker(tree.root + QStringLiteral("/m/marker.jpg"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    while (watcher->SettlingsBegun() == before || watcher->IsSettling())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_EQ(rescans, 0);
 }
 
 TEST(DriveViewTest, AChangedMountTableRebuildsTheTreeOnce) {
@@ -184,8 +202,8 @@ TEST(DriveViewTest, AChangedMountTableRebuildsTheTreeOnce) {
         "27 1 254:0 / / rw - ext4 /dev/vda rw\n40 27 8:17 / /media/c rw - vfat /dev/sdb1 rw\n"
         "41 27 0:50 / /mnt/s rw - cifs //srv/s rw\n");
     tree.view.GetMountWatcher()->Poll();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.builds > before; }, 3000));
-    QTest::qWait(QzXDriveView::kRefreshDelayMs + 200);
+    EXPECT_TRUE(tree.view.IsRefreshPending());
+    tree.Settle();
     EXPECT_EQ(tree.builds, before + 1);
 }
 
@@ -254,29 +272,31 @@ TEST(DriveViewTest, TheContextMenuActsOnTheFolderRightClicked) {
     EXPECT_EQ(shown[1].enabled, (QStringList{"&Up One Level"}));
 
     // Open: the right-clicked folder, selected, without the pause.
-    QTest::qWait(QzXDriveView::kOpenDelayMs + 100);
+    tree.Settle();
     tree.opened.clear();
-    tree.clock.restart();
     QTest::mouseClick(tree.view.viewport(), Qt::RightButton, {}, onA.center());
     ASSERT_TRUE(tree.view.OnCommand(QzXDriveView::kCmdOpenContextFolder));
-    ASSERT_TRUE(QTest::qWaitFor([&tree] { return !tree.opened.empty(); }, 3000));
+    EXPECT_FALSE(tree.view.IsOpenPending());
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(tree.opened.size(), 1u);
     EXPECT_EQ(tree.opened[0], tree.root + QStringLiteral("/a"));
-    EXPECT_LT(tree.openedAt[0], QzXDriveView::kOpenDelayMs / 2);
     EXPECT_EQ(tree.view.currentIndex(), a->index());
 
     // Up One Level from a/inner: a; from the volume: the computer.
     tree.view.SelectPath(tree.root + QStringLiteral("/a/inner"), true);
     tree.opened.clear();
     ASSERT_TRUE(tree.view.OnCommand(QzXDriveView::kCmdParentFolder));
-    ASSERT_TRUE(QTest::qWaitFor([&tree] { return !tree.opened.empty(); }, 3000));
+    tree.Settle();
+    ASSERT_FALSE(tree.opened.empty());
     EXPECT_EQ(tree.opened[0], tree.root + QStringLiteral("/a"));
     tree.view.setCurrentIndex(tree.Volume()->index());
     tree.opened.clear();
     ASSERT_TRUE(tree.view.OnCommand(QzXDriveView::kCmdParentFolder));
-    ASSERT_TRUE(QTest::qWaitFor([&tree] { return !tree.opened.empty(); }, 3000));
-    EXPECT_EQ(tree.opened.back(), QzBrowserText(kIdsRootLocation));
+    tree.Settle();
+    ASSERT_FALSE(tree.opened.empty());
+    EXPECT_EQ(tree.opened.back(), QStringLiteral("Computer"));
     // At the top there is no level up.
     EXPECT_FALSE(tree.view.OnCommand(QzXDriveView::kCmdParentFolder));
     QzSetContextMenuRunner({});
-    QTest::qWait(QzXDriveView::kOpenDelayMs + 100);
+    tree.Settle();
 }

@@ -8,11 +8,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <atomic>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
 #include <thread>
 
 #include <fcntl.h>
@@ -79,29 +76,23 @@ TEST_F(QzXFilterTemplateDialogTest, ListsOnlyTemplatesAndNeverWaitsOnOddFiles) {
     fs::create_directory(folder + "/sub.jpg");
     fs::create_directory_symlink(folder + "/sub.jpg", folder + "/dirlink.jpg");
 
-    // Should the scan open the pipe, a writer lets it go after a while, so
-    // the test fails on the time instead of hanging.
-    std::mutex lock;
-    std::condition_variable done;
-    bool finished = false;
-    std::thread rescue([&] {
-        std::unique_lock<std::mutex> guard(lock);
-        if (!done.wait_for(guard, std::chrono::seconds(3), [&] { return finished; })) {
-            const int fd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-            if (fd >= 0) ::close(fd);
-        }
+    // A writer waits at the pipe: should the scan open it, the writer is let
+    // through and tells so (and the scan reads an empty pipe instead of
+    // hanging). Otherwise the test's own reader lets the writer go at the end.
+    std::atomic<bool> finishing{false};
+    std::atomic<bool> openedByScan{false};
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        if (!finishing) openedByScan = true;
+        if (fd >= 0) ::close(fd);
     });
-    const auto start = std::chrono::steady_clock::now();
     auto dialog = OpenOn(folder);
-    const auto took = std::chrono::steady_clock::now() - start;
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        finished = true;
-    }
-    done.notify_all();
-    rescue.join();
+    finishing = true;
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer.join();
+    if (reader >= 0) ::close(reader);
 
-    EXPECT_LT(took, std::chrono::seconds(2));
+    EXPECT_FALSE(openedByScan) << "the scan opened the pipe";
     ASSERT_EQ(dialog->Count(), 2);
     EXPECT_EQ(dialog->FileAt(0), QString::fromStdString(folder + "/t0.jpg"));
     EXPECT_EQ(dialog->FileAt(1), QString::fromStdString(folder + "/t1.jpg"));

@@ -15,6 +15,7 @@
 #include "editing/outline/QzXSelectionOutline.h"
 #include "framework/windows/QzXImageView.h"
 #include "tests/framework/support/ImageDocTestSupport.h"
+#include "tests/support/TestWait.h"
 
 namespace dash_test {
 
@@ -109,7 +110,7 @@ TEST(QzDashClockTest, OneTimerThatRunsWhileOutlinesMarch) {
     window.Ants(outline);
     EXPECT_TRUE(QzDashClock::IsRunning());
     const std::vector<uint16_t> start = DashRows();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return DashRows() != start; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return DashRows() != start; }, test_wait::kAsLongAsItTakes));
 
     // Ticks with outlines drawn in between keep it going; once nothing is
     // drawn it stops after a few.

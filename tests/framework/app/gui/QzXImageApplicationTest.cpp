@@ -11,7 +11,6 @@
 #include "framework/controls/QzMessageBox.h"
 #include "framework/services/QzXFilterRegistry.h"
 #include "imagefiles/docfiles/QzXFileManagerList.h"
-#include "resources/QzStringIds.h"
 #include "tests/framework/support/ImageAppTestSupport.h"
 #include "tests/platform/ui/gui/UiTestSupport.h"
 #include "tests/support/TestTempDir.h"
@@ -118,10 +117,9 @@ TEST_F(QzXImageApplicationTest, WithoutRoomToSpillStartUpEndsWithTheMessage) {
     EXPECT_FALSE(app.InitInstance());
     EXPECT_EQ(app.startCalls, 0);
     ASSERT_EQ(shown_.size(), 1u);
-    const QString expected = QzXApplication::LoadText(kIdsNoSpillFileReserve);
-    ASSERT_FALSE(expected.isEmpty());
-    EXPECT_TRUE(shown_[0].startsWith(expected)) << shown_[0].toStdString();
-    EXPECT_TRUE(shown_[0].endsWith("(-6001)")) << shown_[0].toStdString();
+    EXPECT_EQ(shown_[0],
+              QStringLiteral("There is not enough free disk space for the picture memory. Free "
+                             "some space and start the program again. (-6001)"));
     EXPECT_FALSE(TmmIsStarted());
 }
 

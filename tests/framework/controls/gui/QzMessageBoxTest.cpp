@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "resources/QzResourceModule.h"
-#include "resources/QzStringIds.h"
 #include "tests/framework/support/DrawingTestSupport.h"
 
 namespace {
@@ -61,10 +60,10 @@ TEST(QzMessageBox, ErrorMessagesShowTheTextAndTheCode) {
     drawing_test::EnsureApplication();
     ProgramStrings strings;
     ASSERT_TRUE(strings.IsOpen());
-    const QString noReserve = ProgramStrings::Text(kIdsNoSpillFileReserve);
-    const QString diskFull = ProgramStrings::Text(kIdsDiskFullOrUnwritable);
-    ASSERT_FALSE(noReserve.isEmpty());
-    ASSERT_FALSE(diskFull.isEmpty());
+    const QString noReserve = QStringLiteral(
+        "There is not enough free disk space for the picture memory. Free some space and start "
+        "the program again.");
+    const QString diskFull = QStringLiteral("The disk is full, or the file cannot be written.");
     const struct Case {
         int id;
         int code;

@@ -9,7 +9,6 @@
 #include "imagefiles/files/QzXDiskFile.h"
 #include "platform/ui/QzCmdUI.h"
 #include "platform/ui/QzCommandIds.h"
-#include "resources/QzStringIds.h"
 #include "tests/framework/support/AppTestSupport.h"
 #include "tests/platform/ui/gui/UiTestSupport.h"
 #include "tests/support/TestTempDir.h"
@@ -46,8 +45,6 @@ public:
 private:
     int detail_;
 };
-
-QString Text(unsigned id) { return QzXApplication::LoadText(id); }
 
 }  // namespace
 
@@ -89,11 +86,9 @@ protected:
 };
 
 TEST_F(QzXDocumentTest, ClosingAModifiedDocumentAsksAndReportsSaveErrors) {
-    const QString failed = Text(kIdsSaveFailed);
+    const QString failed = QStringLiteral("The file could not be saved.");
     const QString fileText = failed + "\nNo space left on device";
-    const QString diskFull = failed + "\n" + Text(kIdsDiskFullDetail);
-    ASSERT_FALSE(failed.isEmpty());
-    ASSERT_FALSE(Text(kIdsDiskFullDetail).isEmpty());
+    const QString diskFull = failed + "\nThe disk may be full.";
     const std::string diskPath = dir_.Path("pic.tst");
     std::ofstream(diskPath) << "x";
 

@@ -11,6 +11,8 @@
 #include "imagefiles/docfiles/QzXImageFilePropertySet.h"
 #include "platform/ui/QzCmdUI.h"
 #include "platform/ui/QzCommandIds.h"
+#include "resources/QzResourceModule.h"
+#include "resources/QzStringIds.h"
 #include "tests/framework/support/ImageDocTestSupport.h"
 
 using image_doc_test::DocumentOf;
@@ -349,11 +351,20 @@ TEST_F(QzXImageDocumentTest, OnlyFiltersThatAskToBeRecordedAreRecorded) {
 }
 
 TEST_F(QzXImageDocumentTest, RecentFilterCommandsNameAndRunTheRecentFilters) {
+    // The scripted filters are named by texts the program's string table has.
+    std::unique_ptr<QzResourceModule> strings(QzResourceModule::OpenProgramModule());
+    ASSERT_NE(strings, nullptr);
+    struct CurrentStrings {
+        QzResourceModule* previous = QzResourceModule::Current();
+        explicit CurrentStrings(QzResourceModule* m) { QzResourceModule::SetCurrent(m); }
+        ~CurrentStrings() { QzResourceModule::SetCurrent(previous); }
+    } current(strings.get());
+    const int names[3] = {kIdsPropTypeJpeg, kIdsPropTypeBitmap, kIdsPropertiesCaption};
     MakeGreyDocument();
     ScriptedFilter* filters[3];
     for (int i = 0; i < 3; ++i) {
-        filters[i] = world_.AddFilter(kFilterCommand + unsigned(i), kFilterName + i,
-                                      QzXImageFilter::kRecording, 0);
+        filters[i] =
+            world_.AddFilter(kFilterCommand + unsigned(i), names[i], QzXImageFilter::kRecording, 0);
         filters[i]->parameters = {uint8_t(i), uint8_t(i)};
         ASSERT_EQ(Run(kFilterCommand + unsigned(i)), 1);
     }
@@ -364,9 +375,9 @@ TEST_F(QzXImageDocumentTest, RecentFilterCommandsNameAndRunTheRecentFilters) {
     };
     const Case cases[] = {
         {QzXImageDocument::kIdRepeatFilter, true, QString()},
-        {33410, true, "&1. " + QzXApplication::LoadText(kFilterName + 2)},
-        {33411, true, "&2. " + QzXApplication::LoadText(kFilterName + 1)},
-        {33412, true, "&3. " + QzXApplication::LoadText(kFilterName)},
+        {33410, true, QStringLiteral("&1. Properties")},
+        {33411, true, QStringLiteral("&2. Bitmap")},
+        {33412, true, QStringLiteral("&3. JPEG")},
         {33413, false, QString()},
     };
     for (const Case& c : cases) {

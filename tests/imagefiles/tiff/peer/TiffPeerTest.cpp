@@ -169,10 +169,13 @@ std::vector<std::string> MakeMatrix(const std::string& dir) {
                     files.push_back(name);
                 }
         }
-        std::string reversed = dir + "/" + base + "-fill2.tif";
-        RunTiffTool(std::string("tiffcp -f lsb2msb -c packbits -r 5 ") + dir + "/" + base +
-                    ".tif " + reversed + " 2>&1");
-        files.push_back(reversed);
+        // FillOrder 2, in coded strips and in plain ones.
+        for (const char* compression : {"packbits", "none"}) {
+            const std::string reversed = dir + "/" + base + "-fill2-" + compression + ".tif";
+            RunTiffTool(std::string("tiffcp -f lsb2msb -c ") + compression + " -r 5 " + dir + "/" +
+                        base + ".tif " + reversed + " 2>&1");
+            files.push_back(reversed);
+        }
     }
     return files;
 }

@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "resources/QzStringIds.h"
 #include "tests/media/dialogs/MediaDialogTestSupport.h"
 
 namespace {
@@ -67,18 +66,18 @@ TEST(AddSoundDlg, TwelveFilesAtOnceAddTenAndWarnOnce) {
     int asked = 0;
     dialog.SetFileChooser([&](QWidget*, const QString& filter) {
         ++asked;
-        EXPECT_EQ(filter.toStdString(), MessageCatcher::Text(kIdsSoundFilter));
+        EXPECT_EQ(filter.toStdString(), "Sound files (*.wav *.mp3 *.mid)");
         return twelve;
     });
     dialog.OnAdd();
     EXPECT_EQ(dialog.GetItemCount(), 10);
     EXPECT_EQ(dialog.GetItemPath(9), "/m/s9.wav");
-    EXPECT_EQ(catcher.Count(kIdsTooManySounds), 1);
+    EXPECT_EQ(catcher.Count("The list holds ten sound files at most."), 1);
     EXPECT_EQ(catcher.messages.size(), 1u);
     // A full list warns before asking for files.
     dialog.OnAdd();
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(catcher.Count(kIdsTooManySounds), 2);
+    EXPECT_EQ(catcher.Count("The list holds ten sound files at most."), 2);
 }
 
 TEST(AddSoundDlg, RefusedFilesAreNamedAndSkipped) {
@@ -89,11 +88,8 @@ TEST(AddSoundDlg, RefusedFilesAreNamedAndSkipped) {
     });
     dialog.OnAdd();
     EXPECT_EQ(SoundPaths(dialog), (std::vector<std::string>{"/m/clip.WAV"}));
-    const std::string text = MessageCatcher::Text(kIdsNotASoundFile);
-    auto named = [&](const std::string& path) {
-        std::string t = text;
-        t.replace(t.find("%s"), 2, path);
-        return t;
+    auto named = [](const std::string& path) {
+        return path + " is not a sound file the slide show can play (.wav, .mp3, .mid).";
     };
     EXPECT_EQ(catcher.messages,
               (std::vector<std::string>{named("/m/clip.wave"), named("/m/clip.mp")}));

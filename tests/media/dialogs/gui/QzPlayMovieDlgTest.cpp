@@ -91,9 +91,7 @@ TEST_F(PlayMovieDlgTest, SliderTenthsArrowKeysAndTheEnd) {
     dialog.OnPlayerCommand(QzPlayerControl::kIdPause);
     dialog.OnPlayerSlider(79);
     dialog.OnPlayerCommand(QzPlayerControl::kIdPlay);
-    QElapsedTimer waited;
-    waited.start();
-    while (dialog.IsPlaying() && waited.elapsed() < 5000) {
+    while (dialog.IsPlaying()) {
         QTest::qWait(20);
         dialog.OnTimer(QzPlayMovieDlg::kTimerId);
     }

@@ -9,7 +9,6 @@
 
 #include "framework/controls/CStateBitmapButton.h"
 #include "platform/movies/QzSoundCapture.h"
-#include "resources/QzStringIds.h"
 #include "tests/media/MediaTestSupport.h"
 #include "tests/media/dialogs/MediaDialogTestSupport.h"
 #include "tests/support/TestTempDir.h"
@@ -144,7 +143,7 @@ TEST_F(RecordDlgTest, ARecorderThatWillNotStopIsTriedFiveTimesThenMessage53) {
     dialog->OnStop();
     EXPECT_EQ(recorder_->stops, 5);
     EXPECT_EQ(recorder_->idles - idlesBefore, 5);
-    EXPECT_EQ(catcher_.Count(kIdsRecordNotStopped), 1);
+    EXPECT_EQ(catcher_.Count("The recording could not be stopped."), 1);
     EXPECT_EQ(catcher_.messages.size(), 1u);
     EXPECT_EQ(dialog->GetState(), QzRecordDlg::kIdle);
 }
@@ -154,7 +153,7 @@ TEST_F(RecordDlgTest, ARecordingThatCannotStartShowsMessage91AndChecksStop) {
     ASSERT_TRUE(dialog->Start());
     recorder_->startResult = 0;
     QTest::mouseClick(dialog->RecordButton(), Qt::LeftButton);
-    EXPECT_EQ(catcher_.Count(kIdsRecordNotStarted), 1);
+    EXPECT_EQ(catcher_.Count("The recording could not be started."), 1);
     EXPECT_EQ(dialog->StopButton()->GetCheck(), 1);
     EXPECT_EQ(dialog->RecordButton()->GetCheck(), 0);
     EXPECT_EQ(dialog->GetState(), QzRecordDlg::kIdle);
@@ -200,7 +199,9 @@ TEST_F(RecordDlgTest, AnExistingClipIsReplacedOnOkOrKeptOnCancel) {
         catcher_.messages.clear();
         catcher_.answer = c.answer;
         dialog->accept();
-        EXPECT_EQ(catcher_.Count(kIdsWaveExists), 1);
+        EXPECT_EQ(catcher_.Count(
+                      "A sound clip for this picture exists already. Do you want to replace it?"),
+                  1);
         EXPECT_EQ(recorder_->saves, c.saves);
         EXPECT_EQ(dialog->result(), c.result);
         if (c.saves) {
@@ -214,7 +215,7 @@ TEST_F(RecordDlgTest, WithoutASoundInputTheDialogShowsMessage49AndEndsCancelled)
     QzSoundCapture::SetDeviceName("vp_no_such_capture_device");
     auto dialog = Make(dir_.Path("photo1.jpg"));
     EXPECT_EQ(dialog->exec(), QDialog::Rejected);
-    EXPECT_EQ(catcher_.Count(kIdsNoWaveInput), 1);
+    EXPECT_EQ(catcher_.Count("No sound input device was found."), 1);
     EXPECT_EQ(recorder_, nullptr);
 }
 

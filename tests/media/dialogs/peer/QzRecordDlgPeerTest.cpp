@@ -3,7 +3,6 @@
 // WAVE file beside the picture that sox reads.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
@@ -36,9 +35,7 @@ TEST(RecordDlgPeer, RecordStopPlayOkLeavesTheClipBesideThePicture) {
     QTest::mouseClick(dialog.RecordButton(), Qt::LeftButton);
     ASSERT_EQ(dialog.GetState(), QzRecordDlg::kRecording);
     // The capture thread reads the whole file quickly; wait for it.
-    QElapsedTimer waited;
-    waited.start();
-    while (recorder->Movie().GetRecordedFrames() < ramp.size() && waited.elapsed() < 10000) {
+    while (recorder->Movie().GetRecordedFrames() < ramp.size()) {
         dialog.OnTimer(QzRecordDlg::kTimerId);
         QThread::msleep(2);
     }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThread>
 #include <array>
 #include <string>
@@ -33,13 +32,11 @@ protected:
         if (!QCoreApplication::instance()) app_ = std::make_unique<QCoreApplication>(argc_, argv_);
     }
 
-    // Plays path to its end (or gives up after 20 s); true when it ended.
+    // Plays path to its end, however long that takes; true when it ended.
     static bool PlayToEnd(CBaseQuickTime& movie) {
         if (movie.Play(0) != 1) return false;
-        QElapsedTimer timer;
-        timer.start();
-        while (!movie.IsDone() && timer.elapsed() < 20000) QThread::msleep(2);
-        return movie.IsDone() != 0;
+        while (!movie.IsDone()) QThread::msleep(2);
+        return true;
     }
 
     std::string Decoded(const std::string& path, const std::string& options) {
@@ -167,11 +164,7 @@ TEST_F(CBaseQuickTimePlayerPeerTest, ALoopingSoundGoesRoundUntilStopped) {
     MediaTest::WriteWhole(devices_->played, "");
     ASSERT_EQ(player.Play(1), 1);
     // The device takes sound as fast as it comes: wait for three rounds.
-    QElapsedTimer timer;
-    timer.start();
-    while (MediaTest::ReadWhole(devices_->played).size() < 3 * ramp.size() &&
-           timer.elapsed() < 10000)
-        QThread::msleep(2);
+    while (MediaTest::ReadWhole(devices_->played).size() < 3 * ramp.size()) QThread::msleep(2);
     EXPECT_EQ(player.IsDone(), 0) << "a loop has no end";
     player.Stop();
     EXPECT_EQ(player.IsDone(), 1);
@@ -206,9 +199,7 @@ TEST_F(CBaseQuickTimePlayerPeerTest, TheEndIsReportedOnceOnTheOwnersThread) {
     player.SetEndCallback(CountEnd, &g_endCalls);
     ASSERT_TRUE(PlayToEnd(player));
     EXPECT_EQ(g_endCalls, 0) << "only the owner's event loop runs the callback";
-    QElapsedTimer timer;
-    timer.start();
-    while (g_endCalls == 0 && timer.elapsed() < 5000) QCoreApplication::processEvents();
+    while (g_endCalls == 0) QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(g_endCalls, 1);
     EXPECT_EQ(g_endThread, QThread::currentThreadId());

@@ -9,7 +9,6 @@
 
 #include <csignal>
 
-#include <QElapsedTimer>
 #include <QThread>
 #include <cmath>
 #include <string>
@@ -21,7 +20,6 @@
 #include "platform/os/QzTempFolder.h"
 #include "platform/settings/QzSettingsKey.h"
 #include "resources/QzResourceModule.h"
-#include "resources/QzStringIds.h"
 #include "tests/media/MediaTestSupport.h"
 #include "tests/support/TestConfigHome.h"
 #include "tests/support/TestTempDir.h"
@@ -50,12 +48,10 @@ protected:
         QzSoundCapture::SetDeviceName("default");
     }
 
-    // Records until at least frames frames arrived (or 10 s went by).
+    // Records until at least frames frames arrived, however long that takes.
     static bool Record(CQuickTime& recorder, uint64_t frames) {
         if (!recorder.PrepareRecording() || !recorder.StartRecording()) return false;
-        QElapsedTimer timer;
-        timer.start();
-        while (recorder.GetRecordedFrames() < frames && timer.elapsed() < 10000) {
+        while (recorder.GetRecordedFrames() < frames) {
             if (!recorder.RecordIdle()) return false;
             QThread::msleep(1);
         }
@@ -71,10 +67,8 @@ protected:
         return file.ReadData(data.data()) ? data : "<unreadable>";
     }
 
-    static std::string Text(unsigned id) {
-        const char* text = QzFindResourceString(id);
-        return text ? text : "<no text>";
-    }
+    static constexpr const char* kWaveWriteFailed =
+        "The sound file could not be written. The disk may be full.";
 
     const MediaTest::AlsaTestFiles* devices_ = nullptr;
     std::unique_ptr<QzResourceModule> resources_;
@@ -143,7 +137,7 @@ TEST_F(CQuickTimeRecordPeerTest, WithoutACaptureDeviceMessage49AndNothingMade) {
     CQuickTime recorder;
     EXPECT_EQ(recorder.PrepareRecording(), 0);
     EXPECT_EQ(recorder.StartRecording(), 0);
-    EXPECT_EQ(messages_, std::vector<std::string>{Text(kIdsNoWaveInput)});
+    EXPECT_EQ(messages_, std::vector<std::string>{"No sound input device was found."});
     struct stat st;
     EXPECT_NE(::stat(movie.c_str(), &st), 0) << "no recording movie was made";
 }
@@ -178,7 +172,7 @@ TEST_F(CQuickTimeRecordPeerTest, AFailedWaveWriteShowsMessage47) {
     CQuickTime recorder;
     ASSERT_TRUE(Record(recorder, 800));
     EXPECT_EQ(recorder.SaveAsWave(dir_.Path("no/such/folder/clip.wav").c_str(), 0), 0);
-    EXPECT_EQ(messages_, std::vector<std::string>{Text(kIdsWaveWriteFailed)});
+    EXPECT_EQ(messages_, std::vector<std::string>{kWaveWriteFailed});
 
     // A disk that fills up half-way: the process may write no file past 100
     // bytes. The clip is not saved, and the old file stays.
@@ -195,7 +189,7 @@ TEST_F(CQuickTimeRecordPeerTest, AFailedWaveWriteShowsMessage47) {
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(answer, 0);
     EXPECT_EQ(messages_.size(), 2u);
-    EXPECT_EQ(messages_.back(), Text(kIdsWaveWriteFailed));
+    EXPECT_EQ(messages_.back(), kWaveWriteFailed);
     EXPECT_EQ(MediaTest::ReadWhole(wav), "old clip");
 }
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QSlider>
 #include <QTest>
+#include <utility>
 #include <vector>
 
 #include "tests/media/dialogs/MediaDialogTestSupport.h"
@@ -63,10 +64,15 @@ TEST(PlayerControl, StartsStoppedWithStepBackOffAndTooltipsFromTheButtonIds) {
     EXPECT_FALSE(bar->Part(QzPlayerControl::kIdStepBack)->isEnabled());
     EXPECT_TRUE(bar->Part(QzPlayerControl::kIdStepForward)->isEnabled());
     EXPECT_EQ(bar->GetTimeText(), "00:00:00 / 00:00:00");
-    for (int id = QzPlayerControl::kIdPlay; id <= QzPlayerControl::kIdExport; ++id) {
-        if (id == 1424) continue;  // the recorder's button, not the bar's
-        EXPECT_EQ(bar->Part(id)->toolTip().toStdString(), MessageCatcher::Text(unsigned(id))) << id;
-    }
+    const std::pair<int, const char*> tips[] = {
+        {QzPlayerControl::kIdPlay, "Play"},
+        {QzPlayerControl::kIdStop, "Stop"},
+        {QzPlayerControl::kIdPause, "Pause"},
+        {QzPlayerControl::kIdStepForward, "Step Forward"},
+        {QzPlayerControl::kIdStepBack, "Step Back"},
+        {QzPlayerControl::kIdExport, "Export"},
+    };
+    for (const auto& [id, tip] : tips) EXPECT_EQ(bar->Part(id)->toolTip().toStdString(), tip) << id;
 }
 
 TEST(PlayerControl, ShowPartsFollowsTheBits) {

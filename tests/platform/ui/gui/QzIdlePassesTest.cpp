@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -84,9 +83,8 @@ private:
             QTimer tick;
             QObject::connect(&tick, &QTimer::timeout, [this] { ++pumpTicks; });
             tick.start(5);
-            QElapsedTimer clock;
-            clock.start();
-            while (clock.elapsed() < 60) {
+            // Until the pump has delivered a few ticks, however busy the machine.
+            while (pumpTicks <= 3) {
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
                 QCoreApplication::processEvents();
             }
@@ -129,12 +127,12 @@ class GreedyIdleApp : public QzApp
 public:
     std::vector<int> passes;
 
-    bool InitInstance() override {
-        QTimer::singleShot(100, [this] { Quit(0); });
-        return true;
-    }
+    bool InitInstance() override { return true; }
     bool OnIdle(int count) override {
         passes.push_back(count);
+        // The last pass asked for ends the run: its end is no activity that
+        // could bring a pass of its own.
+        if (count == 4) Quit(0);
         return count < 4;
     }
 };

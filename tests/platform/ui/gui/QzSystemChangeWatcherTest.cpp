@@ -8,6 +8,7 @@
 #include "platform/ui/QzSystemChangeWatcher.h"
 #include "tests/platform/ui/gui/UiTestSupport.h"
 #include "tests/support/TestTempDir.h"
+#include "tests/support/TestWait.h"
 
 namespace {
 
@@ -35,13 +36,14 @@ TEST(QzSystemChangeWatcherTest, ANewZoneFileIsATimeChangeAndOtherFilesAreNot) {
     WriteZoneFile(next, "Asia/Tokyo");
     ASSERT_TRUE(QFile::remove(zone));
     ASSERT_TRUE(QFile::rename(next, zone));
-    EXPECT_TRUE(QTest::qWaitFor([&changes] { return changes > 0; }, 5000));
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([&changes] { return changes > 0; }, test_wait::kAsLongAsItTakes));
+    // Both files changed before the loop ran: the notices for both were
+    // handled in the pass that told of the first.
     EXPECT_EQ(changes, 1);
 
     // The replacement is watched in its turn.
     WriteZoneFile(zone, "Europe/Berlin zone");
-    EXPECT_TRUE(QTest::qWaitFor([&changes] { return changes > 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&changes] { return changes > 1; }, test_wait::kAsLongAsItTakes));
     EXPECT_EQ(devices, 0);
 }
 

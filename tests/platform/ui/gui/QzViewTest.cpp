@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "tests/platform/ui/gui/UiTestSupport.h"
+#include "tests/support/TestWait.h"
 
 namespace {
 
@@ -187,8 +188,9 @@ TEST_F(QzViewTest, TimersGoByTheProgramsIds) {
     EXPECT_TRUE(view.SetTimer(19000, 5));
     EXPECT_TRUE(view.SetTimer(7, 5));
     EXPECT_TRUE(view.SetTimer(7, 5)) << "replaces the running timer of id 7";
-    EXPECT_TRUE(QTest::qWaitFor([&view] { return view.Count(7) >= 3 && view.Count(19000) >= 3; }));
-    QTest::qWait(40);
+    EXPECT_TRUE(QTest::qWaitFor([&view] { return view.Count(7) >= 3 && view.Count(19000) >= 3; },
+                                test_wait::kAsLongAsItTakes));
+    // Each timer stopped itself at its third firing: none is left to kill.
     EXPECT_EQ(view.Count(7), 3) << "one timer 7, stopped by its id";
     EXPECT_EQ(view.Count(19000), 3);
     EXPECT_FALSE(view.KillTimer(7));
