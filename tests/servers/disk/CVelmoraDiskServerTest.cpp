@@ -12,6 +12,7 @@
 
 #include "core/base/QzList.h"
 #include "imagefiles/docfiles/QzXDocumentFile.h"
+#include "tests/imagefiles/docfiles/UnreadableFiles.h"
 #include "tests/servers/disk/DiskServerTestSupport.h"
 
 using DiskServerTest::DiskServer;
@@ -382,4 +383,50 @@ TEST(VelmoraDiskServer, ThumbnailsHandedOutStayValidUntilTheCatalogEnds) {
     EXPECT_TRUE(NearColour(ReadAll(before), DiskServerTest::kPictureRed));
     EXPECT_TRUE(NearColour(ReadAll(handed[1]), DiskServerTest::kThumbBlue));
     server.broker.DoneWithCatalog(catalog);
+}
+
+// A file with a picture's extension that no kind reads is listed all the
+// same, as what it is: the user sees it, counts it, can delete and rename it.
+// Other files (notes, companion thumbnails) stay out.
+TEST(VelmoraDiskServer, FilesThatLookLikePicturesButCannotBeReadAreListedAsSuch) {
+    TrashScope trash;
+    PictureFolder folder;
+    std::vector<std::string> bad;
+    for (const UnreadableTest::UnreadableFile& f : UnreadableTest::UnreadableFiles()) {
+        ImageFileTest::WriteFile(folder.Path(f.name), f.bytes);
+        bad.push_back(f.name);
+    }
+    DiskServer server;
+    const int catalog = server.Open(folder.dir.path());
+    ASSERT_GT(catalog, 0);
+    std::map<std::string, int32_t> key;
+    for (int32_t k : server.Keys(catalog)) key[server.Name(k)] = k;
+    EXPECT_EQ(server.broker.NumberOfImages(catalog),
+              static_cast<int>(TopPictures().size() + bad.size()));
+    for (const char* never : {"h.txt", "i.thm"}) EXPECT_EQ(key.count(never), 0u) << never;
+    QzString type;
+    QzString format("");
+    for (const std::string& name : bad) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(key.count(name), 1u);
+        QzXDocumentFile* document = server.broker.ImageDocFile(key[name]);
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->GetKind(), QzDoc::kKindUnreadable);
+        EXPECT_EQ(server.broker.ImageProperty(key[name], 0, &type, &format), 0);
+        EXPECT_STREQ(type.GetText(), "Unreadable file");
+        EXPECT_EQ(server.broker.ThumbnailImage(key[name], 1), nullptr);
+    }
+    // The thread passes over them and makes the others' thumbnails.
+    ASSERT_EQ(server.broker.GenerateThumbnails(catalog, 1), 0);
+    ASSERT_TRUE(AllThumbnailsMade(server, catalog, bad));
+
+    MessageBoxScope yes(QMessageBox::Yes);
+    EXPECT_EQ(server.broker.ImageDelete(key["notes.jpg"]), 0);
+    EXPECT_TRUE(trash.Holds("notes.jpg"));
+    EXPECT_EQ(server.broker.NumberOfImages(catalog),
+              static_cast<int>(TopPictures().size() + bad.size()) - 1);
+    QzString renamed(folder.Path("lzw-old.tif").c_str());
+    ASSERT_EQ(std::rename(folder.Path("lzw.tif").c_str(), renamed.GetText()), 0);
+    EXPECT_EQ(server.broker.ImageChanged(key["lzw.tif"], &renamed), 0);
+    EXPECT_EQ(server.Name(key["lzw.tif"]), "lzw-old.tif");
 }
