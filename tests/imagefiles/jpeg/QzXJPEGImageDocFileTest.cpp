@@ -627,6 +627,8 @@ TEST(JpegDocFile, EmbeddedThumbnailsOutOfBoundsAreRefused) {
     }
 }
 
+namespace {
+
 // A file that reports every read before it passes it on, so a test sees the
 // document as another reader would while the document works.
 class WatchedFile : public QzXFile
@@ -668,6 +670,8 @@ public:
                (IsHeaderRead() ? "" : " unread");
     }
 };
+
+}  // namespace
 
 TEST(JpegDocFile, ReadingTheThumbnailLeavesTheHeaderOthersSee) {
     // The catalog's thread reads a picture's thumbnail while the windows
