@@ -234,8 +234,9 @@ QzDocument* QzXApplication::OpenPath(const QString& path) {
     QzXDocumentFile* documentFile = fileKinds_->OpenDocumentFile(&file, kQzKindFamilyMask, 1, 1);
     if (!documentFile) {
         // A file that looks like a picture is said not to open; others (a
-        // dropped folder's sound clips and notes) are passed over.
-        if (fileKinds_->HasKindForExtension(&file, kQzKindFamilyMask)) ReportCannotOpen(path);
+        // dropped folder's sound clips and notes) are passed over, and a
+        // movie is left to the player, which reads more than our kinds do.
+        if (fileKinds_->HasKindForExtension(&file, kQzKindPictures)) ReportCannotOpen(path);
         return nullptr;
     }
     // Finding the kind opened the file already: OpenDocFile takes it as it is.
@@ -259,9 +260,10 @@ QzDocument* QzXApplication::OpenDocFile(QzXDocumentFile* file, uint32_t kind) {
     file->GetFileName(&fileName);
     const QString path = QString::fromUtf8(fileName.GetText());
     if (!opened && file->Open(&progress) != 0) {
-        // A file on disk is said not to open (the camera's own copies are
-        // reported by the camera's messages).
-        if (!path.isEmpty() && dynamic_cast<QzXDiskFile*>(file->GetFile())) ReportCannotOpen(path);
+        // A picture file on disk is said not to open (the camera's own copies
+        // are reported by the camera's messages; a movie goes to the player).
+        if (!path.isEmpty() && !file->IsMovie() && dynamic_cast<QzXDiskFile*>(file->GetFile()))
+            ReportCannotOpen(path);
         return nullptr;
     }
     if (!path.isEmpty()) {

@@ -21,6 +21,9 @@ QMessageBox::StandardButton ShowDialog(const QzMessageBoxRequest& request) {
         return QMessageBox::NoButton;
     }
     QMessageBox box(request.icon, request.title, request.text, request.buttons, request.owner);
+    // Messages name files, folders and pictures from outside: shown as the
+    // words they are, never read as markup.
+    box.setTextFormat(Qt::PlainText);
     return QMessageBox::StandardButton(box.exec());
 }
 

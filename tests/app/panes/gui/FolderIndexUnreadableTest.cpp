@@ -198,3 +198,21 @@ TEST_F(FolderIndexUnreadable, NamedOnTheCommandLineItIsReportedAndTheProgramStay
     EXPECT_TRUE(messages_.front().endsWith(
         QStringLiteral("It holds no picture or movie of a kind this program reads.")));
 }
+
+// The message shows the file's name as the words it is, never as markup.
+TEST_F(FolderIndexUnreadable, TheMessageShowsTheNameAsItIs) {
+    const QString folder = QFileInfo(QString::fromStdString(dir_.path())).absoluteFilePath();
+    const QString name = QStringLiteral("<b>bold</b>.jpg");
+    ImageFileTest::WriteFile(dir_.Path(name.toStdString()), "not a picture");
+    ASSERT_TRUE(Start());
+    QString shown;
+    Qt::TextFormat format = Qt::AutoText;
+    index_app_test::AnswerNextDialog<QMessageBox>([&](QMessageBox* box) {
+        shown = box->text();
+        format = box->textFormat();
+        box->accept();
+    });
+    app_->OpenDocumentFile(folder + '/' + name);
+    EXPECT_TRUE(shown.contains(name)) << shown.toStdString();
+    EXPECT_EQ(format, Qt::PlainText);
+}
