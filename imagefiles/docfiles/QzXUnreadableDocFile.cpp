@@ -81,7 +81,7 @@ QzXUnreadableDocFile::Reason QzXUnreadableDocFile::FindReason(const QzXFileManag
         std::unique_ptr<QzXDocumentFile> document(kinds.CreateForKind(&file, signature.kind));
         // A kind this registry does not read: the next signature may fit.
         if (!document) continue;
-        document->Open(nullptr);
+        if (document->Open(nullptr) == 0) return Reason::kReadable;
         *detail = ReaderWords(document.get());
         auto* picture = dynamic_cast<QzXImageDocFile*>(document.get());
         const int why = picture ? picture->GetErrorDetail() : QzDoc::kFailed;
@@ -96,6 +96,10 @@ QzXUnreadableDocFile* QzXUnreadableDocFile::Create(const QzXFileManagerList& kin
                                                    const QzXFile& file) {
     std::string detail;
     const Reason reason = FindReason(kinds, file, &detail);
+    const bool namedLikeOne =
+        kinds.HasKindForExtension(&file, QzDoc::kMaskPictures | QzDoc::kMaskMovies);
+    const bool madeLikeOne = reason == Reason::kColours || reason == Reason::kRefused;
+    if (reason == Reason::kReadable || (!namedLikeOne && !madeLikeOne)) return nullptr;
     auto* document = new (std::nothrow) QzXUnreadableDocFile(reason, std::move(detail));
     if (document) document->AttachFile(&file);
     return document;
@@ -112,6 +116,7 @@ unsigned QzXUnreadableDocFile::ReasonTextId(Reason reason) {
     case Reason::kColours:
         return kIdsUnreadableColours;
     case Reason::kRefused:
+    case Reason::kReadable:  // read meanwhile: what it held was refused before
         break;
     }
     return kIdsUnreadableRefused;

@@ -27,14 +27,18 @@ public:
         kNotAPicture,  // its bytes are those of no kind we read
         kColours,      // a kind we read, in colours we do not show
         kRefused,      // a kind we read, damaged or stored in a way we do not read
+        kReadable,     // the kind its bytes name reads it after all
     };
 
     // Why file cannot be opened as any kind of kinds; the reader's own
     // words, when it gives some, in *detail.
     static Reason FindReason(const QzXFileManagerList& kinds, const QzXFile& file,
                              std::string* detail);
-    // A new document for a copy of file with the reason it cannot be opened;
-    // null when out of memory.
+    // A new document for a copy of file, with the reason it cannot be
+    // opened, when the file looks like a picture or a movie: its extension
+    // is one a kind of kinds is registered for, or its first bytes are
+    // those of a kind that refuses it. Null for any other file (notes, sound
+    // clips, a companion thumbnail that reads) and when out of memory.
     static QzXUnreadableDocFile* Create(const QzXFileManagerList& kinds, const QzXFile& file);
     // The string-table text of a reason: one sentence.
     static unsigned ReasonTextId(Reason reason);

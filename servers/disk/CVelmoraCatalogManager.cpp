@@ -123,13 +123,6 @@ QzXDocumentFile* CVelmoraCatalogManager::OpenPictureOrMovie(const char* path) co
     return document;
 }
 
-QzXDocumentFile* CVelmoraCatalogManager::UnreadablePicture(const char* path) const {
-    const QzXDiskFile file(path);
-    if (!m_kinds.HasKindForExtension(&file, QzDoc::kMaskPictures | QzDoc::kMaskMovies))
-        return nullptr;
-    return QzXUnreadableDocFile::Create(m_kinds, file);
-}
-
 int CVelmoraCatalogManager::CreateCatalog(int flags, int catalogId) {
     CVelDiskCatalogNewDialog picker(flags);
     QzString folder;
@@ -185,7 +178,7 @@ bool CVelmoraCatalogManager::ScanFolder(const std::string& folder, bool recurse,
         ++files;
         if (!LoadGoesOn(++m_filesRead)) return false;
         QzXDocumentFile* document = OpenPictureOrMovie(path.c_str());
-        if (!document) document = UnreadablePicture(path.c_str());
+        if (!document) document = QzXUnreadableDocFile::Create(m_kinds, QzXDiskFile(path.c_str()));
         if (!document) {
             catalog->AddNonImage(QzString(path.c_str()), st.st_mtime);
             continue;

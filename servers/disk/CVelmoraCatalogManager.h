@@ -7,9 +7,9 @@
 // Which files are pictures is the server's own registry of kinds: a file
 // whose document of a picture kind (by extension, then by header) opens is a
 // picture, else one of a movie kind; companion ".thm" thumbnails never are.
-// A file with a picture's or movie's extension that no kind reads is listed
-// as an unreadable picture: the user sees it, can delete or rename it, and
-// is told why it does not open.
+// A file that looks like a picture or a movie (by its extension or its first
+// bytes) but that no kind reads is listed as an unreadable picture: the user
+// sees it, can delete or rename it, and is told why it does not open.
 #pragma once
 
 #include <mutex>
@@ -49,9 +49,6 @@ public:
     // A new document for the file at path: a picture, else a movie; null
     // when it is neither.
     QzXDocumentFile* OpenPictureOrMovie(const char* path) const;
-    // A new document of an unreadable picture for a file that has a
-    // picture's or movie's extension; null for any other file.
-    QzXDocumentFile* UnreadablePicture(const char* path) const;
 
     // Held while a picture is decoded for a thumbnail: one at a time per
     // server.

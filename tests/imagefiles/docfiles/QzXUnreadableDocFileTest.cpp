@@ -94,3 +94,33 @@ TEST(UnreadableDocFile, FilesOfOtherExtensionsAndUnreadableOnesAreToldApart) {
                   QzXUnreadableDocFile::Reason::kCannotRead);
     }
 }
+
+// A catalog lists what looks like a picture or a movie: by its extension, or
+// by bytes a kind knows and refuses. Notes, sound clips, empty files of other
+// extensions and a companion thumbnail that reads are no pictures to list.
+TEST(UnreadableDocFile, OnlyWhatLooksLikeAPictureIsListed) {
+    Kinds kinds;
+    ImageFileTest::TempDir dir;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"photo.jpeg", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10), true},
+        {"scan.dat", UnreadableTest::RefusedTiff(8, 1, 1, 5), true},
+        {"empty.jpg", "", true},
+        {"notes.txt", "seen in May", false},
+        {"empty.txt", "", false},
+        {"clip.wav", "RIFF\x04\x00\x00\x00WAVE", false},
+        {"shot.thm", ImageFileTest::EncodeJpeg(ImageFileTest::JpegSpec{}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Path(c.name);
+        ImageFileTest::WriteFile(path, c.bytes);
+        std::unique_ptr<QzXUnreadableDocFile> listed(
+            QzXUnreadableDocFile::Create(kinds.list, QzXDiskFile(path.c_str())));
+        EXPECT_EQ(listed != nullptr, c.listed);
+    }
+}

@@ -396,6 +396,10 @@ TEST(VelmoraDiskServer, FilesThatLookLikePicturesButCannotBeReadAreListedAsSuch)
         ImageFileTest::WriteFile(folder.Path(f.name), f.bytes);
         bad.push_back(f.name);
     }
+    // Named otherwise, but a JPEG by its first bytes.
+    ImageFileTest::WriteFile(folder.Path("cut.jpeg"),
+                             std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10));
+    bad.push_back("cut.jpeg");
     DiskServer server;
     const int catalog = server.Open(folder.dir.path());
     ASSERT_GT(catalog, 0);
