@@ -10,7 +10,15 @@ constexpr unsigned kIdsResourceModuleFile = 3;  // also the program's own string
 constexpr unsigned kIdsAbbreviationMark = 144;  // ends a text shortened to fit
 
 // Application and documents
-constexpr unsigned kIdsCannotOpenFile = 1184;   // %s: a file the shell named cannot be read
+constexpr unsigned kIdsCannotOpenFile = 1184;  // %s: a file the shell named cannot be read
+// Why a file cannot be opened: one sentence each, after kIdsCannotOpenFile.
+constexpr unsigned kIdsUnreadableNoAccess = 65930;
+constexpr unsigned kIdsUnreadableEmpty = 65931;
+constexpr unsigned kIdsUnreadableNotPicture = 65932;
+constexpr unsigned kIdsUnreadableColours = 65933;
+constexpr unsigned kIdsUnreadableRefused = 65934;
+constexpr unsigned kIdsUnreadableReaderSays = 65935;  // %1: the reader's own words
+constexpr unsigned kIdsUnreadableMark = 65936;        // written in an unreadable file's cell
 constexpr unsigned kIdsDiskFullDetail = 1185;   // follows the save failure when the disk is full
 constexpr unsigned kIdsAppTitle = 57344;        // the application's window title
 constexpr unsigned kIdsSaveFailed = 61493;      // a document could not be saved
@@ -104,7 +112,8 @@ constexpr unsigned kIdsFolderServerType = 609;  // the folder server's type text
 constexpr unsigned kIdsCameraServerType = 610;  // the camera server's type text
 constexpr unsigned kIdsDeleteReadOnly = 8038;   // %1: the file's name or the sound clip's path
 constexpr unsigned kIdsDeleteReadOnlySound = kIdsDeleteReadOnly;
-constexpr unsigned kIdsCatalogFull = 8090;  // %d: the most pictures a catalog holds
+constexpr unsigned kIdsCatalogFull = 8090;         // %d: the most pictures a catalog holds
+constexpr unsigned kIdsPropTypeUnreadable = 8091;  // the type of a file no kind reads
 // Texts of the catalogs' property table
 constexpr unsigned kIdsPropColourFull = 8001;
 constexpr unsigned kIdsPropFlashOn = 8002;

@@ -151,15 +151,6 @@ void ComeForward(QzChildFrame* frame, const IndexPlacement& placement) {
     frame->raise();
 }
 
-// The pictures and movies of a folder, as its index lists them.
-int CountFolderPictures(const QString& folder) {
-    static const QStringList kPatterns{"*.jpg", "*.jpeg", "*.tif", "*.tiff", "*.bmp", "*.mov"};
-    QDir dir(folder);
-    dir.setNameFilters(kPatterns);
-    dir.setFilter(QDir::Files | QDir::Hidden);
-    return static_cast<int>(dir.count());
-}
-
 // The number a camera location starts with: "\\100ABCDE" is folder 100.
 int CameraFolderNumber(const QString& location) {
     if (location.size() < 2) return 0;
@@ -656,7 +647,8 @@ void QzXVelmoraApplication::ShowFolderInIndex(const QString& folder, int force) 
     }
     folderShown_ = index->GetLocation();
     if (config_) config_->SetLastFolder(QzString(folderShown_.toUtf8().constData()));
-    ShowPictureCount(CountFolderPictures(folderShown_));
+    // The count of what the index shows, however the folder came to be shown.
+    ShowPictureCount(index->GetCount());
     indexMode_ = 0;
     if (QzChildFrame* child = IndexFrameOf(index)) ComeForward(child, placement);
     if (frame_) frame_->ActivateTreePane(0);

@@ -1,6 +1,12 @@
 #include "browser/drag/QzDragOutData.h"
 
+#include <QDrag>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSet>
 #include <QUrl>
+#include <QWidget>
+#include <utility>
 
 #include "browser/QzBrowserText.h"
 #include "browser/index/QzXContactSheetDocument.h"
@@ -52,4 +58,49 @@ QStringList QzSelectedFilePaths(QzXContactSheetDocument* document, bool withSoun
             paths.append(QString::fromUtf8(sound.GetText()));
     }
     return paths;
+}
+
+namespace {
+
+QzDragRunner& DragRunner() {
+    static QzDragRunner runner;
+    return runner;
+}
+
+}  // namespace
+
+void QzSetDragRunner(QzDragRunner runner) { DragRunner() = std::move(runner); }
+
+void QzDragSelectedOut(QWidget* source, QzXContactSheetDocument* document, QMimeData* data) {
+    if (!data) return;
+    QStringList paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    auto* drag = new QDrag(source);
+    drag->setMimeData(data);
+    const QPointer<QWidget> view(source);
+    // Not deleted here: on X the target reads the file list only after the
+    // drop, and the window system deletes the drag once it has.
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    if (DragRunner())
+        DragRunner()(drag, offered);
+    else
+        drag->exec(offered, Qt::CopyAction);
+    // Targets report a copy whatever they did (the program's own do, so a
+    // source never deletes what it gave), so the files tell: a picture the
+    // index still lists whose file is gone was moved away. A target of the
+    // program that read the folder again already shows it as it is.
+    if (!view || !document) return;
+    QSet<QString> gone;
+    for (const QString& path : paths)
+        if (!QFileInfo::exists(path)) gone.insert(path);
+    if (gone.isEmpty()) return;
+    for (int position = 0; position < document->GetCount(); ++position) {
+        QzXDocumentFile* file = QzCS_ImageDocFile(document->GetKeyAt(position));
+        QzString path;
+        if (file && file->GetFileName(&path) && gone.contains(QString::fromUtf8(path.GetText()))) {
+            document->Refresh();
+            return;
+        }
+    }
 }

@@ -10,8 +10,11 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+class QDrag;
+class QWidget;
 class QzXContactSheetDocument;
 
 // The MIME type of text/uri-list.
@@ -47,3 +50,16 @@ private:
 // The files of the selected pictures in selection order; pictures without
 // a file are left out. withSound adds each picture's sound file after it.
 QStringList QzSelectedFilePaths(QzXContactSheetDocument* document, bool withSound);
+
+// Drags the selected pictures of document out of source (a view of
+// document) with data (taken over; null: nothing to drag). The target
+// decides what becomes of the files; when it moved some away (the folder
+// tree, another folder's window, another program), the index reads its
+// folder again, so it never lists a file that has gone.
+void QzDragSelectedOut(QWidget* source, QzXContactSheetDocument* document, QMimeData* data);
+
+// Runs a drag to its end and answers what the target did: the window
+// system's own loop, unless a test puts a target of its own in its place
+// (a screenless platform has no drag loop). Empty: the window system's.
+using QzDragRunner = std::function<Qt::DropAction(QDrag* drag, Qt::DropActions offered)>;
+void QzSetDragRunner(QzDragRunner runner);

@@ -1,7 +1,6 @@
 #include "browser/index/QzXContactSheet.h"
 
 #include <QApplication>
-#include <QDrag>
 #include <QFont>
 #include <QFontInfo>
 #include <QPainter>
@@ -323,17 +322,7 @@ QMimeData* QzXContactSheet::MakeDragOutData() {
     return paths.isEmpty() ? nullptr : new QzDragOutData(paths, kIdsFolderDragMarker);
 }
 
-void QzXContactSheet::StartDragOut() {
-    QMimeData* data = MakeDragOutData();
-    if (!data) return;
-    // The drop target decides what becomes of the files; the sheet
-    // changes nothing afterwards.
-    auto* drag = new QDrag(this);
-    drag->setMimeData(data);
-    // Not deleted here: on X the target reads the file list only after the
-    // drop, and the window system deletes the drag once it has.
-    drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
-}
+void QzXContactSheet::StartDragOut() { QzDragSelectedOut(this, m_document, MakeDragOutData()); }
 
 void QzXContactSheet::OnDoubleClick(QPoint, int, int) {
     if (m_document) m_document->OpenSelected();

@@ -437,9 +437,10 @@ bool QzXContactSheetDocument::CanSelectAll() const {
 
 bool QzXContactSheetDocument::SelectionHasNoPicture() {
     if (m_selection.empty()) return false;
+    // Movies and files that no kind reads are no pictures to work on.
     for (int32_t key : m_selection) {
         QzXDocumentFile* document = QzCS_ImageDocFile(key);
-        if (document && document->GetKind() != QzDoc::kKindQuickTime) return false;
+        if (document && (document->GetKind() & QzDoc::kMaskPictures)) return false;
     }
     return true;
 }

@@ -1,7 +1,6 @@
 #include "browser/index/QzXContactSheetTable.h"
 
 #include <QApplication>
-#include <QDrag>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
@@ -439,13 +438,7 @@ QMimeData* QzXContactSheetTable::MakeDragOutData() {
 }
 
 void QzXContactSheetTable::StartDragOut() {
-    QMimeData* data = MakeDragOutData();
-    if (!data) return;
-    auto* drag = new QDrag(this);
-    drag->setMimeData(data);
-    // Not deleted here: on X the target reads the file list only after the
-    // drop, and the window system deletes the drag once it has.
-    drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+    QzDragSelectedOut(this, m_document, MakeDragOutData());
 }
 
 void QzXContactSheetTable::OnMouseMove(QPoint point, int) {

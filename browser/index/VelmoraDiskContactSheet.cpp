@@ -9,6 +9,7 @@
 #include <QToolTip>
 #include <algorithm>
 
+#include "browser/QzBrowserText.h"
 #include "browser/index/QzIndexCommandIds.h"
 #include "browser/index/QzIndexContextMenu.h"
 #include "browser/index/QzIndexDrop.h"
@@ -21,6 +22,7 @@
 #include "imagefiles/docfiles/QzXDocumentFile.h"
 #include "platform/broker/QzXCatalogServer.h"
 #include "platform/ui/QzDC.h"
+#include "resources/QzStringIds.h"
 
 namespace {
 
@@ -100,7 +102,10 @@ QzRect VelmoraDiskContactSheet::SoundMarkRect(int32_t key) const {
 
 bool VelmoraDiskContactSheet::DrawCellContent(int32_t key, const QzRect& cell,
                                               QzXDisplayContext* dc) {
-    const bool drawn = VelmoraContactSheet::DrawCellContent(key, cell, dc);
+    QzXDocumentFile* document = QzCS_ImageDocFile(key);
+    // A file that no kind reads has no thumbnail to wait for: its cell says so.
+    const bool unreadable = document && document->GetKind() == QzDoc::kKindUnreadable;
+    const bool drawn = unreadable || VelmoraContactSheet::DrawCellContent(key, cell, dc);
     QzDC* hdc = dc->GetHDC();
     QPainter* painter = hdc ? hdc->GetPainter() : nullptr;
     if (!painter) return drawn;
@@ -109,13 +114,15 @@ bool VelmoraDiskContactSheet::DrawCellContent(int32_t key, const QzRect& cell,
     // The cell is laid out for one line of the menu font above and below.
     painter->setFont(QApplication::font("QMenu"));
     const QRect box = DiskSheetQRect(cell);
-    QzXDocumentFile* document = QzCS_ImageDocFile(key);
     const bool hasSound = document && document->HasSound();
     // The picture sits in the middle of the cell with one caption line above
     // and below it; the captions keep to those lines so that neither the
     // name nor the date is written over the picture.
     const QzXContactSheetGridRect picture =
         m_grid.BoxIn({cell.left, cell.top, cell.right, cell.bottom});
+    if (unreadable)
+        DrawUnreadableMark(painter, QRect(picture.left, picture.top, picture.right - picture.left,
+                                          picture.bottom - picture.top));
     const QString name = DocumentFileName(document);
     if (!name.isEmpty()) {
         const QRect caption(box.left() + 2, box.top(), box.width() - 4,
@@ -163,6 +170,25 @@ bool VelmoraDiskContactSheet::DrawCellContent(int32_t key, const QzRect& cell,
     painter->restore();
     hdc->MarkDrawn(box);
     return drawn;
+}
+
+void VelmoraDiskContactSheet::DrawUnreadableMark(QPainter* painter, const QRect& box) {
+    // The empty frame of a picture, crossed out, with the words across it.
+    const QRect frame =
+        box.adjusted(box.width() / 8, box.height() / 8, -box.width() / 8, -box.height() / 8);
+    painter->save();
+    painter->setPen(QPen(palette().color(QPalette::Mid), 1));
+    painter->setBrush(palette().color(QPalette::Base));
+    painter->drawRect(frame.adjusted(0, 0, -1, -1));
+    painter->drawLine(frame.topLeft(), frame.bottomRight());
+    painter->drawLine(frame.topRight(), frame.bottomLeft());
+    const QString words = QzBrowserText(kIdsUnreadableMark);
+    const QRect text =
+        painter->fontMetrics().boundingRect(frame, Qt::AlignCenter | Qt::TextWordWrap, words);
+    painter->fillRect(text.adjusted(-3, -1, 3, 1), palette().color(QPalette::Base));
+    painter->setPen(palette().color(QPalette::WindowText));
+    painter->drawText(frame, Qt::AlignCenter | Qt::TextWordWrap, words);
+    painter->restore();
 }
 
 int VelmoraDiskContactSheet::OnButtonDown(QPoint point, int message, int modifiers) {

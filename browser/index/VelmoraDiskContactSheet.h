@@ -3,9 +3,12 @@
 // it, numbers for series and panorama pictures, marks for movies and for
 // pictures with a sound clip, the picture's comment as its tooltip, and a
 // sound mark that plays the clip when clicked, leaving the selection alone.
+// A file that looks like a picture but cannot be read gets a crossed-out
+// frame with words saying so in the picture's place.
 // The table shows the columns the user chose for folders ("Disk Details").
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -15,6 +18,8 @@
 #include "browser/index/QzXContactSheet.h"
 #include "browser/index/QzXContactSheetTable.h"
 #include "core/base/QzRect.h"
+
+class QPainter;
 
 class VelmoraDiskContactSheet : public VelmoraContactSheet
 {
@@ -56,6 +61,9 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    // What stands in the picture's place for a file that cannot be read.
+    void DrawUnreadableMark(QPainter* painter, const QRect& box);
+
     QzRect hotRect_{};
     QString pendingSound_;
     int32_t playingKey_ = -1;

@@ -96,12 +96,13 @@ private:
     int catalog_;
 };
 
-// The paths of keys that have a document file that is no movie, in order.
+// The paths of keys that have a document file of a picture (no movie, no
+// file that cannot be read), in order.
 QStringList SlidePaths(const std::vector<int32_t>& keys) {
     QStringList paths;
     for (int32_t key : keys) {
         QzXDocumentFile* document = QzCS_ImageDocFile(key);
-        if (!document || document->GetKind() == QzDoc::kKindQuickTime) continue;
+        if (!document || !(document->GetKind() & QzDoc::kMaskPictures)) continue;
         const QString path = DocumentFilePath(key);
         if (!path.isEmpty()) paths << path;
     }

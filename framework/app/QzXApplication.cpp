@@ -20,6 +20,8 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <memory>
+#include <string>
 
 #include "framework/app/QzMIdleEventHandler.h"
 #include "framework/app/QzXClipboard.h"
@@ -29,6 +31,7 @@
 #include "framework/controls/QzXProgress.h"
 #include "imagefiles/docfiles/QzXDocumentFile.h"
 #include "imagefiles/docfiles/QzXFileManagerList.h"
+#include "imagefiles/docfiles/QzXUnreadableDocFile.h"
 #include "imagefiles/files/QzXDiskFile.h"
 #include "platform/ui/QzChildFrame.h"
 #include "platform/ui/QzCmdUI.h"
@@ -129,9 +132,10 @@ bool QzXApplication::InitInstance() {
         }
         appTitle_ = LoadText(kIdsAppTitle);
         if (!InitApplicationData()) return false;
-        if (!commandLine_.embedded && !commandLine_.fileName.isEmpty() &&
-            !OpenDocumentFile(commandLine_.fileName))
-            return false;
+        // A file that cannot be opened is reported; the program is there all
+        // the same, rather than gone without a word.
+        if (!commandLine_.embedded && !commandLine_.fileName.isEmpty())
+            OpenDocumentFile(commandLine_.fileName);
         return true;
     }();
     // Whether it worked or not, start-up is over: the window may be closed
@@ -228,7 +232,13 @@ QzDocument* QzXApplication::OpenPath(const QString& path) {
     const QByteArray bytes = path.toUtf8();
     QzXDiskFile file(bytes.constData());
     QzXDocumentFile* documentFile = fileKinds_->OpenDocumentFile(&file, kQzKindFamilyMask, 1, 1);
-    if (!documentFile) return nullptr;
+    if (!documentFile) {
+        // A file that looks like a picture is said not to open; others (a
+        // dropped folder's sound clips and notes) are passed over, and a
+        // movie is left to the player, which reads more than our kinds do.
+        if (fileKinds_->HasKindForExtension(&file, kQzKindPictures)) ReportCannotOpen(path);
+        return nullptr;
+    }
     // Finding the kind opened the file already: OpenDocFile takes it as it is.
     openedFile_ = documentFile;
     QzDocument* document = OpenDocFile(documentFile, documentFile->GetKind() & kQzKindFamilyMask);
@@ -246,10 +256,16 @@ QzDocument* QzXApplication::OpenDocFile(QzXDocumentFile* file, uint32_t kind) {
     CloseSplash(1);
     const bool opened = file == openedFile_;
     openedFile_ = nullptr;
-    if (!opened && file->Open(&progress) != 0) return nullptr;
     QzString fileName;
     file->GetFileName(&fileName);
     const QString path = QString::fromUtf8(fileName.GetText());
+    if (!opened && file->Open(&progress) != 0) {
+        // A picture file on disk is said not to open (the camera's own copies
+        // are reported by the camera's messages; a movie goes to the player).
+        if (!path.isEmpty() && !file->IsMovie() && dynamic_cast<QzXDiskFile*>(file->GetFile()))
+            ReportCannotOpen(path);
+        return nullptr;
+    }
     if (!path.isEmpty()) {
         if (QzDocument* open = FindOpenDocument(path, kind)) {
             if (!open->GetViews().empty())
@@ -279,7 +295,20 @@ QzDocument* QzXApplication::OpenDocumentFile(const QString& path) {
     QFile probe(path);
     if (probe.open(QIODevice::ReadOnly)) {
         probe.close();
-        return OpenPath(QFileInfo(path).absoluteFilePath());
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        // A file named by the user is said not to open whatever it is;
+        // OpenPath speaks for those that look like pictures.
+        const QByteArray bytes = absolute.toUtf8();
+        const QzXDiskFile file(bytes.constData());
+        if (!fileKinds_->HasKindForExtension(&file, kQzKindFamilyMask)) {
+            std::unique_ptr<QzXDocumentFile> opens(
+                fileKinds_->OpenDocumentFile(&file, kQzKindFamilyMask, 1, 1));
+            if (!opens) {
+                ReportCannotOpen(absolute);
+                return nullptr;
+            }
+        }
+        return OpenPath(absolute);
     }
     QString format = LoadText(kIdsCannotOpenFile);
     if (format.isEmpty()) format = QStringLiteral("%s");
@@ -289,6 +318,30 @@ QzDocument* QzXApplication::OpenDocumentFile(const QString& path) {
     request.buttons = QMessageBox::Ok;
     QzMessageBox(request);
     return nullptr;
+}
+
+void QzXApplication::ReportCannotOpen(const QString& path) {
+    const QByteArray bytes = path.toUtf8();
+    const QzXDiskFile file(bytes.constData());
+    std::string words;
+    const QzXUnreadableDocFile::Reason reason =
+        QzXUnreadableDocFile::FindReason(*fileKinds_, file, &words);
+    QString format = LoadText(kIdsCannotOpenFile);
+    if (format.isEmpty()) format = QStringLiteral("%s");
+    QString text = QString(format).replace(QStringLiteral("%s"), path);
+    text += QLatin1Char('\n') + LoadText(QzXUnreadableDocFile::ReasonTextId(reason));
+    if (!words.empty()) {
+        QString said = LoadText(kIdsUnreadableReaderSays);
+        const qsizetype at = said.indexOf(QStringLiteral("%1"), 0, Qt::CaseInsensitive);
+        if (at >= 0) said.replace(at, 2, QString::fromStdString(words));
+        text += QLatin1Char('\n') + said;
+    }
+    QzMessageBoxRequest request;
+    request.owner = GetMainWnd();
+    request.text = text;
+    request.icon = QMessageBox::Warning;
+    request.buttons = QMessageBox::Ok;
+    QzMessageBox(request);
 }
 
 void QzXApplication::SetClipboard(QzXClipboard* clipboard, int keepSystemData) {

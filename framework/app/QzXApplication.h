@@ -128,8 +128,12 @@ public:
     // 26
     virtual void UpdateCloseAllDocumentsUI(QzCmdUI* cmdUI);
 
-    // The shell's open: checks the path and opens it through OpenPath.
+    // The shell's open: checks the path and opens it through OpenPath. A
+    // file that cannot be opened is reported, with the reason.
     QzDocument* OpenDocumentFile(const QString& path) override;
+    // Tells the user that the file at path cannot be opened and why (a
+    // message box naming the file).
+    void ReportCannotOpen(const QString& path);
 
     // Templates by document kind (the template is owned as QzApp owns it).
     void AddDocTemplate(QzDocTemplate* docTemplate, uint32_t kind);

@@ -112,6 +112,9 @@ inline constexpr uint32_t kKindExifJpeg = 0x10017;
 inline constexpr uint32_t kKindExifTiff = 0x10018;
 inline constexpr uint32_t kKindJfifTemplate = 0x10019;
 inline constexpr uint32_t kKindQuickTime = 0x200002;
+// A file with a picture's or movie's extension that no kind reads: in no
+// family the masks select, so nothing takes it for a picture or a movie.
+inline constexpr uint32_t kKindUnreadable = 0x400001;
 
 inline constexpr uint32_t kMaskPictures = 0x10000;
 inline constexpr uint32_t kMaskMovies = 0x200000;

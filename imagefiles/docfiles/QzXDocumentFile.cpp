@@ -51,6 +51,12 @@ void QzXDocumentFile::SetImage(QzXImage* image) {
     m_image = image;
 }
 
+QzXImage* QzXDocumentFile::TakeImage() {
+    QzXImage* image = m_image;
+    m_image = nullptr;
+    return image;
+}
+
 void QzXDocumentFile::FindSoundFile() {
     auto* disk = dynamic_cast<QzXDiskFile*>(m_file);
     if (!disk) return;  // memory files have no companions

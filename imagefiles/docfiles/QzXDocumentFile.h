@@ -43,6 +43,10 @@ public:
     virtual void FitThumbnailRect(QzRect* rect);
     // Deletes the current image and keeps image (owned; null allowed).
     virtual void SetImage(QzXImage* image);
+    // Hands the image over to the caller, who owns it from now on; the
+    // document keeps none. The catalogs keep the thumbnails they hand out
+    // this way, so a later read of the document cannot free them.
+    QzXImage* TakeImage();
     virtual int HasSound() const { return m_hasSound; }
     // Looks for the picture's sound clip: the same name with the extension
     // ".wav", in any letter case, in the picture's folder.

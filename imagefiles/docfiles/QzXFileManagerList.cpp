@@ -95,6 +95,20 @@ QzXDocumentFile* QzXFileManagerList::OpenDocumentFile(const QzXFile* file, uint3
     return nullptr;
 }
 
+bool QzXFileManagerList::HasKindForExtension(const QzXFile* file, uint32_t mask) const {
+    char extension[QzFile::kExtensionBufferSize] = {};
+    if (!file) return false;
+    file->GetExtension(extension);
+    if (extension[0] == 0) return false;
+    for (int i = 0; i < m_entries.GetCount(); ++i) {
+        const QzXFileManagerEntry* entry = m_entries.GetAt(i);
+        if (MatchesMask(entry->kind, mask) &&
+            ::strcasecmp(entry->extension.GetText(), extension) == 0)
+            return true;
+    }
+    return false;
+}
+
 QzXFileKindList* QzXFileManagerList::ListKinds(uint32_t mask) const {
     auto* list = new (std::nothrow) QzXFileKindList;
     if (!list) return nullptr;

@@ -61,6 +61,9 @@ public:
     // document whose Open fails is dropped.
     QzXDocumentFile* OpenDocumentFile(const QzXFile* file, uint32_t mask, int byHeaderToo,
                                       int probe) const;
+    // Whether a kind of mask is registered for file's extension (in any
+    // letter case).
+    bool HasKindForExtension(const QzXFile* file, uint32_t mask) const;
     // A new list of the kinds matching mask, in registration order; the caller
     // frees it with FreeKindList and then deletes it.
     QzXFileKindList* ListKinds(uint32_t mask) const;

@@ -195,22 +195,6 @@ void QzXImageDocFile::SetPaletteOwned(QzPalette* palette) {
     m_palette = palette;
 }
 
-QzXImageDocFile::HeaderFields QzXImageDocFile::TakeHeaderFields() {
-    HeaderFields fields{m_width, m_height, m_pixelMode, m_palette, m_xDpi, m_yDpi, m_headerRead};
-    m_palette = nullptr;  // the saved fields hold it until they are put back
-    return fields;
-}
-
-void QzXImageDocFile::RestoreHeaderFields(const HeaderFields& fields) {
-    SetPaletteOwned(fields.palette);
-    m_width = fields.width;
-    m_height = fields.height;
-    m_pixelMode = fields.pixelMode;
-    m_xDpi = fields.xDpi;
-    m_yDpi = fields.yDpi;
-    m_headerRead = fields.headerRead;
-}
-
 int QzXImageDocFile::AdoptReducedImage(QzXThumbnailImage* reduced) {
     const int type = reduced->GetPixelType();
     const int w = reduced->GetReducedWidth(), h = reduced->GetReducedHeight();

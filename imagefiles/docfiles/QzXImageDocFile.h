@@ -83,18 +83,6 @@ protected:
     void SetPaletteOwned(QzPalette* palette);
     void SetHeaderRead(bool read) { m_headerRead = read; }
 
-    // The header fields, saved and put back around reading an embedded
-    // thumbnail with the same header reader.
-    struct HeaderFields {
-        int16_t width, height;
-        int pixelMode;
-        QzPalette* palette;
-        int16_t xDpi, yDpi;
-        bool headerRead;
-    };
-    HeaderFields TakeHeaderFields();
-    void RestoreHeaderFields(const HeaderFields& fields);
-
     // Makes the reduced picture the document's image; a detailed code.
     int AdoptReducedImage(QzXThumbnailImage* reduced);
 

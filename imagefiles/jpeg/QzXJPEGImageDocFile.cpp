@@ -493,7 +493,7 @@ int QzXJPEGImageDocFile::MarkerApp12(jpeg_decompress_struct* cinfo) {
 
 int QzXJPEGImageDocFile::ReadHeader(QzProgress* progress) {
     (void)progress;
-    bool ownOpen = !m_readingThumbnail && !IsFileBorrowed();
+    bool ownOpen = !IsFileBorrowed();
     if (ownOpen) {
         if (!GetFile() || !GetFile()->Open(QzFile::kModeRead)) return SetError(QzDoc::kCannotOpen);
         SetKind(QzDoc::kKindJpeg);
@@ -502,20 +502,25 @@ int QzXJPEGImageDocFile::ReadHeader(QzProgress* progress) {
         delete m_pictureInfo;
         m_pictureInfo = nullptr;
     }
-    int detail = ReadHeaderDetail(ownOpen);
+    StreamHeader header;
+    int detail = ReadHeaderDetail(ownOpen, &header);
+    if (detail == QzDoc::kOk) {
+        SetHeader(header.width, header.height, header.pixelMode, header.xDpi, header.yDpi);
+        SetPaletteOwned(nullptr);
+    }
     if (ownOpen) GetFile()->Close(0);
     return SetError(detail);
 }
 
-int QzXJPEGImageDocFile::ReadHeaderDetail(bool withMarkers) {
+int QzXJPEGImageDocFile::ReadHeaderDetail(bool withMarkers, StreamHeader* header) {
     if (!GetFile()) return QzDoc::kCannotOpen;
     std::unique_ptr<DecodeSession> s(new (std::nothrow) DecodeSession);
     if (!s) return QzDoc::kNoMemory;
     if (setjmp(s->err.jump)) return s->err.detail;
-    return HeaderBody(s.get(), withMarkers);
+    return HeaderBody(s.get(), withMarkers, header);
 }
 
-int QzXJPEGImageDocFile::HeaderBody(DecodeSession* s, bool withMarkers) {
+int QzXJPEGImageDocFile::HeaderBody(DecodeSession* s, bool withMarkers, StreamHeader* header) {
     if (!s->Begin(this, GetFile())) return QzDoc::kNoMemory;
     if (withMarkers) {
         jpeg_set_marker_processor(&s->cinfo, JPEG_APP0 + 1, MarkerApp1);
@@ -538,8 +543,11 @@ int QzXJPEGImageDocFile::HeaderBody(DecodeSession* s, bool withMarkers) {
         xDpi = DensityToDpi(c.density_unit, c.X_density);
         yDpi = DensityToDpi(c.density_unit, c.Y_density);
     }
-    SetHeader(static_cast<int>(c.image_width), static_cast<int>(c.image_height), mode, xDpi, yDpi);
-    SetPaletteOwned(nullptr);
+    header->width = static_cast<int>(c.image_width);
+    header->height = static_cast<int>(c.image_height);
+    header->pixelMode = mode;
+    header->xDpi = xDpi;
+    header->yDpi = yDpi;
     return QzDoc::kOk;
 }
 
@@ -566,7 +574,8 @@ int QzXJPEGImageDocFile::DecodeImage(QzXImage* target, QzProgress* progress) {
     return SetError(detail);
 }
 
-int QzXJPEGImageDocFile::DecodeDetail(QzXImage* target, QzProgress* progress, int scaleDenom) {
+int QzXJPEGImageDocFile::DecodeDetail(QzXImage* target, QzProgress* progress, int scaleDenom,
+                                      Stream stream) {
     if (!target) return QzDoc::kCannotStore;
     if (!GetFile()) return QzDoc::kCannotOpen;
     std::unique_ptr<QzProgress> level = QzProgressOrNull(progress).MakeChild();
@@ -574,11 +583,11 @@ int QzXJPEGImageDocFile::DecodeDetail(QzXImage* target, QzProgress* progress, in
     std::unique_ptr<DecodeSession> s(new (std::nothrow) DecodeSession);
     if (!s) return QzDoc::kNoMemory;
     if (setjmp(s->err.jump)) return s->err.detail;
-    return DecodeBody(s.get(), target, level.get(), scaleDenom);
+    return DecodeBody(s.get(), target, level.get(), scaleDenom, stream);
 }
 
 int QzXJPEGImageDocFile::DecodeBody(DecodeSession* s, QzXImage* target, QzProgress* level,
-                                    int scaleDenom) {
+                                    int scaleDenom, Stream stream) {
     if (!s->Begin(this, GetFile())) return QzDoc::kNoMemory;
     jpeg_read_header(&s->cinfo, TRUE);
     jpeg_decompress_struct& c = s->cinfo;
@@ -586,7 +595,7 @@ int QzXJPEGImageDocFile::DecodeBody(DecodeSession* s, QzXImage* target, QzProgre
         c.image_height < QzDoc::kMinSide || c.image_height > QzDoc::kMaxSide)
         return QzDoc::kBadData;
     if (c.num_components != 1 && c.num_components != 3) return QzDoc::kBadColourLayout;
-    if (!IsHeaderRead()) {
+    if (stream == Stream::kPicture && !IsHeaderRead()) {
         int xDpi = QzDoc::kDefaultDpi, yDpi = QzDoc::kDefaultDpi;
         if (c.saw_JFIF_marker) {
             xDpi = DensityToDpi(c.density_unit, c.X_density);
@@ -734,55 +743,43 @@ int QzXJPEGImageDocFile::ReadThumbnail() {
     bool ownOpen = !IsFileBorrowed();
     if (!GetFile() || (ownOpen && !GetFile()->Open(QzFile::kModeRead)))
         return SetError(QzDoc::kCannotOpen);
+    std::unique_ptr<QzXMemoryImage> image;
     int detail;
     try {
         int64_t position = GetExifThumbnailPosition();
         if (position <= 0) position = FindJfxxThumbnail();
-        detail = position < 0 ? QzDoc::kNoThumbnail : DecodeThumbnailAt(position);
+        detail = position < 0 ? QzDoc::kNoThumbnail : DecodeThumbnailAt(position, &image);
     } catch (EImageError e) {
         detail = static_cast<int>(e);
     } catch (...) {
         detail = QzDoc::kBadData;
     }
     if (ownOpen) GetFile()->Close(0);
+    if (detail == QzDoc::kOk) SetImage(image.release());
     return SetError(detail);
 }
 
-int QzXJPEGImageDocFile::DecodeThumbnailAt(int64_t position) {
-    HeaderFields saved = TakeHeaderFields();
-    m_readingThumbnail = true;
-    std::unique_ptr<QzXMemoryImage> image;
-    int detail = QzDoc::kOk;
-    SetHeaderRead(false);
-    if (GetFile()->Seek(0, position) != position) detail = QzDoc::kBadData;
-    if (detail == QzDoc::kOk) detail = ReadHeaderDetail(false);
-    if (detail == QzDoc::kOk) {
-        int mode = CachedPixelMode();
-        int width = CachedWidth(), height = CachedHeight();
-        if (mode != QzDoc::kModeGray && mode != QzDoc::kModeRgb)
-            detail = QzDoc::kFailed;
-        else if (width > kMaxEmbeddedThumbnailSide || height > kMaxEmbeddedThumbnailSide)
-            detail = QzDoc::kBadData;  // no camera writes one this big: not a thumbnail
-        else {
-            image.reset(new QzXMemoryImage);
-            int created = image ? image->Create(mode == QzDoc::kModeRgb ? kQzPixRGB : kQzPixGray,
-                                                width, height, nullptr)
-                                : kQzOutOfMemory;
-            if (created == kQzOutOfMemory)
-                detail = QzDoc::kNoMemory;
-            else if (created != kQzOk)
-                detail = QzDoc::kThumbnailImage;
-        }
-    }
-    if (detail == QzDoc::kOk) {
-        if (GetFile()->Seek(0, position) != position)
-            detail = QzDoc::kBadData;
-        else
-            detail = DecodeDetail(image.get(), nullptr);
-    }
-    RestoreHeaderFields(saved);
-    m_readingThumbnail = false;
-    if (detail == QzDoc::kOk) SetImage(image.release());
+int QzXJPEGImageDocFile::DecodeThumbnailAt(int64_t position,
+                                           std::unique_ptr<QzXMemoryImage>* image) {
+    if (GetFile()->Seek(0, position) != position) return QzDoc::kBadData;
+    StreamHeader header;
+    int detail = ReadHeaderDetail(false, &header);
+    if (detail != QzDoc::kOk) return detail;
+    if (header.pixelMode != QzDoc::kModeGray && header.pixelMode != QzDoc::kModeRgb)
+        return QzDoc::kFailed;
+    // No camera writes one this big: not a thumbnail.
+    if (header.width > kMaxEmbeddedThumbnailSide || header.height > kMaxEmbeddedThumbnailSide)
+        return QzDoc::kBadData;
+    image->reset(new QzXMemoryImage);  // null when out of memory
+    if (!*image) return QzDoc::kNoMemory;
+    const int created =
+        (*image)->Create(header.pixelMode == QzDoc::kModeRgb ? kQzPixRGB : kQzPixGray, header.width,
+                         header.height, nullptr);
+    if (created == kQzOutOfMemory) return QzDoc::kNoMemory;
+    if (created != kQzOk) return QzDoc::kThumbnailImage;
+    if (GetFile()->Seek(0, position) != position) return QzDoc::kBadData;
+    detail = DecodeDetail(image->get(), nullptr, 1, Stream::kThumbnail);
+    if (detail != QzDoc::kOk) image->reset();
     return detail;
 }
 

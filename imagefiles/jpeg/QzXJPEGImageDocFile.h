@@ -21,6 +21,7 @@ struct jpeg_compress_struct;
 struct jpeg_decompress_struct;
 struct QzJpegQuantTables;
 class QzXImageFilePropertySet;
+class QzXMemoryImage;
 
 class QzXJPEGImageDocFile : public QzXImageDocFile
 {
@@ -126,17 +127,33 @@ private:
     friend struct DecodeSession;
     friend struct EncodeSession;
 
+    // What a stream's frame header says. An embedded thumbnail is a stream
+    // of its own: it is read into one of these, never into the document's
+    // header, which other threads may be reading meanwhile.
+    struct StreamHeader {
+        int width = 0, height = 0;
+        int pixelMode = 0;  // QzDoc::kModeGray or kModeRgb
+        int xDpi = 0, yDpi = 0;
+    };
+    // Which stream a decode reads: the picture's own fills in the
+    // document's header when it was not read yet; a thumbnail's leaves it.
+    enum class Stream { kPicture, kThumbnail };
+
     // The boundaries with the library: each answers a detailed code.
-    int ReadHeaderDetail(bool ownOpen);
-    int DecodeDetail(QzXImage* target, QzProgress* progress, int scaleDenom = 1);
+    int ReadHeaderDetail(bool withMarkers, StreamHeader* header);
+    int DecodeDetail(QzXImage* target, QzProgress* progress, int scaleDenom = 1,
+                     Stream stream = Stream::kPicture);
     int EncodeDetail(QzXImage* source, QzProgress* progress);
     int LoadReducedDetail(QzProgress* progress, int box);
     // What runs between the library's setjmp and its end. A longjmp out of the
     // library skips these frames, so they hold nothing with a destructor.
-    int HeaderBody(DecodeSession* s, bool withMarkers);
-    int DecodeBody(DecodeSession* s, QzXImage* target, QzProgress* level, int scaleDenom);
+    int HeaderBody(DecodeSession* s, bool withMarkers, StreamHeader* header);
+    int DecodeBody(DecodeSession* s, QzXImage* target, QzProgress* level, int scaleDenom,
+                   Stream stream);
     int EncodeBody(EncodeSession* s, QzXImage* source, QzProgress* level);
-    int DecodeThumbnailAt(int64_t position);
+    // Decodes the thumbnail stream at position into *image; the document's
+    // fields stay as they are.
+    int DecodeThumbnailAt(int64_t position, std::unique_ptr<QzXMemoryImage>* image);
     int64_t FindJfxxThumbnail();
     void WriteEarlyTables(jpeg_compress_struct* cinfo);
     // What a write carries by the metadata kind, the properties and the kind.
@@ -157,7 +174,6 @@ private:
     static int MarkerApp1(jpeg_decompress_struct* cinfo);
     static int MarkerApp12(jpeg_decompress_struct* cinfo);
 
-    bool m_readingThumbnail = false;  // the header reader neither opens nor closes the file
     int m_metadataKind = kMetaNone;
     QzXImageFilePropertySet* m_pictureInfo = nullptr;    // origin 1 keys of APP12; owned
     QzXImageFilePropertySet* m_exifMain = nullptr;       // raw Exif tags read; owned

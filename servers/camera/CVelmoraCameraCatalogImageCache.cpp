@@ -33,12 +33,7 @@ void CVelmoraCameraCatalogImageCache::ThumbnailLoop() {
 
 void CVelmoraCameraCatalogImageCache::MakeMissingThumbnails() {
     const int paused = Sleep();
-    std::vector<QzXDocumentFile*> missing;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (auto& entry : EntriesLocked())
-            if (!entry->document->GetImage()) missing.push_back(entry->document);
-    }
+    const std::vector<QzXDocumentFile*> missing = DocumentsWithoutThumbnail();
     for (QzXDocumentFile* document : missing) {
         document->ReadThumbnail();
         ThumbnailDone(document);

@@ -166,10 +166,11 @@ QzXImage* CCatalogImageCache::GetThumbnail(int32_t key, int makeNow) {
     }
     QzXImage* thumbnail = nullptr;
     {
+        std::unique_ptr<QzXImage> image(made ? document->TakeImage() : nullptr);
         std::lock_guard<std::mutex> lock(m_mutex);
         for (auto& entry : m_entries) {
             if (entry->document != document) continue;
-            if (made) entry->thumbnail = document->GetImage();
+            if (image) SetThumbnailLocked(entry.get(), image.release());
             thumbnail = entry->thumbnail;
         }
         RemoveFromToDoLocked(document);
@@ -191,12 +192,19 @@ void CCatalogImageCache::ReplaceDocFile(int32_t key, QzXDocumentFile* document) 
             if (m_lastDocument == (*entry)->document) m_lastDocument = nullptr;
             delete (*entry)->document;
             (*entry)->document = document;
+            // The old thumbnail stays alive with the catalog: a window may
+            // still hold it.
             (*entry)->thumbnail = nullptr;
+            (*entry)->reserved = 0;
             QueueLocked(document);
             m_flags |= kWorkPending;
         }
     }
-    if (paused) WakeUp();
+    // The new picture's thumbnail is made in the background, as the others'.
+    if (paused)
+        WakeUp();
+    else
+        StartThumbnailThread();
 }
 
 CCachedNonImageData* CCatalogImageCache::FindNonImage(const QzString& path) {
@@ -294,13 +302,31 @@ void CCatalogImageCache::EnterIdlePriority() {
 }
 
 void CCatalogImageCache::ThumbnailDone(QzXDocumentFile* document) {
+    ThumbnailDone(document, document ? document->TakeImage() : nullptr);
+}
+
+void CCatalogImageCache::ThumbnailDone(QzXDocumentFile* document, QzXImage* made) {
+    std::unique_ptr<QzXImage> image(made);
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (document && document->GetImage()) {
+    if (image) {
         for (auto& entry : m_entries)
-            if (entry->document == document) entry->thumbnail = document->GetImage();
+            if (entry->document == document) SetThumbnailLocked(entry.get(), image.release());
     }
     RemoveFromToDoLocked(document);
     m_flags |= kThumbnailDone;
+}
+
+void CCatalogImageCache::SetThumbnailLocked(CCachedImageData* entry, QzXImage* made) {
+    m_thumbnails.emplace_back(made);
+    entry->thumbnail = made;
+}
+
+std::vector<QzXDocumentFile*> CCatalogImageCache::DocumentsWithoutThumbnail() {
+    std::vector<QzXDocumentFile*> documents;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto& entry : m_entries)
+        if (!entry->thumbnail) documents.push_back(entry->document);
+    return documents;
 }
 
 bool CCatalogImageCache::StartThumbnailThread() {

@@ -9,6 +9,12 @@
 // under one mutex. Sleep ends the thread and waits until it has really
 // stopped, so nothing it still uses is freed under it; the wait has no time
 // limit because a thumbnail that is being made cannot be interrupted.
+//
+// The windows keep and draw the thumbnails they are handed without asking
+// again, so a thumbnail handed out lives as long as its catalog: the cache
+// owns every thumbnail it was ever given, and one replaced by a better one
+// (or whose picture was deleted or rewritten) is kept until the catalog is
+// closed or rebuilt.
 #pragma once
 
 #include <time.h>
@@ -22,10 +28,10 @@
 #include <vector>
 
 #include "core/base/QzString.h"
+#include "core/image/QzXImage.h"
 
 class CCatalogManager;
 class QzXDocumentFile;
-class QzXImage;
 
 // One picture of a catalog.
 class CCachedImageData
@@ -38,7 +44,7 @@ public:
 
     int32_t key;
     QzXDocumentFile* document;      // owned
-    QzXImage* thumbnail = nullptr;  // the document's own picture, not owned apart
+    QzXImage* thumbnail = nullptr;  // owned by the cache, which keeps it until the catalog ends
     uint32_t reserved = 0;
     time_t fileStamp = 0;  // the file's modified time when the entry was made
     bool changed = false;  // set by the folder-watch scans
@@ -89,10 +95,13 @@ public:
     // The loop of the thumbnail thread; the base has none.
     virtual void ThumbnailLoop() {}
     // Called on the thumbnail thread when document's thumbnail was tried:
-    // a picture it now has becomes the entry's thumbnail, and the document
-    // leaves the to-do list either way, so one that cannot be made is not
-    // tried for ever.
-    virtual void ThumbnailDone(QzXDocumentFile* document);
+    // the picture the document now holds (taken from it) becomes the entry's
+    // thumbnail, and the document leaves the to-do list either way, so one
+    // that cannot be made is not tried for ever.
+    void ThumbnailDone(QzXDocumentFile* document);
+    // The same with a thumbnail made apart from the document (owned from now
+    // on); null keeps the thumbnail the entry has, if any.
+    void ThumbnailDone(QzXDocumentFile* document, QzXImage* made);
     // Pauses: ends the thumbnail thread and waits until it has stopped.
     // Answers 1 when this call paused a running thread, else 0 at once.
     virtual int Sleep();
@@ -166,6 +175,8 @@ protected:
     static bool RunEventIsSet();
     // The entries, for the servers' own rules. Mutex held.
     std::vector<std::unique_ptr<CCachedImageData>>& EntriesLocked() { return m_entries; }
+    // The documents whose entry has no thumbnail yet.
+    std::vector<QzXDocumentFile*> DocumentsWithoutThumbnail();
 
     mutable std::mutex m_mutex;
 
@@ -176,9 +187,14 @@ private:
     // on the list. Mutex held.
     bool MoveToFrontLocked(QzXDocumentFile* document);
     void JoinFinishedThread();
+    // Makes made (owned from now on) entry's thumbnail; the one it replaces
+    // stays alive with the catalog. Mutex held.
+    void SetThumbnailLocked(CCachedImageData* entry, QzXImage* made);
 
     uint16_t m_flags = 0;
     std::vector<std::unique_ptr<CCachedImageData>> m_entries;
+    // Every thumbnail the entries have had, in the order they came.
+    std::vector<std::unique_ptr<QzXImage>> m_thumbnails;
     std::vector<QzXDocumentFile*> m_toDo;                 // documents of the entries
     std::unordered_set<const QzXDocumentFile*> m_wanted;  // on m_toDo, asked for by a window
     bool m_windowAsked = false;  // a window has asked for a thumbnail not made yet

@@ -164,6 +164,9 @@ int FileTypeText(uint32_t kind, QzString* out) {
     case QzDoc::kKindQuickTime:
         id = kIdsPropTypeMovie;
         break;
+    case QzDoc::kKindUnreadable:
+        id = kIdsPropTypeUnreadable;
+        break;
     default:
         return kQzCSFailed;
     }

@@ -17,6 +17,7 @@
 #include "imagefiles/docfiles/QzImageFileConstants.h"
 #include "imagefiles/docfiles/QzXFileManagerList.h"
 #include "imagefiles/docfiles/QzXImageDocFile.h"
+#include "imagefiles/docfiles/QzXUnreadableDocFile.h"
 #include "imagefiles/files/QzXDiskFile.h"
 #include "platform/shell/QzFileOperations.h"
 #include "platform/shell/QzShellPrompter.h"
@@ -177,6 +178,7 @@ bool CVelmoraCatalogManager::ScanFolder(const std::string& folder, bool recurse,
         ++files;
         if (!LoadGoesOn(++m_filesRead)) return false;
         QzXDocumentFile* document = OpenPictureOrMovie(path.c_str());
+        if (!document) document = QzXUnreadableDocFile::Create(m_kinds, QzXDiskFile(path.c_str()));
         if (!document) {
             catalog->AddNonImage(QzString(path.c_str()), st.st_mtime);
             continue;
@@ -280,6 +282,7 @@ int CVelmoraCatalogManager::ImageChanged(int32_t key, QzString* newPath) {
     CVelmoraDiskCatalogImageCache* catalog = DiskCatalog(QzCSCatalogOfKey(key));
     QzXDocumentFile* document = catalog ? catalog->GetDocFile(key) : nullptr;
     if (!document || !newPath || newPath->IsEmpty()) return kCatalogFailed;
+    bool renamed = false;
     {
         std::lock_guard<std::mutex> lock(catalog->DocumentMutex());
         if (document->IsFileBorrowed()) return kCatalogFailed;
@@ -287,16 +290,20 @@ int CVelmoraCatalogManager::ImageChanged(int32_t key, QzString* newPath) {
         if (!oldPath || std::string(oldPath->GetText()) != newPath->GetText()) {
             const QzXDiskFile file(newPath->GetText());
             document->AttachFile(&file);
-            return kCatalogOk;
+            renamed = true;
         }
     }
-    // The same path: the picture itself was rewritten (turned, resized).
-    // What the document read of the old file (header, thumbnail, where its
-    // parts lay) no longer holds, so a fresh document takes its place and
-    // its thumbnail is made again.
-    QzXDocumentFile* fresh = OpenPictureOrMovie(newPath->GetText());
-    if (!fresh) return kCatalogFailed;
-    catalog->ReplaceDocFile(key, fresh);
+    if (!renamed) {
+        // The same path: the picture itself was rewritten (turned, resized).
+        // What the document read of the old file (header, thumbnail, where
+        // its parts lay) no longer holds, so a fresh document takes its place
+        // and its thumbnail is made again.
+        QzXDocumentFile* fresh = OpenPictureOrMovie(newPath->GetText());
+        if (!fresh) return kCatalogFailed;
+        catalog->ReplaceDocFile(key, fresh);
+    }
+    // The windows showing the catalog draw the picture again.
+    FireModified(key);
     return kCatalogOk;
 }
 

@@ -7,6 +7,9 @@
 // Which files are pictures is the server's own registry of kinds: a file
 // whose document of a picture kind (by extension, then by header) opens is a
 // picture, else one of a movie kind; companion ".thm" thumbnails never are.
+// A file that looks like a picture or a movie (by its extension or its first
+// bytes) but that no kind reads is listed as an unreadable picture: the user
+// sees it, can delete or rename it, and is told why it does not open.
 #pragma once
 
 #include <mutex>

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <memory>
+
 #include "core/image/QzXImage.h"
 #include "imagefiles/docfiles/QzXImageDocFile.h"
 #include "imagefiles/files/QzXFile.h"
@@ -41,51 +43,42 @@ void CVelmoraDiskCatalogImageCache::ThumbnailLoop() {
     bool wanted = false;
     while (QzXDocumentFile* document = NextToDo(&wanted)) {
         if (!wanted) EnterIdlePriority();
-        {
-            std::lock_guard<std::mutex> lock(m_documentMutex);
-            MakeThumbnail(document);
-        }
-        ThumbnailDone(document);
-        MarkMade(document);
+        MakeFinalThumbnail(document);
     }
 }
 
-void CVelmoraDiskCatalogImageCache::MakeThumbnail(QzXDocumentFile* document) {
-    int result = document->ReadThumbnail();
-    if (result == 0 && IsFullSize(document->GetImage())) return;
-    // A movie keeps whatever picture its document gave it.
-    if (document->IsMovie()) return;
-    auto* picture = dynamic_cast<QzXImageDocFile*>(document);
-    if (!picture) return;
-    // One picture decoded at a time for the whole server: decoding is what
-    // takes the memory and the time.
-    std::lock_guard<std::mutex> generation(m_diskManager->GenerationMutex());
-    if (picture->LoadReducedImage(nullptr, kThumbnailSide) != 0) document->SetImage(nullptr);
-}
-
-void CVelmoraDiskCatalogImageCache::MarkMade(QzXDocumentFile* document) {
+void CVelmoraDiskCatalogImageCache::MakeFinalThumbnail(QzXDocumentFile* document) {
+    ThumbnailDone(document, MakeThumbnail(document));
     std::lock_guard<std::mutex> lock(m_mutex);
     for (auto& entry : EntriesLocked())
         if (entry->document == document) entry->reserved |= kThumbnailFinal;
 }
 
-void CVelmoraDiskCatalogImageCache::MakeMissingThumbnails() {
-    std::vector<QzXDocumentFile*> missing;
+QzXImage* CVelmoraDiskCatalogImageCache::MakeThumbnail(QzXDocumentFile* document) {
+    std::unique_ptr<QzXDocumentFile> work;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (auto& entry : EntriesLocked())
-            if (!entry->document->GetImage()) missing.push_back(entry->document);
+        std::lock_guard<std::mutex> lock(m_documentMutex);
+        work.reset(document->Clone());
     }
+    if (!work) return nullptr;
+    const int result = work->ReadThumbnail();
+    std::unique_ptr<QzXImage> own(result == 0 ? work->TakeImage() : nullptr);
+    // A movie keeps whatever picture its document gave it.
+    if (IsFullSize(own.get()) || work->IsMovie()) return own.release();
+    auto* picture = dynamic_cast<QzXImageDocFile*>(work.get());
+    if (!picture) return own.release();
+    // One picture decoded at a time for the whole server: decoding is what
+    // takes the memory and the time.
+    std::lock_guard<std::mutex> generation(m_diskManager->GenerationMutex());
+    if (picture->LoadReducedImage(nullptr, kThumbnailSide) != 0) return own.release();
+    return work->TakeImage();
+}
+
+void CVelmoraDiskCatalogImageCache::MakeMissingThumbnails() {
+    const std::vector<QzXDocumentFile*> missing = DocumentsWithoutThumbnail();
     // The thread must not work on the same documents meanwhile.
     int paused = Sleep();
-    for (QzXDocumentFile* document : missing) {
-        {
-            std::lock_guard<std::mutex> lock(m_documentMutex);
-            MakeThumbnail(document);
-        }
-        ThumbnailDone(document);
-        MarkMade(document);
-    }
+    for (QzXDocumentFile* document : missing) MakeFinalThumbnail(document);
     if (paused) WakeUp();
 }
 

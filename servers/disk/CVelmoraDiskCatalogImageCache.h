@@ -3,7 +3,9 @@
 // A picture whose file holds such a thumbnail keeps it as it is; the others
 // are decoded, a JPEG at a reduced scale, and fitted into 160 x 160. Decoding
 // is done one picture at a time for the whole server, on the catalogs'
-// threads (at idle priority but for what a window waits for).
+// threads (at idle priority but for what a window waits for), and always on
+// a copy of the picture's document: the windows read the catalog's own
+// documents meanwhile, and a decode changes the document that does it.
 //
 // The folder-watch loop that could report changed files through the change
 // callbacks is not built: nothing in the program starts it, and a folder
@@ -32,9 +34,8 @@ public:
     // Makes every missing thumbnail at once, in the caller's thread.
     void MakeMissingThumbnails();
 
-    // Held while a thumbnail is made from a document; the manager holds it
-    // while it reads a document of this catalog, so the two never read one
-    // document at once.
+    // Held while a document is copied for its thumbnail; the manager holds
+    // it while it reads or changes a document of this catalog.
     std::mutex& DocumentMutex() { return m_documentMutex; }
 
 protected:
@@ -43,11 +44,12 @@ protected:
     void FillToDoLocked() override;
 
 private:
-    // Gives document its thumbnail: the file's own when full size, else one
-    // made from the picture. Document mutex held.
-    void MakeThumbnail(QzXDocumentFile* document);
-    // Records that document's thumbnail is final. Cache mutex not held.
-    void MarkMade(QzXDocumentFile* document);
+    // The thumbnail of document (owned by the caller): the file's own when
+    // full size, else one made from the picture, else the file's smaller one;
+    // null when there is none. Made on a copy of the document.
+    QzXImage* MakeThumbnail(QzXDocumentFile* document);
+    // Gives document its thumbnail and records that it is final.
+    void MakeFinalThumbnail(QzXDocumentFile* document);
 
     CVelmoraCatalogManager* m_diskManager;
     std::mutex m_documentMutex;

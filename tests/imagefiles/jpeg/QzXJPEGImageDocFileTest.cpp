@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -625,6 +626,85 @@ TEST(JpegDocFile, EmbeddedThumbnailsOutOfBoundsAreRefused) {
         EXPECT_EQ(doc->GetImage() != nullptr, c.detail == QzDoc::kOk);
         EXPECT_EQ(doc->GetWidth(), 64);
     }
+}
+
+namespace {
+
+// A file that reports every read before it passes it on, so a test sees the
+// document as another reader would while the document works.
+class WatchedFile : public QzXFile
+{
+public:
+    WatchedFile(const char* path, std::function<void()> onRead)
+        : m_inner(path), m_onRead(std::move(onRead)) {}
+    QzXFile* Clone() const override { return nullptr; }
+    char* GetExtension(char* out) const override { return m_inner.GetExtension(out); }
+    uint64_t GetSize() const override { return m_inner.GetSize(); }
+    time_t GetModifiedTime() const override { return m_inner.GetModifiedTime(); }
+    time_t GetCreationTime() const override { return m_inner.GetCreationTime(); }
+    time_t GetAccessTime() const override { return m_inner.GetAccessTime(); }
+    int Open(int mode) override { return m_inner.Open(mode); }
+    int Close(int abort) override { return m_inner.Close(abort); }
+    int64_t Seek(int whence, int64_t offset) override { return m_inner.Seek(whence, offset); }
+    int64_t Read(void* buffer, size_t count) override {
+        m_onRead();
+        return m_inner.Read(buffer, count);
+    }
+    int64_t Write(const void* buffer, size_t count) override {
+        return m_inner.Write(buffer, count);
+    }
+
+private:
+    QzXDiskFile m_inner;
+    std::function<void()> m_onRead;
+};
+
+// The header as the document keeps it, read without asking the file.
+class HeaderProbe : public JpegDoc
+{
+public:
+    std::string Seen() const {
+        int16_t xy[2] = {};
+        GetResolution(1, xy);
+        return std::to_string(CachedWidth()) + "x" + std::to_string(CachedHeight()) + " mode " +
+               std::to_string(CachedPixelMode()) + " " + std::to_string(xy[0]) + " dpi" +
+               (IsHeaderRead() ? "" : " unread");
+    }
+};
+
+}  // namespace
+
+TEST(JpegDocFile, ReadingTheThumbnailLeavesTheHeaderOthersSee) {
+    // The catalog's thread reads a picture's thumbnail while the windows
+    // ask the same document for its size: at no moment may they see the
+    // thumbnail's grey 20 x 10 at 72 dpi in place of the picture's header.
+    JpegSpec small;
+    small.width = 20;
+    small.height = 10;
+    small.components = 1;
+    JpegSpec spec;
+    spec.xDensity = spec.yDensity = 300;
+    spec.segments.push_back({0xE0, std::string("JFXX\0\x10", 6) + EncodeJpeg(small)});
+    TempDir dir;
+    const std::string path = dir.Path("t.jpg");
+    WriteFile(path, EncodeJpeg(spec));
+
+    HeaderProbe doc;
+    std::vector<std::string> seen;
+    WatchedFile file(path.c_str(), [&] { seen.push_back(doc.Seen()); });
+    ASSERT_NE(file.Open(QzFile::kModeRead), 0);
+    doc.BorrowFile(&file);
+    ASSERT_EQ(doc.Open(nullptr), 0);
+    const std::string picture = doc.Seen();
+    EXPECT_EQ(picture, "64x48 mode 4 300 dpi");
+    seen.clear();
+    ASSERT_EQ(doc.ReadThumbnail(), 0);
+    ASSERT_NE(doc.GetImage(), nullptr);
+    EXPECT_EQ(doc.GetImage()->GetWidth(), 20);
+    ASSERT_FALSE(seen.empty());
+    for (const std::string& header : seen) EXPECT_EQ(header, picture);
+    doc.ReturnBorrowedFile();
+    file.Close(0);
 }
 
 TEST(JpegDocFile, ShortApp1SegmentsAreSkipped) {

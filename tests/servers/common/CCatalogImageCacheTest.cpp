@@ -66,7 +66,10 @@ TEST(CatalogImageCache, MakesAThumbnailNowOnlyWhenAsked) {
     EXPECT_EQ(good->reads, 0);
     QzXImage* thumbnail = cache.GetThumbnail(goodKey, 1);
     ASSERT_NE(thumbnail, nullptr);
-    EXPECT_EQ(thumbnail, good->GetImage());
+    EXPECT_EQ(thumbnail->GetWidth(), 4);
+    // The catalog keeps the picture the document read; the document keeps
+    // none, so its next read cannot free what the windows hold.
+    EXPECT_EQ(good->GetImage(), nullptr);
     EXPECT_EQ(cache.GetThumbnail(goodKey, 1), thumbnail);
     EXPECT_EQ(good->reads, 1);
     EXPECT_EQ(cache.GetThumbnail(noneKey, 1), nullptr);

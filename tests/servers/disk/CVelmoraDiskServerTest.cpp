@@ -2,14 +2,17 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <thread>
 
 #include "core/base/QzList.h"
 #include "imagefiles/docfiles/QzXDocumentFile.h"
+#include "tests/imagefiles/docfiles/UnreadableFiles.h"
 #include "tests/servers/disk/DiskServerTestSupport.h"
 
 using DiskServerTest::DiskServer;
@@ -35,14 +38,18 @@ bool NearColour(const std::vector<int>& got, const uint8_t want[3]) {
     return true;
 }
 
-// Waits (a bounded time) until every still picture of the catalog has a
-// thumbnail; the test movie has no picture to give.
-// Waits until every picture has its thumbnail, however long the thread takes.
-bool AllThumbnailsMade(DiskServer& server, int catalog) {
+// Waits until every still picture of the catalog has a thumbnail, however
+// long the thread takes; the test movie has no picture to give.
+bool AllThumbnailsMade(DiskServer& server, int catalog,
+                       const std::vector<std::string>& without = {}) {
     for (;;) {
         bool all = true;
-        for (int32_t key : server.Keys(catalog))
-            all = all && (server.Name(key) == "g.mov" || server.broker.ThumbnailImage(key, 0));
+        for (int32_t key : server.Keys(catalog)) {
+            const std::string name = server.Name(key);
+            all = all && (name == "g.mov" ||
+                          std::find(without.begin(), without.end(), name) != without.end() ||
+                          server.broker.ThumbnailImage(key, 0));
+        }
         if (all) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -299,4 +306,130 @@ TEST(VelmoraDiskServer, ServerTypeAndItsKinds) {
     EXPECT_NE(server.broker.IsConnectionToDataLost(&server.type), 0);
     server.broker.ConnectionToDataLost(&server.type);
     EXPECT_EQ(server.broker.IsConnectionToDataLost(&server.type), 0);
+}
+
+namespace {
+
+// Reads every pixel of image: under the address sanitizer a freed one is
+// caught here. Answers the middle pixel's colour.
+std::vector<int> ReadAll(QzXImage* image) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(image->GetWidth()) * image->GetHeight() * 3);
+    EXPECT_EQ(
+        image->GetPixels(rgb.data(), static_cast<size_t>(image->GetWidth()) * 3,
+                         QzRect(0, 0, image->GetWidth(), image->GetHeight()), kQzChanThree, 1),
+        0);
+    return MiddleColour(image);
+}
+
+}  // namespace
+
+// A window keeps the thumbnail it was handed and draws it again without
+// asking: it stays valid while the catalog lives, whatever the thread does
+// with the picture afterwards. Each picture's small thumbnail of its own is
+// made at once, as a window asks for it; then the thread runs, and a
+// picture is rewritten.
+TEST(VelmoraDiskServer, ThumbnailsHandedOutStayValidUntilTheCatalogEnds) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int widthAfter;  // of the thumbnail the catalog then answers
+    };
+    const std::string small = DiskServerTest::RedJpeg(640, 480, 80, 60);
+    const Case cases[] = {
+        // The thread cannot decode the picture: the small one stays.
+        {"a-broken.jpg", DiskServerTest::WithoutPictureTables(small), 80},
+        // The thread makes a larger one from the picture in its place.
+        {"b-replaced.jpg", small, 160},
+    };
+    TestTempDir dir;
+    for (const Case& c : cases) ImageFileTest::WriteFile(dir.Path(c.name), c.bytes);
+    DiskServer server;
+    const int catalog = server.Open(dir.path());
+    ASSERT_GT(catalog, 0);
+    const std::vector<int32_t> keys = server.Keys(catalog);
+    ASSERT_EQ(keys.size(), 2u);
+    std::vector<QzXImage*> handed;
+    for (int32_t key : keys) {
+        handed.push_back(server.broker.ThumbnailImage(key, 1));
+        ASSERT_NE(handed.back(), nullptr) << server.Name(key);
+        EXPECT_EQ(handed.back()->GetWidth(), 80) << server.Name(key);
+    }
+    ASSERT_EQ(server.broker.GenerateThumbnails(catalog, 1), 0);
+    // The thread takes the pictures in catalog order: the last one's new
+    // thumbnail says it has been through both.
+    // (No limit on how long the thread may take: a busy machine is slow.)
+    for (;;) {
+        QzXImage* now = server.broker.ThumbnailImage(keys[1], 0);
+        if (now && now->GetWidth() == 160) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    server.broker.CatalogSleep(catalog);  // waits until the thread has ended
+    for (size_t i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_TRUE(NearColour(ReadAll(handed[i]), DiskServerTest::kThumbBlue));
+        QzXImage* now = server.broker.ThumbnailImage(keys[i], 0);
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(now->GetWidth(), cases[i].widthAfter);
+        ReadAll(now);
+    }
+    server.broker.CatalogWakeUp(catalog);
+
+    // A picture rewritten in place gets a fresh document; the thumbnail a
+    // window holds from before still reads.
+    QzXImage* before = server.broker.ThumbnailImage(keys[1], 0);
+    QzString path(dir.Path(cases[1].name).c_str());
+    ASSERT_EQ(server.broker.ImageChanged(keys[1], &path), 0);
+    EXPECT_TRUE(NearColour(ReadAll(before), DiskServerTest::kPictureRed));
+    EXPECT_TRUE(NearColour(ReadAll(handed[1]), DiskServerTest::kThumbBlue));
+    server.broker.DoneWithCatalog(catalog);
+}
+
+// A file with a picture's extension that no kind reads is listed all the
+// same, as what it is: the user sees it, counts it, can delete and rename it.
+// Other files (notes, companion thumbnails) stay out.
+TEST(VelmoraDiskServer, FilesThatLookLikePicturesButCannotBeReadAreListedAsSuch) {
+    TrashScope trash;
+    PictureFolder folder;
+    std::vector<std::string> bad;
+    for (const UnreadableTest::UnreadableFile& f : UnreadableTest::UnreadableFiles()) {
+        ImageFileTest::WriteFile(folder.Path(f.name), f.bytes);
+        bad.push_back(f.name);
+    }
+    // Named otherwise, but a JPEG by its first bytes.
+    ImageFileTest::WriteFile(folder.Path("cut.jpeg"),
+                             std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10));
+    bad.push_back("cut.jpeg");
+    DiskServer server;
+    const int catalog = server.Open(folder.dir.path());
+    ASSERT_GT(catalog, 0);
+    std::map<std::string, int32_t> key;
+    for (int32_t k : server.Keys(catalog)) key[server.Name(k)] = k;
+    EXPECT_EQ(server.broker.NumberOfImages(catalog),
+              static_cast<int>(TopPictures().size() + bad.size()));
+    for (const char* never : {"h.txt", "i.thm"}) EXPECT_EQ(key.count(never), 0u) << never;
+    QzString type;
+    QzString format("");
+    for (const std::string& name : bad) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(key.count(name), 1u);
+        QzXDocumentFile* document = server.broker.ImageDocFile(key[name]);
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->GetKind(), QzDoc::kKindUnreadable);
+        EXPECT_EQ(server.broker.ImageProperty(key[name], 0, &type, &format), 0);
+        EXPECT_STREQ(type.GetText(), "Unreadable file");
+        EXPECT_EQ(server.broker.ThumbnailImage(key[name], 1), nullptr);
+    }
+    // The thread passes over them and makes the others' thumbnails.
+    ASSERT_EQ(server.broker.GenerateThumbnails(catalog, 1), 0);
+    ASSERT_TRUE(AllThumbnailsMade(server, catalog, bad));
+
+    MessageBoxScope yes(QMessageBox::Yes);
+    EXPECT_EQ(server.broker.ImageDelete(key["notes.jpg"]), 0);
+    EXPECT_TRUE(trash.Holds("notes.jpg"));
+    EXPECT_EQ(server.broker.NumberOfImages(catalog),
+              static_cast<int>(TopPictures().size() + bad.size()) - 1);
+    QzString renamed(folder.Path("lzw-old.tif").c_str());
+    ASSERT_EQ(std::rename(folder.Path("lzw.tif").c_str(), renamed.GetText()), 0);
+    EXPECT_EQ(server.broker.ImageChanged(key["lzw.tif"], &renamed), 0);
+    EXPECT_EQ(server.Name(key["lzw.tif"]), "lzw-old.tif");
 }

@@ -65,6 +65,23 @@ inline std::string RedJpeg(int width, int height, int thumbWidth = 0, int thumbH
     return ImageFileTest::EncodeJpeg(spec, &red);
 }
 
+// The JPEG without the quantisation tables of its picture: its header (and
+// the thumbnail in front, which has tables of its own) reads, the picture
+// does not.
+inline std::string WithoutPictureTables(const std::string& jpeg) {
+    std::string out = jpeg.substr(0, 2);
+    size_t at = 2;
+    while (at + 4 <= jpeg.size() && static_cast<uint8_t>(jpeg[at]) == 0xFF) {
+        const int marker = static_cast<uint8_t>(jpeg[at + 1]);
+        const size_t length = static_cast<size_t>(static_cast<uint8_t>(jpeg[at + 2])) << 8 |
+                              static_cast<uint8_t>(jpeg[at + 3]);
+        if (marker == 0xDA) break;  // the scan: the rest as it is
+        if (marker != 0xDB) out += jpeg.substr(at, 2 + length);
+        at += 2 + length;
+    }
+    return out + jpeg.substr(at);
+}
+
 // An Exif block: Make "Velmo", Model "VX-1", exposure 1/60 s, flash fired,
 // a user comment of 25 blanks and "hi", and the maker's note with picture
 // mode (3, 2, 1) (a panorama's second picture, direction 1), quality 1 and
