@@ -34,7 +34,10 @@ public:
     bool noReplaceMissing = false;  // the file system has no no-replace rename (EINVAL)
     bool noTrash = false;           // the trash cannot be used
     bool refuseUnlink = false;      // removing a file is refused (EACCES)
+    bool failSync = false;          // syncing a folder fails (EIO)
     int writes = 0;
+    // The unlinks and folder syncs in order: "unlink PATH", "sync PATH".
+    std::vector<std::string> calls;
 
     ssize_t Write(int fd, const void* buffer, size_t count) override {
         if (++writes == failWriteAt) {
@@ -56,11 +59,20 @@ public:
         return QzShellSystem::Rename(from, to);
     }
     int Unlink(const char* path) override {
+        calls.push_back(std::string("unlink ") + path);
         if (refuseUnlink) {
             errno = EACCES;
             return -1;
         }
         return QzShellSystem::Unlink(path);
+    }
+    int SyncFolder(const char* path) override {
+        calls.push_back(std::string("sync ") + path);
+        if (failSync) {
+            errno = EIO;
+            return -1;
+        }
+        return QzShellSystem::SyncFolder(path);
     }
     bool MoveToTrash(const std::string& path) override {
         return !noTrash && QzShellSystem::MoveToTrash(path);
