@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <iterator>
 #include <random>
 
 #include "tests/platform/shell/ShellTestSupport.h"
 #include "tests/support/TestEnvVar.h"
+#include "tests/support/TestWorkingFolder.h"
 
 namespace {
 
@@ -21,11 +21,6 @@ std::string FixtureBytes(size_t size, unsigned seed) {
     std::string bytes(size, '\0');
     for (char& c : bytes) c = static_cast<char>(random());
     return bytes;
-}
-
-std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 enum class Op { Copy, CopyReplacing, Move, Trash };
@@ -468,19 +463,6 @@ TEST_F(FileOperationsTrash, TrashedFileNamesItsPathAndRestoresIdentical) {
     EXPECT_EQ(Sha256OfFile(path), hash);
 }
 
-// The working folder while the object lives.
-class WorkingFolder
-{
-public:
-    explicit WorkingFolder(const std::string& folder) : m_saved(fs::current_path()) {
-        fs::current_path(folder);
-    }
-    ~WorkingFolder() { fs::current_path(m_saved); }
-
-private:
-    fs::path m_saved;
-};
-
 // Without the user's data folder the trash is made where the desktop keeps
 // it; where it cannot be made, the user is asked, and no trash folders ever
 // appear in the working folder.
@@ -506,7 +488,7 @@ TEST(FileOperations, TheTrashIsMadeInTheDataFolderAndNeverInTheWorkingFolder) {
         WriteFileBytes(picture, "picture");
         ScopedEnvVar homeVar("HOME", home);
         ScopedEnvVar noDataHome("XDG_DATA_HOME", ScopedEnvVar::Unset{});
-        WorkingFolder work(dir.Path("work"));
+        ScopedWorkingFolder work(dir.Path("work"));
         ScriptedPrompter prompter;  // says no to deleting for good
         QzFileOperations ops(&prompter);
 
@@ -516,14 +498,14 @@ TEST(FileOperations, TheTrashIsMadeInTheDataFolderAndNeverInTheWorkingFolder) {
             EXPECT_EQ(result, QzFileOperations::kOk);
             EXPECT_TRUE(prompter.asked.empty());
             EXPECT_FALSE(fs::exists(picture));
-            EXPECT_EQ(FileText(home + "/.local/share/Trash/files/a.jpg"), "picture");
+            EXPECT_EQ(ReadFileBytes(home + "/.local/share/Trash/files/a.jpg"), "picture");
             EXPECT_EQ(
                 ContentLedger::OriginalPath(home + "/.local/share/Trash/info/a.jpg.trashinfo"),
                 picture);
         } else {
             EXPECT_EQ(result, QzFileOperations::kCancelled);
             EXPECT_EQ(prompter.asked, std::vector<std::string>{picture});
-            EXPECT_EQ(FileText(picture), "picture");
+            EXPECT_EQ(ReadFileBytes(picture), "picture");
         }
     }
 }
@@ -594,14 +576,14 @@ TEST(FileOperations, AMoveAcrossFileSystemsSyncsTheTargetFolderBeforeTheOriginal
             EXPECT_EQ(result, QzFileOperations::kFailed);
             EXPECT_EQ(ops.LastError(), EIO);
             EXPECT_EQ(recorder.calls, std::vector<std::string>{"sync " + disk.path()});
-            EXPECT_EQ(FileText(from), bytes);
+            EXPECT_EQ(ReadFileBytes(from), bytes);
             EXPECT_FALSE(fs::exists(to));
         } else {
             EXPECT_EQ(result, QzFileOperations::kOk);
             EXPECT_EQ(recorder.calls,
                       (std::vector<std::string>{"sync " + disk.path(), "unlink " + from}));
             EXPECT_FALSE(fs::exists(from));
-            EXPECT_EQ(FileText(to), bytes);
+            EXPECT_EQ(ReadFileBytes(to), bytes);
         }
         fs::remove(from);
     }
