@@ -34,7 +34,8 @@ constexpr unsigned kIdsAskToSave = 61699;         // %1: the document's title
 
 // Error messages (QzShowErrorMessage)
 constexpr unsigned kIdsDiskFullOrUnwritable = 266;
-constexpr unsigned kIdsNoSpillFileReserve = 6001;  // no room on disk for the picture memory
+constexpr unsigned kIdsNoSpillFileReserve = 6001;     // no room on disk for the picture memory
+constexpr unsigned kIdsSpillFolderNotPrivate = 6002;  // %1: the picture memory's folder
 
 // Descriptions of the document-file kinds
 constexpr unsigned kIdsKindJpeg = 35000;

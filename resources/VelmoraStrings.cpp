@@ -47,6 +47,10 @@ constexpr QzStringEntry kStrings[] = {
     {kIdsNoSpillFileReserve,
      "There is not enough free disk space for the picture memory. Free some space and start the "
      "program again."},
+    {kIdsSpillFolderNotPrivate,
+     "The folder for the picture memory, %1, cannot be made private to you: it must be a folder "
+     "of yours that only you can open, not a link, and no other user may be able to replace it. "
+     "Set HOME or XDG_CACHE_HOME to a folder of yours and start the program again."},
 
     {kIdsKindJpeg, "JPEG Images (*.jpg)"},
     {kIdsKindTiff, "TIFF Images (*.tif)"},

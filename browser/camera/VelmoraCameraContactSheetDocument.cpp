@@ -404,12 +404,13 @@ bool VelmoraCameraContactSheetDocument::OpenCameraPictures(const std::vector<int
         QString name;
         QString target = folder;
         if (!MakeDownloadFileName(key, &name, &target)) continue;
-        // The temporary copy never replaces an earlier one.
+        // The temporary copy, and its sound clip, never replace earlier ones.
         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
         const QString base = dot > 0 ? name.left(dot) : QString();
         const QString extension = dot > 0 ? name.mid(dot) : name;
         QString path = target + name;
-        for (int n = 1; QFile::exists(path); ++n)
+        for (int n = 1;
+             QFile::exists(path) || QFile::exists(VelmoraCameraDownload::SoundPathFor(path)); ++n)
             path = target + base + QString::number(n) + extension;
         VelmoraCameraDownload run(&progress);
         if (!run.DownloadToPath(key, cameraFolder, path)) {

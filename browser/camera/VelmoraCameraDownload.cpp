@@ -128,15 +128,22 @@ bool VelmoraCameraDownload::DownloadOne(int32_t key, const QString& cameraFolder
         return false;
     }
     // A numbered name is ours alone: one that another writer took since the
-    // scan gives way to the next number, never to an overwrite.
+    // scan gives way to the next number, never to an overwrite. The sound
+    // clip takes the picture's name, so a number is free only when the
+    // clip's name is free too.
     bool created = false;
     if (Document::UsesNumberedNames()) {
+        const bool withSound = document->HasSound();
         for (int offset = 1; !created; ++offset) {
             if (ReserveNewFile(*folder + name)) {
-                created = true;
+                if (!withSound || !PathExists(SoundPathFor(*folder + name))) {
+                    created = true;
+                    break;
+                }
+                ::unlink(NativePath(*folder + name).constData());
+            } else if (errno != EEXIST) {
                 break;
             }
-            if (errno != EEXIST) break;
             QString next;
             const QString extension = name.mid(name.lastIndexOf(QLatin1Char('.')));
             if (Document::FindNextFreeFileName(*folder, offset, &next, extension) !=
@@ -173,41 +180,69 @@ bool VelmoraCameraDownload::DownloadInto(int32_t key, const QString& cameraFolde
     return CopyPicture(path, name, key, cameraFolder, created);
 }
 
+bool VelmoraCameraDownload::AgreesToReplaceReadOnly(const QString& path) {
+    QString question = QzBrowserText(kIdsReplaceReadOnlyWave);
+    question.replace(QStringLiteral("%s"), path);
+    return Ask(question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
 bool VelmoraCameraDownload::CopyPicture(const QString& startTarget, const QString& name,
                                         int32_t key, const QString& cameraFolder, bool created) {
+    QzXDocumentFile* document = QzCS_ImageDocFile(key);
+    // A picture and its sound clip are one download: a taken name of
+    // either is asked about, and the answer holds for both.
+    const bool withSound = document && document->HasSound();
     QString target = startTarget;
     bool replaceReadOnly = false;
-    // Settle the target: overwrite, another folder, skip or stop.
-    while (!created && PathExists(target)) {
-        if (!askOnDuplicates_) break;
+    bool replaceSound = false;
+    bool replaceReadOnlySound = false;
+    const auto giveUp = [&] {
+        if (created) ::unlink(NativePath(target).constData());
+    };
+    for (;;) {
+        const QString soundTarget = SoundPathFor(target);
+        const bool pictureTaken = !created && PathExists(target);
+        const bool soundTaken = withSound && PathExists(soundTarget);
+        if (!pictureTaken && !soundTaken) break;
+        if (!askOnDuplicates_) {
+            replaceSound = soundTaken;
+            break;
+        }
         QString other;
-        const int answer = AskDuplicate(target, &other);
+        const int answer = AskDuplicate(pictureTaken ? target : soundTarget, &other);
         if (answer == QzXDuplicateFileDlg::kOverwrite ||
             answer == QzXDuplicateFileDlg::kOverwriteAll) {
             if (answer == QzXDuplicateFileDlg::kOverwriteAll) askOnDuplicates_ = false;
-            if (!IsWritableFile(target)) {
-                QString question = QzBrowserText(kIdsReplaceReadOnlyWave);
-                question.replace(QStringLiteral("%s"), target);
-                if (Ask(question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-                    return true;
-                // Yes: the old file goes only once the new one is complete.
-                replaceReadOnly = true;
+            // Yes to a read-only file: the old file goes only once the new
+            // one is complete. No keeps the picture and its clip as they are.
+            replaceReadOnly = pictureTaken && !IsWritableFile(target);
+            if (replaceReadOnly && !AgreesToReplaceReadOnly(target)) {
+                giveUp();
+                return true;
             }
+            replaceReadOnlySound = soundTaken && !IsWritableFile(soundTarget);
+            if (replaceReadOnlySound && !AgreesToReplaceReadOnly(soundTarget)) {
+                giveUp();
+                return true;
+            }
+            replaceSound = soundTaken;
             break;
         }
         if (answer == QzXDuplicateFileDlg::kOtherFolder && !other.isEmpty()) {
+            giveUp();
+            created = false;
             if (!other.endsWith(QLatin1Char('/'))) other += QLatin1Char('/');
             target = other + name;
             continue;
         }
         if (answer == QzXDuplicateFileDlg::kStop) stopAll_ = true;
+        giveUp();
         return true;
     }
 
-    QzXDocumentFile* document = QzCS_ImageDocFile(key);
     if (!document) {
         Fail(name, QString());
-        if (created) ::unlink(NativePath(target).constData());
+        giveUp();
         return false;
     }
     if (progress_) {
@@ -233,7 +268,7 @@ bool VelmoraCameraDownload::CopyPicture(const QString& startTarget, const QStrin
     std::unique_ptr<QzXMemoryFile> soundBytes(sound);
     if (result != 0 || !pictureBytes) {
         Fail(name, QString());
-        if (created) ::unlink(NativePath(target).constData());
+        giveUp();
         return false;
     }
     const bool written = replaceReadOnly ? ReplaceReadOnlyFile(pictureBytes.get(), target)
@@ -247,9 +282,19 @@ bool VelmoraCameraDownload::CopyPicture(const QString& startTarget, const QStrin
     }
     if (soundBytes) {
         const QString soundPath = SoundPathFor(target);
+        const QString soundName = soundPath.mid(soundPath.lastIndexOf(QLatin1Char('/')) + 1);
         const bool soundCreated = ReserveNewFile(soundPath);
-        if (!WriteFile(soundBytes.get(), soundPath, soundCreated)) {
-            Fail(soundPath.mid(soundPath.lastIndexOf(QLatin1Char('/')) + 1), QString());
+        // A clip that appeared since the name was settled is not replaced
+        // unasked.
+        if (!soundCreated && errno == EEXIST && !replaceSound) {
+            Fail(soundName, QString());
+            return false;
+        }
+        const bool soundWritten = replaceReadOnlySound
+                                      ? ReplaceReadOnlyFile(soundBytes.get(), soundPath)
+                                      : WriteFile(soundBytes.get(), soundPath, soundCreated);
+        if (!soundWritten) {
+            Fail(soundName, QString());
             return false;
         }
     }

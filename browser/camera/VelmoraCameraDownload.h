@@ -6,7 +6,9 @@
 // Nothing the run writes replaces a file before its new bytes are complete:
 // a new file is made with O_EXCL | O_NOFOLLOW (a numbered name found taken
 // then takes the next number), an existing file is replaced by a write into
-// a temporary file beside it and one rename.
+// a temporary file beside it and one rename. A picture's sound clip takes
+// the picture's name with ".wav": a numbered name is free only when both
+// are, and a taken clip name is asked about as a taken picture name is.
 #pragma once
 
 #include <QString>
@@ -65,9 +67,13 @@ public:
     static bool ReplaceReadOnlyFile(QzXFile* source, const QString& path);
 
 private:
-    // The picture's bytes into target; created: the run made target empty.
+    // The picture's bytes into target and its sound clip's beside it, each
+    // name free or settled with the user; created: the run made target
+    // empty.
     bool CopyPicture(const QString& target, const QString& name, int32_t key,
                      const QString& cameraFolder, bool created);
+    // Asks whether the read-only file at path may be replaced.
+    static bool AgreesToReplaceReadOnly(const QString& path);
     void Fail(const QString& name, const QString& why);
 
     QzProgress* progress_;

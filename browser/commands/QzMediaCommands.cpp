@@ -27,6 +27,7 @@
 #include "media/movie/CQuickTime.h"
 #include "panorama/dialogs/PanoramaExports.h"
 #include "platform/broker/QzXCatalogServer.h"
+#include "platform/shell/QzShellSystem.h"
 #include "resources/QzStringIds.h"
 
 namespace {
@@ -301,7 +302,7 @@ void QzMediaCommands::OnDeleteSound() {
                                      QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     // The clip goes to the trash, where it can be taken back.
-    if (!QFile::moveToTrash(sound)) {
+    if (!QzShellSystem::Default()->MoveToTrash(QFile::encodeName(sound).toStdString())) {
         if (ShowMediaMessage(kIdsSoundNotTrashed, sound, QMessageBox::Yes | QMessageBox::No) !=
             QMessageBox::Yes)
             return;

@@ -77,6 +77,10 @@ Qt::DropAction QzCameraDrop::Adjust(const QMimeData* data, Qt::DropAction action
     return action;
 }
 
+Qt::DropActions QzCameraDrop::Ways(const QMimeData* data, Qt::DropActions offered) {
+    return HasMarker(data) ? offered & ~Qt::DropActions(Qt::MoveAction) : offered;
+}
+
 bool QzCameraDrop::TargetNames(const QStringList& files, const QString& folder, bool numbered,
                                QStringList* targets) {
     targets->clear();

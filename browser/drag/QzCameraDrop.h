@@ -47,6 +47,9 @@ public:
     // marker on foreign data turns a move into a copy.
     static Qt::DropAction Adjust(const QMimeData* data, Qt::DropAction action,
                                  Qt::DropActions offered);
+    // The ways the items of a drop of data may go, each on its own: the
+    // marker on foreign data rules out a move.
+    static Qt::DropActions Ways(const QMimeData* data, Qt::DropActions offered);
 
     // The names that files (in drop order) take in folder: numbered when
     // numbered is set, else their own. False when the numbers of folder

@@ -112,8 +112,9 @@ Qt::DropAction QzIndexDrop::ChooseAction(const QStringList& paths, const QString
 }
 
 QzFolderTransfer::Outcome QzIndexDrop::Run(const QStringList& paths, const QString& location,
-                                           Qt::DropAction action, QzShellPrompter* prompter) {
-    return QzFolderTransfer(prompter).Run(FilesOf(paths), location, action == Qt::MoveAction);
+                                           Qt::DropActions ways, Qt::KeyboardModifiers keys,
+                                           QzShellPrompter* prompter) {
+    return QzFolderTransfer(prompter).Run(FilesOf(paths), location, ways, keys);
 }
 
 Qt::DropAction QzIndexDrop::ActionOf(const QDropEvent* event, QzXContactSheetDocument* document) {
@@ -187,7 +188,9 @@ bool QzIndexDrop::Drop(QDropEvent* event, QzXContactSheetDocument* document, QWi
             prompter = progress.get();
         }
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        outcome = Run(paths, location, action, prompter);
+        outcome =
+            Run(paths, location, QzCameraDrop::Ways(event->mimeData(), event->possibleActions()),
+                event->modifiers(), prompter);
         QApplication::restoreOverrideCursor();
     }
     document->Refresh();

@@ -26,10 +26,12 @@ public:
     // (empty for a find result): ignored without files or location.
     static Qt::DropAction ChooseAction(const QStringList& paths, const QString& location,
                                        Qt::DropActions offered, Qt::KeyboardModifiers keys);
-    // Copies or moves the files of paths into location; prompter (not
-    // owned) answers the questions and may cancel.
+    // Copies or moves the files of paths into location, each file the way
+    // the offered ways and the keys held give it; prompter (not owned)
+    // answers the questions and may cancel.
     static QzFolderTransfer::Outcome Run(const QStringList& paths, const QString& location,
-                                         Qt::DropAction action, QzShellPrompter* prompter);
+                                         Qt::DropActions ways, Qt::KeyboardModifiers keys,
+                                         QzShellPrompter* prompter);
 
     // The frame drawn over a view while a drag it takes is over it: a child
     // of the view by this name, the highlight colour this many pixels wide.

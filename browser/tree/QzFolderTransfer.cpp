@@ -1,5 +1,6 @@
 #include "browser/tree/QzFolderTransfer.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,48 +19,101 @@ bool StatOf(const QString& path, struct stat* info, bool follow) {
     return (follow ? ::stat(name.constData(), info) : ::lstat(name.constData(), info)) == 0;
 }
 
+bool SameIdentity(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 QString Inside(const QString& folder, const QString& name) {
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
 QString Cleaned(const QString& path) { return QDir::cleanPath(path); }
 
+// True when the folder with identity folder is target or a folder above
+// it. The walk goes up through "..", so the answer holds whatever names
+// (links, bind mounts) lead to target.
+bool HoldsTarget(const struct stat& folder, const QString& target) {
+    int fd = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat previous {
+    };
+    bool held = false;
+    // No real tree is this deep; the bound only guards against a loop.
+    for (int depth = 0; fd >= 0 && depth < 4096; ++depth) {
+        struct stat here {
+        };
+        if (::fstat(fd, &here) != 0) break;
+        if (SameIdentity(here, folder)) {
+            held = true;
+            break;
+        }
+        if (depth > 0 && SameIdentity(here, previous)) break;  // the root is its own parent
+        previous = here;
+        const int up = ::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = up;
+    }
+    if (fd >= 0) ::close(fd);
+    return held;
+}
+
 }  // namespace
 
 Qt::DropAction QzFolderTransfer::ChooseAction(const QStringList& sources, const QString& target,
                                               Qt::DropActions offered, Qt::KeyboardModifiers keys) {
-    if (sources.isEmpty() || target.isEmpty()) return Qt::IgnoreAction;
+    if (sources.isEmpty()) return Qt::IgnoreAction;
+    return ChooseActionFor(sources.first(), target, offered, keys);
+}
+
+Qt::DropAction QzFolderTransfer::ChooseActionFor(const QString& source, const QString& target,
+                                                 Qt::DropActions offered,
+                                                 Qt::KeyboardModifiers keys) {
+    if (source.isEmpty() || target.isEmpty()) return Qt::IgnoreAction;
     const bool canCopy = offered & Qt::CopyAction;
     const bool canMove = offered & Qt::MoveAction;
     if ((keys & Qt::ControlModifier) && canCopy) return Qt::CopyAction;
     if ((keys & Qt::ShiftModifier) && canMove) return Qt::MoveAction;
     struct stat from {
     }, to{};
-    const bool sameDevice = StatOf(sources.first(), &from, false) && StatOf(target, &to, true) &&
-                            from.st_dev == to.st_dev;
+    const bool sameDevice =
+        StatOf(source, &from, false) && StatOf(target, &to, true) && from.st_dev == to.st_dev;
     if (canMove && (sameDevice || !canCopy)) return Qt::MoveAction;
     return canCopy ? Qt::CopyAction : Qt::IgnoreAction;
 }
 
 bool QzFolderTransfer::IsPointless(const QString& source, const QString& target) {
     const QString from = Cleaned(source);
-    const QString into = Cleaned(target);
-    if (from == into || into.startsWith(from.endsWith(QLatin1Char('/')) ? from : from + '/'))
-        return true;
-    return QFileInfo(from).path() == into;
+    struct stat item {
+    }, into{}, parent{};
+    if (!StatOf(from, &item, false) || !StatOf(target, &into, true)) return false;
+    if (StatOf(QFileInfo(from).path(), &parent, true) && SameIdentity(parent, into)) return true;
+    return S_ISDIR(item.st_mode) && HoldsTarget(item, target);
+}
+
+QzFolderTransfer::Outcome QzFolderTransfer::Run(const QStringList& sources, const QString& target,
+                                                Qt::DropActions offered,
+                                                Qt::KeyboardModifiers keys) {
+    Outcome outcome;
+    written_.clear();
+    for (const QString& source : sources) {
+        if (outcome.cancelled) break;
+        const QString from = Cleaned(source);
+        // Dropping a file where it already lies would copy it onto itself,
+        // and a folder into itself would copy itself without end.
+        if (IsPointless(from, target)) continue;
+        const Qt::DropAction way = ChooseActionFor(from, target, offered, keys);
+        if (way == Qt::IgnoreAction) {
+            outcome.skipped << from;
+            continue;
+        }
+        Carry(from, Inside(target, QFileInfo(from).fileName()), way == Qt::MoveAction, &outcome);
+    }
+    written_.clear();
+    return outcome;
 }
 
 QzFolderTransfer::Outcome QzFolderTransfer::Run(const QStringList& sources, const QString& target,
                                                 bool move) {
-    Outcome outcome;
-    for (const QString& source : sources) {
-        if (outcome.cancelled) break;
-        const QString from = Cleaned(source);
-        // Dropping a file where it already lies would copy it onto itself.
-        if (IsPointless(from, target)) continue;
-        Carry(from, Inside(target, QFileInfo(from).fileName()), move, &outcome);
-    }
-    return outcome;
+    return Run(sources, target, move ? Qt::MoveAction : Qt::CopyAction, {});
 }
 
 void QzFolderTransfer::Carry(const QString& from, const QString& to, bool move, Outcome* outcome) {
@@ -93,6 +147,9 @@ void QzFolderTransfer::Carry(const QString& from, const QString& to, bool move, 
         }
         return;
     }
+    // A folder this transfer wrote into is part of the copy, not of what
+    // is being copied.
+    if (written_.count({info.st_dev, info.st_ino})) return;
     // A folder on the same file system moves by one rename that never
     // replaces; otherwise it is rebuilt file by file at the target.
     struct stat parent {
@@ -113,12 +170,16 @@ void QzFolderTransfer::Carry(const QString& from, const QString& to, bool move, 
         outcome->skipped << from;
         return;
     }
+    // What is carried is what the folder held before anything was written.
+    const QStringList names = QDir(from).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     if (!QFileInfo(to).isDir() && !QDir().mkdir(to)) {
         outcome->failed << from;
         return;
     }
-    const QStringList names = QDir(from).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    struct stat made {
+    };
+    if (StatOf(to, &made, false)) written_.insert({made.st_dev, made.st_ino});
     for (const QString& name : names) Carry(Inside(from, name), Inside(to, name), move, outcome);
     // The original folder goes only when everything in it was carried over.
     if (move && !outcome->cancelled) ::rmdir(QFile::encodeName(from).constData());

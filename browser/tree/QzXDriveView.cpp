@@ -923,7 +923,8 @@ void QzXDriveView::dropEvent(QDropEvent* event) {
         event->ignore();
         return;
     }
-    DropPaths(paths, target, action);
+    DropPaths(paths, target, QzCameraDrop::Ways(event->mimeData(), event->possibleActions()),
+              event->modifiers());
     // The drag's source is told a copy: the files are where the tree put
     // them, and a source that deletes its own after a move would lose them.
     event->setDropAction(Qt::CopyAction);
@@ -931,8 +932,8 @@ void QzXDriveView::dropEvent(QDropEvent* event) {
 }
 
 QzFolderTransfer::Outcome QzXDriveView::DropPaths(const QStringList& paths,
-                                                  const QModelIndex& target,
-                                                  Qt::DropAction action) {
+                                                  const QModelIndex& target, Qt::DropActions ways,
+                                                  Qt::KeyboardModifiers keys) {
     const QPersistentModelIndex into = target;
     const QString folder = PathOf(target);
     QzFolderTransfer::Outcome outcome;
@@ -944,7 +945,7 @@ QzFolderTransfer::Outcome QzXDriveView::DropPaths(const QStringList& paths,
             prompter = progress.get();
         }
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        outcome = QzFolderTransfer(prompter).Run(paths, folder, action == Qt::MoveAction);
+        outcome = QzFolderTransfer(prompter).Run(paths, folder, ways, keys);
         QApplication::restoreOverrideCursor();
     }
     RescanAfterDrop(into, folder);

@@ -126,11 +126,12 @@ public:
     // anything there (an empty folder included); a refusal is shown with
     // the new path. True when the folder has the new name.
     bool RenameFolder(const QModelIndex& item, const QString& name);
-    // Copies or moves paths into the folder of target as action says, in
-    // one transfer with a progress dialog that can cancel it; the tree then
-    // shows the folders as they now are. Items left alone are reported.
+    // Copies or moves paths into the folder of target, each the way the
+    // ways the drag offers and the keys held give it, in one transfer with
+    // a progress dialog that can cancel it; the tree then shows the folders
+    // as they now are. Items left alone are reported.
     QzFolderTransfer::Outcome DropPaths(const QStringList& paths, const QModelIndex& target,
-                                        Qt::DropAction action);
+                                        Qt::DropActions ways, Qt::KeyboardModifiers keys);
     // The folder item a drop at point would go into; invalid for the top
     // item, placeholders and drives without a medium.
     QModelIndex DropTargetAt(QPoint point) const;

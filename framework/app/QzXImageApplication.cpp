@@ -1,5 +1,6 @@
 #include "framework/app/QzXImageApplication.h"
 
+#include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "core/tiled/QzTmm.h"
 #include "framework/controls/QzMessageBox.h"
@@ -191,14 +193,24 @@ uint64_t QzXImageApplication::GetFreeBytes(const std::string& folder) const {
 
 std::string QzXImageApplication::SpillParentFolder() {
     const char* cache = std::getenv("XDG_CACHE_HOME");
-    std::string base;
-    if (cache && cache[0] == '/') {
-        base = cache;
+    if (cache && cache[0] == '/') return std::string(cache) + "/velmora-pixenta";
+    // Without $HOME the home folder is the one the user database names:
+    // a shared folder such as /tmp would let others choose where the
+    // pictures spill.
+    std::string home;
+    if (const char* value = std::getenv("HOME"); value && value[0] == '/') {
+        home = value;
     } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home && *home ? home : "/tmp") + "/.cache";
+        struct passwd entry {
+        };
+        struct passwd* found = nullptr;
+        std::vector<char> buffer(16384);
+        if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+            found->pw_dir && found->pw_dir[0] == '/')
+            home = found->pw_dir;
     }
-    return base + "/velmora-pixenta";
+    if (home.empty()) return std::string();
+    return (home == "/" ? std::string() : home) + "/.cache/velmora-pixenta";
 }
 
 int QzXImageApplication::RemoveLeftoverSpillFolders(const std::string& parent) {
@@ -216,10 +228,10 @@ int QzXImageApplication::RemoveLeftoverSpillFolders(const std::string& parent) {
 }
 
 std::string QzXImageApplication::MakeSpillFolder() {
-    const std::string parent = SpillParentFolder();
-    std::error_code error;
-    std::filesystem::create_directories(parent, error);
-    ::chmod(parent.c_str(), 0700);
+    // The spill file holds the user's pictures: its folder must be one that
+    // nobody else can read, replace or point elsewhere.
+    const std::string parent = QzTempFolder::MakePrivateFolder(SpillParentFolder());
+    if (parent.empty()) return std::string();
     RemoveLeftoverSpillFolders(parent);
     std::string pattern = parent + "/" + kSpillPrefix + std::to_string(::getpid()) + "-XXXXXX";
     if (!::mkdtemp(pattern.data())) return std::string();  // mkdtemp makes it 0700
@@ -234,6 +246,16 @@ int QzXImageApplication::InitializeTiledMemory(uint64_t budgetBytes,
 
 int QzXImageApplication::StartTiledMemory() {
     spillFolder_ = MakeSpillFolder();
+    if (spillFolder_.empty()) {
+        CloseSplash(1);
+        QString text = LoadText(kIdsSpillFolderNotPrivate);
+        QString parent = QString::fromStdString(SpillParentFolder());
+        if (parent.isEmpty()) parent = QStringLiteral("$HOME/.cache/velmora-pixenta");
+        const qsizetype at = text.indexOf(QStringLiteral("%1"), 0, Qt::CaseInsensitive);
+        if (at >= 0) text.replace(at, 2, parent);
+        QzShowMessage(text);
+        return 0;
+    }
     const uint64_t freeBytes = spillFolder_.empty() ? 0 : GetFreeBytes(spillFolder_);
     const QzTiledMemoryPlan plan = PlanTiledMemory(GetPhysicalMemoryBytes(), freeBytes);
     if (!plan.enoughSpace) {

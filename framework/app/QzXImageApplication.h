@@ -6,7 +6,9 @@
 // The spill file lives in a private folder (0700) under $XDG_CACHE_HOME
 // (default ~/.cache): a disk-backed file system, where spilling frees
 // memory; the runtime folder is usually memory-backed. Folders that a run
-// which crashed left behind are removed at start.
+// which crashed left behind are removed at start. The program does not
+// start where that folder cannot be made private (QzTempFolder::
+// MakePrivateFolder): the user is told which folder it is.
 #pragma once
 
 #include <QString>
@@ -86,7 +88,8 @@ public:
     // Probes; tests give their own.
     virtual uint64_t GetPhysicalMemoryBytes() const;
     virtual uint64_t GetFreeBytes(const std::string& folder) const;
-    // Makes the spill folder (and removes leftovers); empty when it cannot.
+    // Makes the spill folder in the private parent folder (and removes
+    // leftovers); empty when it cannot, or when the parent is not private.
     virtual std::string MakeSpillFolder();
     // Starts the manager. [TmmInitialize with the undo controllers' release
     // as the low-memory callback]
@@ -94,7 +97,8 @@ public:
     const std::string& GetSpillFolder() const { return spillFolder_; }
 
     // Where spill folders are made: $XDG_CACHE_HOME/velmora-pixenta, or
-    // ~/.cache/velmora-pixenta.
+    // ~/.cache/velmora-pixenta, the home folder from $HOME, else from the
+    // user database; empty when there is none.
     static std::string SpillParentFolder();
     // Removes spill folders whose process has ended; answers how many.
     static int RemoveLeftoverSpillFolders(const std::string& parent);

@@ -215,9 +215,15 @@ int QzXCatalogServer::ImageDeleteMultiple(int32_t* keys, int count) {
         if (batch == batches.end()) batch = batches.insert(batches.end(), {server, {}});
         batch->second.push_back(keys[i]);
     }
+    // The servers read the count as a 16-bit number: a larger one would
+    // wrap, and they would delete too few and answer success. Each gets its
+    // keys in pieces that number can hold.
     for (auto& [server, own] : batches) {
-        int answer = server->ImageDeleteMultiple(own.data(), static_cast<int>(own.size()));
-        if (result == kQzCSOk) result = answer;
+        for (size_t first = 0; first < own.size(); first += kDeletePiece) {
+            const size_t piece = std::min(own.size() - first, kDeletePiece);
+            int answer = server->ImageDeleteMultiple(own.data() + first, static_cast<int>(piece));
+            if (result == kQzCSOk) result = answer;
+        }
     }
     return result;
 }

@@ -66,9 +66,12 @@ public:
     int ImageFileName(int32_t key, QzString* out);
     QzXImage* ThumbnailImage(int32_t key, int makeNow);
     int ImageCreationTime(int32_t key, int32_t* time);
-    // Each server deletes its own keys, in the given order; 0 when every
-    // server answered 0, else the first other answer.
+    // Each server deletes its own keys, in the given order, at most
+    // kDeletePiece in one call; 0 when every call answered 0, else the
+    // first other answer.
     int ImageDeleteMultiple(int32_t* keys, int count);
+    // The most keys a server takes in one call: its count is 16-bit.
+    static constexpr size_t kDeletePiece = 32767;
     int ImageDelete(int32_t key);
     int ImageIsProtected(int32_t key, uint8_t* out);
     int ImageChanged(int32_t key, QzString* newPath);

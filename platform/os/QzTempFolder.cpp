@@ -4,6 +4,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -177,6 +179,52 @@ bool QzTempFolder::Remove() {
         path.swap(g_path);
     }
     return path.empty() || RemoveTree(path);
+}
+
+namespace {
+
+// True when nobody but this user or root can add, remove or rename entries
+// of the folder: it is theirs and others cannot write to it, or it is
+// sticky, so that others can touch only entries of their own.
+bool IsGuardedFolder(const struct stat& st) {
+    if (!S_ISDIR(st.st_mode)) return false;
+    if (st.st_uid != 0 && st.st_uid != geteuid()) return false;
+    const bool othersWrite =
+        (st.st_mode & S_IWOTH) != 0 || ((st.st_mode & S_IWGRP) != 0 && st.st_gid != getegid());
+    return !othersWrite || (st.st_mode & S_ISVTX) != 0;
+}
+
+}  // namespace
+
+std::string QzTempFolder::MakePrivateFolder(const std::string& folder) {
+    if (folder.size() < 2 || folder[0] != '/' || folder.back() == '/') return std::string();
+    const std::string::size_type slash = folder.find_last_of('/');
+    const std::string parent = slash == 0 ? "/" : folder.substr(0, slash);
+    const std::string name = folder.substr(slash + 1);
+    if (name == "." || name == "..") return std::string();
+    if (mkdir(parent.c_str(), 0700) != 0 && errno != EEXIST) return std::string();
+    // Links above the folder are followed once, here; the folders they lead
+    // to must be guarded all the way up.
+    char real[PATH_MAX];
+    if (realpath(parent.c_str(), real) == nullptr) return std::string();
+    const std::string above = real;
+    for (std::string::size_type end = above.size();; end = above.find_last_of('/', end - 1)) {
+        const std::string part = end == 0 ? "/" : above.substr(0, end);
+        struct stat st;
+        if (lstat(part.c_str(), &st) != 0 || !IsGuardedFolder(st)) return std::string();
+        if (end == 0) break;
+    }
+    const std::string path = (above == "/" ? std::string() : above) + "/" + name;
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return std::string();
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return std::string();
+    struct stat st;
+    bool ours = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid();
+    // Reached without a link and ours: tightening its mode touches nothing
+    // of anybody else's.
+    if (ours && (st.st_mode & 07777) != 0700) ours = fchmod(fd, 0700) == 0;
+    close(fd);
+    return ours ? path : std::string();
 }
 
 bool QzTempFolder::RemoveTree(const std::string& path) {

@@ -43,4 +43,15 @@ public:
     // Deletes a folder tree without following symbolic links: a link is removed
     // as a link, never the thing it names. Returns false when something stayed.
     static bool RemoveTree(const std::string& path);
+
+    // Makes folder with mode 0700 where it is missing (and its parent, when
+    // only that is missing) and answers its path when it is private: a real
+    // folder, not a symbolic link, owned by this user, with mode 0700 (a
+    // looser mode of a folder of ours is tightened), below folders that
+    // only this user or root can change, or that are sticky (as /tmp is),
+    // so that nobody else can put another folder in its place. The path
+    // answered has the links above the folder resolved. Empty when the
+    // folder is not private or cannot be made; nothing of another user's is
+    // ever changed.
+    static std::string MakePrivateFolder(const std::string& folder);
 };

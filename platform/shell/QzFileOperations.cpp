@@ -251,6 +251,13 @@ QzFileOperations::Result QzFileOperations::Move(const std::string& from, const s
         ::unlink(temp.c_str());
         return error == EEXIST ? kExists : Fail(error);
     }
+    // The copy's bytes are on the disk; its name must be too before the
+    // original goes, or a crash could leave neither.
+    if (m_system->SyncFolder(FolderOf(to).c_str()) != 0) {
+        int error = errno;
+        ::unlink(to.c_str());
+        return Fail(error);
+    }
     if (m_system->Unlink(from.c_str()) != 0) {
         // The original stays; so must nothing else, or the file is doubled.
         int error = errno;

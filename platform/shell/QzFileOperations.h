@@ -5,8 +5,8 @@
 //   target's name only when it is complete and on the disk; it replaces an
 //   existing file only when the caller says the user agreed;
 // - a move within one file system is a rename that never replaces; across
-//   file systems it is such a copy, read back and compared, and only then is
-//   the original removed;
+//   file systems it is such a copy, read back and compared, its name synced
+//   to the disk with its folder, and only then is the original removed;
 // - a delete moves to the desktop's trash; where that is impossible the user
 //   is asked, and nothing is deleted for good without a yes;
 // - two names are the same file when they have the same device and inode,

@@ -21,7 +21,11 @@ public:
     virtual int Rename(const char* from, const char* to);
     // unlink(2).
     virtual int Unlink(const char* path);
+    // fsync(2) of a folder: its entries (a new name in it) are on the disk.
+    virtual int SyncFolder(const char* path);
     // Moves the file or folder to the desktop's trash; false when it cannot.
+    // The user's trash folders are made first where they are missing, so
+    // the move never falls back to the working folder.
     virtual bool MoveToTrash(const std::string& path);
 
     // The calls as the system makes them.

@@ -12,6 +12,13 @@ public:
         if (const char* old = ::getenv(name)) saved_ = old, had_ = true;
         ::setenv(name, value.c_str(), 1);
     }
+    // Removes the variable for the life of the object.
+    struct Unset {
+    };
+    ScopedEnvVar(const char* name, Unset) : name_(name) {
+        if (const char* old = ::getenv(name)) saved_ = old, had_ = true;
+        ::unsetenv(name);
+    }
     ~ScopedEnvVar() {
         if (had_)
             ::setenv(name_, saved_.c_str(), 1);

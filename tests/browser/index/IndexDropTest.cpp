@@ -80,7 +80,7 @@ TEST(IndexDropTest, ADroppedFolderBringsOnlyItsOwnFilesAndTheShownFolderIsLeftAl
 
     ScriptedPrompter prompter;
     const auto outcome = QzIndexDrop::Run({IndexDropQ(dropped), IndexDropQ(shown + "/here.jpg")},
-                                          IndexDropQ(shown), Qt::CopyAction, &prompter);
+                                          IndexDropQ(shown), Qt::CopyAction, {}, &prompter);
     EXPECT_EQ(outcome.done, 2);
     EXPECT_TRUE(outcome.skipped.isEmpty());
     EXPECT_TRUE(outcome.failed.isEmpty());
@@ -96,7 +96,7 @@ TEST(IndexDropTest, ADroppedFolderBringsOnlyItsOwnFilesAndTheShownFolderIsLeftAl
     const std::string second = disk.path() + "/second";
     std::filesystem::create_directories(second);
     const auto moved =
-        QzIndexDrop::Run({IndexDropQ(dropped)}, IndexDropQ(second), Qt::MoveAction, &prompter);
+        QzIndexDrop::Run({IndexDropQ(dropped)}, IndexDropQ(second), Qt::MoveAction, {}, &prompter);
     EXPECT_EQ(moved.done, 2);
     EXPECT_TRUE(std::filesystem::exists(dropped + "/deeper/two.jpg"));
     EXPECT_EQ(ledger.Lost({}, {{dropped + "/one.jpg", second + "/one.jpg"},

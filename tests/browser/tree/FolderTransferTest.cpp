@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -59,21 +60,107 @@ TEST(FolderTransferTest, TheDropActionFollowsKeysOffersAndFileSystems) {
     }
 }
 
+// A drop is pointless onto the item itself, anything inside it or the
+// folder it lies in, by whatever name the target is reached: a symbolic
+// link to a folder inside the dropped one is inside it too.
 TEST(FolderTransferTest, DropsOntoThemselvesTheirInsideOrTheirParentArePointless) {
+    TestTempDir disk;
+    const std::string d = disk.path();
+    MakeFolder(d + "/a/b");
+    MakeFolder(d + "/ab");
+    MakeFolder(d + "/e");
+    WriteFileBytes(d + "/a/f.jpg", "f");
+    ASSERT_EQ(::symlink((d + "/a/b").c_str(), (d + "/into-b").c_str()), 0);
+    ASSERT_EQ(::symlink((d + "/a").c_str(), (d + "/to-a").c_str()), 0);
+    ASSERT_EQ(::symlink(d.c_str(), (d + "/e/up").c_str()), 0);
     struct Case {
-        const char* source;
-        const char* target;
+        std::string source;
+        std::string target;
         bool pointless;
     };
     const Case cases[] = {
-        {"/d/a", "/d/a", true},      {"/d/a", "/d/a/b", true},     {"/d/a", "/d", true},
-        {"/d/a/", "/d/", true},      {"/d/a", "/d/ab", false},     {"/d/a", "/e", false},
-        {"/d/a/f.jpg", "/d", false}, {"/d/a/f.jpg", "/d/a", true},
+        {"/a", "/a", true},
+        {"/a", "/a/b", true},
+        {"/a", "", true},  // its own parent
+        {"/a/", "/", true},
+        {"/a", "/ab", false},
+        {"/a", "/e", false},
+        {"/a/f.jpg", "", false},
+        {"/a/f.jpg", "/a", true},
+        {"/a", "/into-b", true},    // inside it through a link
+        {"/a", "/to-a/b", true},    // the same through a linked path
+        {"/to-a/b", "/a", true},    // dropped where it lies, named through a link
+        {"/e", "/e/up/a", false},   // a link back up is not inside the folder
+        {"/a", "/e/up/a/b", true},  // ... but what it leads into can be
+        {"/a/f.jpg", "/into-b", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.source) + " -> " + c.target);
-        EXPECT_EQ(QzFolderTransfer::IsPointless(QLatin1String(c.source), QLatin1String(c.target)),
-                  c.pointless);
+        SCOPED_TRACE(c.source + " -> " + c.target);
+        EXPECT_EQ(QzFolderTransfer::IsPointless(Q(d + c.source), Q(d + c.target)), c.pointless);
+    }
+}
+
+// A folder dropped into its own sub-folder through a symbolic link is left
+// alone: no copy of it is made, and it is never copied into itself.
+TEST(FolderTransferTest, AFolderIsNeverCarriedIntoItselfThroughALink) {
+    TestTempDir disk;
+    const std::string folder = disk.path() + "/pictures";
+    MakeFolder(folder + "/sub");
+    WriteFileBytes(folder + "/a.jpg", "picture");
+    const std::string link = disk.path() + "/shortcut";
+    ASSERT_EQ(::symlink((folder + "/sub").c_str(), link.c_str()), 0);
+    for (const bool move : {false, true}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        ScriptedPrompter prompter;
+        QzFolderTransfer transfer(&prompter);
+        const auto outcome = transfer.Run({Q(folder)}, Q(link), move);
+        EXPECT_EQ(outcome.done, 0);
+        EXPECT_TRUE(std::filesystem::is_empty(folder + "/sub"));
+        EXPECT_EQ(ReadFileBytes(folder + "/a.jpg"), "picture");
+    }
+}
+
+// Each dropped item goes its own way: without keys a file on the target's
+// file system is moved and one from another file system is copied, in
+// whichever order they come; Control copies both and Shift moves both.
+TEST(FolderTransferTest, EachItemOfADropGoesByItsOwnFileSystem) {
+    TestTempDir disk;
+    TestMemoryDir memory;
+    if (!memory.OtherDeviceThan(disk.path())) GTEST_SKIP() << "no second file system";
+    const Qt::DropActions both = Qt::CopyAction | Qt::MoveAction;
+    struct Case {
+        const char* why;
+        bool memoryFirst;
+        Qt::KeyboardModifiers keys;
+        bool diskMoved;
+        bool memoryMoved;
+    };
+    const Case cases[] = {
+        {"disk file first", false, {}, true, false},
+        {"memory file first", true, {}, true, false},
+        {"Control", true, Qt::ControlModifier, false, false},
+        {"Shift", false, Qt::ShiftModifier, true, true},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::string into = disk.path() + "/into" + std::to_string(++round);
+        MakeFolder(into);
+        const std::string onDisk = disk.path() + "/d" + std::to_string(round) + ".jpg";
+        const std::string inMemory = memory.path() + "/m" + std::to_string(round) + ".jpg";
+        WriteFileBytes(onDisk, "disk");
+        WriteFileBytes(inMemory, "memory");
+        const QStringList sources = c.memoryFirst ? QStringList{Q(inMemory), Q(onDisk)}
+                                                  : QStringList{Q(onDisk), Q(inMemory)};
+        ScriptedPrompter prompter;
+        const auto outcome = QzFolderTransfer(&prompter).Run(sources, Q(into), both, c.keys);
+        EXPECT_EQ(outcome.done, 2);
+        EXPECT_TRUE(outcome.failed.isEmpty());
+        EXPECT_EQ(std::filesystem::exists(onDisk), !c.diskMoved);
+        EXPECT_EQ(std::filesystem::exists(inMemory), !c.memoryMoved);
+        const std::string name = std::to_string(round) + ".jpg";
+        EXPECT_EQ(ReadFileBytes(into + "/d" + name), "disk");
+        EXPECT_EQ(ReadFileBytes(into + "/m" + name), "memory");
     }
 }
 

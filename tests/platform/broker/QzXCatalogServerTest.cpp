@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,33 @@ TEST(QzXCatalogServer, GivesIdsOnceAndRoutesByIdAndKey) {
     EXPECT_EQ(TakeStubLog(kStubA), "delete " + std::to_string(third << 16 | 1) + " " +
                                        std::to_string(third << 16) + "\n");
     EXPECT_EQ(TakeStubLog(kStubB), "delete " + std::to_string(second << 16) + "\n");
+}
+
+// A server reads the count of one delete as 16 bits: more keys than that
+// reach it in pieces it can count, every key once and in order.
+TEST(QzXCatalogServer, ManyDeletesReachTheServerInPiecesItCanCount) {
+    QzXCatalogServer broker({kStubA});
+    QzString a("Stub A"), here("/here");
+    const int catalog = broker.CreateSpecificCatalogOnLocation(&here, &a, 0);
+    ASSERT_GT(catalog, 0);
+    std::vector<int32_t> keys;
+    for (int32_t i = 0; i < 70000; ++i) keys.push_back(catalog << 16 | (i & 0xFFFF));
+    TakeStubLog(kStubA);
+    EXPECT_EQ(broker.ImageDeleteMultiple(keys.data(), int(keys.size())), 0);
+    std::vector<size_t> pieces;
+    std::vector<int32_t> delivered;
+    std::istringstream log(TakeStubLog(kStubA));
+    for (std::string line; std::getline(log, line);) {
+        std::istringstream words(line);
+        std::string call;
+        words >> call;
+        ASSERT_EQ(call, "delete");
+        const size_t before = delivered.size();
+        for (int32_t key; words >> key;) delivered.push_back(key);
+        pieces.push_back(delivered.size() - before);
+    }
+    EXPECT_EQ(pieces, (std::vector<size_t>{32767, 32767, 4466}));
+    EXPECT_EQ(delivered, keys);
 }
 
 TEST(QzXCatalogServer, CallbacksReachEveryServer) {

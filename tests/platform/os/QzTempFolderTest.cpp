@@ -1,6 +1,8 @@
 #include "platform/os/QzTempFolder.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -224,4 +226,103 @@ TEST_F(QzTempFolderResetTest, RefusesAPlantedSymbolicLink) {
     EXPECT_TRUE(Exists(victim + "/precious.txt"));
     unlink(planted.c_str());
     EXPECT_TRUE(QzTempFolder::RemoveTree(victim));
+}
+
+namespace {
+
+// Removes a scratch folder with everything in it, links as links.
+struct ScratchFolder {
+    std::string path = MakeScratch();
+    ~ScratchFolder() { QzTempFolder::RemoveTree(path); }
+};
+
+}  // namespace
+
+// A private folder is made, or accepted, only where nobody else can read it,
+// replace it or point it elsewhere; a refused one is left as it was, and so
+// is whatever a link there leads to.
+TEST(QzTempFolder, APrivateFolderIsOursAloneOrRefused) {
+    const bool canGiveAway = geteuid() == 0;  // only root can give a folder to another user
+    struct Case {
+        const char* why;
+        // Set up in the scratch folder s: "parent" holds the folder "private".
+        void (*arrange)(const std::string& s);
+        bool accepted;
+        bool needsRoot;
+    };
+    const Case cases[] = {
+        {"a new folder in a folder of ours",
+         [](const std::string& s) { mkdir((s + "/parent").c_str(), 0755); }, true, false},
+        {"the parent is made too", [](const std::string&) {}, true, false},
+        {"a folder of ours open to others is tightened",
+         [](const std::string& s) {
+             mkdir((s + "/parent").c_str(), 0755);
+             mkdir((s + "/parent/private").c_str(), 0700);
+             chmod((s + "/parent/private").c_str(), 0755);
+         },
+         true, false},
+        {"a sticky parent open to all, as /tmp",
+         [](const std::string& s) {
+             mkdir((s + "/parent").c_str(), 0700);
+             chmod((s + "/parent").c_str(), 01777);
+         },
+         true, false},
+        {"a parent open to all without the sticky bit",
+         [](const std::string& s) {
+             mkdir((s + "/parent").c_str(), 0700);
+             chmod((s + "/parent").c_str(), 0777);
+         },
+         false, false},
+        {"the folder is a link to another folder",
+         [](const std::string& s) {
+             mkdir((s + "/parent").c_str(), 0755);
+             symlink((s + "/victim").c_str(), (s + "/parent/private").c_str());
+         },
+         false, false},
+        {"a link to a folder open to all, holding a link",
+         [](const std::string& s) {
+             mkdir((s + "/shared").c_str(), 0700);
+             chmod((s + "/shared").c_str(), 0777);
+             symlink((s + "/victim").c_str(), (s + "/shared/private").c_str());
+             symlink((s + "/shared").c_str(), (s + "/parent").c_str());
+         },
+         false, false},
+        {"a parent of another user",
+         [](const std::string& s) {
+             mkdir((s + "/parent").c_str(), 0755);
+             chown((s + "/parent").c_str(), 65534, 65534);
+         },
+         false, true},
+        {"a folder of another user",
+         [](const std::string& s) {
+             mkdir((s + "/parent").c_str(), 0755);
+             mkdir((s + "/parent/private").c_str(), 0700);
+             chown((s + "/parent/private").c_str(), 65534, 65534);
+         },
+         false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        if (c.needsRoot && !canGiveAway) continue;
+        ScratchFolder scratch;
+        const std::string s = scratch.path;
+        // Somebody's folder that a link may lead to.
+        ASSERT_EQ(mkdir((s + "/victim").c_str(), 0700), 0);
+        ASSERT_EQ(chmod((s + "/victim").c_str(), 0755), 0);
+        c.arrange(s);
+        const std::string made = QzTempFolder::MakePrivateFolder(s + "/parent/private");
+        EXPECT_EQ(ModeOf(s + "/victim"), 0755u);
+        if (!c.accepted) {
+            EXPECT_EQ(made, "");
+            continue;
+        }
+        char real[PATH_MAX];
+        ASSERT_NE(realpath(s.c_str(), real), nullptr);
+        EXPECT_EQ(made, std::string(real) + "/parent/private");
+        struct stat st;
+        ASSERT_EQ(lstat(made.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        EXPECT_EQ(st.st_uid, geteuid());
+    }
 }

@@ -8,6 +8,8 @@
 #include <random>
 
 #include "tests/platform/shell/ShellTestSupport.h"
+#include "tests/support/TestEnvVar.h"
+#include "tests/support/TestWorkingFolder.h"
 
 namespace {
 
@@ -461,6 +463,53 @@ TEST_F(FileOperationsTrash, TrashedFileNamesItsPathAndRestoresIdentical) {
     EXPECT_EQ(Sha256OfFile(path), hash);
 }
 
+// Without the user's data folder the trash is made where the desktop keeps
+// it; where it cannot be made, the user is asked, and no trash folders ever
+// appear in the working folder.
+TEST(FileOperations, TheTrashIsMadeInTheDataFolderAndNeverInTheWorkingFolder) {
+    struct Case {
+        const char* why;
+        bool homeIsAFile;  // no folder can be made below it
+        bool trashed;
+    };
+    const Case cases[] = {{"no data folder yet", false, true},
+                          {"no data folder can be made", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        TestTempDir dir;
+        fs::create_directory(dir.Path("work"));
+        fs::create_directory(dir.Path("pictures"));
+        const std::string home = dir.Path("home");
+        if (c.homeIsAFile)
+            WriteFileBytes(home, "not a folder");
+        else
+            fs::create_directory(home);
+        const std::string picture = dir.Path("pictures/a.jpg");
+        WriteFileBytes(picture, "picture");
+        ScopedEnvVar homeVar("HOME", home);
+        ScopedEnvVar noDataHome("XDG_DATA_HOME", ScopedEnvVar::Unset{});
+        ScopedWorkingFolder work(dir.Path("work"));
+        ScriptedPrompter prompter;  // says no to deleting for good
+        QzFileOperations ops(&prompter);
+
+        const auto result = ops.Trash(picture);
+        EXPECT_TRUE(fs::is_empty(dir.Path("work")));
+        if (c.trashed) {
+            EXPECT_EQ(result, QzFileOperations::kOk);
+            EXPECT_TRUE(prompter.asked.empty());
+            EXPECT_FALSE(fs::exists(picture));
+            EXPECT_EQ(ReadFileBytes(home + "/.local/share/Trash/files/a.jpg"), "picture");
+            EXPECT_EQ(
+                ContentLedger::OriginalPath(home + "/.local/share/Trash/info/a.jpg.trashinfo"),
+                picture);
+        } else {
+            EXPECT_EQ(result, QzFileOperations::kCancelled);
+            EXPECT_EQ(prompter.asked, std::vector<std::string>{picture});
+            EXPECT_EQ(ReadFileBytes(picture), "picture");
+        }
+    }
+}
+
 TEST(FileOperations, SameFileIsDeviceAndInode) {
     TestTempDir dir;
     WriteFileBytes(dir.Path("a"), "x");
@@ -502,6 +551,41 @@ TEST(FileOperations, RenameNoReplaceWithoutKernelSupport) {
         fs::create_directory(dir.Path("e"));
         EXPECT_EQ(ops.RenameNoReplace(dir.Path("d"), dir.Path("e")), QzFileOperations::kExists);
         EXPECT_EQ(ops.RenameNoReplace(dir.Path("d"), dir.Path("f")), QzFileOperations::kOk);
+    }
+}
+
+// A move to another file system lets the original go only once the copy's
+// name is on the disk with its folder; when that sync fails, the original
+// stays and the copy goes.
+TEST(FileOperations, AMoveAcrossFileSystemsSyncsTheTargetFolderBeforeTheOriginalGoes) {
+    TestTempDir disk;
+    TestMemoryDir memory;
+    if (!memory.OtherDeviceThan(disk.path())) GTEST_SKIP() << "no second file system";
+    for (const bool syncFails : {false, true}) {
+        SCOPED_TRACE(syncFails ? "the sync fails" : "the sync succeeds");
+        const std::string from = memory.path() + "/picture.jpg";
+        const std::string to = disk.Path(syncFails ? "kept.jpg" : "moved.jpg");
+        const std::string bytes = FixtureBytes(3 * QzFileOperations::kChunkSize, 9);
+        WriteFileBytes(from, bytes);
+        FaultyDisk recorder;
+        recorder.failSync = syncFails;
+        ScriptedPrompter prompter;
+        QzFileOperations ops(&prompter, &recorder);
+        const auto result = ops.Move(from, to);
+        if (syncFails) {
+            EXPECT_EQ(result, QzFileOperations::kFailed);
+            EXPECT_EQ(ops.LastError(), EIO);
+            EXPECT_EQ(recorder.calls, std::vector<std::string>{"sync " + disk.path()});
+            EXPECT_EQ(ReadFileBytes(from), bytes);
+            EXPECT_FALSE(fs::exists(to));
+        } else {
+            EXPECT_EQ(result, QzFileOperations::kOk);
+            EXPECT_EQ(recorder.calls,
+                      (std::vector<std::string>{"sync " + disk.path(), "unlink " + from}));
+            EXPECT_FALSE(fs::exists(from));
+            EXPECT_EQ(ReadFileBytes(to), bytes);
+        }
+        fs::remove(from);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -34,7 +35,10 @@ public:
     bool noReplaceMissing = false;  // the file system has no no-replace rename (EINVAL)
     bool noTrash = false;           // the trash cannot be used
     bool refuseUnlink = false;      // removing a file is refused (EACCES)
+    bool failSync = false;          // syncing a folder fails (EIO)
     int writes = 0;
+    // The unlinks and folder syncs in order: "unlink PATH", "sync PATH".
+    std::vector<std::string> calls;
 
     ssize_t Write(int fd, const void* buffer, size_t count) override {
         if (++writes == failWriteAt) {
@@ -56,11 +60,20 @@ public:
         return QzShellSystem::Rename(from, to);
     }
     int Unlink(const char* path) override {
+        calls.push_back(std::string("unlink ") + path);
         if (refuseUnlink) {
             errno = EACCES;
             return -1;
         }
         return QzShellSystem::Unlink(path);
+    }
+    int SyncFolder(const char* path) override {
+        calls.push_back(std::string("sync ") + path);
+        if (failSync) {
+            errno = EIO;
+            return -1;
+        }
+        return QzShellSystem::SyncFolder(path);
     }
     bool MoveToTrash(const std::string& path) override {
         return !noTrash && QzShellSystem::MoveToTrash(path);
@@ -136,6 +149,11 @@ inline std::string Sha256OfFile(const std::string& path) {
 
 inline void WriteFileBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // {path -> SHA-256} of the files under a folder and in the trash, taken

@@ -91,9 +91,17 @@ TEST_F(MailCommand, AMillionBytesGoUnaskedAndOneMoreIsAskedAbout) {
                 QStringLiteral("The selected files add up to more than 1,000,000 bytes. Large "
                                "mails may not reach everyone. Send them anyway?"));
         }
-        const std::vector<std::string> expected = {"--attach", folder.Path("a.jpg"), "--attach",
-                                                   folder.Path("b.jpg")};
-        EXPECT_EQ(WaitForArguments(), expected);
+        // Copies of the pictures, in the index's order.
+        const std::vector<std::string> arguments = WaitForArguments();
+        ASSERT_EQ(arguments.size(), 4u);
+        for (size_t i = 0; i < 2; ++i) {
+            const std::string name = i == 0 ? "a.jpg" : "b.jpg";
+            EXPECT_EQ(arguments[2 * i], "--attach");
+            EXPECT_EQ(std::filesystem::path(arguments[2 * i + 1]).filename(), name);
+            EXPECT_NE(arguments[2 * i + 1], folder.Path(name));
+            EXPECT_EQ(ImageFileTest::ReadFile(arguments[2 * i + 1]),
+                      ImageFileTest::ReadFile(folder.Path(name)));
+        }
     }
 }
 

@@ -221,6 +221,75 @@ TEST_F(CameraDocumentTest, FileExistsAnswersKeepALedgerOfContents) {
     EXPECT_EQ(ReadAll(Target() + name(3)), QByteArray("kept"));
 }
 
+// A picture's sound clip never replaces a file unasked: with numbered names
+// the picture takes a number whose clip name is free too; with the camera's
+// names a taken clip name is asked about as a taken picture name is, and
+// the answer holds for the picture and its clip together.
+TEST_F(CameraDocumentTest, ASoundClipTakesAFreeNameOrIsAskedAbout) {
+    camsim::Folder& a = AddFolderWithPictures("A", 1, /*sound=*/{0});
+    ConnectCamera(qzcam::kClassSound);
+    const camsim::Picture& picture = a.pictures[0];
+    const QString cameraName = QString::fromStdString(picture.fileName);
+    const QString cameraBase = cameraName.left(cameraName.lastIndexOf('.'));
+    const QString numbered = camera_index_test::Prefix() + QStringLiteral("0001");
+    const QString renumbered = camera_index_test::Prefix() + QStringLiteral("0002");
+    TestTempDir other;
+    const QString otherFolder = QString::fromStdString(other.path()) + "/";
+    struct Case {
+        const char* why;
+        int nameSetting;
+        QString existingSound;  // a clip in the target before the download
+        int answer;             // to the file-exists question; 0: none expected
+        QString picturePath;    // where picture and clip go; empty: nowhere
+    };
+    const Case cases[] = {
+        {"numbered: the next number", 1, numbered + ".wav", 0, Target() + renumbered + ".JPG"},
+        {"camera name: overwrite", 0, cameraBase + ".wav", QzXDuplicateFileDlg::kOverwrite,
+         Target() + cameraName},
+        {"camera name: skip", 0, cameraBase + ".wav", QzXDuplicateFileDlg::kSkip, QString()},
+        {"camera name: another folder", 0, cameraBase + ".wav", QzXDuplicateFileDlg::kOtherFolder,
+         otherFolder + cameraName},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        QDir(Target()).removeRecursively();
+        QDir().mkpath(Target());
+        QDir(otherFolder).removeRecursively();
+        QDir().mkpath(otherFolder);
+        const QString existing = Target() + c.existingSound;
+        {
+            QFile file(existing);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("an older recording");
+        }
+        settings["Name Setting"] = c.nameSetting;
+        std::vector<std::string> asked;
+        services.askDuplicate = [&](const QzPathName& target, QString* folder) {
+            asked.push_back(target.GetText());
+            if (c.answer == QzXDuplicateFileDlg::kOtherFolder) *folder = otherFolder;
+            return c.answer;
+        };
+        CameraDocument::SetServices(services);
+        CameraIndexDocument index;
+        ASSERT_TRUE(index.Open("\\A"));
+        index.SelectAll();
+        EXPECT_TRUE(index.DownloadToFolder(Target(), true));
+        EXPECT_TRUE(index.GetFailures().isEmpty()) << index.GetFailures().join(",").toStdString();
+        EXPECT_EQ(asked, c.answer ? std::vector<std::string>{existing.toStdString()}
+                                  : std::vector<std::string>{});
+        const bool replaced = c.answer == QzXDuplicateFileDlg::kOverwrite;
+        if (!replaced) EXPECT_EQ(ReadAll(existing).toStdString(), "an older recording");
+        if (c.picturePath.isEmpty()) {
+            EXPECT_EQ(QDir(Target()).entryList(QDir::Files | QDir::Hidden).join(',').toStdString(),
+                      c.existingSound.toStdString());
+            continue;
+        }
+        const QString clip = c.picturePath.left(c.picturePath.lastIndexOf('.')) + ".wav";
+        EXPECT_EQ(Sha(ReadAll(c.picturePath)).toStdString(), Sha(picture.data).toStdString());
+        EXPECT_EQ(Sha(ReadAll(clip)).toStdString(), Sha(picture.sound->bytes).toStdString());
+    }
+}
+
 // A read-only target that the user agrees to replace stays as it was, bytes
 // and permissions, when the picture cannot be downloaded; downloaded, the
 // picture replaces it and the permissions stay.

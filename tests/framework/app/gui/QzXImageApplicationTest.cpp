@@ -2,17 +2,20 @@
 // spill folder on disk, start-up ending when there is no room to spill,
 // recently used filters and the zoom steps.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "framework/controls/QzMessageBox.h"
 #include "framework/services/QzXFilterRegistry.h"
 #include "imagefiles/docfiles/QzXFileManagerList.h"
 #include "tests/framework/support/ImageAppTestSupport.h"
 #include "tests/platform/ui/gui/UiTestSupport.h"
+#include "tests/support/TestEnvVar.h"
 #include "tests/support/TestTempDir.h"
 
 using image_app_test::FakeMachineApp;
@@ -129,6 +132,75 @@ TEST_F(QzXImageApplicationTest, AManagerThatDoesNotStartEndsStartUp) {
     } refusing;
     EXPECT_FALSE(refusing.InitInstance());
     EXPECT_EQ(refusing.GetFilterRegistry(), nullptr);
+}
+
+// The spill folder's parent: the cache folder, else the home folder's
+// cache, the home folder taken from the user database when $HOME is unset;
+// never a shared folder such as /tmp.
+TEST_F(QzXImageApplicationTest, TheSpillParentIsInTheCacheOrTheHomeFromTheUserDatabase) {
+    struct passwd* user = ::getpwuid(::geteuid());
+    ASSERT_NE(user, nullptr);
+    const std::string home = user->pw_dir;
+    struct Case {
+        const char* why;
+        const char* cache;  // nullptr: unset
+        const char* home;   // nullptr: unset
+        std::string parent;
+    };
+    const Case cases[] = {
+        {"the cache folder", "/c/cache", "/h", "/c/cache/velmora-pixenta"},
+        {"a relative cache folder is passed over", "cache", "/h", "/h/.cache/velmora-pixenta"},
+        {"no cache folder", nullptr, "/h", "/h/.cache/velmora-pixenta"},
+        {"no home either", nullptr, nullptr,
+         (home == "/" ? std::string() : home) + "/.cache/velmora-pixenta"},
+        {"an empty home", nullptr, "",
+         (home == "/" ? std::string() : home) + "/.cache/velmora-pixenta"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::optional<ScopedEnvVar> cacheVar, homeVar;
+        if (c.cache)
+            cacheVar.emplace("XDG_CACHE_HOME", c.cache);
+        else
+            cacheVar.emplace("XDG_CACHE_HOME", ScopedEnvVar::Unset{});
+        if (c.home)
+            homeVar.emplace("HOME", c.home);
+        else
+            homeVar.emplace("HOME", ScopedEnvVar::Unset{});
+        EXPECT_EQ(QzXImageApplication::SpillParentFolder(), c.parent);
+    }
+}
+
+// Where the spill folder's parent could be changed by somebody else (here a
+// cache folder open to all, holding a link to another folder), start-up
+// ends with the message naming it, and nothing is made or changed where
+// the link leads.
+TEST_F(QzXImageApplicationTest, ASpillParentThatIsNotPrivateEndsStartUpAndTouchesNothing) {
+    TestTempDir shared;
+    TestTempDir victim;
+    ASSERT_EQ(::chmod(shared.path().c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(victim.path().c_str(), 0755), 0);
+    ASSERT_EQ(::symlink(victim.path().c_str(), (shared.path() + "/velmora-pixenta").c_str()), 0);
+    ScopedEnvVar cache("XDG_CACHE_HOME", shared.path());
+    FakeMachineApp app;
+    app.freeBytes = 6000 << 10;
+    EXPECT_FALSE(app.InitInstance());
+    const QString expected =
+        QStringLiteral("The folder for the picture memory, ") +
+        QString::fromStdString(shared.path()) +
+        QStringLiteral(
+            "/velmora-pixenta, cannot be made private to you: it must be a folder of "
+            "yours that only you can open, not a link, and no other user may be able "
+            "to replace it. Set HOME or XDG_CACHE_HOME to a folder of yours and start "
+            "the program again.");
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0].toStdString(), expected.toStdString());
+    EXPECT_FALSE(TmmIsStarted());
+    struct stat info {
+    };
+    ASSERT_EQ(::stat(victim.path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0755u);
+    EXPECT_TRUE(std::filesystem::is_empty(victim.path()));
 }
 
 TEST_F(QzXImageApplicationTest, SpillFoldersOfEndedRunsAreRemovedAtStart) {
