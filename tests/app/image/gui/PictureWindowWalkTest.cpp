@@ -30,6 +30,7 @@
 #include "editing/tools/transform/QzXToolRotate.h"
 #include "framework/controls/CStateBitmapButton.h"
 #include "framework/text/QzXAddTextDialog.h"
+#include "framework/windows/QzXImageView.h"
 #include "media/dialogs/QzClipRecorder.h"
 #include "media/dialogs/QzRecordDlg.h"
 #include "platform/ui/QzCommandAction.h"
