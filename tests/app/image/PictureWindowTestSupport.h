@@ -12,10 +12,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QGuiApplication>
 #include <QMdiArea>
+#include <QPixmap>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
+#include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,7 +33,9 @@
 #include "browser/tree/QzXDriveView.h"
 #include "core/image/QzXImage.h"
 #include "core/tiled/QzXTmmImage.h"
+#include "editing/filters/base/QzXImageFilterBase.h"
 #include "framework/controls/QzMessageBox.h"
+#include "framework/services/QzXMaskOutline.h"
 #include "framework/services/QzXToolManager.h"
 #include "imagefiles/bmp/QzXBMPImageDocFile.h"
 #include "imagefiles/files/QzXDiskFile.h"
@@ -45,13 +52,14 @@ namespace picture_window_test {
 
 // The program's application object. What a test run must have its own:
 // the single-instance socket's name (one per test process, so that tests
-// running side by side do not find each other), no splash, and a clock and
-// a default printer the test decides.
+// running side by side do not find each other), no splash, and a clock, a
+// default printer and (for a small machine) the memory the test decides.
 class ProgramApp : public QzXVelmoraApplication
 {
 public:
     std::optional<uint32_t> tick;  // the clock, when the test steps it
     bool hasPrinter = false;
+    std::optional<uint64_t> physicalBytes;  // the machine's memory, when set
 
     QString InstanceServerName() const override {
         return QStringLiteral("velmora-picture-window-test-%1").arg(::getpid());
@@ -63,6 +71,9 @@ public:
         return tick ? *tick : QzXVelmoraApplication::TickCount();
     }
     bool ProbeDefaultPrinter() const override { return hasPrinter; }
+    uint64_t GetPhysicalMemoryBytes() const override {
+        return physicalBytes ? *physicalBytes : QzXVelmoraApplication::GetPhysicalMemoryBytes();
+    }
 };
 
 // Writes picture to path as a BMP file, which keeps every pixel and the
@@ -111,6 +122,40 @@ inline QzXTmmImage* NoisePicture(int w, int h) {
     return picture;
 }
 
+// A sky, a sun and a hill, so that shapes drawn on it have something to
+// sit on.
+inline QzXTmmImage* LandscapePicture(int w, int h) {
+    QzXTmmImage* picture = FilledPicture(w, h, 0, 0, 0);
+    std::vector<uint8_t> rgb(size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &rgb[(size_t(y) * w + x) * 3];
+            const bool hill = y > h * 0.65 + 20 * std::sin(x / 40.0);
+            const bool sun = std::hypot(x - w * 0.7, y - h * 0.3) < h * 0.12;
+            p[0] = hill ? 40 : sun ? 250 : uint8_t(90 + y * 80 / h);
+            p[1] = hill ? uint8_t(120 + (x * 7 % 30)) : sun ? 210 : uint8_t(150 + y * 60 / h);
+            p[2] = hill ? 50 : sun ? 40 : 235;
+        }
+    picture->PutPixels(rgb.data(), size_t(w) * 3, picture->GetBounds(), kQzChanThree, 1, 0);
+    return picture;
+}
+
+// Shots of the whole screen, as PNG files in a folder, for a person to
+// look at.
+class ScreenShots
+{
+public:
+    explicit ScreenShots(const char* folder) : folder_(folder) {}
+    void Take(const std::string& name) {
+        QTest::qWait(50);
+        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
+        EXPECT_TRUE(shot.save(QString::fromStdString(folder_ + "/" + name + ".png")));
+    }
+
+private:
+    std::string folder_;
+};
+
 // The colour channels (or the channels asked for) of every pixel, row by row.
 inline std::vector<uint8_t> AllPixels(QzXImage* picture, int channels = kQzChanThree,
                                       int bytes = 3) {
@@ -132,11 +177,18 @@ inline std::vector<int> RgbAt(QzXImage* picture, int x, int y) {
 class PictureWindow
 {
 public:
-    PictureWindow() {
+    // beforeStart (when set) is given the application object before it
+    // starts.
+    explicit PictureWindow(const std::function<void(ProgramApp&)>& beforeStart = {}) {
         ui_test::EnsureUiApplication();
+        // The user starts with no mouse button down, whatever a test before
+        // left pressed in the test library's mouse (moves with a button that
+        // the window never saw go down are dropped).
+        QTestPrivate::qtestMouseButtons = Qt::NoButton;
         // As the program's entry: views play sound clips through movies.
         QzMovieSoundPlayer::Install();
         app_ = std::make_unique<ProgramApp>();
+        if (beforeStart) beforeStart(*app_);
         started_ = app_->InitInstance();
         EXPECT_TRUE(started_);
         if (!started_) return;
@@ -146,6 +198,9 @@ public:
         // Room for the windows the tests ask for, beside the trees.
         app_->GetAppFrame()->resize(1600, 1000);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(app_->GetAppFrame()));
+        // The mouse hovers over the active window only, as on a desktop.
+        app_->GetAppFrame()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(app_->GetAppFrame()));
     }
     ~PictureWindow() {
         Close();
@@ -153,7 +208,11 @@ public:
         QzSetMessageBoxHandler({});
         if (started_) app_->ExitInstance();
         app_.reset();
+        // What the program installed for the whole process goes with it, so
+        // that the tests after this one find the process as it was.
         QzXSoundPlayer::SetFactory({});
+        QzXMaskOutline::SetFactory({});
+        QzSetFilterDialogFactory(nullptr);
     }
     PictureWindow(const PictureWindow&) = delete;
     PictureWindow& operator=(const PictureWindow&) = delete;
@@ -176,7 +235,9 @@ public:
         ASSERT_TRUE(written);
         OpenFile(path, w, h, numerator, denominator);
     }
-    void OpenFile(const std::string& path, int w = 200, int h = 150, int numerator = 1,
+    // Opens the file as File > Open does; with a client size the window
+    // takes it and the zoom, else it stays as the program made it.
+    void OpenFile(const std::string& path, int w = 0, int h = 0, int numerator = 1,
                   int denominator = 1) {
         Close();
         QzDocument* opened = app_->OpenDocumentFile(QString::fromStdString(path));
@@ -185,17 +246,21 @@ public:
         view_ = dynamic_cast<QzXVelmoraView*>(document_->GetViews().front());
         ASSERT_NE(view_, nullptr);
         QCoreApplication::processEvents();
+        if (w <= 0 || h <= 0) return;
         SetClientSize(w, h);
         view_->SetZoom(numerator, denominator);
         view_->DocumentSizeChanged();
         view_->UpdateWindow();
     }
-    // The window goes without saving.
+    // The picture's windows go without saving.
     void Close() {
         if (!document_) return;
         if (QzXToolManager* tools = Tools()) tools->DeselectTool();
         document_->SetModified(false);
-        if (QzChildFrame* frame = view_->GetParentFrame()) frame->OnClose();
+        std::vector<QzChildFrame*> frames;
+        for (QzView* view : document_->GetViews())
+            if (QzChildFrame* frame = view->GetParentFrame()) frames.push_back(frame);
+        for (QzChildFrame* frame : frames) frame->OnClose();
         document_ = nullptr;
         view_ = nullptr;
         QCoreApplication::processEvents();
