@@ -11,5 +11,7 @@ constexpr unsigned kMenuFolderContextNone = 915;     // on no picture
 constexpr unsigned kMenuCameraContextOne = 612;
 constexpr unsigned kMenuCameraContextSeveral = 616;
 constexpr unsigned kMenuCameraContextNone = 916;
+// The picture window, on the picture.
+constexpr unsigned kMenuImageContext = 948;
 // The drive tree, on a folder.
 constexpr unsigned kMenuDriveTreeContext = 611;

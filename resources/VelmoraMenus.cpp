@@ -66,6 +66,7 @@ enum : unsigned {
     kMenuCameraSeveral,
     kMenuCameraNone,
     kMenuDriveTree,
+    kMenuImagePicture,
 };
 
 constexpr QzMenuItem Cmd(unsigned menu, unsigned id, const char* text) {
@@ -374,6 +375,24 @@ constexpr QzMenuItem kMenuItems[] = {
     Cmd(kMenuCameraNone, QzIndexCmd::kSelectAll, "&Select All"),
     Cmd(kMenuCameraNone, kCmdDownloadAll, "Download &All Pictures"),
     Cmd(kMenuCameraNone, kCmdRefresh, "&Refresh"),
+
+    // ---- context menu of the picture window ----
+    Pop(kMenuImageContext, kMenuImagePicture, "Picture"),
+    Cmd(kMenuImagePicture, kIdZoomIn, "Zoom &In"),
+    Cmd(kMenuImagePicture, kIdZoomOut, "Zoom &Out"),
+    Sep(kMenuImagePicture),
+    Cmd(kMenuImagePicture, kIdEditCut, "Cu&t"),
+    Cmd(kMenuImagePicture, kIdEditCopy, "&Copy"),
+    Cmd(kMenuImagePicture, kIdEditPaste, "&Paste"),
+    Cmd(kMenuImagePicture, QzFilterCmd::kCrop, "C&rop"),
+    Sep(kMenuImagePicture),
+    Cmd(kMenuImagePicture, QzIndexCmd::kSelectAll, "Select &All"),
+    Cmd(kMenuImagePicture, QzIndexCmd::kSelectNone, "Select &None"),
+    Sep(kMenuImagePicture),
+    Pop(kMenuImagePicture, kMenuSound, "&Sound"),
+    Sep(kMenuImagePicture),
+    Cmd(kMenuImagePicture, kIdFilePrint, "&Print..."),
+    Cmd(kMenuImagePicture, QzIndexCmd::kProperties, "Propert&ies..."),
 
     // ---- context menu of the drive tree ----
     Pop(kMenuDriveTreeContext, kMenuDriveTree, "Folder"),

@@ -211,7 +211,8 @@ int QzXVelmoraAppFrameWindow::CreateStatusBar() {
     countPane_ = QzNewPlainLabel(QString(), bar);
     countPane_->setObjectName(QStringLiteral("StatusPane1"));
     countPane_->setMinimumWidth(200);
-    countPane_->setText(QzXApplication::LoadText(kIdsStatusPane));
+    countText_ = QzXApplication::LoadText(kIdsStatusPane);
+    countPane_->setText(countText_);
     bar->addPermanentWidget(countPane_);
     FrameProfile profile(qzvelmora::kSectionConfiguration);
     bar->setVisible(profile.GetInt(qzvelmora::kValueStatusBar, 1) != 0);
@@ -325,10 +326,20 @@ void QzXVelmoraAppFrameWindow::RefreshDriveTree(const QString& folder) {
 
 void QzXVelmoraAppFrameWindow::SetPaneText(int pane, const QString& text) {
     if (pane == 1) {
+        countText_ = text;
         if (countPane_) countPane_->setText(text);
         return;
     }
     SetStatusText(pane, text);
+}
+
+void QzXVelmoraAppFrameWindow::OnIdleUpdateCmdUI() {
+    QzXAppFrameWindow::OnIdleUpdateCmdUI();
+    if (!countPane_) return;
+    paneItem_.setText(countText_);
+    QzCmdUI pane(kIdsStatusPane, &paneItem_);
+    pane.DoUpdate(this, false);
+    if (countPane_->text() != paneItem_.text()) countPane_->setText(paneItem_.text());
 }
 
 QString QzXVelmoraAppFrameWindow::GetPaneText(int pane) const {

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include <QAction>
 #include <QSplitter>
 #include <QString>
 
@@ -78,6 +79,10 @@ public:
     // Pane 0 is the message area, pane 1 the picture count of the index in
     // front.
     void SetPaneText(int pane, const QString& text);
+    // Idle pass 0: the base's items, then pane 1 (the pane of id 44) asks
+    // the routing for its text: a picture window in front shows its
+    // picture's size there; else the pane keeps the index's picture count.
+    void OnIdleUpdateCmdUI() override;
     QString GetPaneText(int pane) const;
 
     // Every window inside hears of the device change too, the trees
@@ -108,6 +113,8 @@ private:
     VelmoraMDIClientWnd* workspace_ = nullptr;  // owned by the MDI area
     class QToolBar* toolBar_ = nullptr;
     class QLabel* countPane_ = nullptr;
+    QString countText_;  // what the index last put in pane 1
+    QAction paneItem_;   // pane 1's update item: a handler sets its text
     int treeMode_ = 0;
     int cameraGuard_ = 0;  // the guard's timer id while it runs
     bool splitApplied_ = false;

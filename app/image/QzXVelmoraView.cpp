@@ -1,5 +1,6 @@
 #include "app/image/QzXVelmoraView.h"
 
+#include <QDialog>
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -14,117 +15,28 @@
 #include "framework/app/QzXApplicationUIContext.h"
 #include "framework/documents/QzXImageDocument.h"
 #include "framework/drawing/QzDrawConstants.h"
-#include "framework/drawing/QzXDisplayContext.h"
 #include "framework/drawing/QzXPrintDC.h"
 #include "framework/text/QzExifDateTime.h"
 #include "imagefiles/docfiles/QzImageFileConstants.h"
 #include "imagefiles/docfiles/QzXImageDocFile.h"
 #include "imagefiles/docfiles/QzXImageFileProperty.h"
-#include "platform/ui/QzCommandIds.h"
+#include "media/dialogs/QzRecordDlg.h"
 
-namespace {
-
-int16_t ClampCoordinate(long value) {
-    return static_cast<int16_t>(std::clamp<long>(value, -32768, 32767));
+QzXPrintDialog* QzXVelmoraView::CreatePrintDialog() {
+    return new QzCVelmoraPrintDialog(QzCVelmoraPrintDialog::kKindImage);
 }
 
-}  // namespace
-
-QzXVelmoraView::QzXVelmoraView() {
-    AddCommand(kIdFilePrint, [this] { Print(); });
+void QzXVelmoraView::AttachPrintInfo(QzXPrintDialog* dialog) {
+    auto* program = dynamic_cast<QzCVelmoraPrintDialog*>(dialog);
+    if (!program) return;
+    // The preview fills its pages the way the printout does.
+    program->SetPageFiller(
+        [this, program](VelmoraPrintPage& page, int) { PrintImagePage(*program, page); });
 }
 
-QzXImageDocument* QzXVelmoraView::GetImageDocument() const {
-    return dynamic_cast<QzXImageDocument*>(GetDocument());
-}
-
-void QzXVelmoraView::OnInitialDocument() { RecalcSizes(); }
-
-void QzXVelmoraView::OnUpdate(QzView*, long, void*) {
-    RecalcSizes();
-    UpdateScrollBars();
-    InvalidateRect(nullptr);
-}
-
-QSize QzXVelmoraView::GetPictureSize() const {
-    QzXImageDocument* document = GetImageDocument();
-    QzXImage* picture = document ? document->GetBaseImage() : nullptr;
-    return picture ? QSize(picture->GetWidth(), picture->GetHeight()) : QSize();
-}
-
-void QzXVelmoraView::GetZoom(int* numerator, int* denominator) const {
-    if (numerator) *numerator = numerator_;
-    if (denominator) *denominator = denominator_;
-}
-
-void QzXVelmoraView::SetZoom(int numerator, int denominator) {
-    if (numerator <= 0 || denominator <= 0) return;
-    numerator_ = numerator;
-    denominator_ = denominator;
-    RecalcSizes();
-    UpdateScrollBars();
-    InvalidateRect(nullptr);
-}
-
-void QzXVelmoraView::RecalcSizes() {
-    const QSize picture = GetPictureSize();
-    SetDocRect(QzRect(0, 0, ClampCoordinate(long(picture.width()) * numerator_ / denominator_),
-                      ClampCoordinate(long(picture.height()) * numerator_ / denominator_)));
-    const QzRect& client = GetClientRect();
-    const QzRect& visible = GetVisibleRect();
-    SetVisibleRect(QzRect(visible.left, visible.top, ClampCoordinate(visible.left + client.Width()),
-                          ClampCoordinate(visible.top + client.Height())));
-}
-
-QzRect QzXVelmoraView::ImageToClientRect(const QzRect& image) const {
-    const QzRect& visible = GetVisibleRect();
-    auto map = [this](int value, int offset) {
-        return ClampCoordinate(long(value) * numerator_ / denominator_ - offset);
-    };
-    return QzRect(map(image.left, visible.left), map(image.top, visible.top),
-                  map(image.right, visible.left), map(image.bottom, visible.top));
-}
-
-QzRect QzXVelmoraView::ClientToImageRect(const QzRect& client) const {
-    const QzRect& visible = GetVisibleRect();
-    auto down = [this](int value, int offset) {
-        return ClampCoordinate((long(value) + offset) * denominator_ / numerator_);
-    };
-    auto up = [this](int value, int offset) {
-        const long scaled = (long(value) + offset) * denominator_;
-        return ClampCoordinate((scaled + numerator_ - 1) / numerator_);
-    };
-    return QzRect(down(client.left, visible.left), down(client.top, visible.top),
-                  up(client.right, visible.left), up(client.bottom, visible.top));
-}
-
-int QzXVelmoraView::DrawPass(QzXDisplayContext* dc, const QzRect& rect) {
-    QzXImageDocument* document = GetImageDocument();
-    QzXDisplayList* list = document ? document->GetDisplayList() : nullptr;
-    if (!list) return 0;
-    int status = dc->BeginDraw(rect);
-    for (int i = 0; status == 0 && i < list->GetCount(); ++i)
-        if (QzXDisplayListItem* item = list->GetItem(i)) status = item->Draw(this, *this, dc, rect);
-    dc->EndDraw();
-    return status;
-}
-
-void QzXVelmoraView::Draw(QzXDisplayContext* dc, const QzRect& rect) {
-    // Only the picture's part of the window is drawn; the rest is the
-    // background the base paints.
-    QzRect area = rect;
-    QzRect picture = GetDocRect();
-    picture.Offset(static_cast<int16_t>(-GetVisibleRect().left),
-                   static_cast<int16_t>(-GetVisibleRect().top));
-    if (!area.Intersect(picture)) return;
-    if (DrawPass(dc, area) == 0) return;
-    // One pass over a large area may not get the memory it needs; tiles do.
-    constexpr int kTile = 256;
-    for (int top = area.top; top < area.bottom; top += kTile)
-        for (int left = area.left; left < area.right; left += kTile)
-            DrawPass(dc, QzRect(static_cast<int16_t>(left), static_cast<int16_t>(top),
-                                static_cast<int16_t>(std::min<int>(left + kTile, area.right)),
-                                static_cast<int16_t>(std::min<int>(top + kTile, area.bottom))));
+int QzXVelmoraView::RecordSoundClip(QzXDocumentFile* file) {
+    QzRecordDlg dialog(file, this);
+    return dialog.exec() == QDialog::Accepted ? 1 : 0;
 }
 
 QString QzXVelmoraFrameWindow::GetTitleSuffix(QzXView* view) const {
@@ -186,16 +98,20 @@ int QzXVelmoraFrameWindow::NeedsFit() const {
 }
 
 void QzXVelmoraView::Print() {
-    if (QzXApplication* app = QzXApplication::Get()) app->SetPrinterCheckStale();
+    if (QzXApplication* app = QzXApplication::Get()) {
+        app->SetPrinterCheckStale();
+        if (!app->HasDefaultPrinter()) return;
+    }
     QzXImageDocument* document = GetImageDocument();
     QzXImage* picture = document ? document->GetTopImage() : nullptr;
     if (!picture) return;
-    QzCVelmoraPrintDialog dialog(QzCVelmoraPrintDialog::kKindImage);
-    dialog.SetPageFiller(
-        [this, &dialog](VelmoraPrintPage& page, int) { PrintImagePage(dialog, page); });
-    dialog.SetPictureFromImage(picture);
-    if (!dialog.DoModal(1, 0)) return;
-    QzXPrintDC* dc = dialog.GetPrintDC();
+    std::unique_ptr<QzXPrintDialog> made(CreatePrintDialog());
+    auto* dialog = dynamic_cast<QzCVelmoraPrintDialog*>(made.get());
+    if (!dialog) return;
+    AttachPrintInfo(dialog);
+    dialog->SetPictureFromImage(picture);
+    if (!dialog->DoModal(1, 0)) return;
+    QzXPrintDC* dc = dialog->GetPrintDC();
     QzXUIContext* context = QzXUIContext::GetDefault();
     if (!dc || !context) return;
     auto* appContext = dynamic_cast<QzXApplicationUIContext*>(context);
@@ -203,8 +119,8 @@ void QzXVelmoraView::Print() {
     const QzString title(document->GetTitle().toUtf8().constData());
     bool ok = dc->StartDoc(&title) == kQzPrintOk;
     if (ok) {
-        std::unique_ptr<VelmoraPrintPage> page(dialog.CreatePrintPage(dc));
-        ok = page && PrintImagePage(dialog, *page) == 0;
+        std::unique_ptr<VelmoraPrintPage> page(dialog->CreatePrintPage(dc));
+        ok = page && PrintImagePage(*dialog, *page) == 0;
     }
     // A failed job is abandoned without a word of its own: the printer
     // context has said what went wrong.

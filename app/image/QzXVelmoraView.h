@@ -1,58 +1,37 @@
-// The picture window's view and frame. The view shows the document's display
-// list at its zoom, scrolled by the window's bars; the frame always shows the
-// zoom in its title, 100% included, so the user can tell a picture shown
-// whole from one shown at its size.
+// The picture window's view and frame. The view is the framework's image
+// view (zoom, tools, selection outline, sound clip, context menu, the size
+// in the status bar); the program's own part prints the picture through the
+// program's print dialog and records the clip with the program's recorder.
+// The frame always shows the zoom in its title, 100% included, so the user
+// can tell a picture shown whole from one shown at its size.
 #pragma once
 
 #include <QString>
 
-#include "framework/documents/QzXDisplayList.h"
 #include "framework/windows/QzXFrameWindows.h"
-#include "framework/windows/QzXView.h"
+#include "framework/windows/QzXImageView.h"
 
 class QzCVelmoraPrintDialog;
-class QzXImageDocument;
 class VelmoraPrintPage;
 
-class QzXVelmoraView : public QzXView, public QzXImageCoordinates
+class QzXVelmoraView : public QzXImageView
 {
 public:
-    // File Print prints the picture.
-    QzXVelmoraView();
-
-    QzXImageDocument* GetImageDocument() const;
-
-    // QzXView
-    void OnInitialDocument() override;
-    void Draw(QzXDisplayContext* dc, const QzRect& rect) override;
-    void RecalcSizes() override;
-    uint32_t GetDocumentKind() override { return 0x10000; }
-    void GetZoom(int* numerator, int* denominator) const override;
-    void SetZoom(int numerator, int denominator) override;
-    QSize GetPictureSize() const override;
-    void OnUpdate(QzView* sender, long hint, void* hintObject) override;
-
+    // The program's print dialog, for pictures.
+    QzXPrintDialog* CreatePrintDialog() override;
+    // Makes this view the filler of the program's print dialog's pages.
+    void AttachPrintInfo(QzXPrintDialog* dialog) override;
     // Prints the top picture through the program's print dialog: one
     // picture per page or photo sizes, as the user lays it out. Without a
-    // printer the dialog tells the user so.
-    virtual void Print();
+    // printer nothing happens (the command is disabled then).
+    void Print() override;
     // Fills page with the top picture: the title with the header, the
     // shooting date stamped on a lone picture when asked for. 0, or 4 when
     // the page could not be printed.
     int PrintImagePage(QzCVelmoraPrintDialog& dialog, VelmoraPrintPage& page);
     static constexpr int kPrintFailed = 4;
-
-    // QzXImageCoordinates: picture pixels against client pixels at the zoom
-    // and scroll position.
-    QzRect ClientToImageRect(const QzRect& client) const override;
-    QzRect ImageToClientRect(const QzRect& image) const override;
-
-private:
-    // One drawing of the display list over rect; the first failing status.
-    int DrawPass(QzXDisplayContext* dc, const QzRect& rect);
-
-    int numerator_ = 1;
-    int denominator_ = 1;
+    // The recorder dialog of the picture's clip; 1 when a clip was saved.
+    int RecordSoundClip(QzXDocumentFile* file) override;
 };
 
 class QzXVelmoraFrameWindow : public QzXImageFrameWindow

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <array>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "core/tiled/QzXTmmImage.h"
 #include "core/views/QzX90LImage.h"
 #include "framework/controls/QzMessageBox.h"
+#include "framework/documents/QzSoundClip.h"
 #include "imagefiles/docfiles/QzImageFileConstants.h"
 #include "imagefiles/docfiles/QzPropertyText.h"
 #include "imagefiles/docfiles/QzXImageDocFile.h"
@@ -27,7 +27,6 @@
 #include "media/movie/CQuickTime.h"
 #include "panorama/dialogs/PanoramaExports.h"
 #include "platform/broker/QzXCatalogServer.h"
-#include "platform/shell/QzShellSystem.h"
 #include "resources/QzStringIds.h"
 
 namespace {
@@ -70,11 +69,6 @@ float RationalMillimetres(const QzXImageFileProperty* property) {
     return float(double(numerator) / double(denominator));
 }
 
-QString SoundPathOf(QzXDocumentFile* file) {
-    QzString sound;
-    if (!file || !file->HasSound() || !file->GetSoundFileName(&sound)) return QString();
-    return QString::fromUtf8(sound.GetText());
-}
 
 }  // namespace
 
@@ -285,37 +279,19 @@ void QzMediaCommands::OnRecordSound() {
 
 bool QzMediaCommands::HasOneSound() const {
     const std::vector<int32_t> keys = SelectedInOrder();
-    return keys.size() == 1 && !SoundPathOf(QzCS_ImageDocFile(keys.front())).isEmpty();
+    return keys.size() == 1 && !QzSoundClipPath(QzCS_ImageDocFile(keys.front())).isEmpty();
 }
 
 void QzMediaCommands::OnDeleteSound() {
     const std::vector<int32_t> keys = SelectedInOrder();
     if (keys.size() != 1) return;
-    QzXDocumentFile* file = QzCS_ImageDocFile(keys.front());
-    const QString sound = SoundPathOf(file);
-    if (sound.isEmpty()) return;
-    const QFileInfo info(sound);
-    // Read-only means no write bits: ask before the clip goes.
-    const bool readOnly =
-        !(info.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
-    if (readOnly && ShowMediaMessage(kIdsDeleteReadOnly, sound,
-                                     QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-        return;
-    // The clip goes to the trash, where it can be taken back.
-    if (!QzShellSystem::Default()->MoveToTrash(QFile::encodeName(sound).toStdString())) {
-        if (ShowMediaMessage(kIdsSoundNotTrashed, sound, QMessageBox::Yes | QMessageBox::No) !=
-            QMessageBox::Yes)
-            return;
-        QFile::setPermissions(sound, info.permissions() | QFile::WriteOwner);
-        QFile::remove(sound);
-    }
-    file->FindSoundFile();
+    QzDeleteSoundClip(QzCS_ImageDocFile(keys.front()), QApplication::activeWindow());
 }
 
 void QzMediaCommands::OnPlaySound() {
     const std::vector<int32_t> keys = SelectedInOrder();
     if (keys.size() != 1 || !host_) return;
-    const QString sound = SoundPathOf(QzCS_ImageDocFile(keys.front()));
+    const QString sound = QzSoundClipPath(QzCS_ImageDocFile(keys.front()));
     if (!sound.isEmpty()) host_->PlaySound(sound);
 }
 

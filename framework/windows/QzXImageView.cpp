@@ -1,9 +1,7 @@
 #include "framework/windows/QzXImageView.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QElapsedTimer>
+#include <QMenu>
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -15,6 +13,7 @@
 #include "framework/app/QzXUIContext.h"
 #include "framework/controls/QzMessageBox.h"
 #include "framework/controls/QzXProgress.h"
+#include "framework/documents/QzSoundClip.h"
 #include "framework/documents/QzXImageDocument.h"
 #include "framework/drawing/QzCursor.h"
 #include "framework/drawing/QzDrawConstants.h"
@@ -27,8 +26,11 @@
 #include "imagefiles/docfiles/QzImageFileConstants.h"
 #include "imagefiles/docfiles/QzXImageDocFile.h"
 #include "imagefiles/docfiles/QzXImageFileProperty.h"
+#include "imagefiles/files/QzXDiskFile.h"
 #include "platform/ui/QzCmdUI.h"
 #include "platform/ui/QzCommandIds.h"
+#include "platform/ui/QzContextMenu.h"
+#include "resources/QzMenuIds.h"
 #include "resources/QzStringIds.h"
 
 namespace {
@@ -36,12 +38,6 @@ namespace {
 QzXImageTool* ActiveTool() {
     QzXToolManager* tools = QzXToolManager::Get();
     return tools ? tools->GetActiveTool() : nullptr;
-}
-
-QString SoundPathOf(QzXDocumentFile* file) {
-    QzString path;
-    if (!file || !file->HasSound() || !file->GetSoundFileName(&path)) return QString();
-    return QString::fromUtf8(path.GetText());
 }
 
 // The caption line of printing: a 9.6-point line at the printer's density.
@@ -68,15 +64,22 @@ QzXImageView::QzXImageView() : QzXView(kScrollView) {
     });
     auto hasSound = [this](QzCmdUI* ui) {
         QzXImageDocument* document = GetImageDocument();
-        ui->Enable(document && !SoundPathOf(document->GetDocFile()).isEmpty());
+        ui->Enable(document && !QzSoundClipPath(document->GetDocFile()).isEmpty());
     };
     AddCommand(kIdPlaySound, [this] {
         QzXImageDocument* document = GetImageDocument();
-        const QString path = document ? SoundPathOf(document->GetDocFile()) : QString();
+        const QString path = document ? QzSoundClipPath(document->GetDocFile()) : QString();
         if (!path.isEmpty()) PlaySound(path);
     });
     AddUpdateCommandUI(kIdPlaySound, hasSound);
     AddCommand(kIdStopSound, [this] { StopSound(); });
+    AddCommand(kIdRecordSound, [this] { RecordSound(); });
+    AddUpdateCommandUI(kIdRecordSound, [this](QzCmdUI* ui) {
+        // The clip is written beside the picture's own file on disk.
+        QzXImageDocument* document = GetImageDocument();
+        QzXDocumentFile* file = document ? document->GetDocFile() : nullptr;
+        ui->Enable(file && dynamic_cast<QzXDiskFile*>(file->GetFile()));
+    });
     AddCommand(kIdDeleteSound, [this] { DeleteSound(); });
     AddUpdateCommandUI(kIdDeleteSound, hasSound);
     AddUpdateCommandUI(kIdStatusPictureSize, [this](QzCmdUI* ui) {
@@ -378,29 +381,29 @@ void QzXImageView::OnDeactivate() {
 
 // ---- sound ----
 
+void QzXImageView::RecordSound() {
+    StopSound();
+    QzXImageDocument* document = GetImageDocument();
+    QzXDocumentFile* file = document ? document->GetDocFile() : nullptr;
+    if (file && RecordSoundClip(file) == 1) file->FindSoundFile();
+}
+
 void QzXImageView::DeleteSound() {
     QzXImageDocument* document = GetImageDocument();
     QzXDocumentFile* file = document ? document->GetDocFile() : nullptr;
-    const QString path = SoundPathOf(file);
-    if (path.isEmpty()) return;
-    const QByteArray bytes = path.toUtf8();
-    struct stat info {
-    };
-    if (::stat(bytes.constData(), &info) != 0) return;
-    // Read-only is "no write bits": the file layer's own rule, also for root.
-    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-        QzMessageBoxRequest request;
-        request.owner = this;
-        request.text =
-            QzXApplication::LoadText(kIdsDeleteReadOnlySound).replace(QStringLiteral("%1"), path);
-        request.icon = QMessageBox::Question;
-        request.buttons = QMessageBox::Yes | QMessageBox::No;
-        if (QzMessageBox(request) != QMessageBox::Yes) return;
-        ::chmod(bytes.constData(), info.st_mode | S_IWUSR);
-    }
-    StopSound();
-    ::unlink(bytes.constData());
-    file->FindSoundFile();
+    // The clip may be the one that plays.
+    QzDeleteSoundClip(file, this, [this] { StopSound(); });
+}
+
+// ---- context menu ----
+
+void QzXImageView::OnRightButtonDown(QPoint point) {
+    // The main window routes to the active picture window, which the click
+    // has made this one; a view outside a main window takes them itself.
+    QzChainedCmdTarget target(QzWindowCmdTarget(this), this);
+    std::unique_ptr<QMenu> menu = QzLoadContextMenu(
+        kMenuImageContext, &target, this, QStringLiteral("ImageMenu%1").arg(kMenuImageContext));
+    if (menu) QzRunContextMenu(*menu, mapToGlobal(point));
 }
 
 // ---- printing ----

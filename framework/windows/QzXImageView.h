@@ -3,9 +3,10 @@
 // display context (in one pass, or in tiles of 256 x 256 when one pass
 // fails), hands the mouse to the active image tool, redraws the selection
 // outline at most every 100 ms while the program idles, zooms through the
-// zoom steps keeping the view's centre, plays and deletes the picture's
-// sound clip, shows the picture's size in the status bar and prints the top
-// picture on one page. The program derives its own image view.
+// zoom steps keeping the view's centre, plays, stops, records and deletes
+// the picture's sound clip, offers its context menu on a right click, shows
+// the picture's size in the status bar and prints the top picture on one
+// page. The program derives its own image view.
 //
 // Coordinates: the document rectangle is (0, 0, zoomed width, zoomed
 // height), the visible rectangle the part of it shown, in zoomed pixels;
@@ -20,6 +21,7 @@
 #include "framework/documents/QzXDisplayList.h"
 #include "framework/windows/QzXView.h"
 
+class QzXDocumentFile;
 class QzXImageDocument;
 class QzXPrintDialog;
 
@@ -49,6 +51,12 @@ public:
     virtual void Print();
     // The print dialog Print runs (the caller's). [a QzXPrintDialog]
     virtual QzXPrintDialog* CreatePrintDialog();
+    // Runs the recorder of the picture's sound clip for file modally; 1 when
+    // a clip was saved. [0: the framework has no recorder]
+    virtual int RecordSoundClip(QzXDocumentFile* file) {
+        (void)file;
+        return 0;
+    }
     // Where Print puts a picture of the inches at dpi on a page of the
     // printer dots, leaving room for the caption lines asked for: centred,
     // shrunk to fit when larger.
@@ -86,6 +94,9 @@ public:
     void DrawFeedback(QzXDisplayContext* dc, const QzRect& rect) override;
     void OnActivate() override;
     void OnDeactivate() override;
+    // The picture's context menu at point, its commands going the way the
+    // main window routes them.
+    void OnRightButtonDown(QPoint point) override;
     void RecalcSizes() override;
     uint32_t GetDocumentKind() override { return kDocumentKind; }
     void OnIdleEvent() override;
@@ -95,6 +106,7 @@ public:
     static uint32_t Now();
 
 private:
+    void RecordSound();
     void DeleteSound();
     void ToolFeedback();
 

@@ -1,6 +1,7 @@
-// The picture window's Print command: the print dialog runs with its page of
-// choices, and the picture comes out of a PDF printer where the one-picture
-// page puts it, read back with poppler's pdftoppm.
+// The picture window's Print command, given in the program's window: the
+// print dialog runs with its page of choices, and the picture comes out of
+// a PDF printer where the one-picture page puts it, read back with
+// poppler's pdftoppm.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -12,32 +13,21 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "app/image/QzXVelmoraDocument.h"
-#include "app/image/QzXVelmoraView.h"
 #include "app/printing/QzCVelmoraPrintDialog.h"
 #include "app/printing/QzVelmoraPrintOptions.h"
-#include "framework/app/QzXApplicationUIContext.h"
 #include "platform/ui/QzCommandIds.h"
-#include "tests/app/AppTestSupport.h"
-#include "tests/framework/support/ImageDocTestSupport.h"
+#include "tests/app/image/PictureWindowTestSupport.h"
 
 TEST(QzXVelmoraViewPrint, PrintCommandPutsThePictureWhereThePageSays) {
     if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
         GTEST_SKIP() << "poppler-utils is not installed";
-    image_doc_test::ImageDocWorld world;
-    ASSERT_TRUE(world.Started());
-    app_test::ProgramStrings strings;
-    QzXApplicationUIContext ui;
+    picture_window_test::PictureWindow window;
+    ASSERT_TRUE(window.Started());
+    window.App().hasPrinter = true;
     ASSERT_NE(QzXUIContext::GetDefault(), nullptr);
 
-    // A 3 : 2 red picture in the program's picture document and view.
-    QzXImageDocument::SetPendingImage(image_doc_test::MakeTmmPicture(300, 200, 255, 0, 0));
-    QzXVelmoraDocument document;
-    document.SetAutoDelete(false);
-    document.InitNewDocument();
-    QzXImageDocument::SetPendingImage(nullptr);
-    auto* view = new QzXVelmoraView;
-    document.AddView(view);
+    // A 3 : 2 red picture in the program's picture window.
+    window.Open(picture_window_test::FilledPicture(300, 200, 255, 0, 0));
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath("print.pdf");
@@ -64,7 +54,7 @@ TEST(QzXVelmoraViewPrint, PrintCommandPutsThePictureWhereThePageSays) {
         }
         return int(QDialog::Accepted);
     });
-    const bool ran = view->OnCommand(kIdFilePrint);
+    const bool ran = window.Command(kIdFilePrint);
     QzXPrintDialog::SetRunner({});
     QzCVelmoraPrintDialog::SetPrinterCheck({});
     QzCVelmoraPrintDialog::StoredChoices() = QzVelmoraPrintChoices{};
@@ -89,6 +79,4 @@ TEST(QzXVelmoraViewPrint, PrintCommandPutsThePictureWhereThePageSays) {
     EXPECT_NEAR(red.right() + 1, 525, 1);
     EXPECT_NEAR(red.top(), 150, 1);
     EXPECT_NEAR(red.bottom() + 1, 450, 1);
-    document.RemoveView(view);
-    delete view;
 }

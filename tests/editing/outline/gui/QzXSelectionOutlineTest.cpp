@@ -1,26 +1,16 @@
-// The marching outline on a real image view: a ring selection shows its
-// boundary pixels (inside the selected ones at 1/1, along the borders at
-// 4/1), drawn inverted twice leaves the window as it was, a rectangle is a
-// frame without cells, erasing redraws the picture, and scrolling keeps the
-// outline on the selection.
+// The marching outline in the program's picture window: a ring selection
+// shows its boundary pixels (inside the selected ones at 1/1, along the
+// borders at 4/1), drawn inverted twice leaves the window as it was, a
+// rectangle is a frame without cells, erasing redraws the picture, and
+// scrolling keeps the outline on the selection.
 #include <gtest/gtest.h>
 
-#include <QTest>
-#include <memory>
 #include <vector>
 
 #include "editing/outline/QzXSelectionOutline.h"
-#include "framework/services/QzXMaskOutline.h"
-#include "framework/windows/QzXImageView.h"
-#include "tests/framework/support/ImageDocTestSupport.h"
+#include "tests/app/image/PictureWindowTestSupport.h"
 
 namespace outline_test {
-
-class OutlineView : public QzXImageView
-{
-public:
-    using QzXImageView::SetVisibleRect;
-};
 
 // A ring of selected pixels around (cx, cy).
 std::vector<uint8_t> RingMask(int w, int h, int cx, int cy, int outer, int inner) {
@@ -35,51 +25,28 @@ std::vector<uint8_t> RingMask(int w, int h, int cx, int cy, int outer, int inner
 
 }  // namespace outline_test
 
-using outline_test::OutlineView;
 using outline_test::RingMask;
 
 class QzXSelectionOutlineTest : public ::testing::Test
 {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(world_.Started());
-        ASSERT_TRUE(world_.App().InitZoomSteps());
-        QzRegisterSelectionOutline();
-    }
-    void TearDown() override {
-        view_.reset();
-        document_.reset();
-        QzXMaskOutline::SetFactory({});
-    }
-    void Open(QzXImage* picture, int w, int h, int numerator = 1, int denominator = 1) {
-        document_ = image_doc_test::DocumentOf(picture);
-        view_ = std::make_unique<OutlineView>();
-        document_->AddView(view_.get());
-        view_->resize(w, h);
-        view_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
-        view_->OnInitialUpdate();
-        view_->SetZoom(numerator, denominator);
-        view_->DocumentSizeChanged();
-        view_->UpdateWindow();
-    }
-    QzXTmmImage* RingPicture(int w, int h) {
-        QzXTmmImage* picture = image_doc_test::MakeTmmPicture(w, h, 90, 140, 200);
+    void SetUp() override { ASSERT_TRUE(w_.Started()); }
+    // A picture of w x h with a ring selected, in a window of the client
+    // size at zoom / 1; the picture the window shows.
+    QzXImage* OpenRing(int w, int h, int clientW, int clientH, int zoom = 1) {
+        w_.Open(picture_window_test::FilledPicture(w, h, 90, 140, 200), clientW, clientH, zoom, 1);
         mask_ = RingMask(w, h, w / 2, h / 2, 20, 8);
-        picture->PutPixels(mask_.data(), size_t(w), picture->GetBounds(), kQzChanMask, 1, 0);
-        picture->SetHasMask(1);
+        w_.SelectMask(mask_);
         width_ = w;
         height_ = h;
-        return picture;
+        return w_.Document()->GetTopImage();
     }
     bool Selected(int x, int y) const {
         return x >= 0 && y >= 0 && x < width_ && y < height_ && mask_[size_t(y) * width_ + x];
     }
-    QImage Surface() const { return view_->GetSurface().GetImage().copy(); }
+    QImage Surface() const { return w_.Surface(); }
 
-    image_doc_test::ImageDocWorld world_;
-    std::unique_ptr<QzXImageDocument> document_;
-    std::unique_ptr<OutlineView> view_;
+    picture_window_test::PictureWindow w_;
     std::vector<uint8_t> mask_;
     int width_ = 0, height_ = 0;
 };
@@ -87,15 +54,14 @@ protected:
 TEST_F(QzXSelectionOutlineTest, TheRingsBoundaryIsInvertedAndTwiceLeavesTheWindowAlone) {
     for (int zoom : {1, 4}) {
         SCOPED_TRACE(zoom);
-        QzXTmmImage* picture = RingPicture(60, 50);
-        Open(picture, 260, 220, zoom, 1);
+        QzXImage* picture = OpenRing(60, 50, 260, 220, zoom);
         const QImage before = Surface();
         QzXSelectionOutline outline;
-        ASSERT_EQ(outline.Draw(view_.get(), picture, 0, 0, 1), 0);
+        ASSERT_EQ(outline.Draw(w_.View(), picture, 0, 0, 1), 0);
         EXPECT_FALSE(outline.IsFullSelection());
         EXPECT_FALSE(outline.GetDrawnCells().empty());
         const QImage drawn = Surface();
-        const QzRect visible = view_->GetVisibleRect();
+        const QzRect visible = w_.View()->GetVisibleRect();
         for (int y = 0; y < drawn.height(); ++y)
             for (int x = 0; x < drawn.width(); ++x) {
                 const int zx = x + visible.left, zy = y + visible.top;
@@ -111,20 +77,18 @@ TEST_F(QzXSelectionOutlineTest, TheRingsBoundaryIsInvertedAndTwiceLeavesTheWindo
                 const QRgb want = edge ? (~before.pixel(x, y) | 0xFF000000) : before.pixel(x, y);
                 ASSERT_EQ(drawn.pixel(x, y), want) << x << "," << y;
             }
-        ASSERT_EQ(outline.Draw(view_.get(), picture, 0, 0, 1), 0);
+        ASSERT_EQ(outline.Draw(w_.View(), picture, 0, 0, 1), 0);
         EXPECT_EQ(Surface(), before);
-        view_.reset();
-        document_.reset();
     }
 }
 
 TEST_F(QzXSelectionOutlineTest, ARectangleIsAFrameAndErasingRedrawsThePicture) {
-    QzXTmmImage* picture = image_doc_test::MakeTmmPicture(80, 60, 10, 200, 30);
-    image_doc_test::SelectRect(picture, QzRect(10, 12, 50, 40));
-    Open(picture, 120, 100);
+    w_.Open(picture_window_test::FilledPicture(80, 60, 10, 200, 30), 120, 100);
+    w_.SelectRect(QzRect(10, 12, 50, 40));
+    QzXImage* picture = w_.Document()->GetTopImage();
     const QImage before = Surface();
     QzXSelectionOutline outline;
-    ASSERT_EQ(outline.Draw(view_.get(), picture, 0, 0, 0), 0);
+    ASSERT_EQ(outline.Draw(w_.View(), picture, 0, 0, 0), 0);
     EXPECT_TRUE(outline.IsFullSelection());
     EXPECT_TRUE(outline.GetDrawnCells().empty());
     const QImage marching = Surface();
@@ -139,28 +103,27 @@ TEST_F(QzXSelectionOutlineTest, ARectangleIsAFrameAndErasingRedrawsThePicture) {
             changed += marching.pixel(x, y) != before.pixel(x, y);
         }
     EXPECT_GT(changed, 0);
-    outline.Erase(view_.get(), picture, 0, 0);
-    view_->UpdateWindow();
+    outline.Erase(w_.View(), picture, 0, 0);
+    w_.View()->UpdateWindow();
     EXPECT_EQ(Surface(), before);
     // Without a mask nothing is drawn in place.
     picture->SetHasMask(0);
     QzXSelectionOutline none;
-    ASSERT_EQ(none.Draw(view_.get(), picture, 0, 0, 0), 0);
+    ASSERT_EQ(none.Draw(w_.View(), picture, 0, 0, 0), 0);
     EXPECT_EQ(Surface(), before);
 }
 
 TEST_F(QzXSelectionOutlineTest, ScrollingMovesTheOutlineWithTheSelection) {
-    QzXTmmImage* picture = RingPicture(200, 160);
-    Open(picture, 120, 100);
+    QzXImage* picture = OpenRing(200, 160, 120, 100);
     QzXSelectionOutline outline;
-    ASSERT_EQ(outline.Draw(view_.get(), picture, 0, 0, 1), 0);
-    ASSERT_EQ(outline.Draw(view_.get(), picture, 0, 0, 1), 0);  // erased again
-    view_->ScrollBy(30, 20);
-    view_->UpdateWindow();
+    ASSERT_EQ(outline.Draw(w_.View(), picture, 0, 0, 1), 0);
+    ASSERT_EQ(outline.Draw(w_.View(), picture, 0, 0, 1), 0);  // erased again
+    w_.View()->ScrollBy(30, 20);
+    w_.View()->UpdateWindow();
     const QImage before = Surface();
-    const QzRect visible = view_->GetVisibleRect();
+    const QzRect visible = w_.View()->GetVisibleRect();
     ASSERT_EQ(visible.left, 30);
-    ASSERT_EQ(outline.Draw(view_.get(), picture, 0, 0, 1), 0);
+    ASSERT_EQ(outline.Draw(w_.View(), picture, 0, 0, 1), 0);
     const QImage drawn = Surface();
     for (int y = 0; y < drawn.height(); ++y)
         for (int x = 0; x < drawn.width(); ++x) {

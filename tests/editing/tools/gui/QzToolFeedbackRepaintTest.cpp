@@ -7,13 +7,13 @@
 #include "editing/tools/text/QzXToolSimpleText.h"
 #include "editing/tools/transform/QzXToolRotate.h"
 #include "framework/text/QzXAddTextDialog.h"
-#include "tests/editing/tools/gui/ToolViewTestSupport.h"
+#include "tests/app/image/PictureWindowTestSupport.h"
 
 namespace feedback_repaint_test {
 
 // A picture with detail everywhere, so a stray inverted pixel shows.
 QzXTmmImage* Busy(int w, int h) {
-    QzXTmmImage* picture = image_doc_test::MakeTmmPicture(w, h, 0, 0, 0);
+    QzXTmmImage* picture = picture_window_test::FilledPicture(w, h, 0, 0, 0);
     std::vector<uint8_t> rgb(size_t(w) * h * 3);
     for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = uint8_t((i * 37) ^ (i >> 7));
     picture->PutPixels(rgb.data(), size_t(w) * 3, picture->GetBounds(), kQzChanThree, 1, 0);
@@ -21,7 +21,7 @@ QzXTmmImage* Busy(int w, int h) {
 }
 
 TEST(QzToolFeedbackRepaintTest, ARepaintMidDragLeavesNoTrace) {
-    tool_view_test::ToolViewWorld world;
+    picture_window_test::PictureWindow world;
     ASSERT_TRUE(world.Started());
     auto old = QzXToolSimpleText::SetDialogRunner([](QzXAddTextDialog& dialog) {
         dialog.SetText(QzString("Trace"));
@@ -41,8 +41,8 @@ TEST(QzToolFeedbackRepaintTest, ARepaintMidDragLeavesNoTrace) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QzXTmmImage* picture = Busy(240, 180);
-        if (!c.text) image_doc_test::SelectRect(picture, QzRect(50, 40, 190, 140));
         world.Open(picture, 260, 200);
+        if (!c.text) world.SelectRect(QzRect(50, 40, 190, 140));
         const QImage clean = world.Surface();
         QzXImageTool* tool = nullptr;
         if (c.text) {
@@ -75,7 +75,7 @@ TEST(QzToolFeedbackRepaintTest, ARepaintMidDragLeavesNoTrace) {
         EXPECT_EQ(world.Surface(), without);
         tool->DrawFeedback();
         if (!c.text) world.Release(QPoint(10, 10));
-        world.Manager().DeselectTool();
+        world.Tools()->DeselectTool();
     }
     QzXToolSimpleText::SetDialogRunner(old);
 }

@@ -4,17 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "editing/tools/fill/QzXToolFill.h"
-#include "tests/editing/tools/gui/ToolViewTestSupport.h"
+#include "tests/app/image/PictureWindowTestSupport.h"
 
 namespace fill_tool_test {
 
 TEST(QzXToolFillTest, AClickFillsTheSimilarColoursAroundItWithTheForeground) {
-    tool_view_test::ToolViewWorld world;
+    picture_window_test::PictureWindow world;
     ASSERT_TRUE(world.Started());
     const uint8_t foreground[3] = {20, 220, 60};
-    world.World().App().SetForegroundColor(foreground);
+    world.App().SetForegroundColor(foreground);
     // Left half red, right half blue: 200 apart, far past the tolerances.
-    QzXTmmImage* picture = image_doc_test::MakeTmmPicture(80, 60, 0, 0, 200);
+    QzXTmmImage* picture = picture_window_test::FilledPicture(80, 60, 0, 0, 200);
     const uint8_t red[3] = {200, 0, 0};
     picture->FillColor(red, QzRect(0, 0, 40, 60), kQzChanThree, 0);
     world.Open(picture, 100, 80);
@@ -34,7 +34,7 @@ TEST(QzXToolFillTest, AClickFillsTheSimilarColoursAroundItWithTheForeground) {
     // rounding; the blue half is untouched.
     for (int y = 0; y < 60; y += 7)
         for (int x = 0; x < 80; ++x) {
-            const std::vector<int> got = image_doc_test::RgbAt(after, x, y);
+            const std::vector<int> got = picture_window_test::RgbAt(after, x, y);
             const bool inner =
                 x > feather && x < 40 - feather - 1 && y > feather && y < 60 - feather - 1;
             if (inner) {
@@ -45,7 +45,7 @@ TEST(QzXToolFillTest, AClickFillsTheSimilarColoursAroundItWithTheForeground) {
             }
         }
     document->Undo();
-    EXPECT_EQ(image_doc_test::RgbAt(document->GetTopImage(), 10, 10),
+    EXPECT_EQ(picture_window_test::RgbAt(document->GetTopImage(), 10, 10),
               (std::vector<int>{200, 0, 0}));
 }
 

@@ -5,7 +5,7 @@
 
 #include "editing/tools/transform/QzXToolPan.h"
 #include "framework/drawing/QzCursor.h"
-#include "tests/editing/tools/gui/ToolViewTestSupport.h"
+#include "tests/app/image/PictureWindowTestSupport.h"
 
 namespace pan_test {
 
@@ -13,7 +13,7 @@ class QzXToolPanTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE(world_.Started()); }
-    tool_view_test::ToolViewWorld world_;
+    picture_window_test::PictureWindow world_;
 };
 
 TEST_F(QzXToolPanTest, ADragScrollsByTheMouseAndStopsAtTheEdges) {
@@ -25,11 +25,11 @@ TEST_F(QzXToolPanTest, ADragScrollsByTheMouseAndStopsAtTheEdges) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const int w = 400 * c.denominator / c.numerator, h = 300 * c.denominator / c.numerator;
-        world_.Open(image_doc_test::MakeTmmPicture(w, h, 10, 20, 30), 200, 150, c.numerator,
+        world_.Open(picture_window_test::FilledPicture(w, h, 10, 20, 30), 200, 150, c.numerator,
                     c.denominator);
         QzXImageTool* tool = world_.Select(QzXToolPan::kKind);
         ASSERT_NE(tool, nullptr);
-        tool_view_test::ToolView* view = world_.View();
+        QzXVelmoraView* view = world_.View();
         const QzRect document = view->GetDocRect();
         ASSERT_EQ(document.right, 400);
         const QzRect start = view->GetVisibleRect();
@@ -64,9 +64,9 @@ TEST_F(QzXToolPanTest, ADragScrollsByTheMouseAndStopsAtTheEdges) {
 }
 
 TEST_F(QzXToolPanTest, APictureThatFitsNeitherPansNorCaptures) {
-    world_.Open(image_doc_test::MakeTmmPicture(120, 90, 10, 20, 30), 200, 150);
+    world_.Open(picture_window_test::FilledPicture(120, 90, 10, 20, 30), 200, 150);
     QzXImageTool* tool = world_.Select(QzXToolPan::kKind);
-    tool_view_test::ToolView* view = world_.View();
+    QzXVelmoraView* view = world_.View();
     const QzRect before = view->GetVisibleRect();
     EXPECT_EQ(tool->OnSetCursor(view, QPoint(50, 50), 0), 1);
     EXPECT_EQ(QzGetCursorCode(), 0);

@@ -10,7 +10,7 @@
 #include "core/filters/QzXRedEye.h"
 #include "core/views/QzCopyImage.h"
 #include "editing/tools/fill/QzXToolRedEye.h"
-#include "tests/editing/tools/gui/ToolViewTestSupport.h"
+#include "tests/app/image/PictureWindowTestSupport.h"
 
 namespace red_eye_test {
 
@@ -27,7 +27,7 @@ bool InBand(int x, int y) { return y >= kEyeY - 2 && y <= kEyeY + 2 && x > kEyeX
 
 // Skin, a disc of pupil colour about (60, 60) and the yellow band.
 QzXTmmImage* Face(const uint8_t pupil[3]) {
-    QzXTmmImage* picture = image_doc_test::MakeTmmPicture(kW, kH, kSkin[0], kSkin[1], kSkin[2]);
+    QzXTmmImage* picture = picture_window_test::FilledPicture(kW, kH, kSkin[0], kSkin[1], kSkin[2]);
     std::vector<uint8_t> rgb(size_t(kW) * kH * 3);
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
@@ -53,7 +53,7 @@ protected:
     QzXToolRedEye* Tool() {
         return static_cast<QzXToolRedEye*>(world_.Select(QzXToolRedEye::kKind));
     }
-    tool_view_test::ToolViewWorld world_;
+    picture_window_test::PictureWindow world_;
 };
 
 TEST_F(QzXToolRedEyeTest, ThePupilIsMendedAndNothingOutsideTheSearchAreaChanges) {
@@ -62,13 +62,13 @@ TEST_F(QzXToolRedEyeTest, ThePupilIsMendedAndNothingOutsideTheSearchAreaChanges)
     QzXToolRedEye* tool = Tool();
     ASSERT_NE(tool, nullptr);
     QzXImageDocument* document = world_.Document();
-    const std::vector<uint8_t> before = tool_view_test::AllPixels(document->GetTopImage());
+    const std::vector<uint8_t> before = picture_window_test::AllPixels(document->GetTopImage());
     const int undo = document->GetUndoCount();
     world_.Click(QPoint(kEyeX, kEyeY));
     QzXImage* after = document->GetTopImage();
     EXPECT_EQ(document->GetUndoCount(), undo + 1);
     EXPECT_TRUE(document->IsModified());
-    const std::vector<uint8_t> now = tool_view_test::AllPixels(after);
+    const std::vector<uint8_t> now = picture_window_test::AllPixels(after);
     // No selection: the area is (10, 10) up to, not including, (110, 110).
     const std::vector<uint8_t> redMended = Mended(red), yellowMended = Mended(kYellow);
     const int feather = 2;
@@ -107,7 +107,7 @@ TEST_F(QzXToolRedEyeTest, ThePupilIsMendedAndNothingOutsideTheSearchAreaChanges)
     EXPECT_FALSE(after->HasMask());  // the picture had no selection, and has none
 
     document->Undo();
-    EXPECT_EQ(tool_view_test::AllPixels(document->GetTopImage()), before);
+    EXPECT_EQ(picture_window_test::AllPixels(document->GetTopImage()), before);
 }
 
 TEST_F(QzXToolRedEyeTest, TooLittleSaturationOrAGreyPictureDoNothing) {
@@ -137,11 +137,12 @@ TEST_F(QzXToolRedEyeTest, TooLittleSaturationOrAGreyPictureDoNothing) {
         QzXToolRedEye* tool = Tool();
         QzXImageDocument* document = world_.Document();
         const int bytes = c.grey ? 1 : 3, channels = c.grey ? kQzChanOne : kQzChanThree;
-        const auto before = tool_view_test::AllPixels(document->GetTopImage(), channels, bytes);
+        const auto before =
+            picture_window_test::AllPixels(document->GetTopImage(), channels, bytes);
         const int undo = document->GetUndoCount();
         world_.Click(QPoint(kEyeX, kEyeY));
         EXPECT_EQ(document->GetUndoCount(), undo + (c.mended ? 1 : 0));
-        const auto after = tool_view_test::AllPixels(document->GetTopImage(), channels, bytes);
+        const auto after = picture_window_test::AllPixels(document->GetTopImage(), channels, bytes);
         EXPECT_EQ(after != before, c.mended);
         if (c.mended) {
             const size_t i = (size_t(kEyeY) * kW + kEyeX) * 3;
@@ -157,13 +158,13 @@ TEST_F(QzXToolRedEyeTest, ASelectionBoundsTheRepairAndComesBackUnchanged) {
     QzXTmmImage* picture = Face(red);
     // The selection holds the left half of the pupil and a little skin.
     const QzRect selected(40, 40, kEyeX + 1, 80);
-    image_doc_test::SelectRect(picture, selected);
     world_.Open(picture, 200, 140);
+    world_.SelectRect(selected);
     Tool();
     QzXImageDocument* document = world_.Document();
     QzXImage* top = document->GetTopImage();
-    const auto mask = tool_view_test::AllPixels(top, kQzChanMask, 1);
-    const auto before = tool_view_test::AllPixels(top);
+    const auto mask = picture_window_test::AllPixels(top, kQzChanMask, 1);
+    const auto before = picture_window_test::AllPixels(top);
     QzRect rect;
     top->GetSelectionRect(rect);
     const int undo = document->GetUndoCount();
@@ -174,12 +175,12 @@ TEST_F(QzXToolRedEyeTest, ASelectionBoundsTheRepairAndComesBackUnchanged) {
     ASSERT_EQ(document->GetUndoCount(), undo + 1);
 
     QzXImage* after = document->GetTopImage();
-    EXPECT_EQ(tool_view_test::AllPixels(after, kQzChanMask, 1), mask);
+    EXPECT_EQ(picture_window_test::AllPixels(after, kQzChanMask, 1), mask);
     EXPECT_EQ(after->HasMask(), 1);
     QzRect now;
     after->GetSelectionRect(now);
     EXPECT_TRUE(QzRect::IsEqual(now, rect));
-    const auto pixels = tool_view_test::AllPixels(after);
+    const auto pixels = picture_window_test::AllPixels(after);
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
             const size_t i = (size_t(y) * kW + x) * 3;

@@ -10,7 +10,7 @@
 #include "core/views/QzXRotatedImage.h"
 #include "editing/tools/transform/QzXToolPan.h"
 #include "editing/tools/transform/QzXToolRotate.h"
-#include "tests/editing/tools/gui/ToolViewTestSupport.h"
+#include "tests/app/image/PictureWindowTestSupport.h"
 
 namespace rotate_test {
 
@@ -51,14 +51,14 @@ protected:
         world_.Release(Client(to));
     }
     static double Length(QzPoint a, QzPoint b) { return std::hypot(a.x - b.x, a.y - b.y); }
-    mutable tool_view_test::ToolViewWorld world_;
+    mutable picture_window_test::PictureWindow world_;
 };
 
 TEST_F(QzXToolRotateTest, EachHandleTurnsAboutItsPivotAndTheFrameFollowsTheMouse) {
     // A selection in the middle of a large picture: no turn is refused.
-    QzXTmmImage* picture = image_doc_test::MakeTmmPicture(300, 240, 90, 140, 200);
-    image_doc_test::SelectRect(picture, QzRect(100, 80, 200, 160));
+    QzXTmmImage* picture = picture_window_test::FilledPicture(300, 240, 90, 140, 200);
     world_.Open(picture, 320, 260);
+    world_.SelectRect(QzRect(100, 80, 200, 160));
     QzXToolRotate* tool = Rotate();
     ASSERT_NE(tool, nullptr);
     // Handles: the corners, the spokes a quarter of the size from the centre.
@@ -104,9 +104,9 @@ TEST_F(QzXToolRotateTest, EachHandleTurnsAboutItsPivotAndTheFrameFollowsTheMouse
 }
 
 TEST_F(QzXToolRotateTest, ANeedlessClickChangesNothingAndTurnsAddUpAndWrap) {
-    QzXTmmImage* picture = image_doc_test::MakeTmmPicture(300, 240, 90, 140, 200);
-    image_doc_test::SelectRect(picture, QzRect(100, 80, 200, 160));
+    QzXTmmImage* picture = picture_window_test::FilledPicture(300, 240, 90, 140, 200);
     world_.Open(picture, 320, 260);
+    world_.SelectRect(QzRect(100, 80, 200, 160));
     QzXToolRotate* tool = Rotate();
     QzXImageDocument* document = world_.Document();
     const int undo = document->GetUndoCount();
@@ -145,9 +145,9 @@ TEST_F(QzXToolRotateTest, ANeedlessClickChangesNothingAndTurnsAddUpAndWrap) {
 }
 
 TEST_F(QzXToolRotateTest, ATurnLeavingFewerThanTwoHandlesOnThePictureIsRefused) {
-    QzXTmmImage* picture = image_doc_test::MakeTmmPicture(100, 100, 90, 140, 200);
-    image_doc_test::SelectRect(picture, QzRect(0, 0, 40, 40));
+    QzXTmmImage* picture = picture_window_test::FilledPicture(100, 100, 90, 140, 200);
     world_.Open(picture, 200, 200);
+    world_.SelectRect(QzRect(0, 0, 40, 40));
     QzXToolRotate* tool = Rotate();
     world_.Press(Client(QzPoint{40, 40}));  // about the top-left corner
     world_.Move(Client(QzPoint{46, 34}));
@@ -165,7 +165,7 @@ TEST_F(QzXToolRotateTest, ATurnLeavingFewerThanTwoHandlesOnThePictureIsRefused) 
 }
 
 TEST_F(QzXToolRotateTest, FixingAWholePictureTurnGrowsTheCanvasAndReturnsToNoTool) {
-    world_.Open(image_doc_test::MakeTmmPicture(120, 80, 200, 30, 30), 300, 240);
+    world_.Open(picture_window_test::FilledPicture(120, 80, 200, 30, 30), 300, 240);
     QzXToolRotate* tool = Rotate();
     QzXImageDocument* document = world_.Document();
     const int undo = document->GetUndoCount();
@@ -178,7 +178,7 @@ TEST_F(QzXToolRotateTest, FixingAWholePictureTurnGrowsTheCanvasAndReturnsToNoToo
     const double boxH = std::fabs(120 * std::sin(r)) + std::fabs(80 * std::cos(r));
     // A click inside the frame fixes it and ends the tool.
     world_.Click(Client(tool->GetHandle(6)));
-    EXPECT_EQ(world_.Manager().GetActiveTool(), nullptr);
+    EXPECT_EQ(world_.Tools()->GetActiveTool(), nullptr);
     EXPECT_FALSE(document->HasFloatingImage());
     QzXImage* base = document->GetBaseImage();
     EXPECT_NEAR(base->GetWidth(), boxW, 2.5);
@@ -193,18 +193,18 @@ TEST_F(QzXToolRotateTest, FixingAWholePictureTurnGrowsTheCanvasAndReturnsToNoToo
 }
 
 TEST_F(QzXToolRotateTest, ASelectionStaysAfloatAndASwitchOfToolFixesTheTurn) {
-    QzXTmmImage* picture = image_doc_test::MakeTmmPicture(300, 240, 90, 140, 200);
-    image_doc_test::SelectRect(picture, QzRect(100, 80, 200, 160));
+    QzXTmmImage* picture = picture_window_test::FilledPicture(300, 240, 90, 140, 200);
     world_.Open(picture, 320, 260);
+    world_.SelectRect(QzRect(100, 80, 200, 160));
     QzXToolRotate* tool = Rotate();
     QzXImageDocument* document = world_.Document();
     const int undo = document->GetUndoCount();
     Drag(tool->GetHandle(4), QzPoint{170, 150});
     ASSERT_NE(tool->GetTotalAngle(), 0);
     ASSERT_TRUE(document->HasFloatingImage());
-    QzXImageTool* pan = world_.Manager().FindToolByKind(QzXToolPan::kKind);
-    world_.Manager().SelectTool(pan);
-    EXPECT_EQ(world_.Manager().GetActiveTool(), pan);
+    QzXImageTool* pan = world_.Tools()->FindToolByKind(QzXToolPan::kKind);
+    world_.Tools()->SelectTool(pan);
+    EXPECT_EQ(world_.Tools()->GetActiveTool(), pan);
     EXPECT_EQ(tool->IsActive(), 0);
     EXPECT_FALSE(tool->HasPreview());
     EXPECT_TRUE(document->HasFloatingImage());

@@ -12,7 +12,7 @@
 #include "editing/tools/text/QzXToolSimpleText.h"
 #include "framework/documents/QzXDisplayList.h"
 #include "framework/text/QzXAddTextDialog.h"
-#include "tests/editing/tools/gui/ToolViewTestSupport.h"
+#include "tests/app/image/PictureWindowTestSupport.h"
 
 namespace text_tool_test {
 
@@ -46,7 +46,7 @@ protected:
         return QPoint(c.x, c.y);
     }
 
-    tool_view_test::ToolViewWorld world_;
+    picture_window_test::PictureWindow world_;
     QzXToolSimpleText::DialogRunner old_;
     DialogAnswer answer_;
     int runs_ = 0;
@@ -58,21 +58,20 @@ TEST_F(QzXToolSimpleTextTest, CancelOrAnEmptyTextLeaveNoToolAndNoText) {
         SCOPED_TRACE(text);
         answer_.ok = *text ? 0 : 1;
         answer_.text = text;
-        world_.Open(image_doc_test::MakeTmmPicture(200, 150, 255, 255, 255), 220, 170);
+        world_.Open(picture_window_test::FilledPicture(200, 150, 255, 255, 255), 220, 170);
         const int undo = world_.Document()->GetUndoCount();
         Text();
-        EXPECT_EQ(world_.Manager().GetActiveTool(), nullptr);
+        EXPECT_EQ(world_.Tools()->GetActiveTool(), nullptr);
         EXPECT_EQ(Items(), 1);
         EXPECT_EQ(world_.Document()->GetUndoCount(), undo);
     }
 }
 
 TEST_F(QzXToolSimpleTextTest, OkPlacesTheTextAtTheVisibleTopLeftAndADragMovesIt) {
-    world_.Open(image_doc_test::MakeTmmPicture(400, 300, 255, 255, 255), 200, 150);
-    world_.View()->SetVisibleRect(QzRect(50, 40, 50 + world_.View()->GetClientRect().Width(),
-                                         40 + world_.View()->GetClientRect().Height()));
+    world_.Open(picture_window_test::FilledPicture(400, 300, 255, 255, 255), 200, 150);
+    world_.ScrollTo(50, 40);
     QzXToolSimpleText* tool = Text();
-    ASSERT_EQ(world_.Manager().GetActiveTool(), tool);
+    ASSERT_EQ(world_.Tools()->GetActiveTool(), tool);
     ASSERT_NE(tool->GetTextItem(), nullptr);
     EXPECT_EQ(Items(), 2);
     const QzRect placed = tool->GetTextRect();
@@ -103,7 +102,7 @@ TEST_F(QzXToolSimpleTextTest, ADragFarOffKeepsAnEightScreenPixelStripOnThePictur
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const int w = 400 * c.denominator / c.numerator, h = 300 * c.denominator / c.numerator;
-        world_.Open(image_doc_test::MakeTmmPicture(w, h, 255, 255, 255), 200, 150, c.numerator,
+        world_.Open(picture_window_test::FilledPicture(w, h, 255, 255, 255), 200, 150, c.numerator,
                     c.denominator);
         QzXToolSimpleText* tool = Text();
         ASSERT_NE(tool->GetTextItem(), nullptr);
@@ -121,15 +120,15 @@ TEST_F(QzXToolSimpleTextTest, ADragFarOffKeepsAnEightScreenPixelStripOnThePictur
         EXPECT_EQ(tool->GetTextRect().bottom, c.strip);
         world_.Release(grab + QPoint(-12000, -9000));
         EXPECT_EQ(tool->GetTextRect().Width(), placed.Width());
-        world_.Manager().DeselectTool();  // discards the text
+        world_.Tools()->DeselectTool();  // discards the text
         EXPECT_EQ(Items(), 1);
     }
 }
 
 TEST_F(QzXToolSimpleTextTest, FixingDropsAFloatingPictureFirstAndIsOneUndoStep) {
-    world_.Open(image_doc_test::MakeTmmPicture(300, 200, 255, 255, 255), 320, 220);
+    world_.Open(picture_window_test::FilledPicture(300, 200, 255, 255, 255), 320, 220);
     QzXImageDocument* document = world_.Document();
-    QzXImage* floater = image_doc_test::MakeTmmPicture(20, 20, 0, 0, 255);
+    QzXImage* floater = picture_window_test::FilledPicture(20, 20, 0, 0, 255);
     auto* floating = new QzXImageDisplayItem(floater);
     floating->SetRect(QzRect(200, 150, 220, 170));
     floating->SetFloating(1);
@@ -139,24 +138,24 @@ TEST_F(QzXToolSimpleTextTest, FixingDropsAFloatingPictureFirstAndIsOneUndoStep) 
     ASSERT_EQ(Items(), 3);
     const QzRect text = tool->GetTextRect();
     world_.Click(QPoint(280, 190));  // outside the text
-    EXPECT_EQ(world_.Manager().GetActiveTool(), nullptr);
+    EXPECT_EQ(world_.Tools()->GetActiveTool(), nullptr);
     EXPECT_EQ(Items(), 1);  // the floater and the text are in the base picture
     EXPECT_EQ(document->GetUndoCount(), undo + 1);
     EXPECT_TRUE(document->IsModified());
-    EXPECT_EQ(image_doc_test::RgbAt(document->GetBaseImage(), 210, 160),
+    EXPECT_EQ(picture_window_test::RgbAt(document->GetBaseImage(), 210, 160),
               (std::vector<int>{0, 0, 255}));
     // Pixels outside the text and the floater stay white.
-    EXPECT_EQ(image_doc_test::RgbAt(document->GetBaseImage(), text.right + 5, text.bottom + 5),
+    EXPECT_EQ(picture_window_test::RgbAt(document->GetBaseImage(), text.right + 5, text.bottom + 5),
               (std::vector<int>{255, 255, 255}));
     document->Undo();
     EXPECT_EQ(Items(), 2);  // the floater again, and no text
     EXPECT_TRUE(document->HasFloatingImage());
-    EXPECT_EQ(image_doc_test::RgbAt(document->GetBaseImage(), 210, 160),
+    EXPECT_EQ(picture_window_test::RgbAt(document->GetBaseImage(), 210, 160),
               (std::vector<int>{255, 255, 255}));
 }
 
 TEST_F(QzXToolSimpleTextTest, ADoubleClickThatEmptiesTheTextRemovesIt) {
-    world_.Open(image_doc_test::MakeTmmPicture(300, 200, 255, 255, 255), 320, 220);
+    world_.Open(picture_window_test::FilledPicture(300, 200, 255, 255, 255), 320, 220);
     QzXToolSimpleText* tool = Text();
     ASSERT_EQ(Items(), 2);
     const QzRect first = tool->GetTextRect();
@@ -172,14 +171,14 @@ TEST_F(QzXToolSimpleTextTest, ADoubleClickThatEmptiesTheTextRemovesIt) {
     answer_.text = "";
     QTest::mouseDClick(world_.View(), Qt::LeftButton, {}, ClientOf(QzPoint{first.left, first.top}));
     EXPECT_EQ(Items(), 1);
-    EXPECT_EQ(world_.Manager().GetActiveTool(), nullptr);
+    EXPECT_EQ(world_.Tools()->GetActiveTool(), nullptr);
 }
 
 TEST_F(QzXToolSimpleTextTest, TheNextUseStartsWithTheFontAndColourChosenLast) {
-    world_.Open(image_doc_test::MakeTmmPicture(300, 200, 255, 255, 255), 320, 220);
+    world_.Open(picture_window_test::FilledPicture(300, 200, 255, 255, 255), 320, 220);
     QzXToolSimpleText* tool = Text();
     EXPECT_EQ(seenColour_, (std::vector<uint8_t>{0, 0, 0}));
-    world_.Manager().DeselectTool();
+    world_.Tools()->DeselectTool();
     Text();
     EXPECT_EQ(seenColour_, (std::vector<uint8_t>{10, 200, 30}));
     // The parameter record carries font and colour to another tool.

@@ -1,8 +1,8 @@
 // The rotate, pan, text and red-eye tools in the program's tool manager:
-// their rows of the table, their cursors over a real view, and the way back
-// to the selection tool after a rotation (a switch of tool fixes the turn
-// without bringing the remembered selection tool back behind the user's
-// choice).
+// their rows of the table, their cursors over the program's picture window,
+// and the way back to the selection tool after a rotation (a switch of tool
+// fixes the turn without bringing the remembered selection tool back behind
+// the user's choice).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,7 +13,7 @@
 #include "editing/tools/transform/QzXToolRotate.h"
 #include "framework/drawing/QzCursor.h"
 #include "framework/text/QzXAddTextDialog.h"
-#include "tests/editing/tools/gui/ToolViewTestSupport.h"
+#include "tests/app/image/PictureWindowTestSupport.h"
 
 namespace tools_in_manager_test {
 
@@ -37,7 +37,7 @@ protected:
         g_ellipseLog.clear();
         VelmoraAppToolManager::SetToolMaker(0x20001,
                                             []() -> QzXImageTool* { return new StandInEllipse; });
-        world_ = std::make_unique<tool_view_test::ToolViewWorld>();
+        world_ = std::make_unique<picture_window_test::PictureWindow>();
         ASSERT_TRUE(world_->Started());
         old_ = QzXToolSimpleText::SetDialogRunner([](QzXAddTextDialog& dialog) {
             dialog.SetText(QzString("Cursor"));
@@ -46,9 +46,11 @@ protected:
     }
     void TearDown() override {
         world_.reset();
+        // The next program makes its own ellipse tool again.
+        VelmoraAppToolManager::SetToolMaker(0x20001, nullptr);
         QzXToolSimpleText::SetDialogRunner(old_);
     }
-    std::unique_ptr<tool_view_test::ToolViewWorld> world_;
+    std::unique_ptr<picture_window_test::PictureWindow> world_;
     QzXToolSimpleText::DialogRunner old_;
 };
 
@@ -67,14 +69,14 @@ TEST_F(QzXToolsInManagerTest, TheFourToolsTakeTheirRowsOfTheTable) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.command);
         auto* tool =
-            dynamic_cast<QzXImageToolBase*>(world_->Manager().FindToolByCommand(row.command));
+            dynamic_cast<QzXImageToolBase*>(world_->Tools()->FindToolByCommand(row.command));
         ASSERT_NE(tool, nullptr);
-        EXPECT_EQ(world_->Manager().FindToolByKind(row.kind), tool);
+        EXPECT_EQ(world_->Tools()->FindToolByKind(row.kind), tool);
         EXPECT_EQ(tool->GetKindFamily(), row.family);
         EXPECT_EQ(tool->GetParameterSize(), row.parameterSize);
     }
     // The red-eye record: tolerances 64/128, 48/32, 48/32, feather 2.
-    auto* redEye = static_cast<QzXToolRedEye*>(world_->Manager().FindToolByKind(0x80001));
+    auto* redEye = static_cast<QzXToolRedEye*>(world_->Tools()->FindToolByKind(0x80001));
     int16_t record[9];
     ASSERT_EQ(redEye->GetParameters(record), 18);
     const int16_t want[9] = {64, 128, 48, 32, 48, 32, 2, 0, 0};
@@ -82,10 +84,11 @@ TEST_F(QzXToolsInManagerTest, TheFourToolsTakeTheirRowsOfTheTable) {
 }
 
 TEST_F(QzXToolsInManagerTest, EachToolShowsItsCursors) {
-    QzXTmmImage* picture = image_doc_test::MakeTmmPicture(300, 240, 200, 40, 40);
-    image_doc_test::SelectRect(picture, QzRect(100, 80, 200, 160));
+    // Room on the picture beside the selection, where the mouse can go.
+    QzXTmmImage* picture = picture_window_test::FilledPicture(320, 260, 200, 40, 40);
     world_->Open(picture, 320, 260);
-    tool_view_test::ToolView* view = world_->View();
+    world_->SelectRect(QzRect(100, 80, 200, 160));
+    QzXVelmoraView* view = world_->View();
     auto cursorAt = [&](QzXImageTool* tool, QPoint at) {
         QzSetCursor(99);
         tool->OnSetCursor(view, at, 0);
@@ -120,10 +123,10 @@ TEST_F(QzXToolsInManagerTest, EachToolShowsItsCursors) {
 }
 
 TEST_F(QzXToolsInManagerTest, FinishingARotationGoesBackToTheSelectionToolButASwitchDoesNot) {
-    QzXTmmImage* picture = image_doc_test::MakeTmmPicture(300, 240, 90, 140, 200);
-    image_doc_test::SelectRect(picture, QzRect(100, 80, 200, 160));
+    QzXTmmImage* picture = picture_window_test::FilledPicture(300, 240, 90, 140, 200);
     world_->Open(picture, 320, 260);
-    VelmoraAppToolManager& manager = world_->Manager();
+    world_->SelectRect(QzRect(100, 80, 200, 160));
+    QzXToolManager& manager = *world_->Tools();
     QzXImageTool* ellipse = manager.FindToolByKind(0x20001);
     auto* ellipseBase = static_cast<QzXImageToolBase*>(ellipse);
     auto* rotate = static_cast<QzXToolRotate*>(manager.FindToolByKind(QzXToolRotate::kKind));

@@ -1,22 +1,21 @@
-// The image view: zoom and coordinate maths, what the surface shows after
-// scrolling, zooming and partial repaints, zoom steps that keep the centre,
-// the tile fallback of a failed pass, the mouse handed to the active tool,
-// the selection outline redrawn at most every 100 ms, the status pane, and
-// where printing puts the picture.
+// The image view as the program's picture window has it: zoom and
+// coordinate maths, what the surface shows after scrolling, zooming and
+// partial repaints, zoom steps that keep the centre, the tile fallback of a
+// failed pass, the mouse handed to the active tool, the selection outline
+// redrawn at most every 100 ms of the program's idle passes, and the status
+// pane; and where the framework's own printing puts the picture.
 #include <gtest/gtest.h>
 
-#include <QAction>
-#include <QApplication>
-#include <QTest>
+#include <QLabel>
+#include <QStatusBar>
 #include <string>
 #include <vector>
 
 #include "framework/drawing/QzXMemoryDC.h"
 #include "framework/services/QzXMaskOutline.h"
 #include "framework/windows/QzXImageView.h"
-#include "platform/ui/QzCmdUI.h"
+#include "tests/app/image/PictureWindowTestSupport.h"
 #include "tests/framework/support/DrawingTestSupport.h"
-#include "tests/framework/support/ImageDocTestSupport.h"
 
 namespace image_view_test {
 
@@ -38,12 +37,6 @@ inline QzXTmmImage* CoordinateTmmPicture(int width, int height) {
     }
     return picture;
 }
-
-class OpenImageView : public QzXImageView
-{
-public:
-    using QzXImageView::SetVisibleRect;
-};
 
 // A tool that logs the mouse it is handed.
 class MouseTool : public QzXImageTool
@@ -107,67 +100,55 @@ public:
 
 using image_view_test::CoordinateTmmPicture;
 using image_view_test::MouseTool;
-using image_view_test::OpenImageView;
 
 class QzXImageViewTest : public ::testing::Test
 {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(world_.Started());
-        ASSERT_TRUE(world_.App().InitZoomSteps());
-    }
-    void TearDown() override {
-        view_.reset();
-        document_.reset();
-        QzXMaskOutline::SetFactory({});
-    }
+    void SetUp() override { ASSERT_TRUE(w_.Started()); }
 
-    // A view of w x h over a document of the picture, shown and drawn.
-    void Open(QzXImage* picture, int w, int h) {
-        document_ = image_doc_test::DocumentOf(picture);
-        view_ = std::make_unique<OpenImageView>();
-        document_->AddView(view_.get());
-        view_->resize(w, h);
-        view_->show();
-        // Painting starts once the window is exposed.
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
-        view_->OnInitialUpdate();
-        view_->DocumentSizeChanged();
-        view_->UpdateWindow();
+    // The picture in the program's window with a client area of w x h.
+    void Open(QzXImage* picture, int w, int h) { w_.Open(picture, w, h); }
+    QzXImageView* view() const { return w_.View(); }
+    // The zoom as the frame sets it: the view and its layout follow.
+    void Zoom(int numerator, int denominator) {
+        view()->SetZoom(numerator, denominator);
+        view()->DocumentSizeChanged();
     }
 
     // Every 7th pixel of the client area shows the picture pixel the
     // coordinate maths names.
     void ExpectShowsPicture(const char* when) {
         SCOPED_TRACE(when);
-        view_->UpdateWindow();
-        const QImage& shown = view_->GetSurface().GetImage();
-        const QzRect client = view_->GetClientRect();
+        view()->UpdateWindow();
+        const QImage& shown = view()->GetSurface().GetImage();
+        const QzRect client = view()->GetClientRect();
         int wrong = 0;
         for (int y = client.top; y < client.bottom; y += 7)
             for (int x = client.left; x < client.right; x += 7) {
-                const QzPoint p = view_->ClientToImagePoint({int16_t(x), int16_t(y)}, false);
+                const QzPoint p = view()->ClientToImagePoint({int16_t(x), int16_t(y)}, false);
                 const drawing_test::Coord c = drawing_test::Decode(shown.pixel(x, y));
                 if (c.x != p.x || c.y != p.y) {
                     if (wrong < 3)
                         ADD_FAILURE()
                             << "client " << x << "," << y << " shows " << c.x << "," << c.y
                             << " for " << p.x << "," << p.y << "; visible "
-                            << view_->GetVisibleRect().left << "," << view_->GetVisibleRect().top
+                            << view()->GetVisibleRect().left << "," << view()->GetVisibleRect().top
                             << " client " << client.right << "," << client.bottom;
                     ++wrong;
                 }
             }
         EXPECT_EQ(wrong, 0);
     }
+    QString PaneText() {
+        auto* pane = w_.MainFrame()->statusBar()->findChild<QLabel*>(QStringLiteral("StatusPane1"));
+        return pane ? pane->text() : QString();
+    }
 
-    image_doc_test::ImageDocWorld world_;
-    std::unique_ptr<QzXImageDocument> document_;
-    std::unique_ptr<OpenImageView> view_;
+    picture_window_test::PictureWindow w_;
 };
 
 TEST_F(QzXImageViewTest, ZoomAndCoordinateMaths) {
-    Open(image_doc_test::MakeTmmPicture(100, 80, 1, 1, 1), 50, 40);
+    Open(picture_window_test::FilledPicture(100, 80, 1, 1, 1), 50, 40);
     struct Case {
         int num, den;
         int16_t visibleLeft;
@@ -182,50 +163,51 @@ TEST_F(QzXImageViewTest, ZoomAndCoordinateMaths) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.num) + "/" + std::to_string(c.den));
-        view_->SetZoom(c.num, c.den);
-        view_->SetVisibleRect(QzRect(c.visibleLeft, 0, int16_t(c.visibleLeft + 10), 10));
-        const QzPoint image = view_->ClientToImagePoint(c.client, false);
+        Zoom(c.num, c.den);
+        w_.ScrollTo(c.visibleLeft, 0);
+        ASSERT_EQ(view()->GetVisibleRect().left, c.visibleLeft);
+        const QzPoint image = view()->ClientToImagePoint(c.client, false);
         EXPECT_EQ(image.x, c.image.x);
         EXPECT_EQ(image.y, c.image.y);
-        const QzPoint client = view_->ImageToClientPoint(c.fromImage, false);
+        const QzPoint client = view()->ImageToClientPoint(c.fromImage, false);
         EXPECT_EQ(client.x, c.back.x);
     }
     // The bottom-right corner rounds up: (0, 0, 10, 10) at 3/1 is (0, 0, 4, 4).
-    view_->SetZoom(3, 1);
-    view_->SetVisibleRect(QzRect(0, 0, 10, 10));
+    Zoom(3, 1);
+    w_.ScrollTo(0, 0);
     EXPECT_TRUE(
-        QzRect::IsEqual(view_->ClientToImageRect(QzRect(0, 0, 10, 10)), QzRect(0, 0, 4, 4)));
-    EXPECT_TRUE(QzRect::IsEqual(view_->ImageToClientRect(QzRect(1, 1, 2, 2)), QzRect(3, 3, 6, 6)));
+        QzRect::IsEqual(view()->ClientToImageRect(QzRect(0, 0, 10, 10)), QzRect(0, 0, 4, 4)));
+    EXPECT_TRUE(QzRect::IsEqual(view()->ImageToClientRect(QzRect(1, 1, 2, 2)), QzRect(3, 3, 6, 6)));
     // 100 x 80 at 1/3: trunc(33.3), trunc(26.7).
-    view_->SetZoom(1, 3);
-    EXPECT_TRUE(QzRect::IsEqual(view_->GetDocRect(), QzRect(0, 0, 33, 26)));
+    Zoom(1, 3);
+    EXPECT_TRUE(QzRect::IsEqual(view()->GetDocRect(), QzRect(0, 0, 33, 26)));
     // The client area shrinks to the zoomed picture and the visible part
     // stays inside the document.
-    EXPECT_LE(view_->GetClientRect().Width(), 33);
-    EXPECT_LE(view_->GetVisibleRect().right, 33);
+    EXPECT_LE(view()->GetClientRect().Width(), 33);
+    EXPECT_LE(view()->GetVisibleRect().right, 33);
 }
 
 TEST_F(QzXImageViewTest, TheSurfaceShowsThePictureAfterScrollingZoomingAndPartialRepaints) {
     Open(CoordinateTmmPicture(1000, 700), 300, 200);
     ExpectShowsPicture("opened");
-    view_->OnScroll(Qt::Horizontal, QzXView::kThumbPosition, 250);
-    view_->OnScroll(Qt::Vertical, QzXView::kThumbPosition, 130);
-    EXPECT_EQ(view_->GetVisibleRect().left, 250);
-    EXPECT_EQ(view_->GetVisibleRect().top, 130);
+    view()->OnScroll(Qt::Horizontal, QzXView::kThumbPosition, 250);
+    view()->OnScroll(Qt::Vertical, QzXView::kThumbPosition, 130);
+    EXPECT_EQ(view()->GetVisibleRect().left, 250);
+    EXPECT_EQ(view()->GetVisibleRect().top, 130);
     ExpectShowsPicture("scrolled");
-    view_->OnScroll(Qt::Vertical, QzXView::kLineDown, 0);
-    view_->OnScroll(Qt::Horizontal, QzXView::kLineUp, 0);
+    view()->OnScroll(Qt::Vertical, QzXView::kLineDown, 0);
+    view()->OnScroll(Qt::Horizontal, QzXView::kLineUp, 0);
     ExpectShowsPicture("scrolled by lines");
-    view_->ZoomIn();  // 2/1
+    ASSERT_TRUE(w_.Command(QzXImageView::kIdZoomIn));  // 2/1
     int num = 0, den = 0;
-    view_->GetZoom(&num, &den);
+    view()->GetZoom(&num, &den);
     EXPECT_EQ(num * 1, den * 2);
     ExpectShowsPicture("zoomed in");
-    view_->Invalidate(QRect(20, 30, 40, 25));
+    view()->Invalidate(QRect(20, 30, 40, 25));
     ExpectShowsPicture("partly repainted");
-    view_->ZoomOut();
-    view_->ZoomOut();  // 1/2
-    view_->GetZoom(&num, &den);
+    ASSERT_TRUE(w_.Command(QzXImageView::kIdZoomOut));
+    ASSERT_TRUE(w_.Command(QzXImageView::kIdZoomOut));  // 1/2
+    view()->GetZoom(&num, &den);
     EXPECT_EQ(num * 2, den * 1);
     ExpectShowsPicture("zoomed out");
 }
@@ -234,10 +216,9 @@ TEST_F(QzXImageViewTest, ZoomingASmallPictureInWidensWhatIsVisible) {
     // 60 x 50 in a 260 x 220 window: at 1/1 the client is the picture's
     // size; at 4/1 the picture is 240 x 200 and all of it shows.
     Open(CoordinateTmmPicture(60, 50), 260, 220);
-    EXPECT_EQ(view_->GetClientRect().right, 60);
-    view_->SetZoom(4, 1);
-    view_->DocumentSizeChanged();
-    const QzRect client = view_->GetClientRect(), visible = view_->GetVisibleRect();
+    EXPECT_EQ(view()->GetClientRect().right, 60);
+    Zoom(4, 1);
+    const QzRect client = view()->GetClientRect(), visible = view()->GetVisibleRect();
     EXPECT_EQ(client.right, 240);
     EXPECT_EQ(client.bottom, 200);
     EXPECT_EQ(visible.right, 240);
@@ -246,42 +227,40 @@ TEST_F(QzXImageViewTest, ZoomingASmallPictureInWidensWhatIsVisible) {
 }
 
 TEST_F(QzXImageViewTest, ZoomingInKeepsThePictureAtTheCentre) {
-    Open(image_doc_test::MakeTmmPicture(1000, 700, 1, 1, 1), 300, 200);
-    view_->OnScroll(Qt::Horizontal, QzXView::kThumbPosition, 350);
-    view_->OnScroll(Qt::Vertical, QzXView::kThumbPosition, 250);
-    const QzRect client = view_->GetClientRect();
+    Open(picture_window_test::FilledPicture(1000, 700, 1, 1, 1), 300, 200);
+    view()->OnScroll(Qt::Horizontal, QzXView::kThumbPosition, 350);
+    view()->OnScroll(Qt::Vertical, QzXView::kThumbPosition, 250);
+    const QzRect client = view()->GetClientRect();
     const QzPoint middle{int16_t((client.left + client.right) / 2),
                          int16_t((client.top + client.bottom) / 2)};
-    const QzPoint before = view_->ClientToImagePoint(middle, false);
-    view_->ZoomIn();
+    const QzPoint before = view()->ClientToImagePoint(middle, false);
+    ASSERT_TRUE(w_.Command(QzXImageView::kIdZoomIn));
     int num = 0, den = 0;
-    view_->GetZoom(&num, &den);
+    view()->GetZoom(&num, &den);
     EXPECT_EQ(num, 2);
     EXPECT_EQ(den, 1);
-    const QzPoint after = view_->ClientToImagePoint(middle, false);
+    const QzPoint after = view()->ClientToImagePoint(middle, false);
     EXPECT_NEAR(after.x, before.x, 1);
     EXPECT_NEAR(after.y, before.y, 1);
     // Near the document's edges the view stops at the edges instead.
-    view_->ZoomAroundPoint({0, 0}, 2, 1);
-    EXPECT_EQ(view_->GetVisibleRect().left, 0);
-    EXPECT_EQ(view_->GetVisibleRect().top, 0);
-    view_->ZoomAroundPoint({999, 699}, 2, 1);
-    EXPECT_EQ(view_->GetVisibleRect().right, 2000);
-    EXPECT_EQ(view_->GetVisibleRect().bottom, 1400);
-    // The status pane shows the picture's size.
-    QAction action;
-    QzCmdUI withAction(QzXImageView::kIdStatusPictureSize, &action);
-    view_->OnCmdMsg(QzXImageView::kIdStatusPictureSize, QzCmdCode::kUpdateCommandUI, &withAction);
-    EXPECT_EQ(action.text(), QStringLiteral("1000 x 700"));
+    view()->ZoomAroundPoint({0, 0}, 2, 1);
+    EXPECT_EQ(view()->GetVisibleRect().left, 0);
+    EXPECT_EQ(view()->GetVisibleRect().top, 0);
+    view()->ZoomAroundPoint({999, 699}, 2, 1);
+    EXPECT_EQ(view()->GetVisibleRect().right, 2000);
+    EXPECT_EQ(view()->GetVisibleRect().bottom, 1400);
+    // The status bar shows the picture's size after the next idle pass.
+    w_.Idle();
+    EXPECT_EQ(PaneText(), QStringLiteral("1000 x 700"));
 }
 
 TEST_F(QzXImageViewTest, AFailedPassIsDrawnAgainInTiles) {
-    Open(image_doc_test::MakeTmmPicture(800, 600, 1, 1, 1), 700, 400);
+    Open(picture_window_test::FilledPicture(800, 600, 1, 1, 1), 700, 400);
     QImage target(700, 400, QImage::Format_RGB32);
     QzDC dc(&target);
     image_view_test::TileOnlyContext context;
     context.Attach(&dc);
-    view_->Draw(&context, QzRect(0, 0, 600, 300));
+    view()->Draw(&context, QzRect(0, 0, 600, 300));
     context.Detach();
     // The area grows by 1 all round within the window: (0, 0, 601, 301),
     // then 3 x 2 tiles in steps of 256, the last ones cut to the area.
@@ -293,20 +272,22 @@ TEST_F(QzXImageViewTest, AFailedPassIsDrawnAgainInTiles) {
 }
 
 TEST_F(QzXImageViewTest, TheMouseGoesToTheActiveTool) {
-    Open(image_doc_test::MakeTmmPicture(100, 100, 1, 1, 1), 80, 80);
-    // Without a tool manager nothing is forwarded and nothing holds the mouse.
-    EXPECT_EQ(view_->OnButtonDown(QPoint(1, 1), kQzLButtonDown, 0), 0);
-    QzXToolManager tools;
-    auto* tool = new MouseTool;
-    tools.RegisterTool(tool);
-    tools.SelectTool(tool);
-    EXPECT_EQ(view_->OnButtonDown(QPoint(5, 6), kQzLButtonDown, kQzModShift), 1);
-    view_->OnMouseMove(QPoint(7, 6), 0);
-    view_->OnButtonUp(QPoint(7, 6), 0);
-    view_->OnDoubleClick(QPoint(7, 6), kQzLButtonDblClk, 0);
-    EXPECT_EQ(view_->OnSetCursor(QPoint(9, 9), 0), 1);  // the default cursor when the tool set none
+    Open(picture_window_test::FilledPicture(100, 100, 1, 1, 1), 80, 80);
+    // Without an active tool nothing is forwarded and nothing holds the mouse.
+    QzXToolManager* tools = w_.Tools();
+    ASSERT_EQ(tools->GetActiveTool(), nullptr);
+    EXPECT_EQ(view()->OnButtonDown(QPoint(1, 1), kQzLButtonDown, 0), 0);
+    auto* tool = new MouseTool;  // the program's tool manager's from here on
+    tools->RegisterTool(tool);
+    tools->SelectTool(tool);
+    EXPECT_EQ(view()->OnButtonDown(QPoint(5, 6), kQzLButtonDown, kQzModShift), 1);
+    view()->OnMouseMove(QPoint(7, 6), 0);
+    view()->OnButtonUp(QPoint(7, 6), 0);
+    view()->OnDoubleClick(QPoint(7, 6), kQzLButtonDblClk, 0);
+    EXPECT_EQ(view()->OnSetCursor(QPoint(9, 9), 0),
+              1);  // the default cursor when the tool set none
     tool->cursorAnswer = 5;
-    EXPECT_EQ(view_->OnSetCursor(QPoint(9, 9), 0), 5);
+    EXPECT_EQ(view()->OnSetCursor(QPoint(9, 9), 0), 5);
     EXPECT_EQ(tool->log, (std::vector<std::string>{"down 5,6 1024", "move 7", "cursor 7", "up",
                                                    "double", "cursor 9", "cursor 9"}));
     // Drawing asks the tool to take its feedback away and put it back.
@@ -315,17 +296,16 @@ TEST_F(QzXImageViewTest, TheMouseGoesToTheActiveTool) {
     QzDC dc(&target);
     QzXMemoryDC context;
     context.Attach(&dc);
-    view_->Draw(&context, QzRect(0, 0, 10, 10));
+    view()->Draw(&context, QzRect(0, 0, 10, 10));
     context.Detach();
     EXPECT_EQ(tool->log, (std::vector<std::string>{"feedback", "feedback"}));
 }
 
 TEST_F(QzXImageViewTest, TheSelectionOutlineIsRedrawnAtMostEvery100Ms) {
     QzXMaskOutline::SetFactory([] { return new image_view_test::CountingOutline; });
-    world_.App().tick = 1000;
-    QzXTmmImage* picture = image_doc_test::MakeTmmPicture(50, 50, 1, 1, 1);
-    image_doc_test::SelectRect(picture, QzRect(5, 5, 20, 20));
-    Open(picture, 60, 60);
+    w_.App().tick = 1000;
+    Open(picture_window_test::FilledPicture(50, 50, 1, 1, 1), 60, 60);
+    w_.SelectRect(QzRect(5, 5, 20, 20));
     image_view_test::Outlines().draws = 0;
     struct Step {
         uint32_t tick;
@@ -335,8 +315,8 @@ TEST_F(QzXImageViewTest, TheSelectionOutlineIsRedrawnAtMostEvery100Ms) {
     const Step steps[] = {{1050, 0}, {1099, 0}, {1100, 1}, {1150, 1},
                           {1199, 1}, {1200, 2}, {5000, 3}, {5001, 3}};
     for (const Step& s : steps) {
-        world_.App().tick = s.tick;
-        view_->OnIdleEvent();
+        w_.App().tick = s.tick;
+        w_.Idle();
         EXPECT_EQ(image_view_test::Outlines().draws, s.draws) << s.tick;
     }
 }

@@ -1,19 +1,17 @@
-// A 24-megapixel JPEG opens as a document in the program's MDI window
-// through the kinds registry, shows at the zoom where it fits, and zooming
-// in keeps the picture's centre in the view's centre. The tiled memory runs
-// with a budget smaller than the picture, as on a small machine.
+// A 24-megapixel JPEG opens in the program's picture window as File > Open
+// opens it, shows at the zoom where it fits, and Zoom In keeps the
+// picture's centre in the view's centre. The program runs on a machine
+// whose memory gives the tiled memory a budget smaller than the picture.
 #include <gtest/gtest.h>
 
 #include <QMdiArea>
 #include <QTest>
 
 #include "core/image/QzXMemoryImage.h"
-#include "framework/windows/QzXFrameWindows.h"
 #include "framework/windows/QzXImageView.h"
 #include "imagefiles/files/QzXDiskFile.h"
 #include "imagefiles/jpeg/QzXJPEGImageDocFile.h"
-#include "platform/ui/QzDocTemplate.h"
-#include "tests/framework/support/ImageDocTestSupport.h"
+#include "tests/app/image/PictureWindowTestSupport.h"
 
 namespace large_jpeg_test {
 
@@ -44,35 +42,20 @@ inline bool WriteGradientJpeg(const std::string& path) {
 
 }  // namespace large_jpeg_test
 
-TEST(QzXImageWindowLargeJpeg, OpensInTheMdiWindowAndZoomsAboutTheCentre) {
-    image_doc_test::ImageDocWorld world;
-    ASSERT_TRUE(world.Started());
-    auto& app = world.App();
-    ASSERT_TRUE(app.RegisterDocumentFileKinds());
-    ASSERT_TRUE(app.InitZoomSteps());
-    TestTempDir dir;
-    const std::string path = dir.Path("large.jpg");
+TEST(QzXImageWindowLargeJpeg, OpensInTheProgramsWindowAndZoomsAboutTheCentre) {
+    // 64 MB of memory: a budget well under the picture's 72 MB.
+    picture_window_test::PictureWindow window(
+        [](picture_window_test::ProgramApp& app) { app.physicalBytes = 64ull << 20; });
+    ASSERT_TRUE(window.Started());
+    const std::string path = window.Folder().Path("large.jpg");
     ASSERT_TRUE(large_jpeg_test::WriteGradientJpeg(path));
 
-    auto* main = new QzXAppFrameWindow;
-    ASSERT_TRUE(main->Create(0));
-    app.SetMainWnd(main);
-    main->resize(1000, 800);
-    main->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
-    app.AddDocTemplate(new QzDocTemplate(
-                           0, [] { return new QzXImageDocument; },
-                           [] { return new QzXImageFrameWindow; }, [] { return new QzXImageView; }),
-                       0x10000);
-
-    QzDocument* document = app.OpenDocumentFile(QString::fromStdString(path));
-    ASSERT_NE(document, nullptr);
-    auto* image = dynamic_cast<QzXImageDocument*>(document);
+    window.OpenFile(path);
+    QzXImageDocument* image = window.Document();
     ASSERT_NE(image, nullptr);
     ASSERT_EQ(image->GetBaseImage()->GetWidth(), large_jpeg_test::kWidth);
-    auto* view = dynamic_cast<QzXImageView*>(document->GetViews().front());
-    ASSERT_NE(view, nullptr);
-    EXPECT_EQ(main->GetMDIClient()->subWindowList().size(), 1);
+    QzXImageView* view = window.View();
+    EXPECT_EQ(window.MainFrame()->GetMDIClient()->subWindowList().size(), 1);
     int num = 0, den = 0;
     view->GetZoom(&num, &den);
     EXPECT_EQ(num, 1);
@@ -88,7 +71,7 @@ TEST(QzXImageWindowLargeJpeg, OpensInTheMdiWindowAndZoomsAboutTheCentre) {
     };
     for (int step = 0; step < 3; ++step) {
         const QzPoint before = view->ClientToImagePoint(middle(), false);
-        view->ZoomIn();
+        ASSERT_TRUE(window.Command(QzXImageView::kIdZoomIn));
         view->UpdateWindow();
         const QzPoint after = view->ClientToImagePoint(middle(), false);
         int newNum = 0, newDen = 0;
@@ -101,7 +84,4 @@ TEST(QzXImageWindowLargeJpeg, OpensInTheMdiWindowAndZoomsAboutTheCentre) {
         EXPECT_NEAR(qRed(shown), after.x * 255 / (large_jpeg_test::kWidth - 1), 4) << step;
         EXPECT_NEAR(qGreen(shown), after.y * 255 / (large_jpeg_test::kHeight - 1), 4) << step;
     }
-    document->OnCloseDocument();
-    ui_test::DeleteTakenWindows();
-    delete main;
 }

@@ -1,8 +1,8 @@
-// The rectangle and ellipse tools on a real image view, driven through the
-// window: the masks they make against shapes worked out here, a click that
-// deselects and is undone, moving the selection (cut or copied), a drag far
-// off the picture, points far outside the window at a small zoom, the
-// rubber band on the window and the cursors.
+// The rectangle and ellipse tools in the program's picture window, driven
+// through the window: the masks they make against shapes worked out here, a
+// click that deselects and is undone, moving the selection (cut or copied),
+// a drag far off the picture, points far outside the window at a small
+// zoom, the rubber band on the window, the cursors and the tool commands.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -14,9 +14,11 @@
 #include "editing/tools/select/QzXToolSelectBoxes.h"
 #include "framework/drawing/QzCursor.h"
 #include "platform/ui/QzCmdUI.h"
-#include "tests/editing/tools/select/ToolTestSupport.h"
+#include "tests/app/image/PictureWindowTestSupport.h"
 
-using tool_test::ToolWorld;
+using picture_window_test::AllPixels;
+using picture_window_test::NoisePicture;
+using picture_window_test::PictureWindow;
 
 namespace {
 
@@ -37,6 +39,8 @@ int CountDifferences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& 
 }  // namespace
 
 TEST(QzXToolSelectBoxesTest, ADraggedRectangleSelectsItsCornersWhicheverWayAndWhateverKeys) {
+    PictureWindow world;
+    ASSERT_TRUE(world.Started());
     struct Case {
         const char* what;
         int zoom;  // n/1 for n > 0, 1/-n otherwise
@@ -63,9 +67,9 @@ TEST(QzXToolSelectBoxesTest, ADraggedRectangleSelectsItsCornersWhicheverWayAndWh
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ToolWorld world;
         const int n = c.zoom > 0 ? c.zoom : 1, d = c.zoom > 0 ? 1 : -c.zoom;
-        world.Open(world.NoisePicture(120, 90), 0x20000, 200, 150, n, d);
+        world.Open(NoisePicture(120, 90), 200, 150, n, d);
+        world.Select(0x20000);
         world.Drag(c.from, c.to, c.keys);
         QzXImage* top = world.Document()->GetTopImage();
         EXPECT_EQ(top->HasMask(), 1);
@@ -75,8 +79,10 @@ TEST(QzXToolSelectBoxesTest, ADraggedRectangleSelectsItsCornersWhicheverWayAndWh
 }
 
 TEST(QzXToolSelectBoxesTest, AnEllipseFillsItsBoxRoundAndIsOneRowWhenFlat) {
-    ToolWorld world;
-    world.Open(world.NoisePicture(120, 90), 0x20001);
+    PictureWindow world;
+    ASSERT_TRUE(world.Started());
+    world.Open(NoisePicture(120, 90));
+    world.Select(0x20001);
     world.Drag({10, 8}, {70, 48});  // 61 x 41 pixels around (40, 28)
     const std::vector<uint8_t> mask = world.Mask();
     const double cx = 40, cy = 28, ax = 30.5, ay = 20.5;
@@ -131,10 +137,12 @@ TEST(QzXToolSelectBoxesTest, ALargeEllipseKeepsEveryPointOfItsOutline) {
 }
 
 TEST(QzXToolSelectBoxesTest, AClickDeselectsAndUndoBringsTheSelectionBack) {
+    PictureWindow world;
+    ASSERT_TRUE(world.Started());
     for (uint32_t kind : {0x20000u, 0x20001u}) {
         SCOPED_TRACE(kind);
-        ToolWorld world;
-        world.Open(world.NoisePicture(120, 90), kind);
+        world.Open(NoisePicture(120, 90));
+        world.Select(kind);
         world.Drag({10, 10}, {60, 50});
         const std::vector<uint8_t> selected = world.Mask();
         // A press and release two pixels apart is still a click.
@@ -154,14 +162,16 @@ TEST(QzXToolSelectBoxesTest, AClickDeselectsAndUndoBringsTheSelectionBack) {
 }
 
 TEST(QzXToolSelectBoxesTest, DraggingTheSelectionCutsItOutOrCopiesItWithControl) {
+    PictureWindow world;
+    ASSERT_TRUE(world.Started());
     const uint8_t background[3] = {7, 77, 177};
     for (bool copy : {false, true}) {
         SCOPED_TRACE(copy ? "control: copy" : "plain: cut");
-        ToolWorld world;
-        world.World().App().SetBackgroundColor(background);
-        world.Open(world.NoisePicture(120, 90), 0x20000);
+        world.App().SetBackgroundColor(background);
+        world.Open(NoisePicture(120, 90));
+        world.Select(0x20000);
         const std::vector<uint8_t> before =
-            ToolWorld::Bytes(world.Document()->GetBaseImage(), kQzChanThree, 3);
+            AllPixels(world.Document()->GetBaseImage(), kQzChanThree, 3);
         world.Drag({10, 10}, {29, 24});  // selects 10..29 by 10..24
         world.Drag({15, 15}, {45, 35}, copy ? Qt::ControlModifier : Qt::KeyboardModifiers());
         ASSERT_TRUE(world.Document()->HasFloatingImage());
@@ -169,7 +179,7 @@ TEST(QzXToolSelectBoxesTest, DraggingTheSelectionCutsItOutOrCopiesItWithControl)
         EXPECT_TRUE(
             QzRect::IsEqual(world.Document()->GetImageItemRect(floating), QzRect(40, 30, 60, 45)));
         // The floating picture carries the selected pixels.
-        const std::vector<uint8_t> lifted = ToolWorld::Bytes(floating, kQzChanThree, 3);
+        const std::vector<uint8_t> lifted = AllPixels(floating, kQzChanThree, 3);
         int wrongLifted = 0;
         for (int y = 0; y < 15; ++y)
             for (int x = 0; x < 20; ++x)
@@ -181,7 +191,7 @@ TEST(QzXToolSelectBoxesTest, DraggingTheSelectionCutsItOutOrCopiesItWithControl)
         // background colour fills the hole.
         // (The undo step keeps the old picture; the document has a new one.)
         const std::vector<uint8_t> after =
-            ToolWorld::Bytes(world.Document()->GetBaseImage(), kQzChanThree, 3);
+            AllPixels(world.Document()->GetBaseImage(), kQzChanThree, 3);
         int wrongBase = 0;
         for (int y = 0; y < 90; ++y)
             for (int x = 0; x < 120; ++x)
@@ -194,11 +204,13 @@ TEST(QzXToolSelectBoxesTest, DraggingTheSelectionCutsItOutOrCopiesItWithControl)
         // One undo step takes the move back.
         world.Document()->Undo();
         EXPECT_FALSE(world.Document()->HasFloatingImage());
-        EXPECT_TRUE(ToolWorld::Bytes(world.Document()->GetBaseImage(), kQzChanThree, 3) == before);
+        EXPECT_TRUE(AllPixels(world.Document()->GetBaseImage(), kQzChanThree, 3) == before);
     }
 }
 
 TEST(QzXToolSelectBoxesTest, ASelectionDraggedFarOffKeepsAnEightPixelStripOnThePicture) {
+    PictureWindow world;
+    ASSERT_TRUE(world.Started());
     struct Case {
         int numerator, denominator;
         int w, h;
@@ -214,8 +226,8 @@ TEST(QzXToolSelectBoxesTest, ASelectionDraggedFarOffKeepsAnEightPixelStripOnTheP
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << c.numerator << "/" << c.denominator << " to " << c.target.x());
-        ToolWorld world;
-        world.Open(world.NoisePicture(c.w, c.h), 0x20000, 200, 150, c.numerator, c.denominator);
+        world.Open(NoisePicture(c.w, c.h), 200, 150, c.numerator, c.denominator);
+        world.Select(0x20000);
         world.Drag({8, 8}, {40, 40});
         QzRect selection;
         world.Document()->GetTopImage()->GetSelectionRect(selection);
@@ -234,6 +246,8 @@ TEST(QzXToolSelectBoxesTest, ASelectionDraggedFarOffKeepsAnEightPixelStripOnTheP
 }
 
 TEST(QzXToolSelectBoxesTest, PointsFarOutsideTheWindowAtASmallZoomDoNotWrapRound) {
+    PictureWindow world;
+    ASSERT_TRUE(world.Started());
     // At 1/16, 3000 client pixels are 48000 picture pixels, past what 16
     // bits hold: narrowed first, a drag to the left came out on the right.
     struct Case {
@@ -247,18 +261,20 @@ TEST(QzXToolSelectBoxesTest, PointsFarOutsideTheWindowAtASmallZoomDoNotWrapRound
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.to.x());
-        ToolWorld world;
-        world.Open(world.NoisePicture(640, 480), 0x20000, 200, 150, 1, 16);
+        world.Open(NoisePicture(640, 480), 200, 150, 1, 16);
+        world.Select(0x20000);
         world.Drag({10, 8}, c.to);
         EXPECT_EQ(CountDifferences(world.Mask(), BoxMask(640, 480, c.l, c.t, c.r, c.b)), 0);
     }
 }
 
 TEST(QzXToolSelectBoxesTest, TheRubberBandInvertsItsFrameAndLeavesNoTrace) {
+    PictureWindow world;
+    ASSERT_TRUE(world.Started());
     for (uint32_t kind : {0x20000u, 0x20001u}) {
         SCOPED_TRACE(kind);
-        ToolWorld world;
-        world.Open(world.NoisePicture(120, 90), kind);
+        world.Open(NoisePicture(120, 90));
+        world.Select(kind);
         const QImage clean = world.Surface();
         world.Press({20, 16});
         world.Move({50, 30});
@@ -295,6 +311,8 @@ TEST(QzXToolSelectBoxesTest, TheRubberBandInvertsItsFrameAndLeavesNoTrace) {
 }
 
 TEST(QzXToolSelectBoxesTest, TheCursorSaysWhatAPressWouldDo) {
+    PictureWindow world;
+    ASSERT_TRUE(world.Started());
     struct Case {
         uint32_t kind;
         int shape;
@@ -302,10 +320,9 @@ TEST(QzXToolSelectBoxesTest, TheCursorSaysWhatAPressWouldDo) {
     for (const Case& c : {Case{0x20000, 73}, Case{0x20001, 73}, Case{0x20003, 8}, Case{0x20002, 73},
                           Case{0x20004, 11}}) {
         SCOPED_TRACE(c.kind);
-        ToolWorld world;
-        QzXImage* picture = world.NoisePicture(120, 90);
-        image_doc_test::SelectRect(picture, QzRect(10, 10, 40, 40));
-        world.Open(picture, c.kind);
+        world.Open(NoisePicture(120, 90));
+        world.SelectRect(QzRect(10, 10, 40, 40));
+        world.Select(c.kind);
         auto* view = world.View();
         EXPECT_EQ(view->OnSetCursor(QPoint(80, 60), 0), 1);
         EXPECT_EQ(QzGetCursorCode(), c.shape);
@@ -319,8 +336,10 @@ TEST(QzXToolSelectBoxesTest, TheCursorSaysWhatAPressWouldDo) {
 }
 
 TEST(QzXToolSelectBoxesTest, TheToolCommandsSelectTheirToolsAndCheckTheActiveOne) {
-    ToolWorld world;
-    world.Open(world.NoisePicture(40, 30), 0x20000);
+    PictureWindow world;
+    ASSERT_TRUE(world.Started());
+    world.Open(NoisePicture(40, 30));
+    world.Select(0x20000);
     struct Case {
         unsigned command;
         uint32_t kind;
@@ -328,23 +347,23 @@ TEST(QzXToolSelectBoxesTest, TheToolCommandsSelectTheirToolsAndCheckTheActiveOne
     for (const Case& c : {Case{33421, 0x20000}, Case{33422, 0x20001}, Case{33423, 0x20003},
                           Case{33424, 0x20002}, Case{33425, 0x20004}}) {
         SCOPED_TRACE(c.command);
-        ASSERT_TRUE(world.Document()->OnCmdMsg(c.command, QzCmdCode::kCommand, nullptr));
+        ASSERT_TRUE(world.Command(c.command));
         ASSERT_NE(world.Tools()->GetActiveTool(), nullptr);
         EXPECT_EQ(world.Tools()->GetActiveTool()->GetKind(), c.kind);
-        QzCmdUI ui(c.command);
-        ASSERT_TRUE(world.Document()->OnCmdMsg(c.command, QzCmdCode::kUpdateCommandUI, &ui));
+        const QzCmdUI ui = world.Item(c.command);
         EXPECT_TRUE(ui.IsEnabled());
         EXPECT_EQ(ui.GetCheck(), 1);
     }
 }
 
 TEST(QzXToolSelectBoxesTest, TheOutlineOfAMovedSelectionFollowsTheMouseAndLeavesNoTrace) {
+    PictureWindow world;
+    ASSERT_TRUE(world.Started());
     for (int zoom : {1, 4}) {
         SCOPED_TRACE(zoom);
-        ToolWorld world;
-        QzXImage* picture = world.NoisePicture(120, 90);
-        image_doc_test::SelectRect(picture, QzRect(10, 10, 30, 25));
-        world.Open(picture, 0x20000, 200, 150, zoom, 1);
+        world.Open(NoisePicture(120, 90), 200, 150, zoom, 1);
+        world.SelectRect(QzRect(10, 10, 30, 25));
+        world.Select(0x20000);
         const QImage clean = world.Surface();
         world.Press(QPoint(15, 15) * zoom);
         world.Move(QPoint(25, 20) * zoom);

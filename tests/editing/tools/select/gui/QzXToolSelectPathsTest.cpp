@@ -1,5 +1,5 @@
-// The polygon, free-hand and magic-wand tools on a real image view, driven
-// through the window: the masks they make against the mask builder given
+// The polygon, free-hand and magic-wand tools in the program's picture
+// window, driven through the window: the masks they make against the mask builder given
 // the points a person clicked or dragged through, the clicks that only
 // deselect, the wand's seeds and its parameter record, and no rubber band
 // left on the window.
@@ -14,27 +14,30 @@
 #include "editing/masks/QzXMaskSelect.h"
 #include "editing/tools/QzMToleranceTool.h"
 #include "editing/tools/select/QzXToolSelectPaths.h"
-#include "tests/editing/tools/select/ToolTestSupport.h"
+#include "tests/app/image/PictureWindowTestSupport.h"
 
-using tool_test::ToolWorld;
+using picture_window_test::AllPixels;
+using picture_window_test::FilledPicture;
+using picture_window_test::NoisePicture;
+using picture_window_test::PictureWindow;
 
 namespace {
 
 // The mask the builder makes of the polygon on a fresh picture of the size.
 std::vector<uint8_t> PolygonOracle(int w, int h, std::vector<QzPoint> corners, int16_t feather) {
-    QzXTmmImage* picture = image_doc_test::MakeTmmPicture(w, h, 0, 0, 0);
+    QzXTmmImage* picture = FilledPicture(w, h, 0, 0, 0);
     QzList list;
     for (QzPoint& p : corners) list.Add(&p);
     EXPECT_EQ(QzXMaskSelect().MakeFromPolygon(picture, &list, QzXMaskSelect::kNew, 0, feather),
               kQzOk);
-    std::vector<uint8_t> mask = ToolWorld::Bytes(picture, kQzChanMask, 1);
+    std::vector<uint8_t> mask = AllPixels(picture, kQzChanMask, 1);
     delete picture;
     return mask;
 }
 
 // Left of x = split one flat colour, right of it another.
 QzXTmmImage* TwoColourPicture(int w, int h, int split) {
-    QzXTmmImage* picture = image_doc_test::MakeTmmPicture(w, h, 40, 40, 200);
+    QzXTmmImage* picture = FilledPicture(w, h, 40, 40, 200);
     const uint8_t red[3] = {200, 30, 30};
     picture->FillColor(red, QzRect(0, 0, int16_t(split), int16_t(h)), kQzChanThree, 0);
     return picture;
@@ -43,8 +46,10 @@ QzXTmmImage* TwoColourPicture(int w, int h, int split) {
 }  // namespace
 
 TEST(QzXToolSelectPathsTest, APolygonIsDraggedClickedAndClosedByADoubleClick) {
-    ToolWorld world;
-    world.Open(world.NoisePicture(120, 90), 0x20002);
+    PictureWindow world;
+    ASSERT_TRUE(world.Started());
+    world.Open(NoisePicture(120, 90));
+    world.Select(0x20002);
     const QImage clean = world.Surface();
     world.Press({10, 10});
     world.Move({40, 10});
@@ -71,16 +76,17 @@ TEST(QzXToolSelectPathsTest, APolygonIsDraggedClickedAndClosedByADoubleClick) {
 }
 
 TEST(QzXToolSelectPathsTest, PolygonsThatEndTooSoonOnlyDeselect) {
+    PictureWindow world;
+    ASSERT_TRUE(world.Started());
     struct Case {
         const char* what;
         bool doubleClick;  // else a first press and release that is a click
     };
     for (const Case& c : {Case{"a first click", false}, Case{"one vertex", true}}) {
         SCOPED_TRACE(c.what);
-        ToolWorld world;
-        QzXImage* picture = world.NoisePicture(120, 90);
-        image_doc_test::SelectRect(picture, QzRect(10, 10, 40, 40));
-        world.Open(picture, 0x20002);
+        world.Open(NoisePicture(120, 90));
+        world.SelectRect(QzRect(10, 10, 40, 40));
+        world.Select(0x20002);
         if (c.doubleClick)
             world.DoubleClick({80, 60});
         else
@@ -93,10 +99,11 @@ TEST(QzXToolSelectPathsTest, PolygonsThatEndTooSoonOnlyDeselect) {
 }
 
 TEST(QzXToolSelectPathsTest, CancellingAPolygonDropsItsVerticesAndAllowsAMove) {
-    ToolWorld world;
-    QzXImage* picture = world.NoisePicture(120, 90);
-    image_doc_test::SelectRect(picture, QzRect(10, 10, 40, 40));
-    world.Open(picture, 0x20002);
+    PictureWindow world;
+    ASSERT_TRUE(world.Started());
+    world.Open(NoisePicture(120, 90));
+    world.SelectRect(QzRect(10, 10, 40, 40));
+    world.Select(0x20002);
     const QImage clean = world.Surface();
     world.Drag({60, 60}, {90, 60});
     auto* polygon = dynamic_cast<QzXToolSelectPolygon*>(world.Tools()->GetActiveTool());
@@ -117,8 +124,10 @@ TEST(QzXToolSelectPathsTest, CancellingAPolygonDropsItsVerticesAndAllowsAMove) {
 }
 
 TEST(QzXToolSelectPathsTest, AFreeHandPathSelectsWhatItEnclosesAndTwoPointsOnlyClear) {
-    ToolWorld world;
-    world.Open(world.NoisePicture(120, 90), 0x20003);
+    PictureWindow world;
+    ASSERT_TRUE(world.Started());
+    world.Open(NoisePicture(120, 90));
+    world.Select(0x20003);
     const QImage clean = world.Surface();
     world.Press({10, 10});
     for (QPoint p : {QPoint(35, 5), QPoint(60, 10), QPoint(70, 30), QPoint(60, 50), QPoint(10, 50)})
@@ -143,11 +152,16 @@ TEST(QzXToolSelectPathsTest, AFreeHandPathSelectsWhatItEnclosesAndTwoPointsOnlyC
 }
 
 TEST(QzXToolSelectPathsTest, OnAnIndexedPictureFreeHandEdgesStayHard) {
-    ToolWorld world;
+    PictureWindow world;
+    ASSERT_TRUE(world.Started());
     QzXTmmImage* picture = new QzXTmmImage;
+    // A colour among the entries: the file keeps the picture indexed.
     QzPalette palette(256);
+    palette.SetColor(1, 200, 30, 30);
     ASSERT_EQ(picture->Create(kQzPixIndexed, 120, 90, &palette), kQzOk);
-    world.Open(picture, 0x20003);
+    world.Open(picture);
+    ASSERT_EQ(world.Document()->GetTopImage()->GetPixelType(), kQzPixIndexed);
+    world.Select(0x20003);
     world.Press({10, 10});
     for (QPoint p : {QPoint(60, 12), QPoint(50, 50), QPoint(12, 45)}) world.Move(p);
     world.Release({12, 45});
@@ -156,6 +170,8 @@ TEST(QzXToolSelectPathsTest, OnAnIndexedPictureFreeHandEdgesStayHard) {
 }
 
 TEST(QzXToolSelectPathsTest, TheWandGrowsFromTheLastSeedInsideThePicture) {
+    PictureWindow world;
+    ASSERT_TRUE(world.Started());
     struct Case {
         const char* what;
         std::vector<QPoint> path;  // press, moves, release at the last
@@ -164,13 +180,13 @@ TEST(QzXToolSelectPathsTest, TheWandGrowsFromTheLastSeedInsideThePicture) {
     const Case cases[] = {
         {"a click on the red", {{20, 20}}, 60},
         {"a drag from red to blue grows from blue over both", {{20, 20}, {100, 20}}, 120},
-        {"a drag into the picture drops the seeds outside", {{150, 20}, {130, 20}, {20, 20}}, 60},
+        {"a drag out of the picture drops the seeds outside", {{20, 20}, {150, 20}, {130, 20}}, 60},
         {"a drag from blue to red", {{100, 40}, {20, 40}}, 120},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ToolWorld world;
-        world.Open(TwoColourPicture(120, 90, 60), 0x20004);
+        world.Open(TwoColourPicture(120, 90, 60));
+        world.Select(0x20004);
         world.Press(c.path.front());
         for (size_t i = 1; i < c.path.size(); ++i) world.Move(c.path[i]);
         world.Release(c.path.back());
@@ -191,19 +207,25 @@ TEST(QzXToolSelectPathsTest, TheWandGrowsFromTheLastSeedInsideThePicture) {
 }
 
 TEST(QzXToolSelectPathsTest, AWandClickOffThePictureOnlyClears) {
-    ToolWorld world;
-    QzXImage* picture = TwoColourPicture(120, 90, 60);
-    image_doc_test::SelectRect(picture, QzRect(10, 10, 40, 40));
-    world.Open(picture, 0x20004);
-    world.Press({160, 120});
-    world.Release({160, 120});
+    PictureWindow world;
+    ASSERT_TRUE(world.Started());
+    world.Open(TwoColourPicture(120, 90, 60));
+    world.SelectRect(QzRect(10, 10, 40, 40));
+    QzXImageTool* wand = world.Select(0x20004);
+    // The window only shows the picture, so its clicks land on it; the tool
+    // still copes with a point beside it.
+    ASSERT_NE(wand, nullptr);
+    wand->OnButtonDown(world.View(), QPoint(160, 120), 0);
+    wand->OnButtonUp(world.View(), QPoint(160, 120), 0);
     EXPECT_EQ(world.Document()->GetTopImage()->HasMask(), 0);
     EXPECT_EQ(world.Document()->GetUndoCount(), 1);
 }
 
 TEST(QzXToolSelectPathsTest, TheWandsRecordCarriesTheTolerancesTheOptionsSet) {
-    ToolWorld world;
-    world.Open(TwoColourPicture(120, 90, 60), 0x20004);
+    PictureWindow world;
+    ASSERT_TRUE(world.Started());
+    world.Open(TwoColourPicture(120, 90, 60));
+    world.Select(0x20004);
     auto* wand = dynamic_cast<QzXToolSelectWand*>(world.Tools()->GetActiveTool());
     ASSERT_NE(wand, nullptr);
     auto* tolerant = dynamic_cast<QzMToleranceTool*>(world.Tools()->FindToolByKind(0x20004));
