@@ -620,7 +620,7 @@ void QzXVelmoraApplication::PlaceFolderIndex(QzChildFrame* child) {
 
 void QzXVelmoraApplication::ShowPictureCount(int count) {
     if (!frame_) return;
-    QString text = LoadText(kIdsPictureCount);
+    QString text = LoadText(QzCountTextId(kIdsPictureCount, count));
     text.replace(QStringLiteral("%d"), QString::number(count));
     frame_->SetPaneText(1, text);
 }
