@@ -107,6 +107,22 @@ constexpr unsigned kIdsIndexPixelSizeFormat = 629;  // %d, %d: width and height
 constexpr unsigned kIdsIndexNumberFormat = 61460;   // %d
 constexpr unsigned kIdsIndexNotProtected = 61480;
 constexpr unsigned kIdsIndexProtected = 61481;
+// The same texts for a count of one, where English says it otherwise.
+constexpr unsigned kIdsIndexOnePicture = 61620;    // "1 picture"
+constexpr unsigned kIdsIndexDeleteOneAsk = 61621;  // the one selected picture
+constexpr unsigned kIdsIndexOneFileRead = 61622;   // one file looked at so far
+
+// The text of a count: the text for one where there is one, else the text
+// of manyId (which takes the count as its %d).
+constexpr unsigned QzCountTextId(unsigned manyId, long count) {
+    constexpr unsigned kForOne[][2] = {{kIdsIndexPictureCount, kIdsIndexOnePicture},
+                                       {kIdsIndexDeleteAsk, kIdsIndexDeleteOneAsk},
+                                       {kIdsIndexFilesRead, kIdsIndexOneFileRead}};
+    if (count == 1)
+        for (const auto& pair : kForOne)
+            if (pair[0] == manyId) return pair[1];
+    return manyId;
+}
 
 // Catalog servers
 constexpr unsigned kIdsFolderServerType = 609;  // the folder server's type text

@@ -263,9 +263,9 @@ bool QzXVelmoraApplication::InitInstance() {
     const bool ok = QzXImageApplication::InitInstance();
     // Files dropped on the window are taken by the area of the child windows.
     if (frame_) frame_->setAcceptDrops(false);
-    // The main window came up after the splash; without a window manager
-    // keeping the splash on top it would hide it.
-    if (splash_) splash_->raise();
+    // The splash stands for the start-up only: once the main window is up
+    // and ready for work it goes, rather than cover the window in use.
+    if (frame_ && frame_->isVisible()) CloseSplash(1);
     helpFile_ = GetProgramFolder() + LoadText(kIdsHelpFile);
     return ok;
 }
@@ -611,7 +611,7 @@ void QzXVelmoraApplication::PlaceFolderIndex(QzChildFrame* child) {
 
 void QzXVelmoraApplication::ShowPictureCount(int count) {
     if (!frame_) return;
-    QString text = LoadText(kIdsPictureCount);
+    QString text = LoadText(QzCountTextId(kIdsPictureCount, count));
     text.replace(QStringLiteral("%d"), QString::number(count));
     frame_->SetPaneText(1, text);
 }
@@ -619,12 +619,14 @@ void QzXVelmoraApplication::ShowPictureCount(int count) {
 void QzXVelmoraApplication::ShowFolderInIndex(const QString& folder, int force) {
     if (folder.isEmpty()) return;
     IndexPlacement placement;
+    // A window that was active when the index is first made stays so: the
+    // index opens behind it (a picture named on the command line, say).
+    QPointer<QzChildFrame> active;
     VelmoraDiskContactSheetDocument* index = GetFolderIndexDocument();
     if (index) {
         if (indexMode_ == 1) placement = StepAside(IndexFrameOf(GetCameraIndexDocument()));
     } else {
-        // The window that was active stays so: the index opens behind it.
-        QzChildFrame* active = frame_ ? frame_->MDIGetActive() : nullptr;
+        active = frame_ ? frame_->MDIGetActive() : nullptr;
         index = dynamic_cast<VelmoraDiskContactSheetDocument*>(
             NewDocument(qzvelmora::kKindFolderIndex));
         folderIndex_ = index;
@@ -637,7 +639,6 @@ void QzXVelmoraApplication::ShowFolderInIndex(const QString& folder, int force) 
         if (QzChildFrame* camera = IndexFrameOf(GetCameraIndexDocument());
             camera && indexMode_ == 1)
             placement = StepAside(camera);
-        if (active) active->ActivateFrame();
     }
     // Showing the folder shown already costs nothing, unless asked.
     const bool readAgain = force || folder != folderShown_ || index->GetLocation().isEmpty();
@@ -652,6 +653,7 @@ void QzXVelmoraApplication::ShowFolderInIndex(const QString& folder, int force) 
     indexMode_ = 0;
     if (QzChildFrame* child = IndexFrameOf(index)) ComeForward(child, placement);
     if (frame_) frame_->ActivateTreePane(0);
+    if (active && !active->IsDestroyed() && frame_) frame_->MDIActivate(active);
 }
 
 QzCameraIndexDocument* QzXVelmoraApplication::GetCameraIndexDocument() const {

@@ -33,6 +33,7 @@
 #include "platform/ui/QzCmdUI.h"
 #include "platform/ui/QzCommandAction.h"
 #include "platform/ui/QzCommandIds.h"
+#include "platform/ui/QzMdiArrange.h"
 #include "platform/ui/QzMessageEvent.h"
 #include "platform/ui/QzView.h"
 #include "resources/QzStringIds.h"
@@ -358,11 +359,12 @@ void QzXVelmoraAppFrameWindow::ToggleStatusBar() {
 }
 
 void QzXVelmoraAppFrameWindow::CascadeWindows() {
-    GetMDIClient()->cascadeSubWindows();
+    QzMdiArrange::Cascade(GetMDIClient());
     HideInactiveIndexWindow();
 }
 
 void QzXVelmoraAppFrameWindow::TileWindows() {
-    GetMDIClient()->tileSubWindows();
+    // The Tile command tiles vertically: the windows side by side.
+    QzMdiArrange::Tile(GetMDIClient(), true);
     HideInactiveIndexWindow();
 }

@@ -1,31 +1,40 @@
 #include "app/panes/QzXVelmoraDocumentFrameWindow.h"
 
-#include <QAction>
-#include <QMenu>
+#include <QEvent>
+#include <QMdiArea>
 #include <QStringList>
 
 #include "app/camera/QzCameraIndexDocument.h"
 #include "browser/index/VelmoraDiskContactSheetDocument.h"
 #include "platform/ui/QzDocTemplate.h"
 
-QzXVelmoraDocumentFrameWindow::QzXVelmoraDocumentFrameWindow() {
-    setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint);
-    // The window menu offers no Close either, nor the separator above it.
-    if (QMenu* menu = systemMenu()) {
-        const QList<QAction*> actions = menu->actions();
-        for (int i = 0; i < actions.size(); ++i) {
-            if (!actions[i]->shortcut().matches(QKeySequence::Close) &&
-                !actions[i]->text().contains(QStringLiteral("Close"), Qt::CaseInsensitive))
-                continue;
-            menu->removeAction(actions[i]);
-            if (i > 0 && actions[i - 1]->isSeparator()) menu->removeAction(actions[i - 1]);
-            break;
-        }
-    }
+void QzXVelmoraDocumentFrameWindow::OnClose() {
+    // A close box that did nothing would be a broken promise; the index
+    // goes out of sight instead, and the window used before it takes over.
+    hide();
+    if (QzMainFrame* main = GetMDIFrame(); main && main->MDIGetActive() == this)
+        main->ActivateNextShown(this);
 }
 
-void QzXVelmoraDocumentFrameWindow::OnClose() {}
+bool QzXVelmoraDocumentFrameWindow::event(QEvent* e) {
+    const bool handled = QzXDocFrameWindow::event(e);
+    // The area raises the window it activates; the index goes back below.
+    if (e->type() == QEvent::ZOrderChange || e->type() == QEvent::WindowActivate ||
+        e->type() == QEvent::Show)
+        StayBehindPictures();
+    return handled;
+}
+
+void QzXVelmoraDocumentFrameWindow::StayBehindPictures() {
+    QMdiArea* area = mdiArea();
+    if (!area || isHidden()) return;
+    const QList<QMdiSubWindow*> stack = area->subWindowList(QMdiArea::StackingOrder);
+    for (QMdiSubWindow* window : stack)
+        if (!window->isHidden() && window->isMaximized()) return;
+    // Lowering sends the same event again; at the bottom it ends.
+    if (!stack.isEmpty() && stack.front() == this) return;
+    lower();
+}
 
 bool QzXVelmoraDocumentFrameWindow::OnCreateClient(QzCreateContext* context) {
     if (!QzXDocFrameWindow::OnCreateClient(context)) return false;

@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPushButton>
@@ -63,7 +64,11 @@ QzXFindImageDlg::QzXFindImageDlg(QWidget* parent) : QDialog(parent) {
     dates->addWidget(from_);
     dates->addWidget(to_);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("&Look in:"), folderRow);
+    // A label with a buddy shows its mnemonic underlined, and Alt+L reaches
+    // the folder; without one the '&' would be shown as it is.
+    auto* lookIn = new QLabel(QStringLiteral("&Look in:"), this);
+    lookIn->setBuddy(folder_);
+    form->addRow(lookIn, folderRow);
     form->addRow(byComment_, comment_);
     form->addRow(byDate_, dates);
     form->addRow(QString(), subFolders_);

@@ -206,7 +206,7 @@ void QzXContactSheetDocument::LoadCatalog(int catalog) {
     }
     // The picture count goes to the status bar's second pane while one of
     // the views is on screen.
-    const QString status = IndexFormatted(kIdsIndexPictureCount, m_count);
+    const QString status = IndexFormatted(QzCountTextId(kIdsIndexPictureCount, m_count), m_count);
     for (QzMContactSheetView* view : {m_thumbnails, m_table}) {
         if (!view || !view->IsShownView()) continue;
         view->ShowStatusText(status);
@@ -586,7 +586,8 @@ void QzXContactSheetDocument::OpenSelected() {
 void QzXContactSheetDocument::DeleteSelected() {
     if (m_selection.empty()) return;
     QzMessageBoxRequest ask;
-    ask.text = IndexFormatted(kIdsIndexDeleteAsk, GetSelectionCount());
+    ask.text =
+        IndexFormatted(QzCountTextId(kIdsIndexDeleteAsk, GetSelectionCount()), GetSelectionCount());
     ask.icon = QMessageBox::Question;
     ask.buttons = QMessageBox::Yes | QMessageBox::No;
     if (QzMessageBox(ask) != QMessageBox::Yes) return;

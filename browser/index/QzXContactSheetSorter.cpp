@@ -1,16 +1,25 @@
 #include "browser/index/QzXContactSheetSorter.h"
 
+#include <QFileInfo>
 #include <QList>
 
 #include <algorithm>
 #include <ctime>
 #include <numeric>
 
+#include "browser/rename/QzPictureFacts.h"
 #include "core/base/QzString.h"
 #include "framework/text/QzExifDateTime.h"
 #include "imagefiles/docfiles/QzXDocumentFile.h"
 #include "imagefiles/movie/QzXQuickTimeDocFile.h"
 #include "platform/broker/QzXCatalogServer.h"
+
+namespace {
+
+// The catalog's property of the shot date (index 5 of the property table).
+constexpr int kShotDateProperty = 5;
+
+}  // namespace
 
 QzXContactSheetSorter::QzXContactSheetSorter(int catalog)
     : m_catalog(catalog), m_count(std::max(0, QzCS_NumberOfImages(catalog))) {}
@@ -132,20 +141,41 @@ int64_t QzXContactSheetSizeSorter::ValueOf(int index) {
     return static_cast<int64_t>(static_cast<uint32_t>(size));
 }
 
+int64_t QzXContactSheetDateSorter::ExifSeconds(const char* text) {
+    struct tm shot = {};
+    if (!text || !QzParseExifDateTime(text, &shot)) return kNoValue;
+    const time_t t = std::mktime(&shot);
+    return t == static_cast<time_t>(-1) ? kNoValue : static_cast<int64_t>(t);
+}
+
 int64_t QzXContactSheetDateSorter::ValueOf(int index) {
     const int32_t key = KeyAt(index);
     QzXDocumentFile* document = QzCS_ImageDocFile(key);
     if (!document) return kNoValue;
+    QzString name;
+    document->GetFileName(&name);
+    const QString path = QString::fromUtf8(name.GetText());
     if (auto* movie = dynamic_cast<QzXQuickTimeDocFile*>(document)) {
         // The creation time is read from the movie's header when it opens.
-        if (movie->GetCreationTime() == 0 && movie->Open(nullptr) != 0) return kNoValue;
-        return movie->GetCreationTime() != 0 ? static_cast<int64_t>(movie->GetCreationTime())
-                                             : kNoValue;
+        if (movie->GetCreationTime() == 0) movie->Open(nullptr);
+        if (movie->GetCreationTime() != 0) return static_cast<int64_t>(movie->GetCreationTime());
+    } else {
+        // The catalog's text of the shot date is the Exif text for the
+        // camera's pictures; for files it may be the text shown to the user,
+        // which does not read back, and then the file tells its own date.
+        QzString text, format("");
+        if (QzCS_ImageProperty(key, kShotDateProperty, &text, &format) == 0) {
+            const int64_t shot = ExifSeconds(text.GetText());
+            if (shot != kNoValue) return shot;
+        }
+        if (!path.isEmpty()) {
+            const QzPictureFacts facts = QzReadPictureFacts(path);
+            if (facts.kind == QzPictureFacts::kPicture && facts.when.isValid())
+                return facts.when.toSecsSinceEpoch();
+        }
     }
-    QzString text, format("");
-    if (QzCS_ImageProperty(key, 5, &text, &format) != 0) return kNoValue;
-    struct tm shot = {};
-    if (!QzParseExifDateTime(text.GetText(), &shot)) return kNoValue;
-    const time_t t = std::mktime(&shot);
-    return t == static_cast<time_t>(-1) ? kNoValue : static_cast<int64_t>(t);
+    // Without a date of its own a picture goes by its file's.
+    const QFileInfo file(path);
+    if (path.isEmpty() || !file.isFile()) return kNoValue;
+    return file.lastModified().toSecsSinceEpoch();
 }

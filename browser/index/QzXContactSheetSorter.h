@@ -117,9 +117,15 @@ class QzXContactSheetDateSorter : public QzXContactSheetLongSorter
 {
 public:
     using QzXContactSheetLongSorter::QzXContactSheetLongSorter;
-    // A movie's own creation time, else the shot date; kNoValue without a
-    // document file or a readable date.
+    // When the picture was taken: a movie's own creation time, a picture's
+    // shot date; for a file that has neither, when the file was last
+    // changed. kNoValue without a document file or any of these dates.
     int64_t ValueOf(int index) override;
+
+    // The shot date of the text, as the catalog gives it or as the file
+    // holds it ("YYYY:MM:DD HH:MM:SS", local time) in seconds; kNoValue when
+    // the text is no such date.
+    static int64_t ExifSeconds(const char* text);
 };
 
 // The texts compared by the string sorters: one Unicode case folding.

@@ -46,12 +46,14 @@ QzXContactSheetTable::~QzXContactSheetTable() = default;
 void QzXContactSheetTable::AttachDocument(QzXContactSheetDocument* document) {
     m_document = document;
     BuildColumns();
+    FitColumnsToTexts();
     RecalcSizes();
 }
 
 void QzXContactSheetTable::OnInitialDocument() {
     m_document = dynamic_cast<QzXContactSheetDocument*>(GetDocument());
     BuildColumns();
+    FitColumnsToTexts();
     RecalcSizes();
 }
 
@@ -65,6 +67,7 @@ void QzXContactSheetTable::BuildColumns() { m_columns.Build(GetColumnTypes()); }
 
 void QzXContactSheetTable::RebuildColumns() {
     m_columns.Rebuild(GetColumnTypes());
+    FitColumnsToTexts();
     RecalcSizes();
     UpdateScrollBars();
     InvalidateRect(nullptr);
@@ -92,10 +95,39 @@ void QzXContactSheetTable::RecalcSizes() {
     SyncScrollState(0, 0);
 }
 
+void QzXContactSheetTable::FitColumnsToTexts() {
+    // A cell's text sits 2 pixels inside its cell, a title 3 inside its
+    // bevel; a few pixels more keep the last letter off the border.
+    constexpr int kTextMargin = 10;
+    const QFontMetrics metrics(TableFont(), this);
+    const auto& columns = m_columns.Columns();
+    // The display order is there before the document stops being busy.
+    const int rows = m_document ? std::min(std::max(m_document->GetCount(), 0), kRowsFitted) : 0;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const QzXContactSheetColumn& column = columns[i];
+        if (column.sizedByUser || column.type == QzXContactSheetTableColumns::kThumbnailColumn)
+            continue;
+        int widest = 0;
+        if (column.titleId) {
+            QzString title;
+            title.LoadResourceString(column.titleId);
+            widest = metrics.horizontalAdvance(QString::fromUtf8(title.GetText()));
+        }
+        for (int row = 0; row < rows; ++row) {
+            QzString value;
+            if (m_document->GetColumnText(column.type, m_document->GetKeyAt(row), &value))
+                widest =
+                    std::max(widest, metrics.horizontalAdvance(QString::fromUtf8(value.GetText())));
+        }
+        m_columns.WidenToFit(static_cast<int>(i), widest + kTextMargin);
+    }
+}
+
 void QzXContactSheetTable::ResetForCatalog() {
     m_pending.clear();
     m_noThumbnail.clear();
     m_anchor = -1;
+    FitColumnsToTexts();
     RecalcSizes();
     UpdateScrollBars();
     InvalidateRect(nullptr);

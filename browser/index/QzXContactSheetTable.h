@@ -92,6 +92,10 @@ public:
     void BuildColumns();
     // Kept types keep their width; then sizes, and everything drawn again.
     void RebuildColumns();
+    // Widens the columns the user has not sized to the widest of their
+    // title and the texts of the pictures shown (the first kRowsFitted).
+    void FitColumnsToTexts();
+    static constexpr int kRowsFitted = 1000;
     // The column types of the table, left to right. [none]
     virtual std::vector<int> GetColumnTypes() const { return {}; }
     // A column dragged away. [nothing]

@@ -58,6 +58,13 @@ void QzXContactSheetTableColumns::Rebuild(const std::vector<int>& types) {
     m_resizing = -1;
 }
 
+void QzXContactSheetTableColumns::WidenToFit(int index, int width) {
+    if (index < 0 || index >= static_cast<int>(m_columns.size())) return;
+    auto& column = m_columns[static_cast<size_t>(index)];
+    if (column.sizedByUser) return;
+    column.width = std::max(column.width, std::min(width, kWidestFitted));
+}
+
 bool QzXContactSheetTableColumns::HasType(int type) const {
     return std::any_of(m_columns.begin(), m_columns.end(),
                        [type](const auto& c) { return c.type == type; });
@@ -108,6 +115,7 @@ QzXContactSheetTableColumns::Result QzXContactSheetTableColumns::EndResize(int* 
     auto& column = m_columns[static_cast<size_t>(index)];
     if (m_pressX - m_currentX < column.width - kBorderSlop) {
         column.width += moved;
+        column.sizedByUser = true;
         return kResized;
     }
     if (removedType) *removedType = column.type;

@@ -15,7 +15,8 @@ struct QzXContactSheetColumn {
     int type = 0;
     int width = 150;
     bool alignRight = false;
-    unsigned titleId = 0;  // 0: no title
+    unsigned titleId = 0;      // 0: no title
+    bool sizedByUser = false;  // a border drag gave it its width
 };
 
 class QzXContactSheetTableColumns
@@ -39,6 +40,11 @@ public:
     const std::vector<QzXContactSheetColumn>& Columns() const { return m_columns; }
     bool HasType(int type) const;
     int TotalWidth() const;
+    // A column that is narrower than its texts need (width, in pixels)
+    // grows to fit them, up to kWidestFitted, unless the user sized it;
+    // columns never shrink here.
+    static constexpr int kWidestFitted = 360;
+    void WidenToFit(int index, int width);
     // Left and right edge of column index, without scrolling.
     int LeftEdge(int index) const;
     int RightEdge(int index) const { return LeftEdge(index) + m_columns[index].width; }

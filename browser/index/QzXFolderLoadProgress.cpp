@@ -48,7 +48,8 @@ bool QzXFolderLoadProgress::FileRead(int filesRead) {
     m_filesRead = filesRead;
     if (m_cancelled) return false;
     const qint64 now = m_started.elapsed();
-    if (!m_dialog) {
+    const bool first = !m_dialog;
+    if (first) {
         if (now < g_showDelayMs || !qobject_cast<QApplication*>(QCoreApplication::instance()))
             return true;
         m_dialog = std::make_unique<QProgressDialog>(QApplication::activeWindow());
@@ -58,17 +59,22 @@ bool QzXFolderLoadProgress::FileRead(int filesRead) {
         m_dialog->setMinimumDuration(0);
         m_dialog->setAutoClose(false);
         m_dialog->setAutoReset(false);
-        m_dialog->show();
-        m_shown = true;
     } else if (now - m_lastPump < kPumpEveryMs) {
         return true;
     }
     m_lastPump = now;
     QzString reading, count;
     reading.FormatResource(kIdsIndexReadingFolder, m_folder.toUtf8().constData());
-    count.FormatResource(kIdsIndexFilesRead, filesRead);
+    count.FormatResource(QzCountTextId(kIdsIndexFilesRead, filesRead), filesRead);
+    // The title names the work too, as the desktop's lists of windows show
+    // it; the window comes up with both in place.
+    m_dialog->setWindowTitle(QString::fromUtf8(reading.GetText()));
     m_dialog->setLabelText(QString::fromUtf8(reading.GetText()) + QLatin1Char('\n') +
                            QString::fromUtf8(count.GetText()));
+    if (first) {
+        m_dialog->show();
+        m_shown = true;
+    }
     QCoreApplication::processEvents();
     if (m_dialog->wasCanceled()) {
         m_cancelled = true;

@@ -206,6 +206,10 @@ int QzCProgressDlg::BuildControls(int) {
 
 void QzCProgressDlg::SetText(int, const QString& text) {
     if (text_) text_->setText(text);
+    // The title says what is being done too, so that the window tells which
+    // work it is in a list of windows; until there is a text it keeps the
+    // program's name.
+    if (!text.isEmpty()) setWindowTitle(text);
 }
 
 void QzCProgressDlg::SetPercent(int percent) {

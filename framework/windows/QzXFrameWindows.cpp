@@ -270,12 +270,14 @@ QRect QzXImageFrameWindow::CalcContentRect(const QRect& rect) {
     const int availableWidth = rect.width() - (isMaximized() ? 2 : 0);
     const int availableHeight = rect.height();
     view->RecalcSizes();
-    int width = view->GetDocRect().Width();
-    int height = view->GetDocRect().Height();
-    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    if (availableWidth < view->GetDocRect().Width()) height += 2 + scrollBar;
-    if (availableHeight < view->GetDocRect().Height()) width += 2 + scrollBar;
-    return QRect(0, 0, std::min(availableWidth, width), std::min(availableHeight, height));
+    const int width = view->GetDocRect().Width();
+    const int height = view->GetDocRect().Height();
+    // A picture larger than the window fills it and scrolls, so that its
+    // scroll bars run along the window's edges rather than through its
+    // middle; one that fits is shown at its size in the middle.
+    if (availableWidth < width || availableHeight < height)
+        return QRect(0, 0, availableWidth, availableHeight);
+    return QRect(0, 0, width, height);
 }
 
 void QzXImageFrameWindow::OnUpdateFrameTitle(bool addToTitle) {

@@ -1,5 +1,6 @@
 #include "media/dialogs/QzPlayVRMovieDlg.h"
 
+#include <QFileInfo>
 #include <QFrame>
 #include <QScreen>
 #include <algorithm>
@@ -17,6 +18,8 @@ constexpr int kVRTemplateHeight = 274;
 QzPlayVRMovieDlg::QzPlayVRMovieDlg(const std::string& path, int templateId, QWidget* parent)
     : QDialog(parent), m_path(path), m_templateId(templateId ? templateId : kTemplate) {
     resize(kVRTemplateWidth, kVRTemplateHeight);
+    // Named after the movie it shows, as the movie dialog is.
+    setWindowTitle(QFileInfo(QString::fromStdString(path)).fileName());
 }
 
 QPoint QzPlayVRMovieDlg::KeptOnScreen(const QRect& frame, const QRect& screen) {

@@ -94,7 +94,12 @@ QImage QzMovieWindow::GetCurrentPicture() {
     return MovieFrameImage(frame);
 }
 
-void QzMovieWindow::SetMovieTitle(const QString& title) { setWindowTitle(title); }
+void QzMovieWindow::SetMovieTitle(const QString& title) {
+    setWindowTitle(title);
+    // The window sits inside a dialog: the title the user sees is the
+    // dialog's, and it names the movie shown.
+    if (QWidget* top = window(); top != this && !title.isEmpty()) top->setWindowTitle(title);
+}
 
 void QzMovieWindow::SizeToMovie(int, int) {
     // The dialog that holds the window places and sizes it.

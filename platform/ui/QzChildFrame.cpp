@@ -6,6 +6,7 @@
 #include "platform/ui/QzDocTemplate.h"
 #include "platform/ui/QzDocument.h"
 #include "platform/ui/QzMainFrame.h"
+#include "platform/ui/QzMdiArrange.h"
 
 namespace {
 
@@ -136,6 +137,11 @@ void QzChildFrame::InitialUpdateFrame(QzDocument* document, bool makeVisible) {
     if (GetActiveView() == nullptr && !views.empty()) SetActiveView(views.front(), false);
     RecalcLayout();
     for (QzView* view : views) view->OnInitialUpdate();
+    // A new window opens where no other one stands, a step down and right of
+    // the last, rather than where the MDI area first put it.
+    if (makeVisible)
+        if (QzMainFrame* main = GetMDIFrame())
+            move(QzMdiArrange::NewWindowPlace(main->GetMDIClient(), this));
     if (makeVisible) ActivateFrame();
     if (document != nullptr) document->UpdateFrameCounts();
     OnUpdateFrameTitle(true);

@@ -14,6 +14,7 @@
 #include "platform/ui/QzCommandIds.h"
 #include "platform/ui/QzDocTemplate.h"
 #include "platform/ui/QzDocument.h"
+#include "platform/ui/QzMdiArrange.h"
 #include "platform/ui/QzMenuLoader.h"
 #include "resources/QzResourceModule.h"
 
@@ -27,9 +28,9 @@ QzMainFrame::QzMainFrame() : QMainWindow(nullptr), QzFrame(this), mdiArea_(new Q
     menuBar()->installEventFilter(this);
 
     AddCommand(kIdWindowNew, [this] { OnWindowNew(); });
-    AddCommand(kIdWindowCascade, [this] { mdiArea_->cascadeSubWindows(); });
-    AddCommand(kIdWindowTileHorz, [this] { mdiArea_->tileSubWindows(); });
-    AddCommand(kIdWindowTileVert, [this] { mdiArea_->tileSubWindows(); });
+    AddCommand(kIdWindowCascade, [this] { QzMdiArrange::Cascade(mdiArea_); });
+    AddCommand(kIdWindowTileHorz, [this] { QzMdiArrange::Tile(mdiArea_, false); });
+    AddCommand(kIdWindowTileVert, [this] { QzMdiArrange::Tile(mdiArea_, true); });
     for (unsigned id : {kIdWindowNew, kIdWindowCascade, kIdWindowTileHorz, kIdWindowTileVert})
         AddUpdateCommandUI(id,
                            [this](QzCmdUI* cmdUI) { cmdUI->Enable(MDIGetActive() != nullptr); });
@@ -121,8 +122,12 @@ void QzMainFrame::OnUpdateFrameMenu(QzChildFrame* active) {
 void QzMainFrame::ShowMenus(unsigned id) {
     if (id == shownMenu_) return;
     auto found = menus_.find(id);
-    if (found == menus_.end())
+    if (found == menus_.end()) {
         found = menus_.emplace(id, QzMenuLoader::LoadMenuBar(id, this, this)).first;
+        for (QMenu* menu : found->second)
+            if (IsWindowMenu(menu))
+                connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateWindowList(menu); });
+    }
     // The menus leave the bar but stay alive: a command chosen from one of
     // them may be what switched the window.
     menuBar()->clear();
@@ -181,10 +186,15 @@ void QzMainFrame::ChildFrameClosed(QzChildFrame* frame) {
     mdiArea_->removeSubWindow(frame);
     if (frame != activeChild_) return;
     activeChild_ = nullptr;
+    ActivateNextShown(frame);
+}
+
+void QzMainFrame::ActivateNextShown(QzChildFrame* leaving) {
     QzChildFrame* next = nullptr;
     for (QMdiSubWindow* window : mdiArea_->subWindowList(QMdiArea::ActivationHistoryOrder)) {
         auto* candidate = dynamic_cast<QzChildFrame*>(window);
-        if (candidate != nullptr && !candidate->IsDestroyed() && !candidate->isHidden())
+        if (candidate != nullptr && candidate != leaving && !candidate->IsDestroyed() &&
+            !candidate->isHidden())
             next = candidate;
     }
     if (next != nullptr)
@@ -204,4 +214,47 @@ void QzMainFrame::SetActiveChild(QzChildFrame* frame) {
         if (QzView* view = frame->GetActiveView()) view->OnActivateView(true, view, view);
     OnUpdateFrameMenu(frame);
     OnUpdateFrameTitle(true);
+}
+
+bool QzMainFrame::IsWindowMenu(const QMenu* menu) {
+    for (QAction* action : menu->actions()) {
+        const unsigned id = QzCommandAction::IdOf(action);
+        if (id == kIdWindowCascade || id == kIdWindowTileHorz || id == kIdWindowTileVert ||
+            id == kIdWindowArrange)
+            return true;
+    }
+    return false;
+}
+
+void QzMainFrame::UpdateWindowList(QMenu* menu) {
+    static const char* const kListItem = "qzWindowListItem";
+    for (QAction* action : menu->actions())
+        if (action->property(kListItem).toBool()) {
+            menu->removeAction(action);
+            delete action;
+        }
+    std::vector<QzChildFrame*> frames;
+    for (QzChildFrame* frame : GetChildFrames())
+        if (!frame->IsDestroyed() && !frame->isHidden()) frames.push_back(frame);
+    if (frames.empty()) return;
+    menu->addSeparator()->setProperty(kListItem, true);
+    QzChildFrame* active = MDIGetActive();
+    for (size_t i = 0; i < frames.size(); ++i) {
+        // A title is a file's or a folder's name: an '&' in it is a letter,
+        // not the mark of the item's key.
+        QString title = frames[i]->windowTitle();
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const QString number = QString::number(i + 1);
+        auto* item = menu->addAction((i < 9 ? QLatin1Char('&') + number : number) + ' ' + title);
+        item->setProperty(kListItem, true);
+        // Only the active window's entry carries a mark.
+        item->setCheckable(frames[i] == active);
+        item->setChecked(frames[i] == active);
+        QPointer<QzChildFrame> frame = frames[i];
+        connect(item, &QAction::triggered, this, [this, frame] {
+            if (!frame || frame->IsDestroyed()) return;
+            if (frame->isMinimized()) frame->showNormal();
+            MDIActivate(frame);
+        });
+    }
 }

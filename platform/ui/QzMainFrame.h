@@ -3,7 +3,8 @@
 // (its active view, that view's document, the window itself), then to the
 // main frame, then to the application. The menus of its menu bar (the one it
 // starts with) bring their command items up to date as they open; its tool
-// bars (QToolBar) and the items that have a key do so on idle pass 0.
+// bars (QToolBar) and the items that have a key do so on idle pass 0. The
+// Window menu lists the document windows shown.
 // Closing it asks every document, closes them all and ends the program.
 #pragma once
 
@@ -37,6 +38,9 @@ public:
     QzChildFrame* MDIGetActive() const;
     // Makes frame the active document window.
     void MDIActivate(QzChildFrame* frame);
+    // The most recently active of the shown document windows other than
+    // leaving becomes the active one; without one, none is active.
+    void ActivateNextShown(QzChildFrame* leaving);
     // The document windows, oldest first.
     std::vector<QzChildFrame*> GetChildFrames() const;
 
@@ -86,6 +90,11 @@ private:
 
     // Shows the menus of id, made the first time they are asked for.
     void ShowMenus(unsigned id);
+    // The Window menu is the one that arranges the windows; as it opens it
+    // lists the shown document windows, the active one checked, and
+    // choosing one makes it the active window.
+    static bool IsWindowMenu(const QMenu* menu);
+    void UpdateWindowList(QMenu* menu);
 
     QMdiArea* mdiArea_;
     std::map<unsigned, QList<QMenu*>> menus_;  // by menu id, kept for the frame's life

@@ -625,8 +625,9 @@ TEST_F(VelmoraStartTest, DeviceChangeReachesEveryPane) {
     EXPECT_EQ(inArea->heard, 1);
 }
 
-// The user cannot close the folder index window; where it stood is kept
-// when the program ends and the next start puts it there again.
+// Closing the folder index window only puts it out of sight: its document
+// stays, and showing the folder brings the same window back. Where it stood
+// is kept when the program ends and the next start puts it there again.
 TEST_F(VelmoraStartTest, IndexWindowStaysAndComesBackInItsPlace) {
     app_->arguments << QStringLiteral("-nosplash");
     ASSERT_TRUE(Start());
@@ -638,6 +639,9 @@ TEST_F(VelmoraStartTest, IndexWindowStaysAndComesBackInItsPlace) {
     child->close();
     QCoreApplication::processEvents();
     ASSERT_FALSE(child.isNull());
+    EXPECT_FALSE(child->isVisible());
+    EXPECT_EQ(app_->GetFolderIndexDocument(), index);
+    app_->ShowFolderInIndex(Pictures());
     EXPECT_TRUE(child->isVisible());
     EXPECT_EQ(app_->GetFolderIndexDocument(), index);
 
@@ -1045,14 +1049,18 @@ TEST_F(VelmoraStartTest, SlideShowTakesPicturesAndTheSettings) {
     EXPECT_TRUE(app_->showsRun.empty());
 }
 
-// The splash is the program's own window and goes when asked; a file
-// dropped on the empty workspace opens in a picture window.
+// The splash is the program's own window; it stands for the start-up and
+// goes once the main window is up, or when asked. A file dropped on the
+// empty workspace opens in a picture window.
 TEST_F(VelmoraStartTest, SplashAndWorkspaceDropsAreWired) {
     const QString path = QString::fromStdString(data_.path()) + "/dropped.jpg";
     QImage picture(16, 12, QImage::Format_RGB32);
     picture.fill(Qt::yellow);
     ASSERT_TRUE(picture.save(path, "JPEG"));
     ASSERT_TRUE(Start());
+    EXPECT_NE(std::find(app_->trace.begin(), app_->trace.end(), "ShowSplash"), app_->trace.end());
+    EXPECT_EQ(app_->GetSplash(), nullptr);
+    app_->ShowSplash();
     ASSERT_NE(app_->GetSplash(), nullptr);
     EXPECT_TRUE(app_->GetSplash()->IsSplash());
     app_->CloseSplash(1);
