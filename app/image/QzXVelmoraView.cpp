@@ -20,7 +20,7 @@
 #include "imagefiles/docfiles/QzImageFileConstants.h"
 #include "imagefiles/docfiles/QzXImageDocFile.h"
 #include "imagefiles/docfiles/QzXImageFileProperty.h"
-#include "platform/ui/QzCommandIds.h"
+#include "resources/QzCommandIds.h"
 
 namespace {
 

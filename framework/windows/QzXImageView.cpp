@@ -28,7 +28,7 @@
 #include "imagefiles/docfiles/QzXImageDocFile.h"
 #include "imagefiles/docfiles/QzXImageFileProperty.h"
 #include "platform/ui/QzCmdUI.h"
-#include "platform/ui/QzCommandIds.h"
+#include "resources/QzCommandIds.h"
 #include "resources/QzStringIds.h"
 
 namespace {

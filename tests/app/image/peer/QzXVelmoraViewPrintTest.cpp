@@ -17,7 +17,7 @@
 #include "app/printing/QzCVelmoraPrintDialog.h"
 #include "app/printing/QzVelmoraPrintOptions.h"
 #include "framework/app/QzXApplicationUIContext.h"
-#include "platform/ui/QzCommandIds.h"
+#include "resources/QzCommandIds.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/framework/support/ImageDocTestSupport.h"
 

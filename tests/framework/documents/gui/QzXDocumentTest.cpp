@@ -8,7 +8,7 @@
 #include "imagefiles/docfiles/QzXImageDocFile.h"
 #include "imagefiles/files/QzXDiskFile.h"
 #include "platform/ui/QzCmdUI.h"
-#include "platform/ui/QzCommandIds.h"
+#include "resources/QzCommandIds.h"
 #include "resources/QzStringIds.h"
 #include "tests/framework/support/AppTestSupport.h"
 #include "tests/platform/ui/gui/UiTestSupport.h"

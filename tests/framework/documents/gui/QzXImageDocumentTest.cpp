@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <memory>
 
 #include "imagefiles/docfiles/QzImageFileConstants.h"
 #include "imagefiles/docfiles/QzXImageDocFile.h"
 #include "imagefiles/docfiles/QzXImageFilePropertySet.h"
 #include "platform/ui/QzCmdUI.h"
-#include "platform/ui/QzCommandIds.h"
+#include "platform/ui/QzResourceScope.h"
+#include "resources/QzCommandIds.h"
+#include "resources/QzResourceModule.h"
+#include "resources/QzStringIds.h"
 #include "tests/framework/support/ImageDocTestSupport.h"
 
 using image_doc_test::DocumentOf;
@@ -349,11 +353,16 @@ TEST_F(QzXImageDocumentTest, OnlyFiltersThatAskToBeRecordedAreRecorded) {
 }
 
 TEST_F(QzXImageDocumentTest, RecentFilterCommandsNameAndRunTheRecentFilters) {
+    // The items read the filters' names from the program's texts.
+    std::unique_ptr<QzResourceModule> program(QzResourceModule::OpenProgramModule());
+    ASSERT_NE(program, nullptr);
+    QzResourceScope texts(program.get());
     MakeGreyDocument();
     ScriptedFilter* filters[3];
+    const int names[3] = {kIdsFilterBlur, kIdsFilterSharpen, kIdsFilterEmboss};
     for (int i = 0; i < 3; ++i) {
-        filters[i] = world_.AddFilter(kFilterCommand + unsigned(i), kFilterName + i,
-                                      QzXImageFilter::kRecording, 0);
+        filters[i] =
+            world_.AddFilter(kFilterCommand + unsigned(i), names[i], QzXImageFilter::kRecording, 0);
         filters[i]->parameters = {uint8_t(i), uint8_t(i)};
         ASSERT_EQ(Run(kFilterCommand + unsigned(i)), 1);
     }
@@ -364,10 +373,10 @@ TEST_F(QzXImageDocumentTest, RecentFilterCommandsNameAndRunTheRecentFilters) {
     };
     const Case cases[] = {
         {QzXImageDocument::kIdRepeatFilter, true, QString()},
-        {33410, true, "&1. " + QzXApplication::LoadText(kFilterName + 2)},
-        {33411, true, "&2. " + QzXApplication::LoadText(kFilterName + 1)},
-        {33412, true, "&3. " + QzXApplication::LoadText(kFilterName)},
-        {33413, false, QString()},
+        {QzImageCmd::kRecentFilterFirst, true, QStringLiteral("&1. Emboss")},
+        {QzImageCmd::kRecentFilterFirst + 1, true, QStringLiteral("&2. Sharpen")},
+        {QzImageCmd::kRecentFilterFirst + 2, true, QStringLiteral("&3. Blur")},
+        {QzImageCmd::kRecentFilterLast, false, QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
