@@ -1,7 +1,16 @@
 // The menus of the resource library that code asks for by number: each
-// window kind's menu bar is its template's resource id; these are the
-// context menus. A context menu's items are those of its first pop-up.
+// window kind's menu bar, and the context menus. A context menu's items are
+// those of its first pop-up.
 #pragma once
+
+// The menu bars: each window kind's template resource names its menu bar
+// (and its document string).
+namespace qzvelmora {
+constexpr unsigned kResMainFrame = 2;  // the main window alone: its title, tool bar and menus
+constexpr unsigned kResImageTemplate = 3;
+constexpr unsigned kResCameraIndexTemplate = 914;
+constexpr unsigned kResFolderIndexTemplate = 610;
+}  // namespace qzvelmora
 
 // The folder index views.
 constexpr unsigned kMenuFolderContextOne = 615;      // on a picture, one selected

@@ -1,51 +1,29 @@
 // The program's menus: one menu bar per window kind (the main window alone,
 // the folder and camera index windows, the picture window), each a row of
-// pop-ups. Items name commands by id; a text's "&" marks the mnemonic and
-// what follows a tab is the key, which is also the command's accelerator.
-// The status-bar prompt and tool tip stay in the command's own string.
-#include "app/application/QzVelmoraIds.h"
-#include "browser/camera/VelmoraCameraContactSheet.h"
-#include "browser/camera/VelmoraCameraContactSheetDocument.h"
-#include "browser/index/QzIndexCommandIds.h"
-#include "browser/tree/QzXDriveView.h"
-#include "editing/filters/base/QzFilterCommandIds.h"
-#include "editing/tools/fill/QzXToolRedEye.h"
-#include "editing/tools/select/QzXToolSelectBoxes.h"
-#include "editing/tools/select/QzXToolSelectPaths.h"
-#include "editing/tools/text/QzXToolSimpleText.h"
-#include "editing/tools/transform/QzXToolPan.h"
-#include "editing/tools/transform/QzXToolRotate.h"
-#include "framework/documents/QzXImageDocument.h"
-#include "framework/windows/QzXImageView.h"
-#include "platform/ui/QzCommandIds.h"
+// pop-ups, and the context menus of the index views and the drive tree.
+// Items name commands by id; a text's "&" marks the mnemonic and what
+// follows a tab is the key, which is also the command's accelerator. The
+// status-bar prompt and tool tip stay in the command's own string.
+#include "resources/QzCommandIds.h"
 #include "resources/QzMenuIds.h"
 #include "resources/QzMenuTable.h"
 
 namespace {
 
 using namespace qzvelmora;
-constexpr unsigned kIdZoomIn = QzXImageView::kIdZoomIn;
-constexpr unsigned kIdZoomOut = QzXImageView::kIdZoomOut;
-constexpr unsigned kIdPlaySound = QzXImageView::kIdPlaySound;
-constexpr unsigned kIdStopSound = QzXImageView::kIdStopSound;
-constexpr unsigned kIdRecordSound = QzXImageView::kIdRecordSound;
-constexpr unsigned kIdDeleteSound = QzXImageView::kIdDeleteSound;
-constexpr unsigned kCmdCameraDownload = VelmoraCameraContactSheetDocument::kCmdDownload;
-constexpr unsigned kCmdCameraPlaySound = VelmoraCameraContactSheet::kCmdPlaySound;
-constexpr unsigned kIdInvertColours = QzXImageDocument::kIdInvertColours;
-constexpr unsigned kIdRepeatFilter = QzXImageDocument::kIdRepeatFilter;
-constexpr unsigned kIdRecentFilterFirst = QzXImageDocument::kIdRecentFilterFirst;
-constexpr unsigned kIdRecentFilterLast = QzXImageDocument::kIdRecentFilterLast;
 
 // Pop-up menus; the menu bars are the window kinds' resource ids.
 enum : unsigned {
     kMenuMainFile = 40001,
-    kMenuIndexFile,
+    kMenuFolderFile,
+    kMenuCameraFile,
     kMenuImageFile,
-    kMenuIndexEdit,
+    kMenuFolderEdit,
+    kMenuCameraEdit,
     kMenuImageEdit,
     kMenuMainView,
-    kMenuIndexView,
+    kMenuFolderView,
+    kMenuCameraView,
     kMenuImageView,
     kMenuImage,
     kMenuImageMode,
@@ -53,9 +31,12 @@ enum : unsigned {
     kMenuImageEffects,
     kMenuImageRotate,
     kMenuImageRecentFilters,
-    kMenuTools,
+    kMenuMainTools,
+    kMenuFolderTools,
+    kMenuCameraTools,
     kMenuImageTools,
-    kMenuSound,
+    kMenuFolderSound,
+    kMenuImageSound,
     kMenuCamera,
     kMenuWindow,
     kMenuHelp,
@@ -81,23 +62,22 @@ constexpr QzMenuItem kMenuItems[] = {
     // ---- menu bars ----
     Pop(kResMainFrame, kMenuMainFile, "&File"),
     Pop(kResMainFrame, kMenuMainView, "&View"),
-    Pop(kResMainFrame, kMenuTools, "&Tools"),
+    Pop(kResMainFrame, kMenuMainTools, "&Tools"),
     Pop(kResMainFrame, kMenuCamera, "&Camera"),
-    Pop(kResMainFrame, kMenuWindow, "&Window"),
     Pop(kResMainFrame, kMenuHelp, "&Help"),
 
-    Pop(kResFolderIndexTemplate, kMenuIndexFile, "&File"),
-    Pop(kResFolderIndexTemplate, kMenuIndexEdit, "&Edit"),
-    Pop(kResFolderIndexTemplate, kMenuIndexView, "&View"),
-    Pop(kResFolderIndexTemplate, kMenuTools, "&Tools"),
+    Pop(kResFolderIndexTemplate, kMenuFolderFile, "&File"),
+    Pop(kResFolderIndexTemplate, kMenuFolderEdit, "&Edit"),
+    Pop(kResFolderIndexTemplate, kMenuFolderView, "&View"),
+    Pop(kResFolderIndexTemplate, kMenuFolderTools, "&Tools"),
     Pop(kResFolderIndexTemplate, kMenuCamera, "&Camera"),
     Pop(kResFolderIndexTemplate, kMenuWindow, "&Window"),
     Pop(kResFolderIndexTemplate, kMenuHelp, "&Help"),
 
-    Pop(kResCameraIndexTemplate, kMenuIndexFile, "&File"),
-    Pop(kResCameraIndexTemplate, kMenuIndexEdit, "&Edit"),
-    Pop(kResCameraIndexTemplate, kMenuIndexView, "&View"),
-    Pop(kResCameraIndexTemplate, kMenuTools, "&Tools"),
+    Pop(kResCameraIndexTemplate, kMenuCameraFile, "&File"),
+    Pop(kResCameraIndexTemplate, kMenuCameraEdit, "&Edit"),
+    Pop(kResCameraIndexTemplate, kMenuCameraView, "&View"),
+    Pop(kResCameraIndexTemplate, kMenuCameraTools, "&Tools"),
     Pop(kResCameraIndexTemplate, kMenuCamera, "&Camera"),
     Pop(kResCameraIndexTemplate, kMenuWindow, "&Window"),
     Pop(kResCameraIndexTemplate, kMenuHelp, "&Help"),
@@ -113,61 +93,77 @@ constexpr QzMenuItem kMenuItems[] = {
 
     // ---- File ----
     Cmd(kMenuMainFile, kCmdFileNew, "&New Index Window\tCtrl+N"),
+    Cmd(kMenuMainFile, kIdFileOpen, "&Open...\tCtrl+O"),
+    Cmd(kMenuMainFile, QzIndexCmd::kFindPictures, "&Find Pictures...\tCtrl+F"),
     Sep(kMenuMainFile),
     Cmd(kMenuMainFile, kIdFilePrintSetup, "P&rint Setup..."),
     Sep(kMenuMainFile),
-    Cmd(kMenuMainFile, kIdFileRecentFirst, "Recent Fi&le"),
-    Sep(kMenuMainFile),
     Cmd(kMenuMainFile, kIdAppExit, "E&xit"),
 
-    Cmd(kMenuIndexFile, kCmdFileNew, "&New Index Window\tCtrl+N"),
-    Cmd(kMenuIndexFile, kIdFileOpen, "&Open\tCtrl+O"),
-    Cmd(kMenuIndexFile, kIdFileClose, "&Close"),
-    Cmd(kMenuIndexFile, kIdFileSave, "&Save\tCtrl+S"),
-    Sep(kMenuIndexFile),
-    Cmd(kMenuIndexFile, QzIndexCmd::kFindPictures, "&Find Pictures...\tCtrl+F"),
-    Cmd(kMenuIndexFile, QzIndexCmd::kRenamePicture, "&Rename...\tF2"),
-    Cmd(kMenuIndexFile, QzIndexCmd::kBatchRename, "&Batch Rename..."),
-    Cmd(kMenuIndexFile, QzIndexCmd::kConvert, "Con&vert..."),
-    Cmd(kMenuIndexFile, QzIndexCmd::kSetWallpaper, "Set as &Wallpaper"),
-    Cmd(kMenuIndexFile, QzIndexCmd::kSendToCamera, "Send &to Camera"),
-    Sep(kMenuIndexFile),
-    Cmd(kMenuIndexFile, QzIndexCmd::kProperties, "Propert&ies...\tAlt+Return"),
-    Sep(kMenuIndexFile),
-    Cmd(kMenuIndexFile, kIdFilePrintSetup, "Print Set&up..."),
-    Sep(kMenuIndexFile),
-    Cmd(kMenuIndexFile, kIdFileRecentFirst, "Recent Fi&le"),
-    Sep(kMenuIndexFile),
-    Cmd(kMenuIndexFile, kIdAppExit, "E&xit"),
+    // In the index windows Open opens the selected pictures.
+    Cmd(kMenuFolderFile, kCmdFileNew, "&New Index Window\tCtrl+N"),
+    Cmd(kMenuFolderFile, kIdFileOpen, "&Open\tCtrl+O"),
+    Cmd(kMenuFolderFile, QzIndexCmd::kFindPictures, "&Find Pictures...\tCtrl+F"),
+    Sep(kMenuFolderFile),
+    Cmd(kMenuFolderFile, kIdFilePrint, "&Print...\tCtrl+P"),
+    Cmd(kMenuFolderFile, kIdFilePrintSetup, "Print Set&up..."),
+    Sep(kMenuFolderFile),
+    Cmd(kMenuFolderFile, QzIndexCmd::kMail, "Send by &Mail..."),
+    Cmd(kMenuFolderFile, QzIndexCmd::kSetWallpaper, "Set as &Wallpaper"),
+    Cmd(kMenuFolderFile, QzIndexCmd::kSendToCamera, "Send &to Camera"),
+    Sep(kMenuFolderFile),
+    Cmd(kMenuFolderFile, QzIndexCmd::kProperties, "Propert&ies...\tAlt+Return"),
+    Sep(kMenuFolderFile),
+    Cmd(kMenuFolderFile, kIdAppExit, "E&xit"),
+
+    Cmd(kMenuCameraFile, kCmdFileNew, "&New Index Window\tCtrl+N"),
+    Cmd(kMenuCameraFile, kIdFileOpen, "&Open\tCtrl+O"),
+    Cmd(kMenuCameraFile, QzIndexCmd::kDownload, "&Download...\tCtrl+D"),
+    Cmd(kMenuCameraFile, QzIndexCmd::kFindPictures, "&Find Pictures...\tCtrl+F"),
+    Sep(kMenuCameraFile),
+    Cmd(kMenuCameraFile, kIdFilePrintSetup, "Print Set&up..."),
+    Sep(kMenuCameraFile),
+    Cmd(kMenuCameraFile, QzIndexCmd::kProperties, "Propert&ies...\tAlt+Return"),
+    Sep(kMenuCameraFile),
+    Cmd(kMenuCameraFile, kIdAppExit, "E&xit"),
 
     Cmd(kMenuImageFile, kCmdFileNew, "&New Index Window\tCtrl+N"),
+    Cmd(kMenuImageFile, kIdFileOpen, "&Open...\tCtrl+O"),
     Cmd(kMenuImageFile, kIdFileClose, "&Close\tCtrl+W"),
     Cmd(kMenuImageFile, kIdFileSave, "&Save\tCtrl+S"),
     Cmd(kMenuImageFile, kIdFileSaveAs, "Save &As...\tCtrl+Shift+S"),
     Cmd(kMenuImageFile, kIdFileSaveAll, "Sa&ve All"),
     Sep(kMenuImageFile),
+    Cmd(kMenuImageFile, QzIndexCmd::kFindPictures, "&Find Pictures..."),
+    Sep(kMenuImageFile),
     Cmd(kMenuImageFile, kIdFilePrint, "&Print...\tCtrl+P"),
     Cmd(kMenuImageFile, kIdFilePrintSetup, "Print Set&up..."),
     Sep(kMenuImageFile),
-    Cmd(kMenuImageFile, QzIndexCmd::kProperties, "Propert&ies...\tAlt+Return"),
-    Sep(kMenuImageFile),
-    Cmd(kMenuImageFile, kIdFileRecentFirst, "Recent Fi&le"),
+    Cmd(kMenuImageFile, QzImageCmd::kProperties, "Propert&ies...\tAlt+Return"),
     Sep(kMenuImageFile),
     Cmd(kMenuImageFile, kIdAppExit, "E&xit"),
 
     // ---- Edit ----
-    Cmd(kMenuIndexEdit, QzIndexCmd::kSelectAll, "Select &All\tCtrl+A"),
-    Cmd(kMenuIndexEdit, QzIndexCmd::kSelectNone, "Select &None"),
-    Sep(kMenuIndexEdit),
-    Cmd(kMenuIndexEdit, QzIndexCmd::kDelete, "&Delete\tDel"),
-    Sep(kMenuIndexEdit),
-    Cmd(kMenuIndexEdit, QzIndexCmd::kRotateLeft, "Rotate &Left"),
-    Cmd(kMenuIndexEdit, QzIndexCmd::kRotateRight, "Rotate &Right"),
-    Cmd(kMenuIndexEdit, QzIndexCmd::kRotate180, "Rotate &180"),
-    Cmd(kMenuIndexEdit, QzIndexCmd::kResize, "Re&size..."),
-    Sep(kMenuIndexEdit),
-    Cmd(kMenuIndexEdit, QzIndexCmd::kProtect, "&Protect"),
-    Cmd(kMenuIndexEdit, QzIndexCmd::kUnprotect, "&Unprotect"),
+    Cmd(kMenuFolderEdit, QzIndexCmd::kSelectAll, "Select &All\tCtrl+A"),
+    Cmd(kMenuFolderEdit, QzIndexCmd::kSelectNone, "Select &None"),
+    Sep(kMenuFolderEdit),
+    Cmd(kMenuFolderEdit, QzIndexCmd::kDelete, "&Delete\tDel"),
+    Cmd(kMenuFolderEdit, QzIndexCmd::kRenamePicture, "Rena&me...\tF2"),
+    Cmd(kMenuFolderEdit, QzIndexCmd::kBatchRename, "&Batch Rename..."),
+    Sep(kMenuFolderEdit),
+    Cmd(kMenuFolderEdit, QzIndexCmd::kRotateLeft, "Rotate &Left"),
+    Cmd(kMenuFolderEdit, QzIndexCmd::kRotateRight, "Rotate &Right"),
+    Cmd(kMenuFolderEdit, QzIndexCmd::kRotate180, "Rotate &180"),
+    Cmd(kMenuFolderEdit, QzIndexCmd::kResize, "Re&size..."),
+    Cmd(kMenuFolderEdit, QzIndexCmd::kConvert, "Con&vert..."),
+
+    Cmd(kMenuCameraEdit, QzIndexCmd::kSelectAll, "Select &All\tCtrl+A"),
+    Cmd(kMenuCameraEdit, QzIndexCmd::kSelectNone, "Select &None"),
+    Sep(kMenuCameraEdit),
+    Cmd(kMenuCameraEdit, QzIndexCmd::kDelete, "&Delete\tDel"),
+    Sep(kMenuCameraEdit),
+    Cmd(kMenuCameraEdit, QzIndexCmd::kProtect, "&Protect"),
+    Cmd(kMenuCameraEdit, QzIndexCmd::kUnprotect, "&Unprotect"),
 
     Cmd(kMenuImageEdit, kIdEditUndo, "&Undo\tCtrl+Z"),
     Cmd(kMenuImageEdit, kIdEditRedo, "&Redo\tCtrl+Y"),
@@ -177,8 +173,8 @@ constexpr QzMenuItem kMenuItems[] = {
     Cmd(kMenuImageEdit, kIdEditPaste, "&Paste\tCtrl+V"),
     Cmd(kMenuImageEdit, kIdEditClear, "C&lear\tDel"),
     Sep(kMenuImageEdit),
-    Cmd(kMenuImageEdit, QzIndexCmd::kSelectAll, "Select &All\tCtrl+A"),
-    Cmd(kMenuImageEdit, QzIndexCmd::kSelectNone, "Select &None"),
+    Cmd(kMenuImageEdit, QzFilterCmd::kSelectAll, "Select &All\tCtrl+A"),
+    Cmd(kMenuImageEdit, QzFilterCmd::kDeselectAll, "Select &None"),
 
     // ---- View ----
     Cmd(kMenuMainView, kCmdViewToolBar, "&Tool Bar"),
@@ -186,30 +182,44 @@ constexpr QzMenuItem kMenuItems[] = {
     Sep(kMenuMainView),
     Cmd(kMenuMainView, kCmdRefresh, "&Refresh\tF5"),
 
-    Cmd(kMenuIndexView, QzIndexCmd::kViewSmall, "S&mall Thumbnails"),
-    Cmd(kMenuIndexView, QzIndexCmd::kViewLarge, "&Large Thumbnails"),
-    Cmd(kMenuIndexView, QzIndexCmd::kViewTable, "&Details"),
-    Sep(kMenuIndexView),
-    Cmd(kMenuIndexView, QzIndexCmd::kSortName, "Sort by &Name"),
-    Cmd(kMenuIndexView, QzIndexCmd::kSortSize, "Sort by Si&ze"),
-    Cmd(kMenuIndexView, QzIndexCmd::kSortDate, "Sort by D&ate"),
-    Cmd(kMenuIndexView, QzIndexCmd::kSortType, "Sort by T&ype"),
-    Sep(kMenuIndexView),
-    Cmd(kMenuIndexView, QzIndexCmd::kSlideShow, "Slide S&how"),
-    Sep(kMenuIndexView),
-    Cmd(kMenuIndexView, kCmdViewToolBar, "&Tool Bar"),
-    Cmd(kMenuIndexView, kCmdViewStatusBar, "&Status Bar"),
-    Sep(kMenuIndexView),
-    Cmd(kMenuIndexView, kCmdRefresh, "&Refresh\tF5"),
+    Cmd(kMenuFolderView, QzIndexCmd::kViewLarge, "&Large Thumbnails"),
+    Cmd(kMenuFolderView, QzIndexCmd::kViewSmall, "S&mall Thumbnails"),
+    Cmd(kMenuFolderView, QzIndexCmd::kViewTable, "&Details"),
+    Sep(kMenuFolderView),
+    Cmd(kMenuFolderView, QzIndexCmd::kSortName, "Sort by &Name"),
+    Cmd(kMenuFolderView, QzIndexCmd::kSortSize, "Sort by Si&ze"),
+    Cmd(kMenuFolderView, QzIndexCmd::kSortDate, "Sort by D&ate"),
+    Cmd(kMenuFolderView, QzIndexCmd::kSortType, "Sort by T&ype"),
+    Sep(kMenuFolderView),
+    Cmd(kMenuFolderView, kCmdViewToolBar, "&Tool Bar"),
+    Cmd(kMenuFolderView, kCmdViewStatusBar, "&Status Bar"),
+    Sep(kMenuFolderView),
+    Cmd(kMenuFolderView, kCmdRefresh, "&Refresh\tF5"),
 
-    Cmd(kMenuImageView, kIdZoomIn, "Zoom &In\tCtrl++"),
-    Cmd(kMenuImageView, kIdZoomOut, "Zoom &Out\tCtrl+-"),
+    Cmd(kMenuCameraView, QzIndexCmd::kViewLarge, "&Large Thumbnails"),
+    Cmd(kMenuCameraView, QzIndexCmd::kViewSmall, "S&mall Thumbnails"),
+    Cmd(kMenuCameraView, QzIndexCmd::kViewTable, "&Details"),
+    Sep(kMenuCameraView),
+    Cmd(kMenuCameraView, QzIndexCmd::kSortName, "Sort by &Name"),
+    Cmd(kMenuCameraView, QzIndexCmd::kSortSize, "Sort by Si&ze"),
+    Cmd(kMenuCameraView, QzIndexCmd::kSortDate, "Sort by D&ate"),
+    Cmd(kMenuCameraView, QzIndexCmd::kSortType, "Sort by T&ype"),
+    Sep(kMenuCameraView),
+    Cmd(kMenuCameraView, kCmdViewToolBar, "&Tool Bar"),
+    Cmd(kMenuCameraView, kCmdViewStatusBar, "&Status Bar"),
+    Sep(kMenuCameraView),
+    Cmd(kMenuCameraView, kCmdRefresh, "&Refresh\tF5"),
+
+    Cmd(kMenuImageView, QzImageCmd::kZoomIn, "Zoom &In\tCtrl++"),
+    Cmd(kMenuImageView, QzImageCmd::kZoomOut, "Zoom &Out\tCtrl+-"),
     Sep(kMenuImageView),
     Cmd(kMenuImageView, kCmdViewToolBar, "&Tool Bar"),
     Cmd(kMenuImageView, kCmdViewStatusBar, "&Status Bar"),
+    Sep(kMenuImageView),
+    Cmd(kMenuImageView, kCmdRefresh, "&Refresh\tF5"),
 
     // ---- Image: the filters ----
-    Cmd(kMenuImage, kIdRepeatFilter, "&Repeat Filter\tCtrl+F"),
+    Cmd(kMenuImage, QzImageCmd::kRepeatFilter, "&Repeat Filter\tCtrl+F"),
     Pop(kMenuImage, kMenuImageRecentFilters, "Recent F&ilters"),
     Sep(kMenuImage),
     Pop(kMenuImage, kMenuImageAdjust, "&Adjust"),
@@ -228,7 +238,7 @@ constexpr QzMenuItem kMenuItems[] = {
     Cmd(kMenuImageAdjust, QzFilterCmd::kGamma, "&Gamma..."),
     Cmd(kMenuImageAdjust, QzFilterCmd::kAutoHighShadow, "&Auto Highlight and Shadow"),
     Sep(kMenuImageAdjust),
-    Cmd(kMenuImageAdjust, kIdInvertColours, "&Invert Colours"),
+    Cmd(kMenuImageAdjust, QzImageCmd::kInvertColours, "&Invert Colours"),
     Cmd(kMenuImageAdjust, QzFilterCmd::kSepia, "&Sepia"),
 
     Cmd(kMenuImageEffects, QzFilterCmd::kBlur, "B&lur..."),
@@ -252,35 +262,53 @@ constexpr QzMenuItem kMenuItems[] = {
     Cmd(kMenuImageMode, QzFilterCmd::kModeRGB, "&Full Colour"),
 
     // The update handlers put the filters' names in.
-    Cmd(kMenuImageRecentFilters, kIdRecentFilterFirst + 0, "&1"),
-    Cmd(kMenuImageRecentFilters, kIdRecentFilterFirst + 1, "&2"),
-    Cmd(kMenuImageRecentFilters, kIdRecentFilterFirst + 2, "&3"),
-    Cmd(kMenuImageRecentFilters, kIdRecentFilterLast, "&4"),
+    Cmd(kMenuImageRecentFilters, QzImageCmd::kRecentFilterFirst + 0, "&1"),
+    Cmd(kMenuImageRecentFilters, QzImageCmd::kRecentFilterFirst + 1, "&2"),
+    Cmd(kMenuImageRecentFilters, QzImageCmd::kRecentFilterFirst + 2, "&3"),
+    Cmd(kMenuImageRecentFilters, QzImageCmd::kRecentFilterLast, "&4"),
 
     // ---- Tools ----
+    Cmd(kMenuMainTools, kCmdOptions, "&Options..."),
+
+    // What is made of the selected pictures: movies, panoramas, sound.
+    Cmd(kMenuFolderTools, kCmdSlideShow, "Slide S&how"),
+    Sep(kMenuFolderTools),
+    Cmd(kMenuFolderTools, QzIndexCmd::kCreateMovie, "Create &Movie..."),
+    Cmd(kMenuFolderTools, QzIndexCmd::kPanorama, "&Panorama..."),
+    Cmd(kMenuFolderTools, QzIndexCmd::kVRMovie, "&VR Movie..."),
+    Pop(kMenuFolderTools, kMenuFolderSound, "&Sound"),
+    Sep(kMenuFolderTools),
+    Cmd(kMenuFolderTools, kCmdOptions, "&Options..."),
+
+    Cmd(kMenuFolderSound, QzIndexCmd::kPlaySound, "&Play"),
+    Cmd(kMenuFolderSound, QzIndexCmd::kRecordSound, "&Record..."),
+    Cmd(kMenuFolderSound, QzIndexCmd::kDeleteSound, "&Delete"),
+
+    Cmd(kMenuCameraTools, QzIndexCmd::kPlaySound, "&Play Sound"),
+    Sep(kMenuCameraTools),
+    Cmd(kMenuCameraTools, kCmdSlideShow, "Slide S&how"),
+    Cmd(kMenuCameraTools, kCmdOptions, "&Options..."),
+
     // The editing tools, in the tool manager's order.
-    Cmd(kMenuImageTools, QzXToolSelectRectangle::kCommand, "&Rectangle Selection"),
-    Cmd(kMenuImageTools, QzXToolSelectEllipse::kCommand, "&Ellipse Selection"),
-    Cmd(kMenuImageTools, QzXToolSelectLasso::kCommand, "&Free-hand Selection"),
-    Cmd(kMenuImageTools, QzXToolSelectPolygon::kCommand, "Pol&ygon Selection"),
-    Cmd(kMenuImageTools, QzXToolSelectWand::kCommand, "Magic &Wand"),
-    Cmd(kMenuImageTools, QzXToolRotate::kCommand, "Free Ro&tate"),
-    Cmd(kMenuImageTools, QzXToolPan::kCommand, "&Pan"),
-    Cmd(kMenuImageTools, QzXToolSimpleText::kCommand, "Te&xt..."),
-    Cmd(kMenuImageTools, QzXToolRedEye::kCommand, "Red-eye Re&moval"),
+    Cmd(kMenuImageTools, QzToolCmd::kSelectRectangle, "&Rectangle Selection"),
+    Cmd(kMenuImageTools, QzToolCmd::kSelectEllipse, "&Ellipse Selection"),
+    Cmd(kMenuImageTools, QzToolCmd::kSelectLasso, "&Free-hand Selection"),
+    Cmd(kMenuImageTools, QzToolCmd::kSelectPolygon, "Pol&ygon Selection"),
+    Cmd(kMenuImageTools, QzToolCmd::kSelectWand, "Magic &Wand"),
+    Cmd(kMenuImageTools, QzToolCmd::kRotate, "Free Ro&tate"),
+    Cmd(kMenuImageTools, QzToolCmd::kPan, "&Pan"),
+    Cmd(kMenuImageTools, QzToolCmd::kText, "Te&xt..."),
+    Cmd(kMenuImageTools, QzToolCmd::kRedEye, "Red-eye Re&moval"),
     Sep(kMenuImageTools),
-    Pop(kMenuImageTools, kMenuSound, "&Sound"),
+    Pop(kMenuImageTools, kMenuImageSound, "&Sound"),
     Sep(kMenuImageTools),
     Cmd(kMenuImageTools, kCmdSlideShow, "Slide S&how"),
     Cmd(kMenuImageTools, kCmdOptions, "&Options..."),
 
-    Cmd(kMenuTools, kCmdSlideShow, "Slide S&how"),
-    Cmd(kMenuTools, kCmdOptions, "&Options..."),
-
-    Cmd(kMenuSound, kIdPlaySound, "&Play"),
-    Cmd(kMenuSound, kIdStopSound, "&Stop"),
-    Cmd(kMenuSound, kIdRecordSound, "&Record..."),
-    Cmd(kMenuSound, kIdDeleteSound, "&Delete"),
+    Cmd(kMenuImageSound, QzImageCmd::kPlaySound, "&Play"),
+    Cmd(kMenuImageSound, QzImageCmd::kStopSound, "&Stop"),
+    Cmd(kMenuImageSound, QzImageCmd::kRecordSound, "&Record..."),
+    Cmd(kMenuImageSound, QzImageCmd::kDeleteSound, "&Delete"),
 
     // ---- Camera ----
     Cmd(kMenuCamera, kCmdDownloadAll, "&Download All Pictures"),
@@ -300,24 +328,34 @@ constexpr QzMenuItem kMenuItems[] = {
     Pop(kMenuFolderContextOne, kMenuFolderOne, "Picture"),
     Cmd(kMenuFolderOne, kIdFileOpen, "&Open"),
     Cmd(kMenuFolderOne, QzIndexCmd::kProperties, "Propert&ies..."),
-    Cmd(kMenuFolderOne, QzIndexCmd::kSlideShow, "Slide &Show"),
+    Cmd(kMenuFolderOne, kCmdSlideShow, "Slide &Show"),
+    Sep(kMenuFolderOne),
+    Cmd(kMenuFolderOne, QzIndexCmd::kPlaySound, "&Play Sound"),
+    Cmd(kMenuFolderOne, QzIndexCmd::kRecordSound, "Record So&und..."),
+    Cmd(kMenuFolderOne, QzIndexCmd::kDeleteSound, "Delete Soun&d"),
     Sep(kMenuFolderOne),
     Cmd(kMenuFolderOne, QzIndexCmd::kRotateLeft, "Rotate 90 &Left"),
     Cmd(kMenuFolderOne, QzIndexCmd::kRotateRight, "Rotate 90 &Right"),
     Cmd(kMenuFolderOne, QzIndexCmd::kRotate180, "Rotate &180"),
-    Cmd(kMenuFolderOne, QzIndexCmd::kConvert, "&Convert..."),
+    Cmd(kMenuFolderOne, QzIndexCmd::kConvert, "Con&vert..."),
     Cmd(kMenuFolderOne, QzIndexCmd::kResize, "Resi&ze..."),
     Sep(kMenuFolderOne),
     Cmd(kMenuFolderOne, QzIndexCmd::kRenamePicture, "Re&name..."),
     Cmd(kMenuFolderOne, QzIndexCmd::kBatchRename, "Rename &All..."),
-    Cmd(kMenuFolderOne, QzIndexCmd::kDelete, "&Delete"),
+    Cmd(kMenuFolderOne, QzIndexCmd::kDelete, "D&elete"),
     Sep(kMenuFolderOne),
+    Cmd(kMenuFolderOne, kIdFilePrint, "Prin&t..."),
+    Cmd(kMenuFolderOne, QzIndexCmd::kMail, "Send by &Mail..."),
     Cmd(kMenuFolderOne, QzIndexCmd::kSetWallpaper, "Set as &Wallpaper"),
-    Cmd(kMenuFolderOne, QzIndexCmd::kSendToCamera, "Send to Ca&mera"),
+    Cmd(kMenuFolderOne, QzIndexCmd::kSendToCamera, "Send to &Camera"),
 
     Pop(kMenuFolderContextSeveral, kMenuFolderSeveral, "Pictures"),
     Cmd(kMenuFolderSeveral, kIdFileOpen, "&Open"),
-    Cmd(kMenuFolderSeveral, QzIndexCmd::kSlideShow, "Slide &Show"),
+    Cmd(kMenuFolderSeveral, kCmdSlideShow, "Slide &Show"),
+    Sep(kMenuFolderSeveral),
+    Cmd(kMenuFolderSeveral, QzIndexCmd::kCreateMovie, "Create &Movie..."),
+    Cmd(kMenuFolderSeveral, QzIndexCmd::kPanorama, "&Panorama..."),
+    Cmd(kMenuFolderSeveral, QzIndexCmd::kVRMovie, "&VR Movie..."),
     Sep(kMenuFolderSeveral),
     Cmd(kMenuFolderSeveral, QzIndexCmd::kRotateLeft, "Rotate 90 &Left"),
     Cmd(kMenuFolderSeveral, QzIndexCmd::kRotateRight, "Rotate 90 &Right"),
@@ -328,7 +366,9 @@ constexpr QzMenuItem kMenuItems[] = {
     Cmd(kMenuFolderSeveral, QzIndexCmd::kBatchRename, "Rename &All..."),
     Cmd(kMenuFolderSeveral, QzIndexCmd::kDelete, "&Delete"),
     Sep(kMenuFolderSeveral),
-    Cmd(kMenuFolderSeveral, QzIndexCmd::kSendToCamera, "Send to Ca&mera"),
+    Cmd(kMenuFolderSeveral, kIdFilePrint, "Pr&int..."),
+    Cmd(kMenuFolderSeveral, QzIndexCmd::kMail, "Send &by Mail..."),
+    Cmd(kMenuFolderSeveral, QzIndexCmd::kSendToCamera, "Send &to Camera"),
 
     Pop(kMenuFolderContextNone, kMenuFolderNone, "Index"),
     Cmd(kMenuFolderNone, QzIndexCmd::kViewLarge, "&Large Thumbnails"),
@@ -342,7 +382,8 @@ constexpr QzMenuItem kMenuItems[] = {
     Sep(kMenuFolderNone),
     Cmd(kMenuFolderNone, QzIndexCmd::kSelectAll, "Select &All"),
     Cmd(kMenuFolderNone, QzIndexCmd::kFindPictures, "&Find Pictures..."),
-    Cmd(kMenuFolderNone, QzIndexCmd::kSlideShow, "Slide &Show"),
+    Cmd(kMenuFolderNone, kCmdSlideShow, "Slide &Show"),
+    Cmd(kMenuFolderNone, kIdFilePrint, "&Print..."),
     Sep(kMenuFolderNone),
     Cmd(kMenuFolderNone, kCmdRefresh, "&Refresh"),
 
@@ -350,8 +391,8 @@ constexpr QzMenuItem kMenuItems[] = {
     // them, so the camera menus offer the download next to Open.
     Pop(kMenuCameraContextOne, kMenuCameraOne, "Picture"),
     Cmd(kMenuCameraOne, kIdFileOpen, "&Open"),
-    Cmd(kMenuCameraOne, kCmdCameraDownload, "&Download..."),
-    Cmd(kMenuCameraOne, kCmdCameraPlaySound, "Play &Sound"),
+    Cmd(kMenuCameraOne, QzIndexCmd::kDownload, "&Download..."),
+    Cmd(kMenuCameraOne, QzIndexCmd::kPlaySound, "Play &Sound"),
     Sep(kMenuCameraOne),
     Cmd(kMenuCameraOne, QzIndexCmd::kProtect, "&Protect"),
     Cmd(kMenuCameraOne, QzIndexCmd::kUnprotect, "&Unprotect"),
@@ -361,7 +402,7 @@ constexpr QzMenuItem kMenuItems[] = {
 
     Pop(kMenuCameraContextSeveral, kMenuCameraSeveral, "Pictures"),
     Cmd(kMenuCameraSeveral, kIdFileOpen, "&Open"),
-    Cmd(kMenuCameraSeveral, kCmdCameraDownload, "&Download..."),
+    Cmd(kMenuCameraSeveral, QzIndexCmd::kDownload, "&Download..."),
     Sep(kMenuCameraSeveral),
     Cmd(kMenuCameraSeveral, QzIndexCmd::kProtect, "&Protect"),
     Cmd(kMenuCameraSeveral, QzIndexCmd::kUnprotect, "&Unprotect"),
@@ -378,30 +419,30 @@ constexpr QzMenuItem kMenuItems[] = {
 
     // ---- context menu of the picture window ----
     Pop(kMenuImageContext, kMenuImagePicture, "Picture"),
-    Cmd(kMenuImagePicture, kIdZoomIn, "Zoom &In"),
-    Cmd(kMenuImagePicture, kIdZoomOut, "Zoom &Out"),
+    Cmd(kMenuImagePicture, QzImageCmd::kZoomIn, "Zoom &In"),
+    Cmd(kMenuImagePicture, QzImageCmd::kZoomOut, "Zoom &Out"),
     Sep(kMenuImagePicture),
     Cmd(kMenuImagePicture, kIdEditCut, "Cu&t"),
     Cmd(kMenuImagePicture, kIdEditCopy, "&Copy"),
     Cmd(kMenuImagePicture, kIdEditPaste, "&Paste"),
     Cmd(kMenuImagePicture, QzFilterCmd::kCrop, "C&rop"),
     Sep(kMenuImagePicture),
-    Cmd(kMenuImagePicture, QzIndexCmd::kSelectAll, "Select &All"),
-    Cmd(kMenuImagePicture, QzIndexCmd::kSelectNone, "Select &None"),
+    Cmd(kMenuImagePicture, QzFilterCmd::kSelectAll, "Select &All"),
+    Cmd(kMenuImagePicture, QzFilterCmd::kDeselectAll, "Select &None"),
     Sep(kMenuImagePicture),
-    Pop(kMenuImagePicture, kMenuSound, "&Sound"),
+    Pop(kMenuImagePicture, kMenuImageSound, "&Sound"),
     Sep(kMenuImagePicture),
     Cmd(kMenuImagePicture, kIdFilePrint, "&Print..."),
-    Cmd(kMenuImagePicture, QzIndexCmd::kProperties, "Propert&ies..."),
+    Cmd(kMenuImagePicture, QzImageCmd::kProperties, "Propert&ies..."),
 
     // ---- context menu of the drive tree ----
     Pop(kMenuDriveTreeContext, kMenuDriveTree, "Folder"),
-    Cmd(kMenuDriveTree, QzXDriveView::kCmdOpenContextFolder, "&Open"),
-    Cmd(kMenuDriveTree, QzXDriveView::kCmdParentFolder, "&Up One Level"),
+    Cmd(kMenuDriveTree, QzTreeCmd::kOpenContextFolder, "&Open"),
+    Cmd(kMenuDriveTree, QzTreeCmd::kParentFolder, "&Up One Level"),
     Sep(kMenuDriveTree),
-    Cmd(kMenuDriveTree, QzXDriveView::kCmdNewFolder, "&New Folder"),
-    Cmd(kMenuDriveTree, QzXDriveView::kCmdRenameFolder, "Rena&me"),
-    Cmd(kMenuDriveTree, QzXDriveView::kCmdDeleteFolder, "&Delete"),
+    Cmd(kMenuDriveTree, QzTreeCmd::kNewFolder, "&New Folder"),
+    Cmd(kMenuDriveTree, QzTreeCmd::kRenameFolder, "Rena&me"),
+    Cmd(kMenuDriveTree, QzTreeCmd::kDeleteFolder, "&Delete"),
     Sep(kMenuDriveTree),
     Cmd(kMenuDriveTree, QzIndexCmd::kFindPictures, "&Find Pictures..."),
 

@@ -75,12 +75,15 @@
 #include "media/dialogs/QzPlayMovieDlg.h"
 #include "media/dialogs/QzPlayVRMovieDlg.h"
 #include "media/movie/CQuickTime.h"
+#include "media/movie/QzMovieSoundPlayer.h"
+#include "panorama/PanoramaLibrary.h"
 #include "platform/broker/QzXCatalogServer.h"
 #include "platform/os/QzTempFolder.h"
 #include "platform/ui/QzChildFrame.h"
 #include "platform/ui/QzCmdUI.h"
 #include "platform/ui/QzDocTemplate.h"
 #include "platform/ui/QzView.h"
+#include "resources/QzCommandIds.h"
 #include "resources/QzResourceModule.h"
 #include "resources/QzStringIds.h"
 
@@ -105,6 +108,14 @@ public:
     VelmoraWaitCursor(const VelmoraWaitCursor&) = delete;
     VelmoraWaitCursor& operator=(const VelmoraWaitCursor&) = delete;
 };
+
+// The panorama library's busy hook: the wait cursor while it works.
+void ShowPanoramaBusy(bool busy) {
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        EndAppWaitCursor();
+}
 
 // Where an index window stood when the other one took its place.
 struct IndexPlacement {
@@ -226,6 +237,11 @@ QzXVelmoraApplication::QzXVelmoraApplication() {
     AddUpdateCommandUI(kCmdAppAbout, [](QzCmdUI* cmdUI) { cmdUI->Enable(true); });
     AddCommand(kCmdAppAbout, [this] { OnAppAbout(); });
     AddCommand(kCmdSlideShow, [this] { OnSlideShow(); });
+    AddCommand(QzIndexCmd::kFindPictures, [this] { OnFindPictures(); });
+    // The slide show is the folder index's: with no index there is nothing to show.
+    AddUpdateCommandUI(kCmdSlideShow, [this](QzCmdUI* cmdUI) {
+        cmdUI->Enable(GetFolderIndexDocument() != nullptr);
+    });
     QzSetUploadHost(&g_uploadHost);
     QzSetMediaHost(&g_mediaHost);
     QzSetContactSheetPrintHook(QzContactSheetPrint::MakeHook());
@@ -246,6 +262,19 @@ QzXVelmoraApplication* QzXVelmoraApplication::Get() {
     return dynamic_cast<QzXVelmoraApplication*>(QzApp::Get());
 }
 
+void QzXVelmoraApplication::InstallProgramServices() {
+    QzMovieSoundPlayer::Install();
+    SetPhotoDeviceHandover([](QzPhotoCamera* camera, const QzString& type) {
+        QzString serverType(type);
+        QzCS_SetPhotoDevice(dynamic_cast<QzXVelmoraCamera*>(camera), &serverType);
+        return 0;
+    });
+    SetConnectionLostNotice([](const QzString& type) {
+        QzString serverType(type);
+        QzCS_ConnectionToDataLost(&serverType);
+    });
+}
+
 void QzXVelmoraApplication::SetPhotoDeviceHandover(PhotoDeviceHandover handover) {
     g_photoDeviceHandover = std::move(handover);
 }
@@ -260,6 +289,19 @@ void QzXVelmoraApplication::SetDownloadAllHandler(DownloadAllHandler handler) {
 
 bool QzXVelmoraApplication::InitInstance() {
     if (ActivatePreviousInstance()) return false;
+    // The panorama library needs its resource module; without it the
+    // program does not start, and says why.
+    std::string missing;
+    if (StartPanoramaLibrary(&missing) != 0) {
+        QApplication::beep();
+        QzMessageBoxRequest request;
+        request.text = QString::fromStdString(missing);
+        request.icon = QMessageBox::Critical;
+        QzMessageBox(request);
+        return false;
+    }
+    // The library's long work that pumps no events shows the wait cursor.
+    PanoSetBusyHook(ShowPanoramaBusy);
     const bool ok = QzXImageApplication::InitInstance();
     // Files dropped on the window are taken by the area of the child windows.
     if (frame_) frame_->setAcceptDrops(false);
@@ -312,9 +354,15 @@ int QzXVelmoraApplication::ExitApplicationData() {
     }
     cameraHost_.reset();
     CloseSplash(1);
+    PanoSetBusyHook(nullptr);
+    PanoramaShutdown();
     QzTempFolder::Remove();
     g_programTempFolder.clear();
     return QzXImageApplication::ExitApplicationData();
+}
+
+int QzXVelmoraApplication::StartPanoramaLibrary(std::string* message) {
+    return PanoramaInitialize(message);
 }
 
 QzXVelmoraConfig* QzXVelmoraApplication::CreateConfig(const QString& applicationName) {
@@ -447,6 +495,13 @@ int QzXVelmoraApplication::RunSlideShow(const QStringList& paths) {
     }
     show.SetRunner([this](QzXSlideShow& running) { return RunSlideShowWindow(running); });
     return show.Run();
+}
+
+void QzXVelmoraApplication::OnFindPictures() {
+    // What is found shows in the folder index: it comes forward first.
+    if (!GetFolderIndexDocument()) OnFileNew();
+    if (VelmoraDiskContactSheetDocument* index = GetFolderIndexDocument())
+        index->OnCommand(QzIndexCmd::kFindPictures);
 }
 
 void QzXVelmoraApplication::OnSlideShow() {
@@ -844,7 +899,14 @@ void QzXVelmoraApplication::OnFileNew() {
 }
 
 void QzXVelmoraApplication::OnHelpFinder() {
-    if (QFileInfo::exists(helpFile_)) QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile_));
+    // The pages are shown by the desktop's own viewer; when there is none,
+    // or the pages are missing, the user is told where they should be.
+    if (!QFileInfo::exists(helpFile_)) {
+        QzShowMessage(LoadText(kIdsHelpMissing).arg(helpFile_));
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile_)))
+        QzShowMessage(LoadText(kIdsHelpNotShown).arg(helpFile_));
 }
 
 void QzXVelmoraApplication::OpenPathRecursively(const QString& path) {

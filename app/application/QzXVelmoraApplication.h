@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app/frame/QzXVelmoraAppFrameWindow.h"
 #include "core/base/QzString.h"
@@ -133,6 +134,9 @@ public:
     // The slide-show command: the pictures selected in the folder index, or
     // all of its pictures when none is.
     void OnSlideShow();
+    // Find Pictures from a window that is not the folder index: the folder
+    // index comes forward and finds.
+    void OnFindPictures();
     // The about box.
     void OnAppAbout();
     // The splash while it is up; null once it closed.
@@ -181,6 +185,11 @@ public:
     static constexpr int32_t kDefaultPosition = INT32_MIN;
     int32_t indexRect[4] = {kDefaultPosition, kDefaultPosition, kDefaultPosition, kDefaultPosition};
 
+    // What the program's entry sets up before it makes the application
+    // object: sound clips play through movies, and the camera object and the
+    // news that its connection was lost reach the camera server through the
+    // broker.
+    static void InstallProgramServices();
     static void SetPhotoDeviceHandover(PhotoDeviceHandover handover);
     static void SetConnectionLostNotice(ConnectionLostNotice notice);
     static void SetDownloadAllHandler(DownloadAllHandler handler);
@@ -197,6 +206,9 @@ protected:
     virtual void SelectLastFolder();
     virtual QzXVelmoraCamera* CreateCamera();
     virtual void HandCameraToBroker();
+    // Loads the panorama library's resource module; non-zero, with the
+    // message to show, when it cannot.
+    virtual int StartPanoramaLibrary(std::string* message);
     // Movie playing: 1 when the movie libraries are there.
     virtual int StartMovies();
     // The new folder index window takes its stored place.

@@ -1,18 +1,22 @@
 #include "app/frame/QzXVelmoraAppFrameWindow.h"
 
 #include <QAbstractScrollArea>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QWheelEvent>
 #include <algorithm>
+#include <map>
 
 #include "app/application/QzAppCameraWindowHost.h"
 #include "app/application/QzVelmoraIds.h"
@@ -32,10 +36,10 @@
 #include "platform/ui/QzChildFrame.h"
 #include "platform/ui/QzCmdUI.h"
 #include "platform/ui/QzCommandAction.h"
-#include "platform/ui/QzCommandIds.h"
 #include "platform/ui/QzMdiArrange.h"
 #include "platform/ui/QzMessageEvent.h"
 #include "platform/ui/QzView.h"
+#include "resources/QzCommandIds.h"
 #include "resources/QzStringIds.h"
 
 namespace {
@@ -84,26 +88,138 @@ public:
                      QCoreApplication::applicationName().toUtf8().constData(), section, nullptr) {}
 };
 
-// The tool bar's buttons: command, standard icon, text.
+// The pictures of the buttons the style has none for, drawn at 16 x 16.
+enum class DrawnIcon {
+    kNone,
+    kPan,
+    kSelectRectangle,
+    kSelectEllipse,
+    kSelectPolygon,
+    kSelectLasso,
+    kSelectWand,
+    kLargeThumbnails,
+    kSmallThumbnails,
+    kDetails,
+};
+
+// Buttons of one check group stay pressed until another of the group is.
+enum class ButtonGroup { kNone, kTools, kViewModes };
+
+// The tool bar's buttons: command, standard or drawn icon, text, group; a
+// command of 0 is a separator.
 struct ToolButton {
     unsigned id;
     QStyle::StandardPixmap icon;
+    DrawnIcon drawn;
     const char* text;
+    ButtonGroup group;
 };
 
+constexpr QStyle::StandardPixmap kDrawn = QStyle::SP_CustomBase;
+
 constexpr ToolButton kToolButtons[] = {
-    {kIdFileOpen, QStyle::SP_DialogOpenButton, "Open"},
-    {kIdFileSave, QStyle::SP_DialogSaveButton, "Save"},
-    {kIdFilePrint, QStyle::SP_FileDialogDetailedView, "Print"},
-    {0, QStyle::SP_CustomBase, nullptr},
-    {qzvelmora::kCmdRefresh, QStyle::SP_BrowserReload, "Refresh"},
-    {qzvelmora::kCmdDownloadAll, QStyle::SP_ArrowDown, "Download All"},
-    {qzvelmora::kCmdCameraSettings, QStyle::SP_ComputerIcon, "Camera Settings"},
-    {qzvelmora::kCmdSlideShow, QStyle::SP_MediaPlay, "Slide Show"},
-    {0, QStyle::SP_CustomBase, nullptr},
-    {qzvelmora::kCmdOptions, QStyle::SP_FileDialogInfoView, "Options"},
-    {qzvelmora::kCmdAppAbout, QStyle::SP_MessageBoxQuestion, "About"},
+    {kIdFileOpen, QStyle::SP_DialogOpenButton, DrawnIcon::kNone, "Open", ButtonGroup::kNone},
+    {kIdFileSave, QStyle::SP_DialogSaveButton, DrawnIcon::kNone, "Save", ButtonGroup::kNone},
+    {kIdFilePrint, QStyle::SP_FileDialogDetailedView, DrawnIcon::kNone, "Print",
+     ButtonGroup::kNone},
+    {0, kDrawn, DrawnIcon::kNone, nullptr, ButtonGroup::kNone},
+    {QzToolCmd::kPan, kDrawn, DrawnIcon::kPan, "Pan", ButtonGroup::kTools},
+    {QzToolCmd::kSelectRectangle, kDrawn, DrawnIcon::kSelectRectangle, "Rectangle Selection",
+     ButtonGroup::kTools},
+    {QzToolCmd::kSelectEllipse, kDrawn, DrawnIcon::kSelectEllipse, "Ellipse Selection",
+     ButtonGroup::kTools},
+    {QzToolCmd::kSelectPolygon, kDrawn, DrawnIcon::kSelectPolygon, "Polygon Selection",
+     ButtonGroup::kTools},
+    {QzToolCmd::kSelectLasso, kDrawn, DrawnIcon::kSelectLasso, "Free-hand Selection",
+     ButtonGroup::kTools},
+    {QzToolCmd::kSelectWand, kDrawn, DrawnIcon::kSelectWand, "Magic Wand", ButtonGroup::kTools},
+    {0, kDrawn, DrawnIcon::kNone, nullptr, ButtonGroup::kNone},
+    {QzIndexCmd::kViewLarge, kDrawn, DrawnIcon::kLargeThumbnails, "Large Thumbnails",
+     ButtonGroup::kViewModes},
+    {QzIndexCmd::kViewSmall, kDrawn, DrawnIcon::kSmallThumbnails, "Small Thumbnails",
+     ButtonGroup::kViewModes},
+    {QzIndexCmd::kViewTable, kDrawn, DrawnIcon::kDetails, "Details", ButtonGroup::kViewModes},
+    {0, kDrawn, DrawnIcon::kNone, nullptr, ButtonGroup::kNone},
+    {qzvelmora::kCmdRefresh, QStyle::SP_BrowserReload, DrawnIcon::kNone, "Refresh",
+     ButtonGroup::kNone},
+    {qzvelmora::kCmdDownloadAll, QStyle::SP_ArrowDown, DrawnIcon::kNone, "Download All",
+     ButtonGroup::kNone},
+    {qzvelmora::kCmdCameraSettings, QStyle::SP_ComputerIcon, DrawnIcon::kNone, "Camera Settings",
+     ButtonGroup::kNone},
+    {qzvelmora::kCmdSlideShow, QStyle::SP_MediaPlay, DrawnIcon::kNone, "Slide Show",
+     ButtonGroup::kNone},
+    {0, kDrawn, DrawnIcon::kNone, nullptr, ButtonGroup::kNone},
+    {qzvelmora::kCmdOptions, QStyle::SP_FileDialogInfoView, DrawnIcon::kNone, "Options",
+     ButtonGroup::kNone},
+    {qzvelmora::kCmdAppAbout, QStyle::SP_MessageBoxQuestion, DrawnIcon::kNone, "About",
+     ButtonGroup::kNone},
 };
+
+// A drawn button picture: the selection tools' outlines dashed as the
+// selection itself is, the view modes as what they show.
+QIcon MakeDrawnIcon(DrawnIcon icon, const QColor& ink) {
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing,
+                          icon == DrawnIcon::kSelectEllipse || icon == DrawnIcon::kSelectLasso);
+    QPen dashed(ink, 1, Qt::DashLine);
+    dashed.setDashPattern({2, 2});
+    painter.setPen(dashed);
+    switch (icon) {
+    case DrawnIcon::kNone:
+        break;
+    case DrawnIcon::kPan:
+        painter.setPen(QPen(ink, 1.5));
+        painter.drawLine(8, 1, 8, 15);
+        painter.drawLine(1, 8, 15, 8);
+        painter.drawPolyline(QPolygon({{5, 4}, {8, 1}, {11, 4}}));
+        painter.drawPolyline(QPolygon({{5, 12}, {8, 15}, {11, 12}}));
+        painter.drawPolyline(QPolygon({{4, 5}, {1, 8}, {4, 11}}));
+        painter.drawPolyline(QPolygon({{12, 5}, {15, 8}, {12, 11}}));
+        break;
+    case DrawnIcon::kSelectRectangle:
+        painter.drawRect(2, 3, 12, 10);
+        break;
+    case DrawnIcon::kSelectEllipse:
+        painter.drawEllipse(QRectF(1.5, 3.5, 13, 9));
+        break;
+    case DrawnIcon::kSelectPolygon:
+        painter.drawPolygon(QPolygon({{2, 13}, {5, 2}, {14, 5}, {10, 9}, {13, 14}}));
+        break;
+    case DrawnIcon::kSelectLasso: {
+        QPainterPath loop(QPointF(3, 10));
+        loop.cubicTo(0, 2, 15, 0, 14, 7);
+        loop.cubicTo(13, 13, 5, 14, 7, 9);
+        painter.drawPath(loop);
+        break;
+    }
+    case DrawnIcon::kSelectWand:
+        painter.setPen(QPen(ink, 2));
+        painter.drawLine(2, 14, 10, 6);
+        painter.setPen(QPen(ink, 1));
+        painter.drawLine(12, 1, 12, 7);
+        painter.drawLine(9, 4, 15, 4);
+        break;
+    case DrawnIcon::kLargeThumbnails:
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 2; ++column)
+                painter.fillRect(2 + column * 7, 2 + row * 7, 5, 5, ink);
+        break;
+    case DrawnIcon::kSmallThumbnails:
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                painter.fillRect(2 + column * 5, 2 + row * 5, 3, 3, ink);
+        break;
+    case DrawnIcon::kDetails:
+        for (int row = 0; row < 4; ++row) {
+            painter.fillRect(2, 3 + row * 3, 2, 2, ink);
+            painter.fillRect(5, 3 + row * 3, 9, 2, ink);
+        }
+        break;
+    }
+    return QIcon(picture);
+}
 
 }  // namespace
 
@@ -154,6 +270,13 @@ QzXVelmoraAppFrameWindow::QzXVelmoraAppFrameWindow()
 
 QzXVelmoraAppFrameWindow::~QzXVelmoraAppFrameWindow() = default;
 
+void QzXVelmoraAppFrameWindow::OnIdleUpdateCmdUI() {
+    QzXAppFrameWindow::OnIdleUpdateCmdUI();
+    if (!toolBar_) return;
+    for (QAction* action : toolBar_->actions())
+        if (action->actionGroup() && !action->isEnabled()) action->setChecked(false);
+}
+
 bool QzXVelmoraAppFrameWindow::Create(unsigned resourceId) {
     if (!QzXAppFrameWindow::Create(resourceId)) return false;
     // The MDI area moves into the right pane, so that the index and picture
@@ -190,6 +313,11 @@ int QzXVelmoraAppFrameWindow::CreateToolBar() {
     toolBar_ = addToolBar(QStringLiteral("Standard"));
     toolBar_->setObjectName(QStringLiteral("ToolBar"));
     toolBar_->setMovable(false);
+    // Each check group shows which of its buttons is on: the tool in use
+    // in the picture window, the index window's view mode. None is when the
+    // window in front has no such choice.
+    std::map<ButtonGroup, QActionGroup*> groups;
+    const QColor ink = palette().color(QPalette::ButtonText);
     for (const ToolButton& button : kToolButtons) {
         if (button.id == 0) {
             toolBar_->addSeparator();
@@ -197,7 +325,17 @@ int QzXVelmoraAppFrameWindow::CreateToolBar() {
         }
         auto* action =
             new QzCommandAction(button.id, this, QString::fromUtf8(button.text), toolBar_);
-        action->setIcon(style()->standardIcon(button.icon));
+        action->setIcon(button.drawn == DrawnIcon::kNone ? style()->standardIcon(button.icon)
+                                                         : MakeDrawnIcon(button.drawn, ink));
+        if (button.group != ButtonGroup::kNone) {
+            QActionGroup*& group = groups[button.group];
+            if (!group) {
+                group = new QActionGroup(toolBar_);
+                group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+            }
+            action->setCheckable(true);
+            group->addAction(action);
+        }
         toolBar_->addAction(action);
     }
     FrameProfile profile(qzvelmora::kSectionConfiguration);

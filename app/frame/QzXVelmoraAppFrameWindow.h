@@ -85,6 +85,10 @@ public:
     void OnIdleUpdateCmdUI() override;
     QString GetPaneText(int pane) const;
 
+    // The bars come up to date; a check group whose commands the window in
+    // front does not have shows none of its buttons pressed.
+    void OnIdleUpdateCmdUI() override;
+
     // Every window inside hears of the device change too, the trees
     // included (a camera or a card may have come or gone).
     void OnDeviceChange(uintptr_t event, intptr_t data) override;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "framework/documents/QzXImageDocument.h"
+#include "resources/QzCommandIds.h"
 
 class QzXImageDocFile;
 
@@ -27,7 +28,7 @@ struct QzVelmoraDisplayValues {
 class QzXVelmoraDocument : public QzXImageDocument
 {
 public:
-    static constexpr unsigned kIdProperties = 651;
+    static constexpr unsigned kIdProperties = QzImageCmd::kProperties;
 
     // The properties command is the document's.
     QzXVelmoraDocument();

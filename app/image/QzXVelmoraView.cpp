@@ -21,6 +21,7 @@
 #include "imagefiles/docfiles/QzXImageDocFile.h"
 #include "imagefiles/docfiles/QzXImageFileProperty.h"
 #include "media/dialogs/QzRecordDlg.h"
+#include "resources/QzCommandIds.h"
 
 QzXPrintDialog* QzXVelmoraView::CreatePrintDialog() {
     return new QzCVelmoraPrintDialog(QzCVelmoraPrintDialog::kKindImage);

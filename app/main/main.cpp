@@ -3,9 +3,6 @@
 #include <QCoreApplication>
 
 #include "app/application/QzXVelmoraApplication.h"
-#include "camera/QzXVelmoraCamera.h"
-#include "media/movie/QzMovieSoundPlayer.h"
-#include "platform/broker/QzXCatalogServer.h"
 #include "platform/ui/QzQtApplication.h"
 
 int main(int argc, char** argv) {
@@ -13,19 +10,7 @@ int main(int argc, char** argv) {
     // The instance socket is named by it until the resource module names the
     // program in its own language.
     QCoreApplication::setApplicationName(QStringLiteral("velmora-pixenta"));
-    // Views, slide shows and picture windows play sound clips through movies.
-    QzMovieSoundPlayer::Install();
-    // The camera object reaches the camera server through the broker, and
-    // so does the news that its connection was lost.
-    QzXVelmoraApplication::SetPhotoDeviceHandover([](QzPhotoCamera* camera, const QzString& type) {
-        QzString serverType(type);
-        QzCS_SetPhotoDevice(dynamic_cast<QzXVelmoraCamera*>(camera), &serverType);
-        return 0;
-    });
-    QzXVelmoraApplication::SetConnectionLostNotice([](const QzString& type) {
-        QzString serverType(type);
-        QzCS_ConnectionToDataLost(&serverType);
-    });
+    QzXVelmoraApplication::InstallProgramServices();
     QzXVelmoraApplication app;
     return app.Run();
 }

@@ -7,6 +7,7 @@
 #include <QPrinterInfo>
 
 #include "app/printing/QzVelmoraPrintOptions.h"
+#include "framework/app/QzXApplication.h"
 #include "framework/controls/QzMessageBox.h"
 #include "framework/drawing/QzXPrintDC.h"
 #include "framework/drawing/QzXPrintPreviewDC.h"
@@ -18,6 +19,14 @@ namespace {
 std::function<bool()>& PrinterCheck() {
     static std::function<bool()> check;
     return check;
+}
+
+// The program's answer to whether a printer is set up, which is the one its
+// commands are enabled by; without a program, the system's.
+bool HasPrinter() {
+    if (PrinterCheck()) return PrinterCheck()();
+    if (QzXApplication* app = QzXApplication::Get()) return app->HasDefaultPrinter() != 0;
+    return !QPrinterInfo::defaultPrinterName().isEmpty();
 }
 
 }  // namespace
@@ -38,9 +47,7 @@ int& QzCVelmoraPrintDialog::StoredUnit() {
 }
 
 int QzCVelmoraPrintDialog::DoModal(int count, int option) {
-    const bool hasPrinter =
-        PrinterCheck() ? PrinterCheck()() : !QPrinterInfo::defaultPrinterName().isEmpty();
-    if (!hasPrinter) {
+    if (!HasPrinter()) {
         QzString text;
         text.LoadResourceString(kIdsNoDefaultPrinter);
         QzShowMessage(QString::fromUtf8(text.GetText()));

@@ -17,9 +17,9 @@
 #include "imagefiles/docfiles/QzXDocumentFile.h"
 #include "platform/broker/QzXCatalogServer.h"
 #include "platform/ui/QzCmdUI.h"
-#include "platform/ui/QzCommandIds.h"
 #include "platform/ui/QzContextMenu.h"
 #include "platform/ui/QzDC.h"
+#include "resources/QzCommandIds.h"
 #include "resources/QzMenuIds.h"
 
 namespace {

@@ -16,12 +16,13 @@
 #include "browser/index/QzXContactSheet.h"
 #include "browser/index/QzXContactSheetTable.h"
 #include "core/base/QzRect.h"
+#include "resources/QzCommandIds.h"
 
 class VelmoraCameraContactSheet : public VelmoraContactSheet
 {
 public:
     static constexpr int kMarkSize = 16;
-    static constexpr unsigned kCmdPlaySound = 33565;
+    static constexpr unsigned kCmdPlaySound = QzIndexCmd::kPlaySound;
 
     VelmoraCameraContactSheet();
     ~VelmoraCameraContactSheet() override;

@@ -63,8 +63,8 @@ public:
     static Services& GetServices();
 
     // Commands of the camera index.
-    static constexpr unsigned kCmdDownload = 670;
-    static constexpr unsigned kCmdClose = 57602;
+    static constexpr unsigned kCmdDownload = QzIndexCmd::kDownload;
+    static constexpr unsigned kCmdClose = kIdFileClose;
 
     // FindNextFreeFileName's answers.
     static constexpr int kNameFound = 0, kNumbersUsedUp = 2, kNameStringsMissing = 3;

@@ -21,6 +21,8 @@
 
 #include "browser/QzBrowserText.h"
 #include "browser/rename/QzRenameMessages.h"
+#include "framework/app/QzXUIContext.h"
+#include "framework/controls/QzXProgress.h"
 #include "platform/settings/QzSettingsKey.h"
 #include "resources/QzStringIds.h"
 
@@ -149,14 +151,15 @@ bool QzXFindImageDlg::CommentMatches(const QzPictureFacts& facts) const {
     return facts.comment.contains(criteria_.comment, Qt::CaseSensitive);
 }
 
-int QzXFindImageDlg::Search(const QString& folder) {
+int QzXFindImageDlg::Search(const QString& folder, QzProgress* progress) {
     criteria_ = GetCriteria();
     bool stop = false;
-    Walk(folder, &stop);
+    Walk(folder, progress, &stop);
+    stopped_ = stop;
     return int(result_.size());
 }
 
-void QzXFindImageDlg::Walk(const QString& folder, bool* stop) {
+void QzXFindImageDlg::Walk(const QString& folder, QzProgress* progress, bool* stop) {
     const QByteArray path = QFile::encodeName(folder);
     DIR* dir = ::opendir(path.constData());
     if (!dir) return;
@@ -192,13 +195,14 @@ void QzXFindImageDlg::Walk(const QString& folder, bool* stop) {
     std::sort(entries.begin(), entries.end());
     const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     for (const QString& name : entries) {
-        if (*stop || (cancelled_ && cancelled_())) {
+        if (progress) progress->Step(1);
+        if (*stop || (progress && progress->IsCancelled())) {
             *stop = true;
             return;
         }
         const QString full = base + name;
         if (folders.contains(name)) {
-            if (criteria_.subFolders) Walk(full, stop);
+            if (criteria_.subFolders) Walk(full, progress, stop);
             continue;
         }
         const QzPictureFacts facts = QzReadPictureFacts(full, kinds_);
@@ -248,10 +252,20 @@ void QzXFindImageDlg::accept() {
     }
     AddToHistory(folder);
     result_.clear();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    Search(folder);
-    QApplication::restoreOverrideCursor();
-    if (result_.isEmpty()) QzRenameMessage(this, QzBrowserText(kIdsFindNothingFound));
+    {
+        // The search cannot tell how far it is: the progress pulses, and
+        // its Cancel stops the search with what was found by then.
+        QzXProgress progress(QzXUIContext::GetDefault());
+        progress.SetBusy();
+        progress.SetTextId(kIdsFindSearching);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        Search(folder, &progress);
+        QApplication::restoreOverrideCursor();
+    }
+    if (stopped_)
+        QzRenameMessage(this, QzBrowserText(kIdsFindStopped).arg(result_.size()));
+    else if (result_.isEmpty())
+        QzRenameMessage(this, QzBrowserText(kIdsFindNothingFound));
     SaveSettings();
     QDialog::accept();
 }

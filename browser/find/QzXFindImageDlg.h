@@ -12,7 +12,6 @@
 #include <QDialog>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <optional>
 
 #include "browser/rename/QzPictureFacts.h"
@@ -21,6 +20,7 @@ class QCheckBox;
 class QComboBox;
 class QDateTimeEdit;
 class QLineEdit;
+class QzProgress;
 class QzXFileManagerList;
 
 class QzXFindImageDlg : public QDialog
@@ -53,15 +53,16 @@ public:
     // The registry of document-file kinds files are read through (the
     // application's when none is set); not owned.
     void SetFileKinds(const QzXFileManagerList* kinds) { kinds_ = kinds; }
-    // Asked before each entry of the walk; true stops the search.
-    void SetCancelCheck(std::function<bool()> cancelled) { cancelled_ = std::move(cancelled); }
-
     // Searches folder with the current choices, appending to the result;
-    // answers how many paths the result holds.
-    int Search(const QString& folder);
+    // answers how many paths the result holds. The progress, when given,
+    // steps once per entry, and a cancel there stops the search with what
+    // it found so far.
+    int Search(const QString& folder, QzProgress* progress = nullptr);
     bool DateMatches(const QzPictureFacts& facts) const;
     bool CommentMatches(const QzPictureFacts& facts) const;
     const QStringList& GetResult() const { return result_; }
+    // Whether the last search was stopped before it had looked everywhere.
+    bool WasStopped() const { return stopped_; }
     void ClearResult() { result_.clear(); }
 
     // The last moment a "to" date reaches: each of its hour, minute and
@@ -74,13 +75,13 @@ public:
     void accept() override;
 
 private:
-    void Walk(const QString& folder, bool* stop);
+    void Walk(const QString& folder, QzProgress* progress, bool* stop);
     void AddToHistory(const QString& folder);
     void Browse();
 
     const QzXFileManagerList* kinds_ = nullptr;
-    std::function<bool()> cancelled_;
     QStringList result_;
+    bool stopped_ = false;
     Criteria criteria_;
 
     QComboBox* folder_;

@@ -9,12 +9,15 @@
 #include <string>
 #include <utility>
 
+#include "browser/QzBrowserText.h"
 #include "browser/index/QzMContactSheetView.h"
 #include "browser/index/QzXContactSheetSorter.h"
 #include "browser/index/QzXFolderLoadProgress.h"
 #include "core/base/QzPathName.h"
 #include "framework/app/QzXApplication.h"
+#include "framework/app/QzXUIContext.h"
 #include "framework/controls/QzMessageBox.h"
+#include "framework/controls/QzXProgress.h"
 #include "framework/drawing/QzCursor.h"
 #include "framework/text/QzExifDateTime.h"
 #include "imagefiles/docfiles/QzImageFileConstants.h"
@@ -561,26 +564,47 @@ QzXDocument* QzXContactSheetDocument::OpenImage(int32_t, QzXDocumentFile* docume
 void QzXContactSheetDocument::OpenSelected() {
     if (m_selection.empty()) return;
     KeyUse use(this);
-    // Opening pumps events (new windows): walk a copy, as the selection may
-    // change meanwhile.
+    // Opening pumps events (new windows, the progress): walk a copy, as the
+    // selection may change meanwhile.
     const std::vector<int32_t> keys = m_selection;
+    QzXProgress progress(QzXUIContext::GetDefault());
+    progress.SetRange(0, static_cast<int>(keys.size()));
+    int opened = 0;
+    int done = 0;
     for (int32_t key : keys) {
+        progress.SetPos(done);
         QzXDocumentFile* document = QzCS_ImageDocFile(key);
-        if (!document) continue;
-        QzString path;
-        document->GetFileName(&path);
-        std::error_code error;
-        if (path.IsEmpty() || !std::filesystem::exists(path.GetText(), error)) {
-            // The folder is named: a path here has no drive letter.
-            const QzString folder = QzPathName(path).GetFolder(0);
-            QzMessageBoxRequest request;
-            request.text = IndexFormatted(kIdsIndexFileMissing, folder.GetText());
-            request.icon = QMessageBox::Warning;
-            QzMessageBox(request);
+        if (document) {
+            QzString path;
+            document->GetFileName(&path);
+            std::error_code error;
+            if (path.IsEmpty() || !std::filesystem::exists(path.GetText(), error)) {
+                // The folder is named: a path here has no drive letter.
+                const QzString folder = QzPathName(path).GetFolder(0);
+                QzMessageBoxRequest request;
+                request.text = IndexFormatted(kIdsIndexFileMissing, folder.GetText());
+                request.icon = QMessageBox::Warning;
+                QzMessageBox(request);
+                return;
+            }
+            progress.SetText(
+                IndexFormatted(kIdsIndexOpening, QzPathName(path).GetFileName().GetText())
+                    .toUtf8()
+                    .constData());
+            if (QzXDocumentFile* clone = document->Clone())
+                if (OpenImage(key, clone)) ++opened;
+        }
+        ++done;
+        // A cancel lets the picture being opened open and stops there.
+        if (done < static_cast<int>(keys.size()) && progress.IsCancelled()) {
+            progress.Finish();
+            QzMessageBoxRequest stopped;
+            stopped.text = QzBrowserText(kIdsIndexOpenStopped).arg(opened).arg(keys.size());
+            QzMessageBox(stopped);
             return;
         }
-        if (QzXDocumentFile* clone = document->Clone()) OpenImage(key, clone);
     }
+    progress.Finish();
 }
 
 void QzXContactSheetDocument::DeleteSelected() {
@@ -591,19 +615,41 @@ void QzXContactSheetDocument::DeleteSelected() {
     ask.icon = QMessageBox::Question;
     ask.buttons = QMessageBox::Yes | QMessageBox::No;
     if (QzMessageBox(ask) != QMessageBox::Yes) return;
-    bool deleted = false;
+    int deleted = 0;
+    bool cancelled = false;
+    // Walk a copy: deleting from the selection as we go must not skip the
+    // key after each deleted one.
+    const std::vector<int32_t> keys = m_selection;
     {
         KeyUse use(this);
-        // Walk a copy: deleting from the selection as we go must not skip
-        // the key after each deleted one.
-        const std::vector<int32_t> keys = m_selection;
+        QzXProgress progress(QzXUIContext::GetDefault());
+        progress.SetRange(0, static_cast<int>(keys.size()));
+        int done = 0;
         for (int32_t key : keys) {
+            progress.SetPos(done);
+            QzString name;
+            if (QzCS_ImageFileName(key, &name) == 0)
+                progress.SetText(
+                    IndexFormatted(kIdsIndexDeleting, name.GetText()).toUtf8().constData());
             if (QzCS_ImageDelete(key) == 0) {
                 const auto found = std::find(m_selection.begin(), m_selection.end(), key);
                 if (found != m_selection.end()) m_selection.erase(found);
-                deleted = true;
+                ++deleted;
+            }
+            ++done;
+            if (done < static_cast<int>(keys.size()) && progress.IsCancelled()) {
+                cancelled = true;
+                break;
             }
         }
-        if (deleted) m_refreshWaiting = true;
+        progress.Finish();
+        if (deleted > 0) m_refreshWaiting = true;
+    }
+    // What was deleted before the cancel stays deleted; the user is told how
+    // far it went.
+    if (cancelled) {
+        QzMessageBoxRequest stopped;
+        stopped.text = QzBrowserText(kIdsIndexDeleteStopped).arg(deleted).arg(keys.size());
+        QzMessageBox(stopped);
     }
 }

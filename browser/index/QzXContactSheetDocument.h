@@ -20,7 +20,7 @@
 #include "browser/index/QzIndexCommandIds.h"
 #include "core/base/QzString.h"
 #include "framework/documents/QzXDocument.h"
-#include "platform/ui/QzCommandIds.h"
+#include "resources/QzCommandIds.h"
 
 class QzMContactSheetView;
 class QzXDocumentFile;

@@ -35,7 +35,7 @@
 #include "platform/broker/QzXCatalogServer.h"
 #include "platform/shell/QzFolderWatcher.h"
 #include "platform/ui/QzCmdUI.h"
-#include "platform/ui/QzCommandIds.h"
+#include "resources/QzCommandIds.h"
 #include "resources/QzStringIds.h"
 
 namespace {
@@ -189,6 +189,9 @@ VelmoraDiskContactSheetDocument::VelmoraDiskContactSheetDocument() {
             ui->SetCheck(0);
         });
     AddUpdateCommandUI(kDelete, [this](QzCmdUI* ui) { ui->Enable(HasSelection()); });
+    // The folder index stays for the program's life: Close does nothing here
+    // rather than closing it.
+    AddCommand(kIdFileClose, [] {});
 }
 
 VelmoraDiskContactSheetDocument::~VelmoraDiskContactSheetDocument() = default;

@@ -23,6 +23,7 @@
 #include "browser/tree/QzFolderTransfer.h"
 #include "platform/shell/QzVolumes.h"
 #include "platform/ui/QzCmdTarget.h"
+#include "resources/QzCommandIds.h"
 #include "resources/QzMenuIds.h"
 
 class QLineEdit;
@@ -38,20 +39,20 @@ class QzXDriveView : public QTreeView, public QzCmdTarget
 public:
     // The tree's own commands: open the folder last right-clicked, select
     // it and open it, open the parent of the selected folder.
-    static constexpr unsigned kCmdOpenFolder = 658;
-    static constexpr unsigned kCmdOpenContextFolder = 33561;
-    static constexpr unsigned kCmdParentFolder = 691;
+    static constexpr unsigned kCmdOpenFolder = QzTreeCmd::kOpenFolder;
+    static constexpr unsigned kCmdOpenContextFolder = QzTreeCmd::kOpenContextFolder;
+    static constexpr unsigned kCmdParentFolder = QzTreeCmd::kParentFolder;
     // The folder commands, acting on the folder last right-clicked.
-    static constexpr unsigned kCmdNewFolder = 650;
-    static constexpr unsigned kCmdDeleteFolder = 659;
-    static constexpr unsigned kCmdRenameFolder = 687;
+    static constexpr unsigned kCmdNewFolder = QzTreeCmd::kNewFolder;
+    static constexpr unsigned kCmdDeleteFolder = QzTreeCmd::kDeleteFolder;
+    static constexpr unsigned kCmdRenameFolder = QzTreeCmd::kRenameFolder;
     // The label edit's own commands while a folder's label is being edited:
     // select all, copy, paste, cut, undo.
-    static constexpr unsigned kCmdEditSelectAll = 33555;
-    static constexpr unsigned kCmdEditCopy = 33556;
-    static constexpr unsigned kCmdEditPaste = 33557;
-    static constexpr unsigned kCmdEditCut = 33558;
-    static constexpr unsigned kCmdEditUndo = 33559;
+    static constexpr unsigned kCmdEditSelectAll = QzTreeCmd::kEditSelectAll;
+    static constexpr unsigned kCmdEditCopy = QzTreeCmd::kEditCopy;
+    static constexpr unsigned kCmdEditPaste = QzTreeCmd::kEditPaste;
+    static constexpr unsigned kCmdEditCut = QzTreeCmd::kEditCut;
+    static constexpr unsigned kCmdEditUndo = QzTreeCmd::kEditUndo;
     // The context menu of a folder.
     static constexpr int kContextMenu = kMenuDriveTreeContext;
 

@@ -9,6 +9,7 @@
 #include "editing/tools/text/QzXToolSimpleText.h"
 #include "editing/tools/transform/QzXToolPan.h"
 #include "editing/tools/transform/QzXToolRotate.h"
+#include "resources/QzCommandIds.h"
 
 namespace {
 
@@ -23,15 +24,35 @@ QzXImageTool* MakeTool() {
 // handle and inside after a rotation; the text tool's over the text and
 // elsewhere; the pan and red-eye tools' one cursor.
 const QzToolRow kToolRows[] = {
-    {"QzXToolSelectRectangle", 33421, 0x20000, {73, 7, 83}, MakeTool<QzXToolSelectRectangle>},
-    {"QzXToolSelectEllipse", 33422, 0x20001, {73, 7, 83}, MakeTool<QzXToolSelectEllipse>},
-    {"QzXToolSelectLasso", 33423, 0x20003, {8, 7, 83}, MakeTool<QzXToolSelectLasso>},
-    {"QzXToolSelectPolygon", 33424, 0x20002, {73, 7, 83}, MakeTool<QzXToolSelectPolygon>},
-    {"QzXToolSelectWand", 33425, 0x20004, {11, 7, 83}, MakeTool<QzXToolSelectWand>},
-    {"QzXToolRotate", 33526, 0x10000000, {46, 17, 0}, MakeTool<QzXToolRotate>},
-    {"QzXToolPan", 33552, 0x10000003, {7, 0, 0}, MakeTool<QzXToolPan>},
-    {"QzXToolSimpleText", 33551, 0x40000, {7, 17, 0}, MakeTool<QzXToolSimpleText>},
-    {"QzXToolRedEye", 33563, 0x80001, {82, 0, 0}, MakeTool<QzXToolRedEye>},
+    {"QzXToolSelectRectangle",
+     QzToolCmd::kSelectRectangle,
+     0x20000,
+     {73, 7, 83},
+     MakeTool<QzXToolSelectRectangle>},
+    {"QzXToolSelectEllipse",
+     QzToolCmd::kSelectEllipse,
+     0x20001,
+     {73, 7, 83},
+     MakeTool<QzXToolSelectEllipse>},
+    {"QzXToolSelectLasso",
+     QzToolCmd::kSelectLasso,
+     0x20003,
+     {8, 7, 83},
+     MakeTool<QzXToolSelectLasso>},
+    {"QzXToolSelectPolygon",
+     QzToolCmd::kSelectPolygon,
+     0x20002,
+     {73, 7, 83},
+     MakeTool<QzXToolSelectPolygon>},
+    {"QzXToolSelectWand",
+     QzToolCmd::kSelectWand,
+     0x20004,
+     {11, 7, 83},
+     MakeTool<QzXToolSelectWand>},
+    {"QzXToolRotate", QzToolCmd::kRotate, 0x10000000, {46, 17, 0}, MakeTool<QzXToolRotate>},
+    {"QzXToolPan", QzToolCmd::kPan, 0x10000003, {7, 0, 0}, MakeTool<QzXToolPan>},
+    {"QzXToolSimpleText", QzToolCmd::kText, 0x40000, {7, 17, 0}, MakeTool<QzXToolSimpleText>},
+    {"QzXToolRedEye", QzToolCmd::kRedEye, 0x80001, {82, 0, 0}, MakeTool<QzXToolRedEye>},
 };
 
 // Makers tests put in place of a row's own.

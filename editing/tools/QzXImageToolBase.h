@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "framework/services/QzXToolManager.h"
+#include "resources/QzCommandIds.h"
 
 class QzXImageToolBase : public QzXImageTool
 {
@@ -98,7 +99,7 @@ struct QzToolRow {
 class VelmoraAppToolManager : public QzXToolManager
 {
 public:
-    static constexpr unsigned kRotateCommand = 33526;
+    static constexpr unsigned kRotateCommand = QzToolCmd::kRotate;
     static constexpr uint32_t kSelectionFamily = 0x20000;
 
     // The registration list, in the order of both lookups.

@@ -23,29 +23,31 @@
 #include <memory>
 #include <string>
 
+#include "core/base/QzString.h"
 #include "framework/app/QzMIdleEventHandler.h"
 #include "framework/app/QzXClipboard.h"
 #include "framework/app/QzXProfile.h"
 #include "framework/app/QzXUIContext.h"
 #include "framework/controls/QzMessageBox.h"
 #include "framework/controls/QzXProgress.h"
+#include "framework/dialogs/QzXOpenDialog.h"
 #include "imagefiles/docfiles/QzXDocumentFile.h"
 #include "imagefiles/docfiles/QzXFileManagerList.h"
 #include "imagefiles/docfiles/QzXUnreadableDocFile.h"
 #include "imagefiles/files/QzXDiskFile.h"
 #include "platform/ui/QzChildFrame.h"
 #include "platform/ui/QzCmdUI.h"
-#include "platform/ui/QzCommandIds.h"
 #include "platform/ui/QzDocTemplate.h"
 #include "platform/ui/QzDocument.h"
 #include "platform/ui/QzMainFrame.h"
+#include "resources/QzCommandIds.h"
 #include "resources/QzResourceModule.h"
 #include "resources/QzStringIds.h"
 
 namespace {
 
 constexpr uint32_t kPrinterCheckMs = 15000;
-constexpr unsigned kCmdCloseAllDocuments = 32870;
+constexpr unsigned kCmdCloseAllDocuments = kIdWindowCloseAll;
 constexpr unsigned kCmdSaveAll = kIdFileSaveAll;
 
 // The request a later instance sends: "activate", a newline, the path (or
@@ -62,6 +64,7 @@ QString CanonicalOrAbsolute(const QString& path) {
 
 QzXApplication::QzXApplication() : fileKinds_(std::make_unique<QzXFileManagerList>()) {
     AddCommand(kIdFileNew, [this] { CloseSplash(1); });
+    AddCommand(kIdFileOpen, [this] { OnFileOpen(); });
     AddCommand(kIdAppAbout, [this] { ShowAboutBox(); });
     AddCommand(kIdFilePrintSetup, [this] { OnFilePrintSetup(); });
     AddCommand(kCmdSaveAll, [this] { SaveAllDocuments(); });
@@ -365,6 +368,20 @@ QPrinter* QzXApplication::GetPrinter() {
 }
 
 int QzXApplication::RunModalDialog(QDialog* dialog) { return dialog->exec(); }
+
+void QzXApplication::OnFileOpen() {
+    CloseSplash(1);
+    QzXOpenDialog dialog;
+    std::unique_ptr<QzXDocumentFile> chosen(dialog.Run(kQzKindFamilyMask));
+    if (!chosen) return;
+    QzString name;
+    chosen->GetFileName(&name);
+    chosen.reset();
+    // The chosen file opens as one the shell names does: a picture open
+    // already comes forward, a picture gets the values the program shows of
+    // its file, and a movie plays.
+    if (!name.IsEmpty()) OpenDocumentFile(QString::fromUtf8(name.GetText()));
+}
 
 void QzXApplication::OnFilePrintSetup() {
     printerStale_ = true;

@@ -167,6 +167,9 @@ public:
     // The printer the program prints on: the default printer at first, with
     // whatever page setup the user gives it for the rest of the run.
     QPrinter* GetPrinter();
+    // File Open: the open dialog with its previews; the chosen file opens as
+    // OpenDocumentFile opens it.
+    virtual void OnFileOpen();
     // Print Setup: the printer question is asked again; with a default
     // printer, the page setup dialog on the application's printer.
     virtual void OnFilePrintSetup();

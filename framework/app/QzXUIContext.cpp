@@ -100,7 +100,10 @@ void QzXBasicUIContext::Begin() {
     if (dialog_ || !OnWidgetThread()) return;
     dialog_ = new (std::nothrow) QzCProgressDlg();
     if (!dialog_) return;
-    if (!dialog_->CreateModeless(QzCProgressDlg::kTemplateId, nullptr)) {
+    // An operation that runs inside a modal dialog (a search from its OK)
+    // gets its progress over that dialog, or the dialog's modality would keep
+    // the Cancel button from the user.
+    if (!dialog_->CreateModeless(QzCProgressDlg::kTemplateId, QApplication::activeModalWidget())) {
         delete dialog_;
         dialog_ = nullptr;
         return;

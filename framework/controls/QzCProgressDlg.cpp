@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -15,11 +16,14 @@
 #include "framework/controls/QzPlainText.h"
 
 // Swallows input meant for any window but the dialog, which is what a
-// disabled owner window did, without greying the windows out.
+// disabled owner window did, without greying the windows out. A modal
+// window that the operation itself opens while it runs (a question, a movie
+// it plays) takes its input: Qt's modality already keeps the others away.
 class QzCProgressDlgBase::InputBlocker : public QObject
 {
 public:
-    explicit InputBlocker(QWidget* dialog) : QObject(dialog), dialog_(dialog) {}
+    explicit InputBlocker(QWidget* dialog)
+        : QObject(dialog), dialog_(dialog), modalBefore_(QApplication::activeModalWidget()) {}
 
 protected:
     bool eventFilter(QObject* target, QEvent* event) override {
@@ -52,13 +56,18 @@ protected:
 
 private:
     bool InDialog(QObject* target) const {
-        if (auto* w = qobject_cast<QWidget*>(target)) return w->window() == dialog_;
+        if (auto* w = qobject_cast<QWidget*>(target)) {
+            QWidget* modal = QApplication::activeModalWidget();
+            return w->window() == dialog_ ||
+                   (modal && modal != modalBefore_ && modal != dialog_ && w->window() == modal);
+        }
         // Windows and other objects: let them pass on to their widgets, which
         // are filtered in turn; shortcuts and actions are not the dialog's.
         return !(target->inherits("QAction") || target->inherits("QShortcut"));
     }
 
     QWidget* dialog_;
+    QPointer<QWidget> modalBefore_;  // the modal window the operation started from
 };
 
 // ---- QzCProgressDlgBase ----
@@ -67,7 +76,9 @@ QzCProgressDlgBase::QzCProgressDlgBase() : QDialog(nullptr) { setModal(false); }
 
 QzCProgressDlgBase::~QzCProgressDlgBase() { EnableOwner(); }
 
-int QzCProgressDlgBase::CreateModeless(int templateId, QWidget*) {
+int QzCProgressDlgBase::CreateModeless(int templateId, QWidget* parent) {
+    // Over its parent's window, as a window of its own.
+    if (parent) setParent(parent->window(), windowFlags() | Qt::Dialog);
     if (qApp && !blocker_) {
         blocker_ = new InputBlocker(this);
         qApp->installEventFilter(blocker_);

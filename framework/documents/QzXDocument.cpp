@@ -9,7 +9,7 @@
 #include "imagefiles/docfiles/QzXImageDocFile.h"
 #include "imagefiles/files/QzXFile.h"
 #include "platform/ui/QzCmdUI.h"
-#include "platform/ui/QzCommandIds.h"
+#include "resources/QzCommandIds.h"
 #include "resources/QzStringIds.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "core/base/QzRect.h"
 #include "framework/documents/QzMUndoController.h"
 #include "framework/documents/QzXDocument.h"
+#include "resources/QzCommandIds.h"
 
 class QzCmdUI;
 class QzView;
@@ -27,10 +28,10 @@ class QzXImageDocument : public QzXDocument, public QzMUndoController
 {
 public:
     // Commands of the document's own map.
-    static constexpr unsigned kIdInvertColours = 32877;
-    static constexpr unsigned kIdRepeatFilter = 33402;  // the last filter again; keeps its text
-    static constexpr unsigned kIdRecentFilterFirst = 33410;  // the 1st .. 4th most recent
-    static constexpr unsigned kIdRecentFilterLast = 33413;
+    static constexpr unsigned kIdInvertColours = QzImageCmd::kInvertColours;
+    static constexpr unsigned kIdRepeatFilter = QzImageCmd::kRepeatFilter;
+    static constexpr unsigned kIdRecentFilterFirst = QzImageCmd::kRecentFilterFirst;
+    static constexpr unsigned kIdRecentFilterLast = QzImageCmd::kRecentFilterLast;
     // The tool that moves floating pictures: the rectangle selection tool,
     // the first of the selection tools (0x20004 is the magic wand, which
     // cannot move anything).

@@ -28,8 +28,8 @@
 #include "imagefiles/docfiles/QzXImageFileProperty.h"
 #include "imagefiles/files/QzXDiskFile.h"
 #include "platform/ui/QzCmdUI.h"
-#include "platform/ui/QzCommandIds.h"
 #include "platform/ui/QzContextMenu.h"
+#include "resources/QzCommandIds.h"
 #include "resources/QzMenuIds.h"
 #include "resources/QzStringIds.h"
 

@@ -20,6 +20,7 @@
 #include "core/base/QzRect.h"
 #include "framework/documents/QzXDisplayList.h"
 #include "framework/windows/QzXView.h"
+#include "resources/QzCommandIds.h"
 
 class QzXDocumentFile;
 class QzXImageDocument;
@@ -28,12 +29,12 @@ class QzXPrintDialog;
 class QzXImageView : public QzXView, public QzXImageCoordinates
 {
 public:
-    static constexpr unsigned kIdZoomIn = 32824;
-    static constexpr unsigned kIdZoomOut = 32826;
-    static constexpr unsigned kIdPlaySound = 33565;
-    static constexpr unsigned kIdStopSound = 33566;
-    static constexpr unsigned kIdRecordSound = 33567;
-    static constexpr unsigned kIdDeleteSound = 33571;
+    static constexpr unsigned kIdZoomIn = QzImageCmd::kZoomIn;
+    static constexpr unsigned kIdZoomOut = QzImageCmd::kZoomOut;
+    static constexpr unsigned kIdPlaySound = QzImageCmd::kPlaySound;
+    static constexpr unsigned kIdStopSound = QzImageCmd::kStopSound;
+    static constexpr unsigned kIdRecordSound = QzImageCmd::kRecordSound;
+    static constexpr unsigned kIdDeleteSound = QzImageCmd::kDeleteSound;
     static constexpr unsigned kIdStatusPictureSize = 44;
     static constexpr int kTileSide = 256;
     static constexpr uint32_t kFeedbackMs = 100;

@@ -5,11 +5,11 @@
 #include <QThread>
 #include <optional>
 
-#include "platform/ui/QzCommandIds.h"
 #include "platform/ui/QzDocTemplate.h"
 #include "platform/ui/QzIdlePasses.h"
 #include "platform/ui/QzMainFrame.h"
 #include "platform/ui/QzQtApplication.h"
+#include "resources/QzCommandIds.h"
 
 namespace {
 

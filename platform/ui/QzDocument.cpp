@@ -5,9 +5,9 @@
 
 #include "platform/ui/QzApp.h"
 #include "platform/ui/QzChildFrame.h"
-#include "platform/ui/QzCommandIds.h"
 #include "platform/ui/QzDocTemplate.h"
 #include "platform/ui/QzView.h"
+#include "resources/QzCommandIds.h"
 
 QzDocument::QzDocument() {
     AddCommand(kIdFileClose, [this] { OnFileClose(); });

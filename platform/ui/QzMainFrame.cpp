@@ -11,11 +11,11 @@
 #include "platform/ui/QzChildFrame.h"
 #include "platform/ui/QzCmdUI.h"
 #include "platform/ui/QzCommandAction.h"
-#include "platform/ui/QzCommandIds.h"
 #include "platform/ui/QzDocTemplate.h"
 #include "platform/ui/QzDocument.h"
 #include "platform/ui/QzMdiArrange.h"
 #include "platform/ui/QzMenuLoader.h"
+#include "resources/QzCommandIds.h"
 #include "resources/QzResourceModule.h"
 
 QzMainFrame::QzMainFrame() : QMainWindow(nullptr), QzFrame(this), mdiArea_(new QMdiArea(this)) {

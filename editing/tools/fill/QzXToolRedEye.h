@@ -7,11 +7,12 @@
 #pragma once
 
 #include "editing/tools/fill/QzXToolFill.h"
+#include "resources/QzCommandIds.h"
 
 class QzXToolRedEye : public QzXToolFill
 {
 public:
-    static constexpr unsigned kCommand = 33563;
+    static constexpr unsigned kCommand = QzToolCmd::kRedEye;
     static constexpr uint32_t kKind = 0x80001;
     static constexpr int kCursor = 82;
     static constexpr int kMinSaturation = 176;

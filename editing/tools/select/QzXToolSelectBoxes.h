@@ -6,13 +6,14 @@
 #include <cstdint>
 
 #include "editing/tools/select/QzXToolSelect.h"
+#include "resources/QzCommandIds.h"
 
 class QzList;
 
 class QzXToolSelectRectangle : public QzXToolSelectBox
 {
 public:
-    static constexpr int kCommand = 33421;
+    static constexpr int kCommand = QzToolCmd::kSelectRectangle;
     static constexpr uint32_t kKind = 0x20000;
 
     // 20 bytes as the settings keep them.
@@ -43,7 +44,7 @@ private:
 class QzXToolSelectEllipse : public QzXToolSelectBox
 {
 public:
-    static constexpr int kCommand = 33422;
+    static constexpr int kCommand = QzToolCmd::kSelectEllipse;
     static constexpr uint32_t kKind = 0x20001;
 
 #pragma pack(push, 1)

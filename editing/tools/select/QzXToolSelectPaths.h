@@ -8,6 +8,7 @@
 
 #include "editing/tools/QzMToleranceTool.h"
 #include "editing/tools/select/QzXToolSelect.h"
+#include "resources/QzCommandIds.h"
 
 class QzList;
 
@@ -65,7 +66,7 @@ protected:
 class QzXToolSelectLasso : public QzXToolSelectPath
 {
 public:
-    static constexpr int kCommand = 33423;
+    static constexpr int kCommand = QzToolCmd::kSelectLasso;
     static constexpr uint32_t kKind = 0x20003;
 
 #pragma pack(push, 1)
@@ -92,7 +93,7 @@ private:
 class QzXToolSelectWand : public QzXToolSelectPath, public QzMToleranceTool
 {
 public:
-    static constexpr int kCommand = 33425;
+    static constexpr int kCommand = QzToolCmd::kSelectWand;
     static constexpr uint32_t kKind = 0x20004;
 
 #pragma pack(push, 1)
@@ -124,7 +125,7 @@ private:
 class QzXToolSelectPolygon : public QzXToolSelect
 {
 public:
-    static constexpr int kCommand = 33424;
+    static constexpr int kCommand = QzToolCmd::kSelectPolygon;
     static constexpr uint32_t kKind = 0x20002;
 
 #pragma pack(push, 1)

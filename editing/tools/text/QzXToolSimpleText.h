@@ -10,6 +10,7 @@
 #include "core/base/QzRect.h"
 #include "editing/tools/QzXImageToolBase.h"
 #include "framework/text/QzXFontInfo.h"
+#include "resources/QzCommandIds.h"
 
 class QzXAddTextDialog;
 class QzXImageDocument;
@@ -20,7 +21,7 @@ class QzXTextDisplayItem;
 class QzXToolSimpleText : public QzXImageToolBase
 {
 public:
-    static constexpr unsigned kCommand = 33551;
+    static constexpr unsigned kCommand = QzToolCmd::kText;
     static constexpr uint32_t kKind = 0x40000;
     static constexpr int kOverTextCursor = 7;
     static constexpr int kElsewhereCursor = 17;

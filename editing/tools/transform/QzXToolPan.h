@@ -5,13 +5,14 @@
 
 #include "core/base/QzRect.h"
 #include "editing/tools/QzXImageToolBase.h"
+#include "resources/QzCommandIds.h"
 
 class QzXView;
 
 class QzXToolPan : public QzXImageToolBase
 {
 public:
-    static constexpr unsigned kCommand = 33552;
+    static constexpr unsigned kCommand = QzToolCmd::kPan;
     static constexpr uint32_t kKind = 0x10000003;
     static constexpr int kCursor = 7;
 

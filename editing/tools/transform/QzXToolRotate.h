@@ -11,6 +11,7 @@
 
 #include "core/base/QzRect.h"
 #include "editing/tools/QzXImageToolBase.h"
+#include "resources/QzCommandIds.h"
 
 class QzXImageDocument;
 class QzXImageView;
@@ -18,7 +19,7 @@ class QzXImageView;
 class QzXToolRotate : public QzXImageToolBase
 {
 public:
-    static constexpr unsigned kCommand = 33526;
+    static constexpr unsigned kCommand = QzToolCmd::kRotate;
     static constexpr uint32_t kKind = 0x10000000;
     static constexpr int kHandleCursor = 46;
     static constexpr int kInsideCursor = 17;

@@ -124,6 +124,23 @@ inline std::string ExifSegment() {
     return std::string("Exif\0\0", 6) + std::string(b.Data().begin(), b.Data().end());
 }
 
+// The Exif block of a panorama picture: number slot of a series taken in
+// direction. The picture mode's last two values close the block.
+inline std::string PanoramaExifSegment(uint32_t slot, uint32_t direction) {
+    std::string block = ExifSegment();
+    const size_t at = block.size() - 8;
+    for (int i = 0; i < 4; ++i) {
+        block[at + size_t(i)] = char(slot >> (8 * i));
+        block[at + 4 + size_t(i)] = char(direction >> (8 * i));
+    }
+    return block;
+}
+
+// A red panorama picture of that series place.
+inline std::string PanoramaJpeg(int width, int height, uint32_t slot, uint32_t direction) {
+    return RedJpeg(width, height, 0, 0, {{0xE1, PanoramaExifSegment(slot, direction)}});
+}
+
 // A picture file written by our own writer of that kind.
 inline void WritePicture(QzXImageDocFile* writer, const std::string& path, int mode, int width,
                          int height) {

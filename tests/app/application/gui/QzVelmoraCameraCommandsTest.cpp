@@ -18,9 +18,11 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardItem>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -38,7 +40,9 @@
 #include "browser/index/VelmoraDiskContactSheetDocument.h"
 #include "browser/tree/QzXDriveView.h"
 #include "core/image/QzXMemoryImage.h"
+#include "framework/app/QzXUIContext.h"
 #include "framework/controls/QzCFolderPickerDialog.h"
+#include "framework/controls/QzCProgressDlg.h"
 #include "framework/controls/QzMessageBox.h"
 #include "imagefiles/docfiles/QzImageFileConstants.h"
 #include "imagefiles/docfiles/QzXImageFilePropertySet.h"
@@ -551,6 +555,53 @@ TEST_F(VelmoraCameraCommandsTest, OpenedCameraPictureIsUntitledWithTheCamerasVal
     EXPECT_EQ(values.commentReadOnly, 1);
     EXPECT_FALSE(values.pictureSize.isEmpty());
     EXPECT_TRUE(boxes.empty());
+}
+
+// Deleting camera pictures shows each picture's name as it goes; Cancel
+// stops after the picture in hand, and the pictures deleted stay deleted.
+TEST_F(VelmoraCameraCommandsTest, CancelledCameraDeleteKeepsWhatWasDeleted) {
+    ASSERT_EQ(Camera()->Connect(), 0);
+    app_->SetCameraConnected(1);
+    app_->ShowCameraFolderInIndex(QStringLiteral("\\100ABCDE"));
+    QzCameraIndexDocument* index = app_->GetCameraIndexDocument();
+    ASSERT_NE(index, nullptr);
+    const std::vector<camsim::Picture>& pictures = sim_->Camera().Root().folders[0].pictures;
+    ASSERT_EQ(pictures.size(), 5u);
+    index->ClearSelection();
+    for (int i : {1, 2, 3}) index->AddToSelection(index->GetKeyAt(i));
+    QzXUIContext* ui = QzXUIContext::GetDefault();
+    ASSERT_NE(ui, nullptr);
+    ui->SetShowDelay(0);
+    std::vector<QString> told;
+    QzSetMessageBoxHandler([&told](const QzMessageBoxRequest& request) {
+        told.push_back(request.text);
+        return request.buttons & QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::Ok;
+    });
+    QStringList texts;
+    bool pressed = false;
+    QTimer user;
+    user.setInterval(0);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QzCProgressDlg* dialog = ui->GetDialog();
+        if (!dialog || pressed) return;
+        if (auto* text = dialog->findChild<QLabel*>(QString::number(QzCProgressDlg::kIdText)))
+            if (texts.isEmpty() || texts.back() != text->text()) texts << text->text();
+        if (pictures.size() != 4) return;
+        pressed = true;
+        dialog->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+    });
+    user.start();
+    const std::string first = pictures[1].fileName;
+    EXPECT_TRUE(index->OnCommand(QzIndexCmd::kDelete));
+    user.stop();
+    ui->SetShowDelay(2000);
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(pictures.size(), 4u);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Deleting %1").arg(QString::fromStdString(first))))
+        << texts.join('|').toStdString();
+    ASSERT_EQ(told.size(), 2u);  // the question, then how far it went
+    EXPECT_EQ(told[1],
+              QStringLiteral("Deleting was stopped: 1 of the 3 selected pictures were deleted."));
 }
 
 // The camera table builds its columns anew when the details settings tell

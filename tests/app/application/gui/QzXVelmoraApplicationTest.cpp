@@ -48,7 +48,6 @@
 #include "camera/QzXVelmoraCamera.h"
 #include "camera/windows/QzXCamView.h"
 #include "core/image/QzXMemoryImage.h"
-#include "editing/filters/base/QzFilterCommandIds.h"
 #include "framework/app/QzXProfile.h"
 #include "framework/services/QzXToolManager.h"
 #include "framework/text/QzExifDateTime.h"
@@ -62,10 +61,11 @@
 #include "platform/ui/QzChildFrame.h"
 #include "platform/ui/QzCmdTarget.h"
 #include "platform/ui/QzCommandAction.h"
-#include "platform/ui/QzCommandIds.h"
 #include "platform/ui/QzDocTemplate.h"
 #include "platform/ui/QzView.h"
 #include "platform/ui/QzWnd.h"
+#include "resources/QzCommandIds.h"
+#include "resources/QzStringIds.h"
 #include "tests/app/printing/PrintTestSupport.h"
 #include "tests/platform/ui/gui/UiTestSupport.h"
 #include "tests/support/TestConfigHome.h"
@@ -1202,8 +1202,8 @@ TEST_F(VelmoraStartTest, MenusFollowTheActiveWindowAndEnabledItemsReachAHandler)
     app_->CloseAllDocuments(false);
     QCoreApplication::processEvents();
     EXPECT_EQ(frame->GetShownMenuId(), qzvelmora::kResMainFrame);
-    EXPECT_EQ(MenuTitles(frame), (std::vector<std::string>{"&File", "&View", "&Tools", "&Camera",
-                                                           "&Window", "&Help"}));
+    EXPECT_EQ(MenuTitles(frame),
+              (std::vector<std::string>{"&File", "&View", "&Tools", "&Camera", "&Help"}));
     EXPECT_EQ(unanswered(), std::vector<unsigned>{});
     EXPECT_TRUE(enabled(kIdAppExit));
 }

@@ -15,8 +15,11 @@
 
 #include "app/printing/QzCVelmoraPrintDialog.h"
 #include "app/printing/QzVelmoraPrintOptions.h"
-#include "platform/ui/QzCommandIds.h"
+#include "framework/app/QzXApplicationUIContext.h"
+#include "resources/QzCommandIds.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/app/image/PictureWindowTestSupport.h"
+#include "tests/framework/support/ImageDocTestSupport.h"
 
 TEST(QzXVelmoraViewPrint, PrintCommandPutsThePictureWhereThePageSays) {
     if (QStandardPaths::findExecutable("pdftoppm").isEmpty())

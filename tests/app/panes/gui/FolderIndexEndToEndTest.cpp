@@ -13,7 +13,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
@@ -32,6 +34,8 @@
 #include "browser/rename/QzXRenameAll.h"
 #include "browser/rename/QzXRenameImage.h"
 #include "browser/tree/QzXDriveView.h"
+#include "framework/app/QzXUIContext.h"
+#include "framework/controls/QzCProgressDlg.h"
 #include "framework/controls/QzMessageBox.h"
 #include "platform/broker/QzXCatalogServer.h"
 #include "platform/ui/QzDocTemplate.h"
@@ -71,6 +75,36 @@ void WriteFiftyPictures(const TestTempDir& dir) {
     for (const char* sound : {"p03.wav", "p10.wav", "p20.wav"})
         ImageFileTest::WriteFile(dir.Path(sound), std::string("RIFF") + sound);
 }
+
+// The user in front of a long operation: once its progress is up and ready
+// says so, presses its Cancel; the texts it showed meanwhile are kept.
+class CancelWhenReady
+{
+public:
+    explicit CancelWhenReady(std::function<bool()> ready) : ready_(std::move(ready)) {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
+        timer_.start();
+    }
+    QStringList texts;
+    bool pressed = false;
+
+private:
+    void Look() {
+        QzXUIContext* ui = QzXUIContext::GetDefault();
+        QzCProgressDlg* dialog = ui ? ui->GetDialog() : nullptr;
+        if (!dialog || pressed) return;
+        if (auto* text = dialog->findChild<QLabel*>(QString::number(QzCProgressDlg::kIdText)))
+            if (texts.isEmpty() || texts.back() != text->text()) texts << text->text();
+        if (!ready_()) return;
+        auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("cancel"));
+        if (!cancel) return;
+        pressed = true;
+        cancel->click();
+    }
+    std::function<bool()> ready_;
+    QTimer timer_;
+};
 
 class FolderIndexEndToEnd : public folder_index_app::FolderIndexAppTest
 {
@@ -210,6 +244,107 @@ TEST_F(FolderIndexEndToEnd, FiftyPicturesFoundRenamedDeletedAndAddedWithNothingL
     EXPECT_EQ(index->GetCount(), 49);
     EXPECT_NE(KeyOf(index, QStringLiteral("new.jpg")), -1);
     EXPECT_EQ(ledger.Lost({}, moved), std::vector<std::string>());
+}
+
+// Opening, deleting and finding many pictures show their progress with the
+// file in hand; Cancel stops after it, keeps what was done and says how far
+// it went.
+TEST_F(FolderIndexEndToEnd, CancelKeepsWhatWasDoneAndSaysSo) {
+    TestTempDir dir;
+    WriteFiftyPictures(dir);
+    const QString folder = QFileInfo(QString::fromStdString(dir.path())).absoluteFilePath();
+    app_->ShowFolderInIndex(folder);
+    VelmoraDiskContactSheetDocument* index = app_->GetFolderIndexDocument();
+    ASSERT_NE(index, nullptr);
+    ASSERT_EQ(index->GetCount(), 50);
+    QzXUIContext* ui = QzXUIContext::GetDefault();
+    ASSERT_NE(ui, nullptr);
+    ui->SetShowDelay(0);
+    std::vector<QString> told;
+    QzSetMessageBoxHandler([&told](const QzMessageBoxRequest& request) {
+        told.push_back(request.text);
+        return request.buttons & QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::Ok;
+    });
+    const auto select = [&](std::initializer_list<const char*> names) {
+        index->ClearSelection();
+        for (const char* name : names) index->AddToSelection(KeyOf(index, QLatin1String(name)));
+    };
+
+    // Opening five pictures, cancelled while the third opens: that one is
+    // not opened, the first two stay open.
+    QzDocTemplate* pictures = app_->FindDocTemplate(qzvelmora::kKindImage);
+    ASSERT_NE(pictures, nullptr);
+    select({"p01.jpg", "p02.jpg", "p04.jpg", "p06.jpg", "p07.jpg"});
+    {
+        CancelWhenReady user([&] {
+            return !user.texts.isEmpty() && user.texts.back() == QStringLiteral("Opening p04.jpg");
+        });
+        ASSERT_TRUE(index->OnCommand(kIdFileOpen));
+        EXPECT_TRUE(user.pressed);
+        EXPECT_TRUE(user.texts.contains(QStringLiteral("Opening p02.jpg")))
+            << user.texts.join('|').toStdString();
+    }
+    EXPECT_EQ(pictures->GetDocuments().size(), 2u);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0],
+              QStringLiteral("Opening was stopped: 2 of the 5 selected pictures were opened."));
+    app_->CloseAllDocuments();
+    told.clear();
+
+    // Deleting four, cancelled once two are gone: those two are in the trash,
+    // the other two stay.
+    select({"p31.jpg", "p32.jpg", "p33.jpg", "p34.jpg"});
+    const auto gone = [&dir] {
+        int n = 0;
+        for (const char* name : {"p31.jpg", "p32.jpg", "p33.jpg", "p34.jpg"})
+            n += QFileInfo::exists(QString::fromStdString(dir.Path(name))) ? 0 : 1;
+        return n;
+    };
+    {
+        CancelWhenReady user([&] { return gone() == 2; });
+        ASSERT_TRUE(index->OnCommand(QzIndexCmd::kDelete));
+        EXPECT_TRUE(user.pressed);
+        EXPECT_TRUE(user.texts.contains(QStringLiteral("Deleting p32.jpg")))
+            << user.texts.join('|').toStdString();
+    }
+    EXPECT_EQ(gone(), 2);
+    ASSERT_EQ(told.size(), 2u);  // the question, then how far it went
+    EXPECT_EQ(told[1],
+              QStringLiteral("Deleting was stopped: 2 of the 4 selected pictures were deleted."));
+    EXPECT_EQ(QDir(QString::fromStdString(trash_.Trash() + "/files")).entryList(QDir::Files).size(),
+              2);
+    for (int pass = 0; pass < 20 && index->GetCount() != 48; ++pass) {
+        app_->OnIdle(pass);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(index->GetCount(), 48);
+    told.clear();
+
+    // Finding the commented pictures, cancelled once two are found: the
+    // index shows those two.
+    QPointer<QzXFindImageDlg> find;
+    AnswerNextDialog<QzXFindImageDlg>([&](QzXFindImageDlg* dialog) {
+        find = dialog;
+        QzXFindImageDlg::Criteria criteria;
+        criteria.byComment = true;
+        criteria.comment = QStringLiteral("Kyoto");
+        dialog->SetCriteria(criteria);
+        dialog->SetFolderText(folder);
+        dialog->accept();
+    });
+    {
+        CancelWhenReady user([&] { return find && find->GetResult().size() == 2; });
+        ASSERT_TRUE(index->OnCommand(QzIndexCmd::kFindPictures));
+        EXPECT_TRUE(user.pressed);
+        EXPECT_TRUE(user.texts.contains(QStringLiteral("Looking for pictures...")))
+            << user.texts.join('|').toStdString();
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0],
+              QStringLiteral("The search was stopped. The 2 pictures found so far are shown."));
+    EXPECT_EQ(IndexNames(index), QStringList({"p00.jpg", "p05.jpg"}));
+    QzSetMessageBoxHandler({});
+    ui->SetShowDelay(2000);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@
 #include "core/tiled/QzTmm.h"
 #include "core/tiled/QzTmmConstants.h"
 #include "framework/app/QzXApplicationUIContext.h"
-#include "platform/ui/QzCommandIds.h"
+#include "resources/QzCommandIds.h"
 #include "tests/app/printing/PrintTestSupport.h"
 #include "tests/browser/commands/CommandsTestSupport.h"
 #include "tests/browser/index/IndexTestSupport.h"

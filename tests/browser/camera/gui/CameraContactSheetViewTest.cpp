@@ -21,8 +21,8 @@
 #include "core/tiled/QzTmm.h"
 #include "framework/services/QzXSoundPlayer.h"
 #include "platform/ui/QzCommandAction.h"
-#include "platform/ui/QzCommandIds.h"
 #include "platform/ui/QzContextMenu.h"
+#include "resources/QzCommandIds.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/browser/camera/CameraIndexTestSupport.h"
 

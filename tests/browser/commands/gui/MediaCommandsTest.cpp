@@ -21,22 +21,9 @@
 
 namespace {
 
-// The Exif block of a panorama picture: number slot of a series taken in
-// direction. The picture mode's last two values close the block.
-std::string PanoramaExif(uint32_t slot, uint32_t direction) {
-    std::string block = DiskServerTest::ExifSegment();
-    const size_t at = block.size() - 8;
-    for (int i = 0; i < 4; ++i) {
-        block[at + size_t(i)] = char(slot >> (8 * i));
-        block[at + 4 + size_t(i)] = char(direction >> (8 * i));
-    }
-    return block;
-}
-
 void WritePanoramaPicture(const std::string& path, int width, uint32_t slot,
                           uint32_t direction = 1) {
-    ImageFileTest::WriteFile(
-        path, DiskServerTest::RedJpeg(width, 24, 0, 0, {{0xE1, PanoramaExif(slot, direction)}}));
+    ImageFileTest::WriteFile(path, DiskServerTest::PanoramaJpeg(width, 24, slot, direction));
 }
 
 // The application's side: what it was handed.

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "browser/find/QzXFindImageDlg.h"
+#include "core/image/QzProgress.h"
 #include "imagefiles/docfiles/QzImageFileConstants.h"
 #include "imagefiles/docfiles/QzXFileManagerList.h"
 #include "imagefiles/jpeg/QzXJPEGImageDocFile.h"
@@ -39,6 +40,18 @@ void MakePicture(const QString& path, const char* date, const char* comment) {
     arguments << path;
     ASSERT_TRUE(RunTool(QStringLiteral("exiftool"), arguments));
 }
+
+// A progress whose user asks to stop once it has stepped steps times.
+class StopAfterSteps : public QzNullProgress
+{
+public:
+    explicit StopAfterSteps(int steps) : left_(steps) {}
+    void Step(int n) override { left_ -= n; }
+    int IsCancelled() override { return left_ < 0 ? 1 : 0; }
+
+private:
+    int left_;
+};
 
 // The folder searched, made once for every case.
 class FindFixture : public ::testing::Test
@@ -162,11 +175,15 @@ TEST_F(FindFixture, AStoppedSearchKeepsWhatItFound) {
     QzXFindImageDlg dialog;
     dialog.SetFileKinds(kinds_);
     dialog.SetCriteria(Dates(At(1), At(1)));
-    int entries = 0;
     // a.jpg, b.jpg, blank.jpg are the first three entries; stop before c.jpg.
-    dialog.SetCancelCheck([&entries] { return ++entries > 3; });
-    dialog.Search(Root());
+    StopAfterSteps progress(3);
+    dialog.Search(Root(), &progress);
     EXPECT_EQ(Found(dialog), QStringList({"a.jpg", "b.jpg", "blank.jpg"}));
+    EXPECT_TRUE(dialog.WasStopped());
+    QzNullProgress runsThrough;
+    dialog.ClearResult();
+    dialog.Search(Root(), &runsThrough);
+    EXPECT_FALSE(dialog.WasStopped());
 }
 
 TEST_F(FindFixture, OkChecksTheChoicesAndKeepsTheHistory) {

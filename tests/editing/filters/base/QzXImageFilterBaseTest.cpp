@@ -9,6 +9,7 @@
 #include "editing/filters/base/QzFilterTable.h"
 #include "editing/filters/base/QzXImageFilterBase.h"
 #include "framework/services/QzXFilterRegistry.h"
+#include "resources/QzResourceModule.h"
 
 namespace {
 
@@ -129,6 +130,22 @@ TEST(QzFilterTableTest, EveryRowsFilterStartsAsItsRowSays) {
     EXPECT_EQ(brightness.commandId, 680u);
     EXPECT_EQ(rows[18].flags1 & 0x0300, 0x0300);  // the template is never recorded
     EXPECT_EQ(rows[25].flags1 & 0x1000, 0);       // copy takes no snapshot
+}
+
+// The Recent Filters list shows a filter's name and the progress its text;
+// each of them is in the program's texts.
+TEST(QzFilterTableTest, EveryRowsNameAndProgressHaveTheirTexts) {
+    std::unique_ptr<QzResourceModule> program(QzResourceModule::OpenProgramModule());
+    ASSERT_NE(program, nullptr);
+    for (const QzFilterRow& row : QzFilterTable()) {
+        SCOPED_TRACE(row.className);
+        if (row.nameStringId != -1)
+            EXPECT_NE(program->FindString(unsigned(row.nameStringId)), nullptr) << row.nameStringId;
+        if (row.progressTextId != 0)
+            EXPECT_NE(program->FindString(unsigned(row.progressTextId)), nullptr)
+                << row.progressTextId;
+    }
+    EXPECT_STREQ(program->FindString(unsigned(QzFilterTable()[3].nameStringId)), "Blur");
 }
 
 TEST(QzFilterTableTest, RegistrationFindsEveryCommandAndMinusOneMatchesTheFirstAlternate) {

@@ -18,7 +18,7 @@
 #include "framework/app/QzXProfile.h"
 #include "framework/controls/QzMessageBox.h"
 #include "platform/ui/QzCmdUI.h"
-#include "platform/ui/QzCommandIds.h"
+#include "resources/QzCommandIds.h"
 #include "tests/framework/support/AppTestSupport.h"
 #include "tests/platform/ui/gui/UiTestSupport.h"
 #include "tests/support/TestTempDir.h"

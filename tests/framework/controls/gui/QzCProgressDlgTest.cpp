@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -140,6 +142,51 @@ TEST(QzCProgressDlg, MainWindowInputIsSwallowedWithoutGreying) {
     }
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(clicks, 2);
+}
+
+// A question the operation itself asks while it runs takes its answer; so
+// does the Cancel of an operation started from a modal dialog, whose own
+// buttons are kept away meanwhile.
+TEST(QzCProgressDlg, DialogsOfTheOperationTakeInput) {
+    Clocked t;
+    {
+        QzXProgress p(&t.ctx);
+        t.now += 3000;
+        p.SetPos(10);
+        QDialog question;
+        auto* yes = new QPushButton("Yes", &question);
+        QObject::connect(yes, &QPushButton::clicked, &question, &QDialog::accept);
+        QTimer::singleShot(0, &question, [&question, yes] {
+            QTest::mouseClick(yes, Qt::LeftButton);
+            // A click that was swallowed leaves the question up: it goes.
+            QTimer::singleShot(0, &question, [&question] { question.reject(); });
+        });
+        EXPECT_EQ(question.exec(), QDialog::Accepted);
+    }
+
+    QDialog find;
+    auto* ok = new QPushButton("OK", &find);
+    int oks = 0;
+    QObject::connect(ok, &QPushButton::clicked, [&] { ++oks; });
+    int cancelled = -1;
+    QTimer::singleShot(0, [&] {
+        Clocked inner;
+        {
+            QzXProgress p(&inner.ctx);
+            inner.now += 3000;
+            p.SetPos(10);
+            QzCProgressDlg* dlg = inner.ctx.GetDialog();
+            ASSERT_NE(dlg, nullptr);
+            ASSERT_TRUE(dlg->isVisible());
+            QTest::mouseClick(ok, Qt::LeftButton);
+            QTest::mouseClick(dlg->CancelButton(), Qt::LeftButton);
+            cancelled = p.IsCancelled();
+        }
+        find.reject();
+    });
+    find.exec();
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_EQ(oks, 0);
 }
 
 TEST(QzCProgressDlg, OnlyTheOutermostTextAndTheOverallPercentShow) {

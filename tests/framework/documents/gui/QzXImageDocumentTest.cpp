@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <memory>
 
 #include "imagefiles/docfiles/QzImageFileConstants.h"
 #include "imagefiles/docfiles/QzXImageDocFile.h"
 #include "imagefiles/docfiles/QzXImageFilePropertySet.h"
 #include "platform/ui/QzCmdUI.h"
-#include "platform/ui/QzCommandIds.h"
+#include "platform/ui/QzResourceScope.h"
+#include "resources/QzCommandIds.h"
 #include "resources/QzResourceModule.h"
 #include "resources/QzStringIds.h"
 #include "tests/framework/support/ImageDocTestSupport.h"
@@ -351,17 +353,13 @@ TEST_F(QzXImageDocumentTest, OnlyFiltersThatAskToBeRecordedAreRecorded) {
 }
 
 TEST_F(QzXImageDocumentTest, RecentFilterCommandsNameAndRunTheRecentFilters) {
-    // The scripted filters are named by texts the program's string table has.
-    std::unique_ptr<QzResourceModule> strings(QzResourceModule::OpenProgramModule());
-    ASSERT_NE(strings, nullptr);
-    struct CurrentStrings {
-        QzResourceModule* previous = QzResourceModule::Current();
-        explicit CurrentStrings(QzResourceModule* m) { QzResourceModule::SetCurrent(m); }
-        ~CurrentStrings() { QzResourceModule::SetCurrent(previous); }
-    } current(strings.get());
-    const int names[3] = {kIdsPropTypeJpeg, kIdsPropTypeBitmap, kIdsPropertiesCaption};
+    // The items read the filters' names from the program's texts.
+    std::unique_ptr<QzResourceModule> program(QzResourceModule::OpenProgramModule());
+    ASSERT_NE(program, nullptr);
+    QzResourceScope texts(program.get());
     MakeGreyDocument();
     ScriptedFilter* filters[3];
+    const int names[3] = {kIdsFilterBlur, kIdsFilterSharpen, kIdsFilterEmboss};
     for (int i = 0; i < 3; ++i) {
         filters[i] =
             world_.AddFilter(kFilterCommand + unsigned(i), names[i], QzXImageFilter::kRecording, 0);
@@ -375,10 +373,10 @@ TEST_F(QzXImageDocumentTest, RecentFilterCommandsNameAndRunTheRecentFilters) {
     };
     const Case cases[] = {
         {QzXImageDocument::kIdRepeatFilter, true, QString()},
-        {33410, true, QStringLiteral("&1. Properties")},
-        {33411, true, QStringLiteral("&2. Bitmap")},
-        {33412, true, QStringLiteral("&3. JPEG")},
-        {33413, false, QString()},
+        {QzImageCmd::kRecentFilterFirst, true, QStringLiteral("&1. Emboss")},
+        {QzImageCmd::kRecentFilterFirst + 1, true, QStringLiteral("&2. Sharpen")},
+        {QzImageCmd::kRecentFilterFirst + 2, true, QStringLiteral("&3. Blur")},
+        {QzImageCmd::kRecentFilterLast, false, QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);

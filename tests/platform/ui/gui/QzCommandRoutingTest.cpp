@@ -14,7 +14,7 @@
 
 #include "platform/ui/QzCmdUI.h"
 #include "platform/ui/QzCommandAction.h"
-#include "platform/ui/QzCommandIds.h"
+#include "resources/QzCommandIds.h"
 #include "tests/platform/ui/gui/UiTestSupport.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QPointer>
 
-#include "platform/ui/QzCommandIds.h"
+#include "resources/QzCommandIds.h"
 #include "tests/platform/ui/gui/UiTestSupport.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/ui/QzCmdTarget.h"
 #include "platform/ui/QzCmdUI.h"
 #include "platform/ui/QzCommandAction.h"
-#include "platform/ui/QzCommandIds.h"
+#include "resources/QzCommandIds.h"
 #include "resources/QzMenuIds.h"
 #include "tests/platform/ui/gui/UiTestSupport.h"
 

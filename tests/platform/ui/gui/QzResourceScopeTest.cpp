@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "platform/ui/QzCommandAction.h"
-#include "platform/ui/QzCommandIds.h"
+#include "resources/QzCommandIds.h"
 #include "tests/platform/ui/gui/UiTestSupport.h"
 
 namespace {
