@@ -270,13 +270,6 @@ QzXVelmoraAppFrameWindow::QzXVelmoraAppFrameWindow()
 
 QzXVelmoraAppFrameWindow::~QzXVelmoraAppFrameWindow() = default;
 
-void QzXVelmoraAppFrameWindow::OnIdleUpdateCmdUI() {
-    QzXAppFrameWindow::OnIdleUpdateCmdUI();
-    if (!toolBar_) return;
-    for (QAction* action : toolBar_->actions())
-        if (action->actionGroup() && !action->isEnabled()) action->setChecked(false);
-}
-
 bool QzXVelmoraAppFrameWindow::Create(unsigned resourceId) {
     if (!QzXAppFrameWindow::Create(resourceId)) return false;
     // The MDI area moves into the right pane, so that the index and picture
@@ -474,6 +467,9 @@ void QzXVelmoraAppFrameWindow::SetPaneText(int pane, const QString& text) {
 
 void QzXVelmoraAppFrameWindow::OnIdleUpdateCmdUI() {
     QzXAppFrameWindow::OnIdleUpdateCmdUI();
+    if (toolBar_)
+        for (QAction* action : toolBar_->actions())
+            if (action->actionGroup() && !action->isEnabled()) action->setChecked(false);
     if (!countPane_) return;
     paneItem_.setText(countText_);
     QzCmdUI pane(kIdsStatusPane, &paneItem_);

@@ -79,15 +79,13 @@ public:
     // Pane 0 is the message area, pane 1 the picture count of the index in
     // front.
     void SetPaneText(int pane, const QString& text);
-    // Idle pass 0: the base's items, then pane 1 (the pane of id 44) asks
-    // the routing for its text: a picture window in front shows its
-    // picture's size there; else the pane keeps the index's picture count.
+    // Idle pass 0: the bars come up to date, and a check group whose
+    // commands the window in front does not have shows none of its buttons
+    // pressed; then pane 1 (the pane of id 44) asks the routing for its
+    // text: a picture window in front shows its picture's size there, else
+    // the pane keeps the index's picture count.
     void OnIdleUpdateCmdUI() override;
     QString GetPaneText(int pane) const;
-
-    // The bars come up to date; a check group whose commands the window in
-    // front does not have shows none of its buttons pressed.
-    void OnIdleUpdateCmdUI() override;
 
     // Every window inside hears of the device change too, the trees
     // included (a camera or a card may have come or gone).

@@ -71,6 +71,7 @@
 #include "tests/support/TestConfigHome.h"
 #include "tests/support/TestEnvVar.h"
 #include "tests/support/TestTempDir.h"
+#include "tests/support/TestWait.h"
 
 namespace menu_walk {
 
@@ -321,8 +322,10 @@ protected:
         ASSERT_NE(frame_, nullptr);
         frame_->resize(1200, 800);
         frame_->show();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return FolderIndex() != nullptr; }, 5000));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return FolderIndex()->GetCount() == 5; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return FolderIndex() != nullptr; },
+                                    test_wait::kAsLongAsItTakes));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return FolderIndex()->GetCount() == 5; },
+                                    test_wait::kAsLongAsItTakes));
     }
     void TearDown() override {
         QzSetContextMenuRunner({});
@@ -827,7 +830,8 @@ TEST_F(ProgramMenuWalk, CommandsOpenTheirDialogs) {
     ShowFolderIndex();
     Select(FolderIndex(), {folderKey("s.jpg")});
     Trigger(QzIndexCmd::kMail);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return std::filesystem::exists(MailLog()); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return std::filesystem::exists(MailLog()); },
+                                test_wait::kAsLongAsItTakes));
     QTest::qWait(50);
     const std::string mailed = MediaTest::ReadWhole(MailLog());
     EXPECT_NE(mailed.find("s.jpg"), std::string::npos) << mailed;

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -21,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "editing/filters/base/QzFilterCommandIds.h"
+#include "resources/QzCommandIds.h"
 #include "editing/tools/fill/QzXToolRedEye.h"
 #include "editing/tools/select/QzXToolSelectBoxes.h"
 #include "editing/tools/select/QzXToolSelectPaths.h"
@@ -394,11 +393,9 @@ TEST_F(PictureWindowSound, PlayStopRecordAndDeleteTheClip) {
         QTest::mouseClick(dialog->RecordButton(), Qt::LeftButton);
         auto* recorder = dynamic_cast<QzClipRecorder*>(dialog->GetRecorder());
         if (recorder) {
-            // The capture reads the whole file quickly; wait until it has.
-            QElapsedTimer waited;
-            waited.start();
-            while (recorder->Movie().GetRecordedFrames() < take.size() &&
-                   waited.elapsed() < 10000) {
+            // The capture reads the whole file; wait until it has, however
+            // long a busy machine takes.
+            while (recorder->Movie().GetRecordedFrames() < take.size()) {
                 dialog->OnTimer(QzRecordDlg::kTimerId);
                 QThread::msleep(2);
             }

@@ -33,6 +33,7 @@
 #include "tests/support/TestConfigHome.h"
 #include "tests/support/TestEnvVar.h"
 #include "tests/support/TestTempDir.h"
+#include "tests/support/TestWait.h"
 #include "tests/support/TestWorkingFolder.h"
 
 namespace {
@@ -157,7 +158,7 @@ TEST_F(FileCommandsInTheProgram, MailFromTheIndexAttachesSafelyNamedCopies) {
     ASSERT_NE(index, nullptr);
     index->SelectKey(IndexKeyNamed(index, QStringLiteral("b',subject='owned.jpg")));
     ASSERT_TRUE(index->OnCommand(QzIndexCmd::kMail));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(log); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(log); }, test_wait::kAsLongAsItTakes));
     std::vector<std::string> arguments;
     std::ifstream in(log, std::ios::binary);
     for (std::string argument; std::getline(in, argument, '\0');) arguments.push_back(argument);

@@ -12,7 +12,7 @@
 #include "editing/feedback/QzFeedbackDraw.h"
 #include "editing/outline/QzDashClock.h"
 #include "editing/outline/QzXSelectionOutline.h"
-#include "platform/ui/QzCommandIds.h"
+#include "resources/QzCommandIds.h"
 #include "tests/app/image/PictureWindowTestSupport.h"
 #include "tests/support/TestWait.h"
 
