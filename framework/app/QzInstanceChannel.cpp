@@ -125,7 +125,8 @@ QByteArray QzInstanceChannel::EncodeRequest(const QString& path) {
     return request;
 }
 
-QzInstanceChannel::Start QzInstanceChannel::Begin(const QString& name, const QString& path) {
+QzInstanceChannel::Start QzInstanceChannel::Begin(const QString& name,
+                                                  const std::function<QString()>& pathToHand) {
     Close();
     const QString folder = PrivateFolder();
     if (folder.isEmpty() || !IsPlainName(name)) return Start::Alone;
@@ -147,7 +148,7 @@ QzInstanceChannel::Start QzInstanceChannel::Begin(const QString& name, const QSt
                     socket.abort();
                     return Start::Alone;
                 }
-                socket.write(EncodeRequest(path));
+                socket.write(EncodeRequest(pathToHand ? pathToHand() : QString()));
                 socket.waitForBytesWritten(kWriteMs);
                 socket.disconnectFromServer();
                 if (socket.state() != QLocalSocket::UnconnectedState)

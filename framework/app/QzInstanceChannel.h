@@ -41,10 +41,11 @@ public:
     QzInstanceChannel(const QzInstanceChannel&) = delete;
     QzInstanceChannel& operator=(const QzInstanceChannel&) = delete;
 
-    // Hands path to the instance listening on the socket name in the private
-    // folder, or listens there itself. A name that is not a plain file name,
-    // or no private folder, gives Alone.
-    Start Begin(const QString& name, const QString& path);
+    // Hands the path pathToHand gives (asked only then; none: no path) to the
+    // instance listening on the socket name in the private folder, or listens
+    // there itself. A name that is not a plain file name, or no private
+    // folder, gives Alone.
+    Start Begin(const QString& name, const std::function<QString()>& pathToHand);
     // Stops listening; requests not yet handled are dropped.
     void Close();
     // The socket's path while listening, else empty.

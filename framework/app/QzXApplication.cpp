@@ -453,12 +453,14 @@ void QzXApplication::PlaceMainWindow() {
 QString QzXApplication::InstanceServerName() const { return QzInstanceChannel::DefaultName(); }
 
 int QzXApplication::ActivatePreviousInstance() {
-    QzCommandLineInfo info;
-    ParseCommandLine(info);
-    const QString path =
-        info.fileName.isEmpty() ? QString() : QFileInfo(info.fileName).absoluteFilePath();
     auto channel = std::make_unique<QzInstanceChannel>(
         [this](const QString& requested) { OnInstanceRequest(requested); });
+    // The command line is read only for a running instance to take its file.
+    const auto path = [this] {
+        QzCommandLineInfo info;
+        ParseCommandLine(info);
+        return info.fileName.isEmpty() ? QString() : QFileInfo(info.fileName).absoluteFilePath();
+    };
     switch (channel->Begin(InstanceServerName(), path)) {
     case QzInstanceChannel::Start::HandedOver:
         return 1;

@@ -56,7 +56,7 @@ protected:
     // A later start's hand-over, as the program makes it.
     static QzInstanceChannel::Start HandOver(const QString& path) {
         QzInstanceChannel later(nullptr);
-        return later.Begin(kName, path);
+        return later.Begin(kName, [&] { return path; });
     }
     // Raw bytes from a connection of our own, closed at once.
     static void Send(const QByteArray& bytes) {
@@ -94,7 +94,7 @@ TEST_F(QzInstanceChannelTest, ARequestArrivingDuringAHandlerWaitsForIt) {
         seenDuringNested = static_cast<int>(delivered.size());
         nestedDone = true;
     });
-    ASSERT_EQ(first.Begin(kName, QString()), QzInstanceChannel::Start::Listening);
+    ASSERT_EQ(first.Begin(kName, nullptr), QzInstanceChannel::Start::Listening);
     EXPECT_EQ(first.SocketPath().toStdString(), Runtime() + "/channel-test");
 
     ASSERT_EQ(HandOver(QStringLiteral("/pictures/empty.jpg")),
@@ -111,7 +111,7 @@ TEST_F(QzInstanceChannelTest, ARequestArrivingDuringAHandlerWaitsForIt) {
 TEST_F(QzInstanceChannelTest, RequestsNotOursAreDroppedAndTheChannelGoesOn) {
     QStringList delivered;
     QzInstanceChannel first([&](const QString& path) { delivered << path; });
-    ASSERT_EQ(first.Begin(kName, QString()), QzInstanceChannel::Start::Listening);
+    ASSERT_EQ(first.Begin(kName, nullptr), QzInstanceChannel::Start::Listening);
     const QByteArray oversize(QzInstanceChannel::kMaxRequestBytes + 10, 'a');
     const QByteArray bad[] = {
         QByteArray(),                                // nothing at all
@@ -146,12 +146,12 @@ TEST_F(QzInstanceChannelTest, ALeftSocketIsTakenOverAndAnythingElseIsLeftAlone) 
         ::close(left);
     }
     QzInstanceChannel next(nullptr);
-    EXPECT_EQ(next.Begin(kName, QString()), QzInstanceChannel::Start::Listening);
+    EXPECT_EQ(next.Begin(kName, nullptr), QzInstanceChannel::Start::Listening);
     next.Close();
 
     std::ofstream(path) << "not a socket";
     QzInstanceChannel beside(nullptr);
-    EXPECT_EQ(beside.Begin(kName, QString()), QzInstanceChannel::Start::Alone);
+    EXPECT_EQ(beside.Begin(kName, nullptr), QzInstanceChannel::Start::Alone);
     std::ifstream kept(path);
     std::string text;
     std::getline(kept, text);
