@@ -130,7 +130,9 @@ TEST_F(ProgramInstanceTest, AFolderNotPrivatelyOursIsRefused) {
         if (c.foreignOwner && ::getuid() != 0) continue;
         const QByteArray folder = QFile::encodeName(home_.Runtime());
         ASSERT_EQ(::chmod(folder.constData(), c.mode), 0);
-        if (c.foreignOwner) ASSERT_EQ(::chown(folder.constData(), 65534, 65534), 0);
+        if (c.foreignOwner) {
+            ASSERT_EQ(::chown(folder.constData(), 65534, 65534), 0);
+        }
         QLocalServer listener;
         ASSERT_TRUE(listener.listen(home_.Runtime() + QLatin1Char('/') + name));
         RunningProgram program;
@@ -140,7 +142,9 @@ TEST_F(ProgramInstanceTest, AFolderNotPrivatelyOursIsRefused) {
         EXPECT_FALSE(listener.waitForNewConnection(0, &timedOut));
         program.Kill();
         listener.close();
-        if (c.foreignOwner) ASSERT_EQ(::chown(folder.constData(), ::getuid(), ::getgid()), 0);
+        if (c.foreignOwner) {
+            ASSERT_EQ(::chown(folder.constData(), ::getuid(), ::getgid()), 0);
+        }
         ASSERT_EQ(::chmod(folder.constData(), 0700), 0);
     }
 }
