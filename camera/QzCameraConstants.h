@@ -41,12 +41,19 @@ inline constexpr int kLibNoValidAnswer = 10;
 inline constexpr int kLibNoAnswer = 12;
 inline constexpr int kLibEmptyAnswer = 15;
 inline constexpr int kLibCancelled = 19;
-// Library answers after which the camera is taken as gone.
-inline constexpr std::array<int, 4> kDisconnectingCodes = {4, 6, 10, 12};
+// Library answers after which the camera is taken as gone: it stopped
+// answering (10, 12), or its line went away under it, as when a USB serial
+// adapter is pulled: the port could not be found or opened again (3, 11),
+// closing it or opening the USB camera failed (7), a control byte could not
+// be written (20) or a USB transfer failed (21).
+inline constexpr std::array<int, 9> kDisconnectingCodes = {3, 4, 6, 7, 10, 11, 12, 20, 21};
 
 // Port codes of the configuration ("Com Port") and the library's ports.
 inline constexpr int kPortAutomatic = 0;
+inline constexpr int kPortFirstSerial = 1;
 inline constexpr int kPortLastSerial = 4;
+// Serial ports the library maps to devices (the configuration uses 1..4).
+inline constexpr int kPortLastMapped = 9;
 inline constexpr int kPortUsb = 7;
 inline constexpr int kLibPortSearch = 0;
 inline constexpr int kLibPortUsb = 160;

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 
 class QzCameraHost
 {
@@ -15,6 +17,13 @@ public:
 
     // "Com Port" and "Baud Rate"; setting either marks the configuration changed.
     virtual int GetComPort() = 0;
+    // The device serial port 1..9 stands for, as the configuration maps it
+    // (empty: the port's built-in device); none leaves the camera library's
+    // map as it is. Asked at every connect.
+    virtual std::optional<std::string> GetSerialPortPath(int port) {
+        (void)port;
+        return std::nullopt;
+    }
     virtual int GetBaudRate() = 0;
     virtual void SetComPort(int code) = 0;
     virtual void SetBaudRate(int code) = 0;

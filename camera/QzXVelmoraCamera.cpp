@@ -152,6 +152,10 @@ QzXVelmoraCamera::Result QzXVelmoraCamera::ConnectLocked() {
     m_port = m_host.GetComPort();
     m_speed = m_host.GetBaudRate();
     m_namesUnsupported = 0;
+    // The serial ports' devices as the configuration maps them now.
+    for (int port = qzcam::kPortFirstSerial; port <= qzcam::kPortLastMapped; ++port)
+        if (const std::optional<std::string> path = m_host.GetSerialPortPath(port))
+            DravlinkSetSerialPortPath(port, path->c_str());
     const bool automatic = m_speed == qzcam::kSpeedAutomatic;
     int chosen = m_speed;
     if (!automatic) {

@@ -181,6 +181,10 @@ public:
     explicit VelmoraConfigCameraHost(QzXVelmoraConfig* config) : config_(config) {}
     int GetComPort() override { return config_ ? config_->comPort : 0; }
     int GetBaudRate() override { return config_ ? config_->baudRate : 0; }
+    std::optional<std::string> GetSerialPortPath(int port) override {
+        if (!config_) return std::nullopt;
+        return std::string(config_->GetSerialPortPath(port).GetText());
+    }
     void SetComPort(int code) override {
         if (!config_) return;
         config_->comPort = code;

@@ -33,4 +33,9 @@ constexpr const char kRecordSampleRate[] = "Record SampleRate";
 constexpr const char kRecordSampleSize[] = "Record SampleSize";
 constexpr const char kRecordChannels[] = "Record Channels";
 
+// The key below the application key that maps serial port numbers to device
+// paths: its values "COM1".."COM9" each name one port's device.
+constexpr const char kSerialPortsKey[] = "Serial Ports";
+constexpr const char kSerialPortValuePrefix[] = "COM";
+
 }  // namespace qzconfig

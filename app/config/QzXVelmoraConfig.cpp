@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QString>
+#include <string>
 
 #include "app/config/QzConfigValueNames.h"
 #include "imagefiles/jpeg/QzXJPEGImageDocFile.h"
@@ -109,7 +110,15 @@ const QzXVelmoraConfig::ColumnList& QzXVelmoraConfig::CameraList() {
 }
 
 QzXVelmoraConfig::QzXVelmoraConfig(const char* root, const char* company, const char* application)
-    : QzXProfile(root, company, application, nullptr, nullptr) {}
+    : QzXProfile(root, company, application, nullptr, nullptr),
+      m_serialPorts(root, company, application, qzconfig::kSerialPortsKey, nullptr) {}
+
+QzString QzXVelmoraConfig::GetSerialPortPath(int port) const {
+    QzString path;
+    if (port < 1 || port > kSerialPorts) return path;
+    const std::string name = qzconfig::kSerialPortValuePrefix + std::to_string(port);
+    return m_serialPorts.GetString(path, name.c_str(), QzString(""));
+}
 
 QzXVelmoraConfig::~QzXVelmoraConfig() = default;
 

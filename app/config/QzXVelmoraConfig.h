@@ -25,6 +25,8 @@ public:
     // Room of the two column lists.
     static constexpr int kMaxDiskColumns = 25;
     static constexpr int kMaxCameraColumns = 15;
+    // Serial ports 1..9 can each be mapped to a device.
+    static constexpr int kSerialPorts = 9;
 
     // The settings key "root\company\application"; every value 0 and every
     // text empty until Load.
@@ -73,6 +75,10 @@ public:
     void RemoveDiskDetailsColumn(int columnId);
     void RemoveCameraDetailsColumn(int columnId);
 
+    // The device path of serial port 1..9 as the user mapped it; empty when
+    // the port keeps its built-in device. Read from the settings each time.
+    QzString GetSerialPortPath(int port) const;
+
     // The folder that stands for the program's own sample pictures: the
     // user's Pictures folder, else the home folder.
     static QzString SamplesFolder();
@@ -112,6 +118,7 @@ private:
     void SetColumns(const ColumnList& list, const QzString& text);
     void RemoveColumn(const ColumnList& list, int columnId);
 
+    QzXProfile m_serialPorts;  // the key of the port map
     int m_changed = 0;
     QzString m_cameraDetails;
     QzString m_diskDetails;

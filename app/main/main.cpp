@@ -7,8 +7,8 @@
 
 int main(int argc, char** argv) {
     QzQtApplication qt(argc, argv);
-    // The instance socket is named by it until the resource module names the
-    // program in its own language.
+    // The program's name until the resource module names it in its own
+    // language.
     QCoreApplication::setApplicationName(QStringLiteral("velmora-pixenta"));
     QzXVelmoraApplication::InstallProgramServices();
     QzXVelmoraApplication app;

@@ -1,7 +1,5 @@
 #include "framework/app/QzXApplication.h"
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -11,8 +9,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QMainWindow>
 #include <QPageSetupDialog>
 #include <QPrinter>
@@ -24,6 +20,7 @@
 #include <string>
 
 #include "core/base/QzString.h"
+#include "framework/app/QzInstanceChannel.h"
 #include "framework/app/QzMIdleEventHandler.h"
 #include "framework/app/QzXClipboard.h"
 #include "framework/app/QzXProfile.h"
@@ -49,10 +46,6 @@ namespace {
 constexpr uint32_t kPrinterCheckMs = 15000;
 constexpr unsigned kCmdCloseAllDocuments = kIdWindowCloseAll;
 constexpr unsigned kCmdSaveAll = kIdFileSaveAll;
-
-// The request a later instance sends: "activate", a newline, the path (or
-// nothing) and a newline.
-constexpr char kInstanceRequest[] = "activate";
 
 QString CanonicalOrAbsolute(const QString& path) {
     QFileInfo info(path);
@@ -80,7 +73,7 @@ QzXApplication::QzXApplication() : fileKinds_(std::make_unique<QzXFileManagerLis
 }
 
 QzXApplication::~QzXApplication() {
-    delete instanceServer_;
+    instanceChannel_.reset();
     if (clipboard_) {
         QzXClipboard* held = clipboard_;
         clipboard_ = nullptr;
@@ -150,11 +143,7 @@ bool QzXApplication::InitInstance() {
 int QzXApplication::ExitInstance() {
     SetClipboard(nullptr, 0);
     ExitApplicationData();
-    if (instanceServer_) {
-        instanceServer_->close();
-        delete instanceServer_;
-        instanceServer_ = nullptr;
-    }
+    instanceChannel_.reset();
     return QzApp::ExitInstance();
 }
 
@@ -531,71 +520,27 @@ void QzXApplication::PlaceMainWindow() {
         frame->show();
 }
 
-QString QzXApplication::InstanceServerName() const {
-    const QString app = QCoreApplication::applicationName().isEmpty()
-                            ? QStringLiteral("velmora-pixenta")
-                            : QCoreApplication::applicationName();
-    return QStringLiteral("%1-%2").arg(app).arg(::getuid());
-}
+QString QzXApplication::InstanceServerName() const { return QzInstanceChannel::DefaultName(); }
 
 int QzXApplication::ActivatePreviousInstance() {
-    const QString name = InstanceServerName();
-    // Two tries: a first instance that is just starting may take the name
-    // between our look and our own listen.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        QLocalSocket socket;
-        socket.connectToServer(name);
-        if (socket.waitForConnected(1000)) {
-            QzCommandLineInfo info;
-            ParseCommandLine(info);
-            QByteArray request(kInstanceRequest);
-            request += '\n';
-            if (!info.fileName.isEmpty())
-                request += QFileInfo(info.fileName).absoluteFilePath().toUtf8();
-            request += '\n';
-            socket.write(request);
-            socket.waitForBytesWritten(2000);
-            socket.disconnectFromServer();
-            if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(1000);
-            return 1;
-        }
-        auto* server = new QLocalServer;
-        server->setSocketOptions(QLocalServer::UserAccessOption);
-        if (server->listen(name)) {
-            instanceServer_ = server;
-            ListenForInstances();
-            return 0;
-        }
-        // A socket file left by a program that ended without closing it.
-        if (server->serverError() == QAbstractSocket::AddressInUseError && attempt == 0) {
-            QLocalSocket probe;
-            probe.connectToServer(name);
-            if (!probe.waitForConnected(500)) QLocalServer::removeServer(name);
-        }
-        delete server;
+    auto channel = std::make_unique<QzInstanceChannel>(
+        [this](const QString& requested) { OnInstanceRequest(requested); });
+    // The command line is read only for a running instance to take its file.
+    const auto path = [this] {
+        QzCommandLineInfo info;
+        ParseCommandLine(info);
+        return info.fileName.isEmpty() ? QString() : QFileInfo(info.fileName).absoluteFilePath();
+    };
+    switch (channel->Begin(InstanceServerName(), path)) {
+    case QzInstanceChannel::Start::HandedOver:
+        return 1;
+    case QzInstanceChannel::Start::Listening:
+        instanceChannel_ = std::move(channel);
+        return 0;
+    case QzInstanceChannel::Start::Alone:
+        break;
     }
     return 0;
-}
-
-void QzXApplication::ListenForInstances() {
-    QObject::connect(instanceServer_, &QLocalServer::newConnection, instanceServer_, [this] {
-        while (QLocalSocket* socket = instanceServer_->nextPendingConnection()) {
-            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QLocalSocket::readyRead, socket,
-                             [this, socket] { ReadInstanceRequest(socket); });
-            if (socket->bytesAvailable() > 0) ReadInstanceRequest(socket);
-        }
-    });
-}
-
-void QzXApplication::ReadInstanceRequest(QLocalSocket* socket) {
-    // The whole request is two lines; wait for both.
-    const QByteArray pending = socket->peek(4096);
-    if (pending.count('\n') < 2) return;
-    const QByteArray command = socket->readLine().trimmed();
-    const QByteArray path = socket->readLine();
-    if (command != kInstanceRequest) return;
-    OnInstanceRequest(QString::fromUtf8(path.chopped(1)));
 }
 
 void QzXApplication::OnInstanceRequest(const QString& path) {

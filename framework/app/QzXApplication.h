@@ -6,10 +6,9 @@
 // the clipboard object, asks for a default printer at most every 15 seconds,
 // closes the splash after its time-out and calls the idle-event handlers.
 //
-// One instance per user: the first start listens on a per-user local socket;
-// a later start hands over "activate" and at most one path and ends. The
-// first raises its main window and opens the path as a file given by the
-// shell is opened.
+// One instance per user and display (QzInstanceChannel): a later start hands
+// over "activate" and at most one path and ends. The first raises its main
+// window and opens the path as a file given by the shell is opened.
 #pragma once
 
 #include <QRect>
@@ -22,11 +21,11 @@
 #include "platform/ui/QzMainFrame.h"
 
 class QDialog;
-class QLocalServer;
 class QPrinter;
 class QzCmdUI;
 class QzDocTemplate;
 class QzDocument;
+class QzInstanceChannel;
 class QzResourceModule;
 class QzXClipboard;
 class QzXDocumentFile;
@@ -187,9 +186,11 @@ public:
     // Asks the system for a default printer.
     virtual bool ProbeDefaultPrinter() const;
 
-    // The name of the per-user instance socket; tests give their own.
+    // The name of the instance socket in the user's private folder: one per
+    // display; tests give their own.
     virtual QString InstanceServerName() const;
     // A later instance's request arrived: raise the main window, open path.
+    // Called from the event loop, one request at a time.
     virtual void OnInstanceRequest(const QString& path);
 
     // Resource text, with the id in place of a missing text.
@@ -200,9 +201,6 @@ protected:
     void PlaceMainWindow();
 
 private:
-    void ListenForInstances();
-    void ReadInstanceRequest(class QLocalSocket* socket);
-
     struct TemplateRecord {
         QzDocTemplate* docTemplate;
         uint32_t kind;
@@ -225,7 +223,7 @@ private:
     uint32_t lastPrinterCheck_ = 0;
     QzCommandLineInfo commandLine_;
     std::unique_ptr<QzXFileManagerList> fileKinds_;
-    QLocalServer* instanceServer_ = nullptr;
+    std::unique_ptr<QzInstanceChannel> instanceChannel_;
     std::unique_ptr<QPrinter> printer_;
     // The document file OpenPath found its kind by opening: not opened again.
     const QzXDocumentFile* openedFile_ = nullptr;

@@ -234,13 +234,14 @@ TEST_F(CommandsOnSim, TextsAreTerminatedAfterWhatCame) {
 TEST_F(CommandsOnSim, RecordsFromLittleEndianBytes) {
     CameraModel& cam = sim_->Camera();
     Picture p = MakePicture(7, 4000, 500);
+    p.quality = 0x0201;
     p.protection = 1;
     p.time = 0x12345678;
     cam.AddPicture(cam.Root(), p);
     CamPictureInfo info{};
     ASSERT_EQ(Cam_get_picture_info(1, &info), 0);
-    EXPECT_EQ(info.value[1], 4000u);
-    EXPECT_EQ(info.value[2], 500u);
+    EXPECT_EQ(info.value[0], 4000u) << "file size at byte 0";
+    EXPECT_EQ(info.value[3], 0x0201u) << "quality at byte 12";
     EXPECT_EQ(info.value[4], 1u) << "protection at byte 16";
     EXPECT_EQ(info.value[5], 0x12345678u) << "time at byte 20";
 

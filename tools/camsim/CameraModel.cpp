@@ -329,11 +329,11 @@ std::optional<Bytes> CameraModel::ReadData(int r) const {
         return p->sound->bytes;
     case reg::kPictureInfo: {
         if (!p) return std::nullopt;
+        // The picture's file size, its quality, protection, time, place in
+        // a series and kind; the words at 4 and 8 carry nothing a host reads.
         Bytes rec(32, 0);
-        SetU32At(rec, 0, m_values[reg::kPictureSelect]);
-        SetU32At(rec, 4, static_cast<std::uint32_t>(p->data.size()));
-        SetU32At(rec, 8, static_cast<std::uint32_t>(p->thumbnail.size()));
-        SetU32At(rec, 12, p->sound ? p->sound->deliveredSize : 0);
+        SetU32At(rec, 0, static_cast<std::uint32_t>(p->data.size()));
+        SetU32At(rec, 12, p->quality);
         SetU32At(rec, 16, p->protection);
         SetU32At(rec, 20, p->time);
         SetU32At(rec, 24, p->position);

@@ -29,8 +29,10 @@ struct Picture {
     Bytes data;                      // register 14
     Bytes thumbnail;                 // register 15
     std::optional<SoundClip> sound;  // registers 43 and 44
-    std::uint32_t protection = 0;    // register 39, picture information byte 16
-    std::uint32_t time = 0;          // picture information byte 20, seconds since 1970
+    // The quality the picture was taken at (0 unknown, 1 fine, 2 normal, ...).
+    std::uint32_t quality = 0;     // picture information byte 12
+    std::uint32_t protection = 0;  // register 39, picture information byte 16
+    std::uint32_t time = 0;        // picture information byte 20, seconds since 1970
     // A picture taken in a series (kind kSeriesPicture) or as a panorama-assist
     // frame (kPanoramaFirst.. for the four directions) carries its place in it.
     std::uint32_t position = 0;  // picture information byte 24

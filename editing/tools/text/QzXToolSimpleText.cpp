@@ -1,5 +1,6 @@
 #include "editing/tools/text/QzXToolSimpleText.h"
 
+#include <QPointer>
 #include <algorithm>
 #include <cstring>
 
@@ -123,6 +124,12 @@ void QzXToolSimpleText::Activate(QzView* view) {
     if (IsActive()) return;
     QzXImageToolBase::Activate(view);
     dragging_ = feedbackShown_ = false;
+    // The text is placed in a picture window's picture: without one there
+    // is nowhere to put it, so the dialog is not even offered.
+    if (!ImageView() || !Document()) {
+        Deselect();
+        return;
+    }
     item_ = new QzXTextDisplayItem;
     itemInDocument_ = false;
     text_ = &item_->GetText();
@@ -137,13 +144,16 @@ void QzXToolSimpleText::Activate(QzView* view) {
     }
     std::memcpy(colour_, text_->GetTextColor(), sizeof colour_);
     font_ = text_->GetFont();
+    // The window may have gone while the dialog was up.
     QzXImageView* imageView = ImageView();
     QzXImageDocument* document = Document();
-    const QzPoint origin = qztools::ClientToImage(*imageView, QPoint(0, 0));
-    textRect_ = text_->GetMeasuredRect();
-    textRect_.Offset(origin.x, origin.y);
-    item_->SetRect(textRect_);
-    if (!document || !document->AddItem(item_, 0)) {
+    if (imageView) {
+        const QzPoint origin = qztools::ClientToImage(*imageView, QPoint(0, 0));
+        textRect_ = text_->GetMeasuredRect();
+        textRect_.Offset(origin.x, origin.y);
+        item_->SetRect(textRect_);
+    }
+    if (!imageView || !document || !document->AddItem(item_, 0)) {
         delete item_;
         item_ = nullptr;
         text_ = nullptr;
@@ -163,25 +173,29 @@ void QzXToolSimpleText::Deactivate() {
 
 int QzXToolSimpleText::RunTextDialog() {
     if (!text_) return 0;
-    QzXAddTextDialog dialog(kDialogTemplate, &text_->GetFont().GetLogFont(), kFontFlags, nullptr,
-                            ImageView());
-    dialog.SetTextColor(text_->GetTextColor());
-    dialog.SetText(text_->GetText());
-    dialog.SetInitialFont(&text_->GetFont());
+    // The dialog belongs to the picture's view, and goes with it when the
+    // window closes while the dialog is up: it is watched, not owned here.
+    QPointer<QzXAddTextDialog> dialog = new QzXAddTextDialog(
+        kDialogTemplate, &text_->GetFont().GetLogFont(), kFontFlags, nullptr, ImageView());
+    dialog->SetTextColor(text_->GetTextColor());
+    dialog->SetText(text_->GetText());
+    dialog->SetInitialFont(&text_->GetFont());
     dialogOpen_ = true;
-    const int ok = Runner() ? Runner()(dialog) : dialog.Run();
+    const int ok = Runner() ? Runner()(*dialog) : dialog->Run();
     int accepted = 0;
-    if (ok) {
+    // A window that closed meanwhile took the dialog, and a text being
+    // edited, with it.
+    if (ok && dialog && text_) {
         QzString entered;
-        if (dialog.GetText(&entered) > 0) {
+        if (dialog->GetText(&entered) > 0) {
             text_->SetText(entered);
             QzXFontInfo font = text_->GetFont();
-            dialog.GetCurrentFont(&font);
-            font.SetPointSize(dialog.GetPointSize());
+            dialog->GetCurrentFont(&font);
+            font.SetPointSize(dialog->GetPointSize());
             text_->SetFont(font);
-            text_->SetTextColor(dialog.GetTextColor());
+            text_->SetTextColor(dialog->GetTextColor());
             QzString face;
-            dialog.GetFaceName(&face);
+            dialog->GetFaceName(&face);
             text_->SetFaceName(face);
             text_->UpdateExtent(ImageView());
             accepted = 1;
@@ -190,6 +204,7 @@ int QzXToolSimpleText::RunTextDialog() {
         }
     }
     dialogOpen_ = false;
+    delete dialog.data();
     return accepted;
 }
 
@@ -350,6 +365,8 @@ void QzXToolSimpleText::OnViewDeactivated(QzView* view) {
 }
 
 void QzXToolSimpleText::OnViewDestroyed(QzView* view) {
-    Cancel(view);
+    // A new text still in its dialog is not in the window yet: it stays for
+    // the dialog, and is dropped when the dialog finds the window gone.
+    if (!dialogOpen_ || itemInDocument_) Cancel(view);
     QzXImageToolBase::OnViewDestroyed(view);
 }

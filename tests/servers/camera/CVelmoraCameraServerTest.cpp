@@ -89,6 +89,7 @@ TEST_F(CameraServerTest, CatalogOfAFolderGivesNamesCountAndProperties) {
     EXPECT_EQ(names, NamesIn("A"));
 
     Forget();
+    Folder("A").pictures[2].quality = 17;  // the camera's "high" quality
     const camsim::Picture& third = Folder("A").pictures[2];
     // Each picture's record is read once, whatever is asked of it.
     for (int round = 0; round < 2; ++round) {
@@ -103,14 +104,12 @@ TEST_F(CameraServerTest, CatalogOfAFolderGivesNamesCountAndProperties) {
         }
     }
     EXPECT_EQ(InfoReads(), keys.size());
-    // The server reads the size from the record's first word, where the
-    // simulator puts the picture's number in its folder.
-    const int recordSize = 3;
+    // The size is the picture file's, as the camera's record gives it.
     int size = 0;
     int32_t time = 0;
     broker.ImageFileSize(keys[2], &size);
     broker.ImageCreationTime(keys[2], &time);
-    EXPECT_EQ(size, recordSize);
+    EXPECT_EQ(size, 3000);
     EXPECT_EQ(static_cast<uint32_t>(time), third.time);
 
     const struct {
@@ -120,8 +119,9 @@ TEST_F(CameraServerTest, CatalogOfAFolderGivesNamesCountAndProperties) {
         std::string text;
     } rows[] = {
         {0, "", 0, "Exif JPEG"},  // a camera with folders writes Exif
-        {3, "%d KB", 0, std::to_string((recordSize + 1023) / 1024) + " KB"},
+        {3, "%d KB", 0, "3 KB"},  // 3000 bytes in whole KB, rounded up
         {10, "", 0, third.fileName},
+        {16, "", 0, "High"},
         {20, "", 0, ".JPG"},
         {1, "", kQzCSNothingKnown, ""},
         {11, "%d", kQzCSNothingKnown, ""},

@@ -104,6 +104,7 @@ TEST(CameraContents, PictureRecordsNamesAndSoundRecords) {
     a.protection = 1;
     a.sound = MakePackedSound(4, FromHex("70 08"));
     Picture& b = cam.AddPicture(cam.Root(), MakePicture(8, 4000, 300));
+    b.quality = 17;
     b.sound = MakePcmSound(FromHex("80 81 82"));
     b.kind = kSeriesPicture;
     b.position = 2;
@@ -114,6 +115,8 @@ TEST(CameraContents, PictureRecordsNamesAndSoundRecords) {
     struct Case {
         std::uint32_t picture;
         const char* fileName;
+        std::uint32_t size;  // of the picture's file
+        std::uint32_t quality;
         std::uint32_t protection;
         std::uint32_t time;
         std::uint32_t delivered;
@@ -123,9 +126,9 @@ TEST(CameraContents, PictureRecordsNamesAndSoundRecords) {
         std::uint32_t kind;      // 256 series, 4097 + direction - 1 panorama
     };
     const Case cases[] = {
-        {1, "PIC00007.JPG", 1, 946684800 + 7 * 60, 44 + 8, 44 + 4, 0, 0, 0},
-        {2, "PIC00008.JPG", 0, 946684800 + 8 * 60, 44 + 3, 44 + 3, 1, 2, 256},
-        {3, "PIC00009.JPG", 0, 946684800 + 9 * 60, 0, 0, 0, 3, 4099},
+        {1, "PIC00007.JPG", 3000, 0, 1, 946684800 + 7 * 60, 44 + 8, 44 + 4, 0, 0, 0},
+        {2, "PIC00008.JPG", 4000, 17, 0, 946684800 + 8 * 60, 44 + 3, 44 + 3, 1, 2, 256},
+        {3, "PIC00009.JPG", 5000, 0, 0, 946684800 + 9 * 60, 0, 0, 0, 3, 4099},
     };
     for (const auto& k : cases) {
         ASSERT_EQ(c.Set(reg::kPictureSelect, k.picture), kAck);
@@ -134,6 +137,8 @@ TEST(CameraContents, PictureRecordsNamesAndSoundRecords) {
         EXPECT_STREQ(reinterpret_cast<const char*>(name.data()), k.fileName);
         const Bytes info = c.ReadData(reg::kPictureInfo);
         ASSERT_EQ(info.size(), 32u) << k.picture;
+        EXPECT_EQ(GetU32(info.data() + 0), k.size) << k.picture;
+        EXPECT_EQ(GetU32(info.data() + 12), k.quality) << k.picture;
         EXPECT_EQ(GetU32(info.data() + 16), k.protection) << k.picture;
         EXPECT_EQ(GetU32(info.data() + 20), k.time) << k.picture;
         EXPECT_EQ(GetU32(info.data() + 24), k.position) << k.picture;

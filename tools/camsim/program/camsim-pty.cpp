@@ -3,7 +3,13 @@
 //
 //   camsim-pty --link PATH [--pictures N] [--picture-size BYTES]
 //              [--thumbnail-size BYTES] [--folder NAME]... [--sound]
-//              [--awake] [--transcript FILE] [--fault TEXT]...
+//              [--awake] [--type TEXT] [--id TEXT] [--clock-now]
+//              [--transcript FILE] [--fault TEXT]...
+//
+// --type sets the camera's type text (which tells a host the model), --id the
+// ID its owner gave it;
+// --clock-now sets the camera's clock to this machine's local time, as a
+// camera whose owner set its clock would have it.
 //
 // Prints "ready PATH" on standard output once the link is published, then runs
 // until SIGTERM or SIGINT, or until a hang-up fault closes the line.
@@ -14,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -31,8 +38,9 @@ int Usage(const char* why) {
                  "camsim-pty: %s\n"
                  "usage: camsim-pty --link PATH [--pictures N] [--picture-size BYTES] "
                  "[--thumbnail-size BYTES]\n"
-                 "                  [--folder NAME]... [--sound] [--awake] [--transcript FILE] "
-                 "[--fault TEXT]...\n",
+                 "                  [--folder NAME]... [--sound] [--awake] [--type TEXT] "
+                 "[--id TEXT] [--clock-now]\n"
+                 "                  [--transcript FILE] [--fault TEXT]...\n",
                  why);
     return 2;
 }
@@ -40,9 +48,9 @@ int Usage(const char* why) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string link, transcript;
+    std::string link, transcript, type, id;
     long pictures = 0, pictureSize = 20000, thumbnailSize = 1500;
-    bool sound = false, awake = false;
+    bool sound = false, awake = false, clockNow = false;
     std::vector<std::string> folders;
     std::vector<camsim::Fault> faults;
     for (int i = 1; i < argc; ++i) {
@@ -77,6 +85,16 @@ int main(int argc, char** argv) {
             sound = true;
         } else if (a == "--awake") {
             awake = true;
+        } else if (a == "--type") {
+            const char* v = value();
+            if (!v) return Usage("--type needs a text");
+            type = v;
+        } else if (a == "--id") {
+            const char* v = value();
+            if (!v) return Usage("--id needs a text");
+            id = v;
+        } else if (a == "--clock-now") {
+            clockNow = true;
         } else if (a == "--fault") {
             const char* v = value();
             if (!v) return Usage("--fault needs a fault text");
@@ -119,6 +137,17 @@ int main(int argc, char** argv) {
             fill(cam.Root());
         } else {
             for (const auto& name : folders) fill(cam.AddFolder(cam.Root(), name));
+        }
+        if (!type.empty()) cam.SetText(camsim::reg::kCameraType, type);
+        if (!id.empty()) cam.SetText(camsim::reg::kCameraId, id);
+        if (clockNow) {
+            // The camera keeps local time: seconds since 1970 as the wall
+            // clock here reads.
+            const std::time_t now = std::time(nullptr);
+            std::tm local{};
+            localtime_r(&now, &local);
+            cam.SetStoredValue(camsim::reg::kClock,
+                               static_cast<std::uint32_t>(now + local.tm_gmtoff));
         }
         for (const auto& f : faults) sim.Inject(f);
         if (log) sim.Log().StreamTo(log, false);
