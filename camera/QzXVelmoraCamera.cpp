@@ -443,30 +443,38 @@ QzXVelmoraCamera::Result QzXVelmoraCamera::Download(int kind, const char* folder
     }
     t.size1 = static_cast<uint32_t>(size1);
     t.size2 = static_cast<uint32_t>(size2);
-    t.buffer1 = static_cast<uint8_t*>(QzAllocate(t.size1));
-    t.buffer2 =
-        kind == Transfer::kPictureAndSound ? static_cast<uint8_t*>(QzAllocate(t.size2)) : nullptr;
+    // A file the caller hands back (the one of its download before) lends
+    // its block: a run of downloads then reads every picture into the same
+    // memory, not into fresh pages each time.
+    QzXMemoryFile* reuse1 = *out1;
+    QzXMemoryFile* reuse2 = out2 ? *out2 : nullptr;
+    const auto take = [](QzXMemoryFile* reuse, uint32_t size) {
+        return reuse ? reuse->Reuse(size) : static_cast<uint8_t*>(QzAllocate(size));
+    };
+    const auto drop = [&] {
+        if (!reuse1) QzRelease(t.buffer1);
+        if (!reuse2) QzRelease(t.buffer2);
+    };
+    t.buffer1 = take(reuse1, t.size1);
+    t.buffer2 = kind == Transfer::kPictureAndSound ? take(reuse2, t.size2) : nullptr;
     if (t.buffer1 == nullptr || (kind == Transfer::kPictureAndSound && t.buffer2 == nullptr)) {
-        QzRelease(t.buffer1);
-        QzRelease(t.buffer2);
+        drop();
         return Result::Own(qzcam::kOutOfMemory);
     }
     r = RunTransfer(t);
     if (r.code != qzcam::kOk) {
-        QzRelease(t.buffer1);
-        QzRelease(t.buffer2);
+        drop();
         return r;
     }
-    auto* file1 = new (std::nothrow) QzXMemoryFile(t.buffer1, t.size1);
+    auto* file1 = reuse1 ? reuse1 : new (std::nothrow) QzXMemoryFile(t.buffer1, t.size1);
     if (file1 == nullptr) {
-        QzRelease(t.buffer1);
-        QzRelease(t.buffer2);
+        drop();
         return Result::Own(qzcam::kOutOfMemory);
     }
     if (kind == Transfer::kPictureAndSound) {
-        auto* file2 = new (std::nothrow) QzXMemoryFile(t.buffer2, t.size2);
+        auto* file2 = reuse2 ? reuse2 : new (std::nothrow) QzXMemoryFile(t.buffer2, t.size2);
         if (file2 == nullptr) {
-            delete file1;
+            if (!reuse1) delete file1;
             QzRelease(t.buffer2);
             return Result::Own(qzcam::kOutOfMemory);
         }

@@ -77,7 +77,9 @@ public:
 
     // Pictures. A folder, when given (cameras with folders), is selected
     // before the per-picture call, under the same guard: another caller may
-    // have moved the camera to another folder since.
+    // have moved the camera to another folder since. A memory file passed in
+    // (not null) is the caller's, from a download before: the bytes go into
+    // its block, and it is what comes back on success.
     int GetPictureCount(int16_t& count) override;
     int UploadPicture(QzXFile& file, QzProgress* progress) override;
     int GetPicture(QzXMemoryFile*& out, int index, QzProgress* progress) override {

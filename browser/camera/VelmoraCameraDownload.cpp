@@ -220,7 +220,8 @@ bool VelmoraCameraDownload::CopyPicture(const QString& startTarget, const QStrin
     const int index = QzCS_ImageKeyToImageIndex(key);
     const QByteArray folderText = cameraFolder.toUtf8();
     const char* cameraFolderOrNull = folderText.isEmpty() ? nullptr : folderText.constData();
-    QzXMemoryFile* picture = nullptr;
+    // The block of the picture before, when there was one.
+    QzXMemoryFile* picture = picture_.get();
     QzXMemoryFile* sound = nullptr;
     int result = 11;
     if (camera) {
@@ -229,15 +230,16 @@ bool VelmoraCameraDownload::CopyPicture(const QString& startTarget, const QStrin
                 ? camera->GetPictureWithSoundIn(cameraFolderOrNull, picture, sound, index, nullptr)
                 : camera->GetPictureIn(cameraFolderOrNull, picture, index, nullptr);
     }
-    std::unique_ptr<QzXMemoryFile> pictureBytes(picture);
+    if (picture != picture_.get()) picture_.reset(picture);
+    QzXMemoryFile* const pictureBytes = picture_.get();
     std::unique_ptr<QzXMemoryFile> soundBytes(sound);
     if (result != 0 || !pictureBytes) {
         Fail(name, QString());
         if (created) ::unlink(NativePath(target).constData());
         return false;
     }
-    const bool written = replaceReadOnly ? ReplaceReadOnlyFile(pictureBytes.get(), target)
-                                         : WriteFile(pictureBytes.get(), target, created);
+    const bool written = replaceReadOnly ? ReplaceReadOnlyFile(pictureBytes, target)
+                                         : WriteFile(pictureBytes, target, created);
     if (!written) {
         Fail(name, QString());
         const QString question = QzBrowserText(kIdsDestinationNotWritable) + QStringLiteral("  ") +
