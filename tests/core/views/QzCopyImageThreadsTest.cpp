@@ -347,10 +347,11 @@ TEST(QzCopyImageThreads, ViewsOverGreyAndColourStorageTakeSeveralThreads) {
 }
 
 // Counts the blocks read from a memory picture, from any thread, and how
-// many reads are going on now. With holdAfterFirst, every read but the first
-// waits until Open or until a tenth of a second has passed: the first block
-// ends before any other can, and the others are still being read then
-// unless the copy waits for them. throwAt: the read of that number (from 1)
+// many reads are going on now. With holdAfterFirst, the first read waits
+// until a second one has begun, and every read but the first waits until
+// Open; either for a tenth of a second at most. The first block ends before
+// any other can, and another is still being read then unless the copy
+// waits for it. throwAt: the read of that number (from 1)
 // throws std::bad_alloc, as a view out of memory does.
 class CountingView : public QzXImage
 {
@@ -373,9 +374,14 @@ public:
         // Held reads spin rather than wait on a condition: waking them would
         // let them take the processor from the thread that opens them before
         // it has told the workers to stop.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
         if (number > 1 && hold_) {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
             while (!open_.load() && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+        } else if (hold_) {
+            // The first block ends once another is being read (or a while
+            // has passed): the copy's first report finds a read going on.
+            while (inside.load() < 2 && std::chrono::steady_clock::now() < until)
                 std::this_thread::yield();
         }
         const int err = source_->GetPixels(buffer, rowBytes, rect, channels, flag);
