@@ -426,7 +426,8 @@ QzXVelmoraCamera::Result QzXVelmoraCamera::RunTransfer(Transfer& t) {
 
 QzXVelmoraCamera::Result QzXVelmoraCamera::Download(int kind, const char* folder,
                                                     QzXMemoryFile** out1, QzXMemoryFile** out2,
-                                                    int index, QzProgress* progress) {
+                                                    int index, QzProgress* progress,
+                                                    QzXMemoryFile* reuse) {
     Result r = SelectIfGiven(folder);
     if (r.code != qzcam::kOk) return r;
     Transfer t;
@@ -443,11 +444,11 @@ QzXVelmoraCamera::Result QzXVelmoraCamera::Download(int kind, const char* folder
     }
     t.size1 = static_cast<uint32_t>(size1);
     t.size2 = static_cast<uint32_t>(size2);
-    // A file the caller hands back (the one of its download before) lends
-    // its block: a run of downloads then reads every picture into the same
+    // The caller's file of its download before lends its block to the
+    // picture: a run of downloads then reads every picture into the same
     // memory, not into fresh pages each time.
-    QzXMemoryFile* reuse1 = *out1;
-    QzXMemoryFile* reuse2 = out2 ? *out2 : nullptr;
+    QzXMemoryFile* const reuse1 = kind == Transfer::kSound ? nullptr : reuse;
+    QzXMemoryFile* const reuse2 = nullptr;
     const auto take = [](QzXMemoryFile* reuse, uint32_t size) {
         return reuse ? reuse->Reuse(size) : static_cast<uint8_t*>(QzAllocate(size));
     };
@@ -485,20 +486,21 @@ QzXVelmoraCamera::Result QzXVelmoraCamera::Download(int kind, const char* folder
 }
 
 int QzXVelmoraCamera::GetPictureIn(const char* folder, QzXMemoryFile*& out, int index,
-                                   QzProgress* progress) {
+                                   QzProgress* progress, QzXMemoryFile* reuse) {
     if (!m_connected) return Answer(Result::Own(qzcam::kNotConnected));
     Guard guard(m_busy);
     if (!guard.Held()) return Answer(Result::Own(qzcam::kBusy));
-    return Answer(Download(Transfer::kPicture, folder, &out, nullptr, index, progress));
+    return Answer(Download(Transfer::kPicture, folder, &out, nullptr, index, progress, reuse));
 }
 
 int QzXVelmoraCamera::GetPictureWithSoundIn(const char* folder, QzXMemoryFile*& picture,
-                                            QzXMemoryFile*& sound, int index,
-                                            QzProgress* progress) {
+                                            QzXMemoryFile*& sound, int index, QzProgress* progress,
+                                            QzXMemoryFile* reuse) {
     if (!m_connected) return Answer(Result::Own(qzcam::kNotConnected));
     Guard guard(m_busy);
     if (!guard.Held()) return Answer(Result::Own(qzcam::kBusy));
-    return Answer(Download(Transfer::kPictureAndSound, folder, &picture, &sound, index, progress));
+    return Answer(
+        Download(Transfer::kPictureAndSound, folder, &picture, &sound, index, progress, reuse));
 }
 
 int QzXVelmoraCamera::GetSoundIn(const char* folder, QzXMemoryFile*& out, int index,

@@ -220,18 +220,19 @@ bool VelmoraCameraDownload::CopyPicture(const QString& startTarget, const QStrin
     const int index = QzCS_ImageKeyToImageIndex(key);
     const QByteArray folderText = cameraFolder.toUtf8();
     const char* cameraFolderOrNull = folderText.isEmpty() ? nullptr : folderText.constData();
-    // The block of the picture before, when there was one.
-    QzXMemoryFile* picture = picture_.get();
+    QzXMemoryFile* picture = nullptr;
     QzXMemoryFile* sound = nullptr;
     int result = 11;
     if (camera) {
+        // Into the block of the picture before, when there was one.
         result =
             document->HasSound()
-                ? camera->GetPictureWithSoundIn(cameraFolderOrNull, picture, sound, index, nullptr)
-                : camera->GetPictureIn(cameraFolderOrNull, picture, index, nullptr);
+                ? camera->GetPictureWithSoundIn(cameraFolderOrNull, picture, sound, index, nullptr,
+                                                picture_.get())
+                : camera->GetPictureIn(cameraFolderOrNull, picture, index, nullptr, picture_.get());
     }
-    if (picture != picture_.get()) picture_.reset(picture);
-    QzXMemoryFile* const pictureBytes = picture_.get();
+    if (picture && picture != picture_.get()) picture_.reset(picture);
+    QzXMemoryFile* const pictureBytes = picture ? picture_.get() : nullptr;
     std::unique_ptr<QzXMemoryFile> soundBytes(sound);
     if (result != 0 || !pictureBytes) {
         Fail(name, QString());
