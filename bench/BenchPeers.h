@@ -1,6 +1,6 @@
 // Timing ours against a peer library in one process: alternated runs (ours,
-// the peer's, ours, ...) so that a busy machine weighs on both alike, and the
-// median of each side.
+// the peer's, ours, ...) so that a busy machine weighs on both alike, the
+// median of each side, and the threads each side ran on.
 #pragma once
 
 #include <algorithm>
@@ -62,11 +62,19 @@ inline PeerTiming TimeAlternated(const std::function<bool()>& ours,
     return t;
 }
 
-inline void PrintTiming(const char* name, const char* threads, const PeerTiming& t) {
+// The threads each side of a row ran on, printed beside its figures: a
+// ratio means nothing without them.
+struct BenchThreads {
+    int ours = 1, peer = 1;
+};
+
+inline void PrintTiming(const char* name, const char* label, const PeerTiming& t,
+                        BenchThreads threads) {
     if (!t.ok) {
-        std::printf("%-34s %-8s failed\n", name, threads);
+        std::printf("%-34s %-8s failed (threads ours %d, peer %d)\n", name, label, threads.ours,
+                    threads.peer);
         return;
     }
-    std::printf("%-34s %-8s ours %8.1f ms  peer %8.1f ms  ours/peer %5.2f\n", name, threads,
-                t.ours * 1e3, t.peer * 1e3, t.ours / t.peer);
+    std::printf("%-34s %-8s ours %8.1f ms  peer %8.1f ms  ours/peer %5.2f  threads %d/%d\n", name,
+                label, t.ours * 1e3, t.peer * 1e3, t.ours / t.peer, threads.ours, threads.peer);
 }

@@ -206,7 +206,8 @@ int main(int argc, char** argv) {
     };
     std::printf(
         "%d x %d MB over USB, download all: ours %.1f ms (%s); library reads %.1f ms (%s),"
-        " ours/reads %.2f; reads written to files %.1f ms (%s), ours/that %.2f\n",
+        " ours/reads %.2f; reads written to files %.1f ms (%s), ours/that %.2f;"
+        " threads 1/1 (both read on the calling thread)\n",
         pictures, megabytes, timing.ours * 1e3, range(seconds[0]).c_str(), timing.peer * 1e3,
         range(seconds[1]).c_str(), timing.ours / timing.peer, withFiles.peer * 1e3,
         range(seconds[2]).c_str(), withFiles.ours / withFiles.peer);

@@ -4,8 +4,9 @@
 // into a memory picture. Ours runs as the program runs it: a view over the
 // picture copied into a new memory picture with CopyImage.
 //
-// Prints the median of alternated runs of each side and ours / peer, with one
-// thread on each side and with each side's default (every hardware thread).
+// Prints the median of alternated runs of each side, ours / peer and the
+// threads each side used, with one thread on each side and with every
+// processor the process may use on each side.
 //   core_vs_vips [runs]     (5 runs when not given)
 #include <vips/vips.h>
 
@@ -24,18 +25,16 @@
 #include "core/filters/QzXFilteredImage.h"
 #include "core/image/QzXMemoryImage.h"
 #include "core/threads/QzThreadPool.h"
-#include "core/views/QzCopyImage.h"
+#include "core/views/QzXResizedImage.h"
 #include "core/views/QzXRotatedImage.h"
 
 namespace {
 
-// Ours: view copied into a new memory picture of its size and type.
-bool CopyOut(QzXImage& view, int width = 0, int height = 0, int quality = 1) {
+// Ours: the view copied into a new memory picture of its size and type, as
+// the program's commands make their results (CopyFrom).
+bool CopyOut(QzXImage& view) {
     QzXMemoryImage out;
-    if (out.Create(view.GetPixelType(), width ? width : view.GetWidth(),
-                   height ? height : view.GetHeight(), nullptr) != kQzOk)
-        return false;
-    return CopyImage(&out, &view, out.GetChannelMask(), 0, nullptr, quality) == kQzOk;
+    return out.CopyFrom(&view, nullptr) == kQzOk;
 }
 
 // The peer: the lazy result written into a memory image, which makes vips
@@ -137,7 +136,11 @@ int main(int argc, char** argv) {
              vips_conv(in, &out, sharpen, "precision", VIPS_PRECISION_INTEGER, nullptr);
              return Compute(out);
          }},
-        {"resize to 1920 wide, bilinear", [&] { return CopyOut(source, 1920, 1280, 1); },
+        {"resize to 1920 wide, bilinear",
+         [&] {
+             QzXResizedImage view;
+             return view.Attach(&source, 1920, 1280, 1) == kQzOk && CopyOut(view);
+         },
          [&] {
              VipsImage* out = nullptr;
              vips_affine(in, &out, 0.32, 0.0, 0.0, 0.32, "interpolate",
@@ -147,12 +150,17 @@ int main(int argc, char** argv) {
     };
 
     std::printf("6000 x 4000 RGB in memory, medians of %d alternated runs\n", runs);
-    for (int threads : {1, 0}) {
+    // Default threads on both sides: every processor this process may use
+    // (under taskset, the processors it was given). libvips takes its count
+    // as set: vips_concurrency_set(0) after 1 would leave it at one thread.
+    const int usable = QzThreadPool::MachineThreads();
+    for (int threads : {1, usable}) {
         QzThreadPool::Shared().SetThreadCount(threads);
         vips_concurrency_set(threads);
+        const BenchThreads used{QzThreadPool::Shared().GetThreadCount(), vips_concurrency_get()};
         const char* label = threads == 1 ? "1 thread" : "default";
         for (const Row& row : rows)
-            PrintTiming(row.name, label, TimeAlternated(row.ours, row.peer, runs));
+            PrintTiming(row.name, label, TimeAlternated(row.ours, row.peer, runs), used);
     }
 
     g_object_unref(grey);

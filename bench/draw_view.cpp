@@ -98,6 +98,8 @@ int main(int argc, char** argv) {
         for (int threads : {1, 0}) {
             QzThreadPool::Shared().SetThreadCount(threads);
             const char* label = threads == 1 ? "1 thread" : "default";
+            // Qt's painter draws a scaled picture on the calling thread.
+            const BenchThreads used{QzThreadPool::Shared().GetThreadCount(), 1};
             QzDC dc(&ourSurface);
             QzXScreenDC screen;
             screen.Attach(&dc);
@@ -105,21 +107,21 @@ int main(int argc, char** argv) {
             if (wanted("memory")) {
                 a = TimeAlternated(
                     [&] { return screen.DrawImage(kDst, &memory, nullptr) == kQzOk; }, qt, runs);
-                PrintTiming("screen context, memory picture", label, a);
+                PrintTiming("screen context, memory picture", label, a, used);
             }
             QzXScreenXDC buffered;
             buffered.Attach(&dc);
             if (wanted("tiled")) {
                 b = TimeAlternated(
                     [&] { return buffered.DrawImage(kDst, &tiled, nullptr) == kQzOk; }, qt, runs);
-                PrintTiming("double-buffered, tiled picture", label, b);
+                PrintTiming("double-buffered, tiled picture", label, b, used);
             }
             // The image view's frame of a document with one picture.
             buffered.SetSinglePicture(true);
             if (wanted("view")) {
                 c = TimeAlternated(
                     [&] { return buffered.DrawImage(kDst, &tiled, nullptr) == kQzOk; }, qt, runs);
-                PrintTiming("image view, one picture, tiled", label, c);
+                PrintTiming("image view, one picture, tiled", label, c, used);
             }
             buffered.SetSinglePicture(false);
             buffered.Detach();

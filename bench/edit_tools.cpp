@@ -17,6 +17,7 @@
 #include <magick/MagickCore.h>
 #include "bench/BenchPeers.h"
 #include "core/image/QzXMemoryImage.h"
+#include "core/threads/QzThreadPool.h"
 #include "core/tiled/QzTmm.h"
 #include "core/tiled/QzXTmmImage.h"
 #include "core/views/QzXRotatedImage.h"
@@ -120,8 +121,11 @@ void RotationPreview(int runs) {
         DestroyImage(out);
         return true;
     };
-    PrintTiming("rotation preview 3000x2000 17.3", "vips", TimeAlternated(ours, vips, runs));
-    PrintTiming("rotation preview 3000x2000 17.3", "magick", TimeAlternated(ours, magick, runs));
+    const int oursThreads = QzThreadPool::Shared().GetThreadCount();
+    PrintTiming("rotation preview 3000x2000 17.3", "vips", TimeAlternated(ours, vips, runs),
+                {oursThreads, vips_concurrency_get()});
+    PrintTiming("rotation preview 3000x2000 17.3", "magick", TimeAlternated(ours, magick, runs),
+                {oursThreads, int(GetMagickResourceLimit(ThreadResource))});
     DestroyImage(image);
     DestroyExceptionInfo(exception);
     g_object_unref(in);

@@ -242,15 +242,18 @@ int main(int argc, char** argv) {
         "6000 x 4000 RGB, tiled; undo snapshot included; medians of %d alternated runs, "
         "one thread on each side\n",
         runs);
+    const BenchThreads used{QzThreadPool::Shared().GetThreadCount(), vips_concurrency_get()};
     for (const Row& row : rows) {
         std::unique_ptr<QzXImageFilterBase> filter(row.make());
         PrintTiming(
             row.name, "whole",
-            TimeAlternated([&] { return RunCommand(*filter, plain, row.words); }, row.peer, runs));
+            TimeAlternated([&] { return RunCommand(*filter, plain, row.words); }, row.peer, runs),
+            used);
         if (row.pixelFilter)
             PrintTiming(row.name, "lasso",
                         TimeAlternated([&] { return RunCommand(*filter, lassoed, row.words); },
-                                       row.peer, runs));
+                                       row.peer, runs),
+                        used);
     }
     {
         // Crop: ours needs a selection; vips crops the same rectangle.
@@ -268,7 +271,8 @@ int main(int argc, char** argv) {
                                        vips_crop(in, &o, 1000, 800, 4000, 2400, nullptr);
                                        return Compute(o);
                                    },
-                                   runs));
+                                   runs),
+                    used);
     }
 
     // The lasso's mask alone: 2000 points, feather 1, on 12 MP.

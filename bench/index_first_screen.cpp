@@ -1,7 +1,11 @@
-// Times the folder index as the program shows it, for
-// bench/index_first_screen.sh to set beside vipsthumbnail:
+// Times the folder index as the program shows it, beside libvips's
+// vips_thumbnail in the same process on the same files:
 //   index_first_screen FOLDER LIST
-// prints "first-screen seconds" (from opening the folder until every
+// prints "peer-first-screen": ours (opening the folder until its first
+// screen is drawn, a new index each run) and vips_thumbnail of exactly the
+// pictures of that screen into memory images at the same size (160 x 160
+// box), run alternately, medians, ours/peer and both sides' threads: the
+// headline ratio. Then "first-screen seconds" (from opening the folder until every
 // picture on the first screen of a 1000 x 700 sheet of small thumbnails is
 // drawn, the idle passes run as the program runs them), writes the paths of
 // those pictures to LIST, then "repaint ms" (the whole sheet drawn again
@@ -9,10 +13,14 @@
 // (the index's sort once the mode's values are read, with the first sort
 // that reads them in brackets) beside "insertion-N ms" (one by one insertion
 // over the same values, its order checked against the index's).
+#include <vips/vips.h>
+
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -21,6 +29,7 @@
 #include "browser/index/QzXContactSheetDocument.h"
 #include "browser/index/QzXContactSheetSorter.h"
 #include "core/image/QzImageTypes.h"
+#include "core/threads/QzThreadPool.h"
 #include "core/tiled/QzTmm.h"
 #include "imagefiles/docfiles/QzXDocumentFile.h"
 #include "platform/broker/QzXCatalogServer.h"
@@ -68,6 +77,56 @@ std::vector<int> InsertionOrder(const QzXContactSheetSorter& sorter, int count) 
     return order;
 }
 
+// Opens folder in a new index and waits, as the program's loop runs, until
+// every picture on its first screen is drawn; the seconds that took, and
+// the paths of those pictures into shown when not null.
+double FirstScreen(const char* folder, std::vector<std::string>* shown) {
+    BenchIndex index;
+    index.sheet.resize(1000, 700);
+    index.sheet.show();
+    QCoreApplication::processEvents();
+    QzString location(folder);
+    const auto start = Clock::now();
+    if (!index.OpenLocation(&location, 0)) return -1;
+    index.sheet.SetDisplayOption(QzXContactSheetDocument::kViewSmall);
+    const auto drawn = [&] {
+        if (!index.sheet.GetPendingKeys().empty() || index.sheet.IsRepaintPending()) return false;
+        for (int p : ShownPositions(index.sheet))
+            if (!QzCS_ThumbnailImage(index.GetKeyAt(p), 0)) return false;
+        return true;
+    };
+    while (!drawn() || index.sheet.HasIdleWork()) {
+        QCoreApplication::processEvents();
+        if (index.sheet.HasIdleWork()) index.sheet.OnIdleEvent();
+        if (!index.sheet.WantsIdlePasses())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    QCoreApplication::processEvents();
+    const double seconds = Since(start);
+    if (shown)
+        for (int p : ShownPositions(index.sheet)) {
+            QzString path;
+            if (QzXDocumentFile* file = QzCS_ImageDocFile(index.GetKeyAt(p)))
+                file->GetFileName(&path);
+            shown->push_back(path.GetText());
+        }
+    return seconds;
+}
+
+// The peer: vips_thumbnail of each picture into a memory image, 160 x 160 box.
+bool PeerScreen(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        VipsImage* thumb = nullptr;
+        if (vips_thumbnail(path.c_str(), &thumb, 160, "height", 160, nullptr)) return false;
+        VipsImage* memory = vips_image_new_memory();
+        const bool ok = vips_image_write(thumb, memory) == 0;
+        g_object_unref(memory);
+        g_object_unref(thumb);
+        if (!ok) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,6 +137,26 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (TmmInitialize(0, 4096 * kTmmTileBytes, 0, nullptr, nullptr) != kQzOk) return 1;
+    if (VIPS_INIT(argv[0])) return 1;
+    vips_cache_set_max(0);
+    {
+        // Alternated runs, each of ours in a new index; the peer on the
+        // pictures our first run showed. The catalog makes thumbnails on its
+        // one thread; the peer runs once on one thread, once on as many as
+        // our pool has.
+        const char* env = std::getenv("VP_BENCH_RUNS");
+        const int runs = env && std::atoi(env) > 0 ? std::atoi(env) : 5;
+        std::vector<std::string> shown;
+        if (FirstScreen(argv[1], &shown) < 0) return 1;
+        for (const int peerThreads : {1, QzThreadPool::Shared().GetThreadCount()}) {
+            vips_concurrency_set(peerThreads);
+            const PeerTiming t = TimeAlternated([&] { return FirstScreen(argv[1], nullptr) >= 0; },
+                                                [&] { return PeerScreen(shown); }, runs);
+            char name[64];
+            std::snprintf(name, sizeof name, "peer-first-screen %zu pictures", shown.size());
+            PrintTiming(name, "in-proc", t, {1, vips_concurrency_get()});
+        }
+    }
     {
         BenchIndex index;
         index.sheet.resize(1000, 700);

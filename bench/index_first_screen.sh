@@ -2,8 +2,11 @@
 # The folder index's first screen beside vipsthumbnail: a folder of 10,000
 # JPEGs (hard links to 200 distinct 12-megapixel pictures), without and with
 # embedded thumbnails. Ours: from opening the folder until the first screen
-# of small thumbnails is drawn; the peer: vipsthumbnail --size 160x160 on
-# exactly the pictures of that screen, in the same run (aim: 1.0 or less).
+# of small thumbnails is drawn. The headline is the program's own
+# "peer-first-screen" line: vips_thumbnail in the same process on exactly
+# the pictures of that screen, alternated with ours, both sides' threads
+# printed. The vipsthumbnail command below also encodes and writes 49 JPEGs
+# (not the same work); it stays as a second figure.
 # Then the repaint from cache (aim: under 16 ms) and the sorts of 10,000 per
 # mode (aim: under 50 ms) beside the one-by-one insertion.
 set -euo pipefail
@@ -43,7 +46,8 @@ run() {  # folder label
   xargs -a "$list" -d '\n' vipsthumbnail --size 160x160 -o "$work/vips/%s.jpg"
   vips_s=$(calc "$(now) - $s")
   echo "$count JPEGs $2: first screen ${ours}s ($(wc -l < "$list") pictures)," \
-    "vipsthumbnail on them ${vips_s}s, ratio $(calc "$ours / $vips_s") (aim: 1.0 or less)"
+    "vipsthumbnail command on them ${vips_s}s, ratio $(calc "$ours / $vips_s")" \
+    "(the command also writes JPEGs; the headline is peer-first-screen above)"
 }
 
 run "$work/plain" "without thumbnails"

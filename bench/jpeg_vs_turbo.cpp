@@ -223,9 +223,11 @@ int main(int argc, char** argv) {
 
     std::printf("6000 x 4000 RGB, quality 90, %zu bytes; medians of %d alternated runs\n",
                 jpeg.size(), runs);
-    PrintTiming("decode", "1 thread", decode);
-    PrintTiming("encode", "1 thread", encode);
-    for (const Chunk& chunk : chunks) PrintTiming(chunk.name, "1 thread", chunk.timing);
+    // Both codecs work on the calling thread.
+    const BenchThreads used{1, 1};
+    PrintTiming("decode", "1 thread", decode, used);
+    PrintTiming("encode", "1 thread", encode, used);
+    for (const Chunk& chunk : chunks) PrintTiming(chunk.name, "1 thread", chunk.timing, used);
     // The same settings give the same entropy-coded data; our file may carry
     // other markers ahead of it.
     const uint8_t sos[2] = {0xFF, 0xDA};

@@ -430,7 +430,8 @@ QzXVelmoraCamera::Result QzXVelmoraCamera::RunTransfer(Transfer& t) {
 
 QzXVelmoraCamera::Result QzXVelmoraCamera::Download(int kind, const char* folder,
                                                     QzXMemoryFile** out1, QzXMemoryFile** out2,
-                                                    int index, QzProgress* progress) {
+                                                    int index, QzProgress* progress,
+                                                    QzXMemoryFile* reuse) {
     Result r = SelectIfGiven(folder);
     if (r.code != qzcam::kOk) return r;
     Transfer t;
@@ -447,30 +448,38 @@ QzXVelmoraCamera::Result QzXVelmoraCamera::Download(int kind, const char* folder
     }
     t.size1 = static_cast<uint32_t>(size1);
     t.size2 = static_cast<uint32_t>(size2);
-    t.buffer1 = static_cast<uint8_t*>(QzAllocate(t.size1));
-    t.buffer2 =
-        kind == Transfer::kPictureAndSound ? static_cast<uint8_t*>(QzAllocate(t.size2)) : nullptr;
+    // The caller's file of its download before lends its block to the
+    // picture: a run of downloads then reads every picture into the same
+    // memory, not into fresh pages each time.
+    QzXMemoryFile* const reuse1 = kind == Transfer::kSound ? nullptr : reuse;
+    QzXMemoryFile* const reuse2 = nullptr;
+    const auto take = [](QzXMemoryFile* reuse, uint32_t size) {
+        return reuse ? reuse->Reuse(size) : static_cast<uint8_t*>(QzAllocate(size));
+    };
+    const auto drop = [&] {
+        if (!reuse1) QzRelease(t.buffer1);
+        if (!reuse2) QzRelease(t.buffer2);
+    };
+    t.buffer1 = take(reuse1, t.size1);
+    t.buffer2 = kind == Transfer::kPictureAndSound ? take(reuse2, t.size2) : nullptr;
     if (t.buffer1 == nullptr || (kind == Transfer::kPictureAndSound && t.buffer2 == nullptr)) {
-        QzRelease(t.buffer1);
-        QzRelease(t.buffer2);
+        drop();
         return Result::Own(qzcam::kOutOfMemory);
     }
     r = RunTransfer(t);
     if (r.code != qzcam::kOk) {
-        QzRelease(t.buffer1);
-        QzRelease(t.buffer2);
+        drop();
         return r;
     }
-    auto* file1 = new (std::nothrow) QzXMemoryFile(t.buffer1, t.size1);
+    auto* file1 = reuse1 ? reuse1 : new (std::nothrow) QzXMemoryFile(t.buffer1, t.size1);
     if (file1 == nullptr) {
-        QzRelease(t.buffer1);
-        QzRelease(t.buffer2);
+        drop();
         return Result::Own(qzcam::kOutOfMemory);
     }
     if (kind == Transfer::kPictureAndSound) {
-        auto* file2 = new (std::nothrow) QzXMemoryFile(t.buffer2, t.size2);
+        auto* file2 = reuse2 ? reuse2 : new (std::nothrow) QzXMemoryFile(t.buffer2, t.size2);
         if (file2 == nullptr) {
-            delete file1;
+            if (!reuse1) delete file1;
             QzRelease(t.buffer2);
             return Result::Own(qzcam::kOutOfMemory);
         }
@@ -481,20 +490,21 @@ QzXVelmoraCamera::Result QzXVelmoraCamera::Download(int kind, const char* folder
 }
 
 int QzXVelmoraCamera::GetPictureIn(const char* folder, QzXMemoryFile*& out, int index,
-                                   QzProgress* progress) {
+                                   QzProgress* progress, QzXMemoryFile* reuse) {
     if (!m_connected) return Answer(Result::Own(qzcam::kNotConnected));
     Guard guard(m_busy);
     if (!guard.Held()) return Answer(Result::Own(qzcam::kBusy));
-    return Answer(Download(Transfer::kPicture, folder, &out, nullptr, index, progress));
+    return Answer(Download(Transfer::kPicture, folder, &out, nullptr, index, progress, reuse));
 }
 
 int QzXVelmoraCamera::GetPictureWithSoundIn(const char* folder, QzXMemoryFile*& picture,
-                                            QzXMemoryFile*& sound, int index,
-                                            QzProgress* progress) {
+                                            QzXMemoryFile*& sound, int index, QzProgress* progress,
+                                            QzXMemoryFile* reuse) {
     if (!m_connected) return Answer(Result::Own(qzcam::kNotConnected));
     Guard guard(m_busy);
     if (!guard.Held()) return Answer(Result::Own(qzcam::kBusy));
-    return Answer(Download(Transfer::kPictureAndSound, folder, &picture, &sound, index, progress));
+    return Answer(
+        Download(Transfer::kPictureAndSound, folder, &picture, &sound, index, progress, reuse));
 }
 
 int QzXVelmoraCamera::GetSoundIn(const char* folder, QzXMemoryFile*& out, int index,

@@ -77,19 +77,22 @@ public:
 
     // Pictures. A folder, when given (cameras with folders), is selected
     // before the per-picture call, under the same guard: another caller may
-    // have moved the camera to another folder since.
+    // have moved the camera to another folder since. reuse, when not null,
+    // is the caller's memory file of a download before: the picture's bytes
+    // go into its block, and out is reuse itself on success.
     int GetPictureCount(int16_t& count) override;
     int UploadPicture(QzXFile& file, QzProgress* progress) override;
     int GetPicture(QzXMemoryFile*& out, int index, QzProgress* progress) override {
         return GetPictureIn(nullptr, out, index, progress);
     }
-    int GetPictureIn(const char* folder, QzXMemoryFile*& out, int index, QzProgress* progress);
+    int GetPictureIn(const char* folder, QzXMemoryFile*& out, int index, QzProgress* progress,
+                     QzXMemoryFile* reuse = nullptr);
     int GetPictureWithSound(QzXMemoryFile*& picture, QzXMemoryFile*& sound, int index,
                             QzProgress* progress) override {
         return GetPictureWithSoundIn(nullptr, picture, sound, index, progress);
     }
     int GetPictureWithSoundIn(const char* folder, QzXMemoryFile*& picture, QzXMemoryFile*& sound,
-                              int index, QzProgress* progress);
+                              int index, QzProgress* progress, QzXMemoryFile* reuse = nullptr);
     // 1 when the picture has a sound clip; 0 otherwise, also when busy or not
     // connected (a yes-or-no answer has no room for codes).
     int HasSound(int index) override { return HasSoundIn(nullptr, index); }
@@ -179,7 +182,7 @@ private:
     Result ReadSize(bool sound, int picture, int& size);
     Result RunTransfer(Transfer& t);
     Result Download(int kind, const char* folder, QzXMemoryFile** out1, QzXMemoryFile** out2,
-                    int index, QzProgress* progress);
+                    int index, QzProgress* progress, QzXMemoryFile* reuse = nullptr);
     Result ReadFileName(int picture, std::string& out);
     Result GetTimeLocked(int64_t& out);
     Result SetTimeLocked(int64_t seconds);

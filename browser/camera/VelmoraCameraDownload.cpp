@@ -259,20 +259,23 @@ bool VelmoraCameraDownload::CopyPicture(const QString& startTarget, const QStrin
     QzXMemoryFile* sound = nullptr;
     int result = 11;
     if (camera) {
+        // Into the block of the picture before, when there was one.
         result =
             document->HasSound()
-                ? camera->GetPictureWithSoundIn(cameraFolderOrNull, picture, sound, index, nullptr)
-                : camera->GetPictureIn(cameraFolderOrNull, picture, index, nullptr);
+                ? camera->GetPictureWithSoundIn(cameraFolderOrNull, picture, sound, index, nullptr,
+                                                picture_.get())
+                : camera->GetPictureIn(cameraFolderOrNull, picture, index, nullptr, picture_.get());
     }
-    std::unique_ptr<QzXMemoryFile> pictureBytes(picture);
+    if (picture && picture != picture_.get()) picture_.reset(picture);
+    QzXMemoryFile* const pictureBytes = picture ? picture_.get() : nullptr;
     std::unique_ptr<QzXMemoryFile> soundBytes(sound);
     if (result != 0 || !pictureBytes) {
         Fail(name, QString());
         giveUp();
         return false;
     }
-    const bool written = replaceReadOnly ? ReplaceReadOnlyFile(pictureBytes.get(), target)
-                                         : WriteFile(pictureBytes.get(), target, created);
+    const bool written = replaceReadOnly ? ReplaceReadOnlyFile(pictureBytes, target)
+                                         : WriteFile(pictureBytes, target, created);
     if (!written) {
         Fail(name, QString());
         const QString question = QzBrowserText(kIdsDestinationNotWritable) + QStringLiteral("  ") +

@@ -14,6 +14,9 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
+
+#include "imagefiles/files/QzXMemoryFile.h"
 
 class QzProgress;
 class QzXDocumentFile;
@@ -77,6 +80,9 @@ private:
     void Fail(const QString& name, const QString& why);
 
     QzProgress* progress_;
+    // The picture downloaded last: the next one reuses its block, so a run
+    // of many pictures reads them all into the same memory.
+    std::unique_ptr<QzXMemoryFile> picture_;
     bool askOnDuplicates_ = true;
     bool stopAll_ = false;
     QStringList failures_;

@@ -360,12 +360,30 @@ int QzXImage::FillColor(const uint8_t* colour, const QzRect& rect, int channels,
 
 // ---- CopyFrom ----
 
+int QzXImage::CreateForOverwrite(int pixelType, int width, int height, const QzPalette* palette) {
+    return Create(pixelType, width, height, palette);
+}
+
 int QzXImage::CopyFrom(QzXImage* other, QzProgress* progress) {
     if (!other) return SetErrorCode(kQzSubBadInput);
-    int err = Create(other->pixelType_, other->width_, other->height_, other->palette_);
+    // The copy writes every channel of the picture, so it need not be filled
+    // first; a picture that carries channels other lacks keeps the fill.
+    // Bit rows stay filled too: the bits past a row's last pixel are never
+    // written.
+    int err = CreateForOverwrite(other->pixelType_, other->width_, other->height_, other->palette_);
     if (err != kQzOk) return err;
+    if (pixelType_ == kQzPixBilevel || (channelMask_ & other->channelMask_) != channelMask_) {
+        err = Create(other->pixelType_, other->width_, other->height_, other->palette_);
+        if (err != kQzOk) return err;
+    }
     resolution_ = other->resolution_;
-    err = CopyChannelsFrom(other, channelMask_ & other->channelMask_, progress);
+    try {
+        err = CopyChannelsFrom(other, channelMask_ & other->channelMask_, progress);
+    } catch (...) {
+        // Rows never written must not pass for a picture.
+        Release();
+        throw;
+    }
     if (err != kQzOk) Release();
     return err;
 }

@@ -83,6 +83,12 @@ public:
     // 1..32767 answer kQzNotSupported with kQzSubBadInput. The base answers
     // SetErrorCode(kQzSubUnavailable).
     virtual int Create(int pixelType, int width, int height, const QzPalette* palette);
+    // Create for a caller that writes every byte of every row before any is
+    // read (CopyFrom of a whole picture): storage that can may leave the rows
+    // as the allocator gave them, so that the first touch of a large new
+    // picture's memory happens in the threads that write it, not in a fill
+    // on this thread first. The base calls Create.
+    virtual int CreateForOverwrite(int pixelType, int width, int height, const QzPalette* palette);
 
     // Frees the storage (views: what their attach made); the picture can be
     // created again. Every destructor calls it.

@@ -36,6 +36,16 @@ int QzXMemoryImage::ChannelMaskFor(int pixelType) {
     }
 }
 
+int QzXMemoryImage::CreateForOverwrite(int pixelType, int width, int height,
+                                       const QzPalette* palette) {
+    // Through the virtual Create, so a picture that makes its own kind of
+    // storage (an RGB-only frame) still does.
+    skipFill_ = true;
+    const int err = Create(pixelType, width, height, palette);
+    skipFill_ = false;
+    return err;
+}
+
 int QzXMemoryImage::Create(int pixelType, int width, int height, const QzPalette* palette) {
     Release();
     if (!IsValidSize(width, height) || pixelType < 0 || pixelType >= kQzPixTypeCount)
@@ -56,9 +66,11 @@ int QzXMemoryImage::Create(int pixelType, int width, int height, const QzPalette
     height_ = int16_t(height);
     channelMask_ = ChannelMaskFor(pixelType);
     rowBytes_ = rowBytes;
-    auto* bytes = static_cast<uint8_t*>(GlobalMemLock(block_));
-    std::memset(bytes, background_, rowBytes * size_t(height));
-    GlobalMemUnlock(block_);
+    if (!skipFill_) {
+        auto* bytes = static_cast<uint8_t*>(GlobalMemLock(block_));
+        std::memset(bytes, background_, rowBytes * size_t(height));
+        GlobalMemUnlock(block_);
+    }
     return kQzOk;
 }
 

@@ -25,6 +25,10 @@ public:
     // No memory: kQzOutOfMemory and no storage. The rows start as the
     // background byte; the resolution stays as it was.
     int Create(int pixelType, int width, int height, const QzPalette* palette) override;
+    // Create (as the picture overrides it), but the rows are not filled:
+    // they hold what the allocator gave until the caller has written every
+    // byte.
+    int CreateForOverwrite(int pixelType, int width, int height, const QzPalette* palette) override;
     // Frees the block and the palette; the picture is empty again (0 x 0).
     void Release() override;
     bool AllowsConcurrentBlocks() override;
@@ -54,4 +58,5 @@ private:
 
     QzMemHandle block_ = nullptr;
     size_t rowBytes_ = 0;
+    bool skipFill_ = false;  // set by CreateForOverwrite around its Create
 };

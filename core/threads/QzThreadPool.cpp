@@ -1,6 +1,9 @@
 #include "core/threads/QzThreadPool.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -24,8 +27,25 @@ QzThreadPool& QzThreadPool::Shared() {
 }
 
 int QzThreadPool::MachineThreads() {
-    const unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : int(std::min(n, 256u));
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    int count = 0;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) count = CPU_COUNT(&set);
+    // No mask to read (or more processors than a mask of this size holds):
+    // the machine's count.
+    if (count <= 0 || count >= CPU_SETSIZE) count = int(std::thread::hardware_concurrency());
+    return UsableThreads(count, std::getenv("VP_THREADS"));
+}
+
+int QzThreadPool::UsableThreads(int affinityCount, const char* cap) {
+    int n = std::clamp(affinityCount, 1, 256);
+    if (cap && *cap) {
+        char* end = nullptr;
+        const long limit = std::strtol(cap, &end, 10);
+        // Anything but a positive whole number leaves the count alone.
+        if (*end == '\0' && limit > 0) n = std::min<long>(n, limit);
+    }
+    return n;
 }
 
 bool QzThreadPool::OnWorkerThread() { return t_onWorker; }
@@ -77,9 +97,17 @@ void QzThreadPool::WorkerLoop() {
         queue_.pop_back();
         ++running_;
         lock.unlock();
-        task();
+        // A worker thread that let an exception out would end the program;
+        // the caller's Wait throws it instead.
+        std::exception_ptr thrown;
+        try {
+            task();
+        } catch (...) {
+            thrown = std::current_exception();
+        }
         task = nullptr;
         lock.lock();
+        if (thrown && !failure_) failure_ = std::move(thrown);
         if (--running_ == 0 && queue_.empty()) idle_.notify_all();
     }
 }
@@ -88,6 +116,7 @@ QzThreadPool::Lease QzThreadPool::TryAcquire() {
     std::lock_guard lock(mutex_);
     if (leased_ || threads_.empty() || t_onWorker) return Lease();
     leased_ = true;
+    failure_ = nullptr;
     return Lease(this);
 }
 
@@ -99,7 +128,8 @@ void QzThreadPool::Release() {
 
 QzThreadPool::Lease::~Lease() {
     if (!pool_) return;
-    Wait();
+    // A destructor throws nothing: an exception no Wait took ends here.
+    pool_->WaitIdle();
     pool_->Release();
 }
 
@@ -122,8 +152,18 @@ void QzThreadPool::Lease::Start(int count, std::function<void(int worker)> body)
     pool_->wake_.notify_all();
 }
 
+void QzThreadPool::WaitIdle() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [&] { return running_ == 0 && queue_.empty(); });
+}
+
 void QzThreadPool::Lease::Wait() {
     if (!pool_) return;
-    std::unique_lock lock(pool_->mutex_);
-    pool_->idle_.wait(lock, [&] { return pool_->running_ == 0 && pool_->queue_.empty(); });
+    pool_->WaitIdle();
+    std::exception_ptr thrown;
+    {
+        std::lock_guard lock(pool_->mutex_);
+        thrown = std::exchange(pool_->failure_, nullptr);
+    }
+    if (thrown) std::rethrow_exception(thrown);
 }

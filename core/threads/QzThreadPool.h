@@ -7,10 +7,14 @@
 // own thread instead of waiting, so the program's other threads never queue
 // behind it and a nested copy cannot deadlock. With a thread count of 1 the
 // pool starts no threads and every caller works alone.
+//
+// A task that throws does not end the program: the first exception of a run
+// is kept and thrown again on the caller's thread by Lease::Wait.
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -19,21 +23,28 @@
 class QzThreadPool
 {
 public:
-    // threads: how many workers at most; 0 for the machine's thread count.
+    // threads: how many workers at most; 0 for the usable processors.
     explicit QzThreadPool(int threads = 0);
     ~QzThreadPool();
     QzThreadPool(const QzThreadPool&) = delete;
     QzThreadPool& operator=(const QzThreadPool&) = delete;
 
-    // The pool of the process's image work, sized to the machine at first.
+    // The pool of the process's image work, sized to the usable processors
+    // at first.
     static QzThreadPool& Shared();
 
-    // The machine's hardware threads (at least 1).
+    // The processors this process may run on (its affinity mask, so a
+    // program started under taskset gets no more workers than it has
+    // processors), capped by the environment variable VP_THREADS when it
+    // holds a positive number; at least 1.
     static int MachineThreads();
+    // The same count from an affinity count and the VP_THREADS text (null
+    // when unset).
+    static int UsableThreads(int affinityCount, const char* cap);
 
     // Workers a run may use (1 when the pool starts no threads).
     int GetThreadCount() const;
-    // Resizes the pool: 0 for the machine's thread count, 1 for no threads at
+    // Resizes the pool: 0 for MachineThreads(), 1 for no threads at
     // all. Waits for a run in progress; the old threads end before it returns.
     void SetThreadCount(int threads);
 
@@ -53,7 +64,8 @@ public:
         // Starts body(worker) on `count` workers (at most GetThreadCount()),
         // worker 0 .. count - 1, and returns at once; Wait ends them.
         void Start(int count, std::function<void(int worker)> body);
-        // Returns when every body started has returned.
+        // Returns when every body started has returned; then throws the
+        // first exception a body threw since the lease began, if any.
         void Wait();
 
     private:
@@ -71,13 +83,15 @@ private:
     void StopThreads();
     void WorkerLoop();
     void Release();
+    void WaitIdle();
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;  // workers: a task is queued or the pool stops
     std::condition_variable idle_;  // callers: tasks ended, or the lease was given back
     std::vector<std::thread> threads_;
     std::vector<std::function<void()>> queue_;
-    int running_ = 0;  // tasks taken but not finished
+    int running_ = 0;             // tasks taken but not finished
+    std::exception_ptr failure_;  // the first exception a task of this lease threw
     bool leased_ = false;
     bool stopping_ = false;
 };

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <climits>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <vector>
 
@@ -119,29 +120,57 @@ int CopyBlocksAlone(const CopyJob& job, const CopyGrid& grid, QzProgress& p) {
 // The workers take units in order; this thread keeps the progress (which
 // may belong to a window) and asks it for a cancel each time a unit ends,
 // so every worker stops after the block it is on. An error answers the
-// error of the first unit that failed, as the copy on one thread would.
+// error of the first unit that failed, as the copy on one thread would; an
+// exception a worker throws (out of memory in a view) is thrown again here,
+// once every worker has stopped.
+//
+// A window's progress runs the window's events when it is asked, and those
+// may free or change the pictures of the copy (a closed window lets go of
+// its picture and says cancel). So every report and question waits until no
+// worker is inside a block, and the workers wait for the answer before they
+// take the next one: the pictures are touched by one side at a time, as on
+// one thread. A progress that reports nothing (QzNullProgress) runs nothing,
+// and its copies never wait.
 int CopyBlocksShared(QzThreadPool::Lease& lease, const CopyJob& job, const CopyGrid& grid,
                      QzProgress& p) {
     const long units = grid.Units();
-    std::atomic<long> next{0};
+    const bool pumps = dynamic_cast<QzNullProgress*>(&p) == nullptr;
+    long next = 0;
     std::atomic<bool> stop{false};
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable changed;  // the caller: a unit ended, a worker left
+    std::condition_variable resumed;  // the workers: the caller's reports are done
     std::vector<uint8_t> done(size_t(units), 0);
     long failedUnit = LONG_MAX;
     int failure = kQzOk;
+    std::exception_ptr thrown;
     const int workers = int(std::min<long>(lease.GetThreadCount(), units));
     int running = workers;
-    long ended = 0;  // units ended, in any order
+    int inside = 0;       // workers in a block now
+    bool paused = false;  // the caller is reporting: no block starts
+    long ended = 0;       // units ended, in any order
 
     lease.Start(workers, [&](int) {
         QzScratchBlock buffer;
+        std::unique_lock lock(mutex);
         for (;;) {
-            if (stop.load(std::memory_order_relaxed)) break;
-            const long unit = next.fetch_add(1, std::memory_order_relaxed);
-            if (unit >= units) break;
-            const int err = CopyUnit(job, grid, unit, buffer, &stop);
-            std::lock_guard lock(mutex);
+            resumed.wait(lock, [&] { return !paused || stop.load(std::memory_order_relaxed); });
+            if (stop.load(std::memory_order_relaxed) || next >= units) break;
+            const long unit = next++;
+            ++inside;
+            lock.unlock();
+            int err = kQzOk;
+            try {
+                err = CopyUnit(job, grid, unit, buffer, &stop);
+            } catch (...) {
+                lock.lock();
+                if (!thrown) thrown = std::current_exception();
+                stop.store(true, std::memory_order_relaxed);
+                --inside;
+                break;
+            }
+            lock.lock();
+            --inside;
             if (err != kQzOk) {
                 if (unit < failedUnit) {
                     failedUnit = unit;
@@ -155,7 +184,6 @@ int CopyBlocksShared(QzThreadPool::Lease& lease, const CopyJob& job, const CopyG
             changed.notify_one();
             if (err != kQzOk) break;
         }
-        std::lock_guard lock(mutex);
         --running;
         changed.notify_one();
     });
@@ -166,12 +194,21 @@ int CopyBlocksShared(QzThreadPool::Lease& lease, const CopyJob& job, const CopyG
     bool cancelled = false;
     std::unique_lock lock(mutex);
     for (;;) {
-        while (finished < units && done[size_t(finished)]) ++finished;
+        auto reachedBand = [&] {
+            while (finished < units && done[size_t(finished)]) ++finished;
+            return finished < units ? grid.BandOf(finished) : grid.bands - 1;
+        };
+        int reached = reachedBand();
+        const bool news = shownBand < reached || (!cancelled && answered < ended);
+        if (news && pumps && running > 0) {
+            paused = true;
+            changed.wait(lock, [&] { return inside == 0; });
+            reached = reachedBand();
+        }
         const bool over = running == 0;
         const long seen = ended;
         lock.unlock();
         // Every band's top in turn, as the copy on one thread reports them.
-        const int reached = finished < units ? grid.BandOf(finished) : grid.bands - 1;
         while (shownBand < reached) p.SetPos(++shownBand * grid.blockHeight);
         // One question for each block that ends, as on one thread, until
         // the answer is yes.
@@ -183,11 +220,16 @@ int CopyBlocksShared(QzThreadPool::Lease& lease, const CopyJob& job, const CopyG
             }
         }
         lock.lock();
+        if (paused) {
+            paused = false;
+            resumed.notify_all();
+        }
         if (over) break;
         changed.wait(lock, [&] { return running == 0 || ended != seen; });
     }
     lock.unlock();
     lease.Wait();
+    if (thrown) std::rethrow_exception(thrown);
     if (failure != kQzOk) return failure;
     if (cancelled) return kQzCancelled;
     p.Finish();
@@ -327,10 +369,15 @@ int CopyImageBlocks(QzXImage* target, int targetChannels, QzXImage* source, int 
             // Storage that answers one thread only (the tiled memory) holds
             // in memory what the copy reads, for the workers.
             int err = kQzOk;
-            if (QzThreadPool::Lease lease = QzThreadPool::Shared().TryAcquire())
-                err = CopyBlocksShared(lease, job, grid, p);
-            else
-                err = CopyBlocksAlone(job, grid, p);
+            try {
+                if (QzThreadPool::Lease lease = QzThreadPool::Shared().TryAcquire())
+                    err = CopyBlocksShared(lease, job, grid, p);
+                else
+                    err = CopyBlocksAlone(job, grid, p);
+            } catch (...) {
+                source->EndSharedReads();
+                throw;
+            }
             source->EndSharedReads();
             return err;
         }

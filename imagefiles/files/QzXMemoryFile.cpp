@@ -28,6 +28,20 @@ void QzXMemoryFile::FreeBlock() {
     m_length = m_allocated = m_position = 0;
 }
 
+unsigned char* QzXMemoryFile::Reuse(size_t length) {
+    if (!m_block || length > m_allocated) {
+        const size_t size = length ? length : QzFile::kMemoryFileGrain;
+        auto* block = static_cast<unsigned char*>(QzAllocate(size));
+        if (!block) return nullptr;
+        FreeBlock();
+        m_block = block;
+        m_allocated = size;
+    }
+    m_length = length;
+    m_position = 0;
+    return m_block;
+}
+
 bool QzXMemoryFile::Grow(size_t needed) {
     const size_t grain = QzFile::kMemoryFileGrain;
     if (needed > std::numeric_limits<size_t>::max() - (grain - 1)) return false;

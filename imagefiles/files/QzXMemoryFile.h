@@ -35,6 +35,12 @@ public:
     int64_t Write(const void* buffer, size_t count) override;
 
     size_t GetAllocatedSize() const { return m_allocated; }
+    // Makes the file length bytes long for a writer that then fills all of
+    // them in place (the next download into the same file): the block is
+    // kept when it is large enough, else replaced without copying the old
+    // data; the position returns to 0. Answers where to write the bytes, or
+    // null, with the file as it was, when the memory is not there.
+    unsigned char* Reuse(size_t length);
     bool HasBlock() const { return m_block != nullptr; }
 
 private:

@@ -1,10 +1,18 @@
 // The core's worker pool: one caller at a time, never a wait for a busy
-// pool, no pool inside its own workers, and each started worker run once.
+// pool, no pool inside its own workers, each started worker run once, a
+// task's exception thrown on the caller's thread, and as many workers as the
+// process has processors.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <set>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "core/threads/QzThreadPool.h"
@@ -65,6 +73,78 @@ TEST(QzThreadPool, AGivenBackLeaseFreesThePool) {
     { QzThreadPool::Lease lease = pool.TryAcquire(); }
     QzThreadPool::Lease again = pool.TryAcquire();
     EXPECT_TRUE(again);
+}
+
+TEST(QzThreadPool, ATaskThatThrowsIsThrownAgainOnTheCallersThread) {
+    QzThreadPool pool(3);
+    {
+        QzThreadPool::Lease lease = pool.TryAcquire();
+        ASSERT_TRUE(lease);
+        std::atomic<int> ran{0};
+        lease.Start(3, [&](int worker) {
+            ++ran;
+            if (worker == 1) throw std::bad_alloc();
+        });
+        EXPECT_THROW(lease.Wait(), std::bad_alloc);
+        EXPECT_EQ(ran.load(), 3);
+        // Taken once: the next run of the lease starts clean.
+        lease.Start(2, [](int) {});
+        EXPECT_NO_THROW(lease.Wait());
+        // A lease given back with an exception no Wait took ends quietly.
+        lease.Start(1, [](int) { throw std::runtime_error("lost"); });
+    }
+    QzThreadPool::Lease again = pool.TryAcquire();
+    ASSERT_TRUE(again);
+    again.Start(3, [](int) {});
+    EXPECT_NO_THROW(again.Wait());
+}
+
+TEST(QzThreadPool, UsableThreadsAreTheAffinityCappedByTheEnvironment) {
+    struct Case {
+        int affinity;
+        const char* cap;
+        int expected;
+    };
+    const Case cases[] = {
+        {8, nullptr, 8}, {6, "4", 4},     {2, "16", 2},        {8, "1", 1},
+        {8, "0", 8},     {8, "", 8},      {8, "-3", 8},        {8, "four", 8},
+        {8, "3x", 8},    {0, nullptr, 1}, {300, nullptr, 256},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.affinity) + " " + (c.cap ? c.cap : "(unset)"));
+        EXPECT_EQ(QzThreadPool::UsableThreads(c.affinity, c.cap), c.expected);
+    }
+}
+
+// A process started on fewer processors than the machine has (taskset)
+// gets a worker for each of them, not one per processor of the machine.
+TEST(QzThreadPool, ThePoolFollowsTheProcessorsThisProcessMayUse) {
+    cpu_set_t all;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+    if (CPU_COUNT(&all) < 3) GTEST_SKIP() << "needs three processors";
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &two);
+            ++taken;
+        }
+    std::optional<std::string> cap;
+    if (const char* v = std::getenv("VP_THREADS")) cap = v;
+    ::unsetenv("VP_THREADS");
+    ASSERT_EQ(::sched_setaffinity(0, sizeof two, &two), 0);
+    const int usable = QzThreadPool::MachineThreads();
+    const int pooled = QzThreadPool(0).GetThreadCount();
+    ::setenv("VP_THREADS", "1", 1);
+    const int capped = QzThreadPool(0).GetThreadCount();
+    ::sched_setaffinity(0, sizeof all, &all);
+    if (cap)
+        ::setenv("VP_THREADS", cap->c_str(), 1);
+    else
+        ::unsetenv("VP_THREADS");
+    EXPECT_EQ(usable, 2);
+    EXPECT_EQ(pooled, 2);
+    EXPECT_EQ(capped, 1);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Block copies spread over the worker threads: the same bytes as on one
 // thread through every kind of view and every stored pixel type, progress
 // that only moves forward and ends finished, a cancel that stops every worker
-// after the block it is on, and out-of-memory answered as on one thread.
+// after the block it is on, no block read while the progress is asked, and
+// out-of-memory answered (or thrown) as on one thread.
 #include "ViewTestSupport.h"
 
 #include "core/base/QzAllocator.h"
@@ -24,11 +25,15 @@
 #include "core/views/QzXResizedImage.h"
 #include "core/views/QzXRotatedImage.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -271,6 +276,58 @@ TEST(QzCopyImageThreads, ResizedCopiesIntoOtherSizesMatchOneThread) {
     ExpectSameAsOneThread(cases, 3);
 }
 
+// CopyFrom leaves a new memory picture unfilled and lets the copy's workers
+// write it first: every byte it makes is the same as a copy into a picture
+// filled with its background, on one thread or several.
+TEST(QzCopyImageThreads, CopyFromWritesEveryByteAFilledTargetGets) {
+    // A background no copied pixel has: a byte left unwritten shows.
+    constexpr uint8_t kBackground = 0x5a;
+    const auto bytesOf = [](QzXMemoryImage& picture) {
+        Bytes pixels(picture.GetRowBytes() * size_t(picture.GetHeight()));
+        EXPECT_EQ(
+            picture.GetPixels(pixels.data(), picture.GetRowBytes(), picture.GetBounds(), 0, 1),
+            kQzOk);
+        return pixels;
+    };
+    // The filled way, on one thread: a background-filled target of the
+    // view's type and size, copied into.
+    std::vector<Case> cases;
+    std::vector<CopyResult> filled;
+    {
+        const SharedPoolThreads pool(1);
+        for (ViewKind kind : kAllViews)
+            for (int type : kStoredTypes) {
+                ViewOver v(kind, type, 270, 150);
+                if (v.attached != kQzOk) continue;
+                QzXImage& shown = v.Shown();
+                QzXMemoryImage target;
+                target.SetBackground(kBackground);
+                ASSERT_EQ(target.Create(shown.GetPixelType(), shown.GetWidth(), shown.GetHeight(),
+                                        shown.GetPalette()),
+                          kQzOk);
+                CopyResult r;
+                r.copied =
+                    CopyImage(&target, &shown, target.GetChannelMask() & shown.GetChannelMask(), 0,
+                              nullptr, 1);
+                r.pixels = bytesOf(target);
+                cases.push_back({kind, type, -1, 0});
+                filled.push_back(std::move(r));
+            }
+    }
+    for (int threads : {1, 4}) {
+        const SharedPoolThreads pool(threads);
+        for (size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(Name(cases[i].kind, cases[i].type, -1) + ", threads " +
+                         std::to_string(threads));
+            ViewOver v(cases[i].kind, cases[i].type, 270, 150);
+            QzXMemoryImage copy;
+            copy.SetBackground(kBackground);
+            ASSERT_EQ(copy.CopyFrom(&v.Shown(), nullptr), filled[i].copied);
+            if (filled[i].copied == kQzOk) EXPECT_TRUE(bytesOf(copy) == filled[i].pixels);
+        }
+    }
+}
+
 // The copy only goes to the workers where it can: otherwise the test above
 // would compare one thread with one thread.
 TEST(QzCopyImageThreads, ViewsOverGreyAndColourStorageTakeSeveralThreads) {
@@ -289,13 +346,18 @@ TEST(QzCopyImageThreads, ViewsOverGreyAndColourStorageTakeSeveralThreads) {
     EXPECT_FALSE(bits.AllowsConcurrentBlocks());
 }
 
-// Counts the blocks read from a memory picture, from any thread. With
-// holdAfterFirst, every read but the first waits until Open: the first
-// block ends before any other can.
+// Counts the blocks read from a memory picture, from any thread, and how
+// many reads are going on now. With holdAfterFirst, the first read waits
+// until a second one has begun, and every read but the first waits until
+// Open; either for a tenth of a second at most. The first block ends before
+// any other can, and another is still being read then unless the copy
+// waits for it. throwAt: the read of that number (from 1)
+// throws std::bad_alloc, as a view out of memory does.
 class CountingView : public QzXImage
 {
 public:
-    explicit CountingView(QzXImage* source, bool holdAfterFirst = false) : hold_(holdAfterFirst) {
+    explicit CountingView(QzXImage* source, bool holdAfterFirst = false, int throwAt = 0)
+        : hold_(holdAfterFirst), throwAt_(throwAt) {
         CopyAttributes(*source);
         source_ = source;
     }
@@ -303,21 +365,38 @@ public:
     bool AllowsConcurrentBlocks() override { return true; }
     int DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
                     int flag) override {
+        ++inside;
+        const int number = reads.fetch_add(1) + 1;
+        if (number == throwAt_) {
+            --inside;
+            throw std::bad_alloc();
+        }
         // Held reads spin rather than wait on a condition: waking them would
         // let them take the processor from the thread that opens them before
         // it has told the workers to stop.
-        if (reads.fetch_add(1) > 0 && hold_)
-            while (!open_.load()) std::this_thread::yield();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        if (number > 1 && hold_) {
+            while (!open_.load() && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+        } else if (hold_) {
+            // The first block ends once another is being read (or a while
+            // has passed): the copy's first report finds a read going on.
+            while (inside.load() < 2 && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+        }
         const int err = source_->GetPixels(buffer, rowBytes, rect, channels, flag);
         ended.fetch_add(1);
+        --inside;
         return err;
     }
     void Open() { open_.store(true); }
     std::atomic<int> reads{0};
     std::atomic<int> ended{0};
+    std::atomic<int> inside{0};
 
 private:
     bool hold_;
+    int throwAt_;
     std::atomic<bool> open_{false};
 };
 
@@ -361,7 +440,11 @@ TEST(QzCopyImageThreads, ProgressOnlyMovesForwardAndFinishes) {
     EXPECT_TRUE(ReadAll(dst, 0) == ReadAll(src, 0));
 }
 
-TEST(QzCopyImageThreads, ACancelStopsEveryWorkerAfterItsBlock) {
+// A window's progress runs the window's events when asked, and a closed
+// window lets go of its picture there: no block is read while it is asked
+// or told where the copy is, and a cancel stops every worker after the block
+// it was on.
+TEST(QzCopyImageThreads, ACancelStopsEveryWorkerAfterItsBlockAndNoneReadsWhileAsked) {
     const int workers = 4;
     const SharedPoolThreads pool(workers);
     QzXMemoryImage src, dst;
@@ -370,20 +453,27 @@ TEST(QzCopyImageThreads, ACancelStopsEveryWorkerAfterItsBlock) {
     ASSERT_EQ(dst.Create(kQzPixGray, 2560, 1280, nullptr), kQzOk);
     CountingView counted(&src, true);
     // Cancelled at the first question after the first block has ended; the
-    // other workers wait in their first block until then.
+    // other workers are held in their first block for a while.
     class CancelLog : public PositionLog
     {
     public:
         explicit CancelLog(CountingView& v) : view(v) {}
+        void SetPos(int pos) override {
+            readsWhileAsked = std::max(readsWhileAsked, view.inside.load());
+            PositionLog::SetPos(pos);
+        }
         int IsCancelled() override {
+            readsWhileAsked = std::max(readsWhileAsked, view.inside.load());
             if (view.ended.load() == 0) return 0;
             view.Open();
             return 1;
         }
         CountingView& view;
+        int readsWhileAsked = 0;
     } log(counted);
     EXPECT_EQ(CopyImageBlocks(&dst, 0, &counted, 0, 0, &log), kQzCancelled);
     counted.Open();
+    EXPECT_EQ(log.readsWhileAsked, 0);
     // The first block, and the one each worker was on when the cancel came.
     EXPECT_GE(counted.reads.load(), 1);
     EXPECT_LE(counted.reads.load(), 1 + workers);
@@ -392,6 +482,28 @@ TEST(QzCopyImageThreads, ACancelStopsEveryWorkerAfterItsBlock) {
     Bytes last(128 * 128);
     ASSERT_EQ(dst.GetPixels(last.data(), 128, R(2432, 1152, 2560, 1280), 0, 1), kQzOk);
     EXPECT_TRUE(last == Bytes(128 * 128, 0));
+}
+
+// A view that throws in a worker (std::bad_alloc) throws on the caller's
+// thread, as on one thread, once every worker has stopped reading; with or
+// without a progress to ask.
+TEST(QzCopyImageThreads, AnExceptionInAWorkerIsThrownByTheCopyAfterTheWorkersStop) {
+    for (const bool withProgress : {false, true}) {
+        SCOPED_TRACE(withProgress ? "progress" : "no progress");
+        const SharedPoolThreads pool(4);
+        QzXMemoryImage src, dst;
+        ASSERT_EQ(src.Create(kQzPixGray, 2560, 1280, nullptr), kQzOk);
+        ASSERT_EQ(dst.Create(kQzPixGray, 2560, 1280, nullptr), kQzOk);
+        CountingView counted(&src, false, 7);
+        PositionLog log;
+        EXPECT_THROW(CopyImageBlocks(&dst, 0, &counted, 0, 0, withProgress ? &log : nullptr),
+                     std::bad_alloc);
+        EXPECT_EQ(counted.inside.load(), 0);
+        EXPECT_EQ(std::count(log.events.begin(), log.events.end(), "finish"), 0);
+        // The pool serves the next copy.
+        CountingView plain(&src);
+        EXPECT_EQ(CopyImageBlocks(&dst, 0, &plain, 0, 0, nullptr), kQzOk);
+    }
 }
 
 TEST(QzCopyImageThreads, OutOfMemoryInAWorkerIsTheCopysAnswer) {

@@ -82,6 +82,24 @@ TEST_F(CameraDownloadAllTest, ACameraWithoutFoldersIsOneCatalog) {
     EXPECT_EQ(QDir(Target()).entryList(QDir::Files).size(), 3);
 }
 
+// The run reads every picture into the block of the one before: a smaller
+// picture after a larger one arrives with its own length, nothing of the
+// larger one's tail, and a larger one after it grows the block.
+TEST_F(CameraDownloadAllTest, PicturesOfEverySizeArriveWholeThroughOneBlock) {
+    auto& cam = sim_->Camera();
+    const std::size_t sizes[] = {9000, 1500, 1500, 4000, 64, 20000};
+    uint32_t number = 70;
+    for (std::size_t size : sizes)
+        cam.AddPicture(cam.Root(), camsim::MakePicture(++number, size, 200));
+    ConnectCamera(qzcam::kClassFileNames);
+    VelmoraCameraDownloadAll run;
+    QString folder = QString::fromStdString(target_.path());
+    EXPECT_TRUE(run.DownloadAllToFolder(&folder));
+    for (const camsim::Picture& picture : cam.Root().pictures)
+        EXPECT_EQ(Contents(picture.fileName), Bytes(picture)) << picture.fileName;
+    EXPECT_EQ(QDir(Target()).entryList(QDir::Files).size(), qsizetype(std::size(sizes)));
+}
+
 // A picture whose data never arrives is named first among the failures;
 // no part of it is left, and what came before it is complete. (The camera
 // object gives up the connection after such a read, so the pictures after
