@@ -6,40 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "app/application/QzXVelmoraApplication.h"
-#include "app/frame/QzXVelmoraAppFrameWindow.h"
 #include "browser/index/VelmoraDiskContactSheetDocument.h"
-#include "browser/tree/QzXDriveView.h"
-#include "framework/controls/QzMessageBox.h"
 #include "media/dialogs/QzPlayMovieDlg.h"
 #include "media/windows/QzMovieFrameWnd.h"
-#include "platform/broker/QzXCatalogServer.h"
+#include "tests/app/panes/FolderIndexAppTestSupport.h"
 #include "tests/media/MediaTestSupport.h"
 #include "tests/media/dialogs/MediaDialogTestSupport.h"
 #include "tests/platform/movies/MovieTestSupport.h"
-#include "tests/platform/ui/gui/UiTestSupport.h"
-#include "tests/support/TestConfigHome.h"
-#include "tests/support/TestEnvVar.h"
 #include "tests/support/TestTempDir.h"
 
 namespace {
-
-class MovieIndexApp : public QzXVelmoraApplication
-{
-public:
-    QString serverName;
-    QString InstanceServerName() const override { return serverName; }
-    QStringList CommandLineArguments() const override {
-        return {QStringLiteral("velmora-pixenta"), QStringLiteral("-nosplash")};
-    }
-    void LoadProfileSettings() override {}
-};
 
 // Three seconds of a 440 Hz tone, 8 kHz mono 16-bit.
 std::string ToneWave() {
@@ -84,49 +65,16 @@ std::vector<int> GreysShownWhilePlaying(VelmoraDiskContactSheetDocument* index,
         dialog->reject();
     });
     timer->start();
-    for (int position = 0; position < index->GetCount(); ++position) {
-        QzString shown;
-        QzCS_ImageFileName(index->GetKeyAt(position), &shown);
-        if (name == QString::fromUtf8(shown.GetText())) {
-            index->ClearSelection();
-            index->SelectKey(index->GetKeyAt(position));
-        }
-    }
+    EXPECT_TRUE(folder_index_test::SelectOnly(index, name));
     index->OpenSelected();
     EXPECT_TRUE(reachedEnd) << name.toStdString();
     return greys;
 }
 
-class FolderIndexMoviePlay : public ::testing::Test
+class FolderIndexMoviePlay : public folder_index_test::FolderIndexApp
 {
 protected:
-    void SetUp() override {
-        ui_test::EnsureUiApplication();
-        QzSetMessageBoxHandler([this](const QzMessageBoxRequest& r) {
-            messages_.push_back(r.text.toStdString());
-            return QMessageBox::Ok;
-        });
-        app_ = std::make_unique<MovieIndexApp>();
-        app_->serverName = QStringLiteral("velmora-movie-%1").arg(::getpid());
-        ASSERT_TRUE(app_->InitInstance());
-        started_ = true;
-        app_->GetAppFrame()->GetDriveView()->SetOpenFolderHandler(nullptr);
-    }
-    void TearDown() override {
-        QzSetMessageBoxHandler({});
-        if (started_) app_->ExitInstance();
-        app_.reset();
-    }
-
     const MediaTest::AlsaTestFiles& alsa_ = MediaTest::UseAlsaTestDevices();
-    std::vector<std::string> messages_;
-    TestConfigHome configHome_;
-    TestTempDir cache_;
-    TestTempDir runtime_;
-    ScopedEnvVar cacheEnv_{"XDG_CACHE_HOME", cache_.path()};
-    ScopedEnvVar runtimeEnv_{"XDG_RUNTIME_DIR", runtime_.path()};
-    std::unique_ptr<MovieIndexApp> app_;
-    bool started_ = false;
 };
 
 TEST_F(FolderIndexMoviePlay, MoviesWithAndWithoutSoundShowEveryFrameInTurnToTheEnd) {
@@ -141,9 +89,7 @@ TEST_F(FolderIndexMoviePlay, MoviesWithAndWithoutSoundShowEveryFrameInTurnToTheE
         " -c:v mjpeg -q:v 2 -c:a pcm_s16le -shortest " + dir.Path("other.mov")));
     ::remove(tone.c_str());
 
-    const QString folder = QFileInfo(QString::fromStdString(dir.path())).absoluteFilePath();
-    app_->ShowFolderInIndex(folder);
-    VelmoraDiskContactSheetDocument* index = app_->GetFolderIndexDocument();
+    VelmoraDiskContactSheetDocument* index = ShowFolder(dir.path());
     ASSERT_NE(index, nullptr);
     ASSERT_EQ(index->GetCount(), 3);
 
