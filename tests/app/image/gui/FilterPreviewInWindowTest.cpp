@@ -153,7 +153,9 @@ TEST_F(FilterPreviewInWindow, EmbossOfAFlatPictureIsTheBiasToItsBorders) {
         for (int x : {0, 1, 38, 39}) EXPECT_EQ(grey(x, y), 192) << x << ", " << y;
     for (int x = 0; x < 40; ++x)
         for (int y : {0, 29})
-            if (x < 19 || x > 20) EXPECT_EQ(grey(x, y), 192) << x << ", " << y;
+            if (x < 19 || x > 20) {
+                EXPECT_EQ(grey(x, y), 192) << x << ", " << y;
+            }
     // The step itself stands out.
     EXPECT_NE(grey(19, 15), 192);
     EXPECT_NE(grey(20, 15), 192);
