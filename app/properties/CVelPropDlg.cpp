@@ -172,9 +172,12 @@ void CVelPropDlgGeneral::OnInitDialog() {
         if (catalog_.ImageProperty(key_, t.property, &text, t.format ? &format : nullptr) != 0)
             continue;
         // A movie's date is its own text; a picture's is shown as the
-        // locale writes dates.
-        if (t.property == kPropShotDate && kind != QzDoc::kKindQuickTime)
-            text = QzString(QzFormatExifDateTime(text.GetText(), 0).toUtf8().constData());
+        // locale writes dates, or as the file stores it when it is no date
+        // the program can write that way (as the index's table shows it).
+        if (t.property == kPropShotDate && kind != QzDoc::kKindQuickTime) {
+            const QString shown = QzFormatExifDateTime(text.GetText(), 0);
+            if (!shown.isEmpty()) text = QzString(shown.toUtf8().constData());
+        }
         (this->*t.setter)(text);
     }
     QzString comment;

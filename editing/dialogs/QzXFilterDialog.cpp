@@ -85,7 +85,10 @@ QzXFilterDialog::QzXFilterDialog(QWidget* parent, bool previews) : QDialog(paren
     top->addWidget(buttons);
 }
 
-QzXFilterDialog::~QzXFilterDialog() = default;
+QzXFilterDialog::~QzXFilterDialog() {
+    // The filter outlives the dialog; the views it was shown do not.
+    if (filter_) filter_->SetPreviewSource(nullptr);
+}
 
 void QzXFilterDialog::Attach(QzXImageFilterBase* filter, QzXImage* picture) {
     filter_ = filter;
@@ -131,17 +134,18 @@ int QzXFilterDialog::BuildPreviews(const QzRect& beforeBox, const QzRect& afterB
     afterBox_ = afterBox;
     before_.Release();
     after_.Release();
+    if (filter_) filter_->SetPreviewSource(nullptr);
+    framed_.Release();
     if (!picture_ || picture_->GetWidth() < 1 || picture_->GetHeight() < 1) return kQzNothingDone;
     QzRect sel;
     picture_->GetSelectionRect(sel);
     const QzRect whole = picture_->GetBounds();
     if (sel.IsEmpty()) sel = whole;
     QzXImage* shown = picture_;
-    QzXFramedImage framed;
     if (!QzRect::IsEqual(sel, whole)) {
-        const int status = framed.Attach(picture_, sel);
+        const int status = framed_.Attach(picture_, sel);
         if (status != kQzOk) return status;
-        shown = &framed;
+        shown = &framed_;
     }
     const int w = sel.Width(), h = sel.Height();
     // The scale fits the picture inside the boxes' frames; a small picture
@@ -177,6 +181,8 @@ int QzXFilterDialog::BuildPreviews(const QzRect& beforeBox, const QzRect& afterB
     if (status != kQzOk) {
         before_.Release();
         after_.Release();
+    } else if (filter_) {
+        filter_->SetPreviewSource(shown);
     }
     return status;
 }

@@ -4,7 +4,9 @@
 // and edit pairs most dialogs are made of.
 //
 // The after picture is kept between paints: a paint only draws the two
-// pictures, and the filter runs on the reduced picture once per value change.
+// pictures, and the filter's preview runs once per value change (on the
+// reduced picture, or for a filter that reads neighbours on the picture
+// itself, reduced the same way).
 #pragma once
 
 #include <QDialog>
@@ -16,6 +18,7 @@
 
 #include "core/base/QzRect.h"
 #include "core/image/QzXMemoryImage.h"
+#include "core/views/QzXFramedImage.h"
 
 class QFrame;
 class QLineEdit;
@@ -127,6 +130,7 @@ protected:
 private:
     QzXMemoryImage before_;
     QzXMemoryImage after_;
+    QzXFramedImage framed_;  // the selection's bounds of the picture, when it has a selection
     QzRect beforeBox_{};
     QzRect afterBox_{};
     QFrame* beforeFrame_ = nullptr;

@@ -106,6 +106,7 @@ void CBaseQuickTime::Close() {
         m_open = 0;
         m_controller = false;
         m_movie.reset();
+        m_shownPicture = -1;
     }
     m_path.clear();
     UpdateTitle();
@@ -166,5 +167,11 @@ void CBaseQuickTime::UpdateTitle() {
 void CBaseQuickTime::ShowCurrentPicture() {
     if (!m_window || !m_movie || !m_movie->HasPictures()) return;
     QzMovieFrame frame;
-    if (m_movie->GetPicture(&frame) == QzMovieFile::kOk) m_window->ShowPicture(frame);
+    if (m_movie->GetPicture(&frame) != QzMovieFile::kOk) return;
+    m_shownPicture = m_movie->GetPictureIndex();
+    m_window->ShowPicture(frame);
+}
+
+void CBaseQuickTime::ShowPlayingPicture() {
+    if (m_movie && m_movie->GetPictureIndex() != m_shownPicture) ShowCurrentPicture();
 }

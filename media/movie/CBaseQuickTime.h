@@ -66,6 +66,10 @@ public:
     // Whether VR panoramas can be shown: our own viewer, always there.
     static int IsVRAvailable();
 
+    // Hands the host window the picture at the current time when it is not
+    // the one it was last handed (the host calls it while the movie plays).
+    void ShowPlayingPicture();
+
     const std::string& GetPath() const { return m_path; }
     bool HasController() const { return m_controller; }
 
@@ -83,6 +87,7 @@ protected:
     EndCallback m_endProc = nullptr;
     void* m_endReference = nullptr;
     QzMovieHost* m_window = nullptr;
+    int m_shownPicture = -1;  // the number of the picture last handed to the window
     // Receives the player thread's end report on this object's thread; gone
     // with the callback, so a late report finds nothing.
     std::unique_ptr<QObject> m_endReceiver;

@@ -20,11 +20,19 @@ QImage MovieFrameImage(const QzMovieFrame& frame) {
     return image;
 }
 
+// How often a playing movie's time is looked at: well under a frame of the
+// fastest movies the program makes (15 a second).
+constexpr int kPlayingTickMs = 10;
+
 }  // namespace
 
-QzMovieWindow::QzMovieWindow(QWidget* parent) : QWidget(parent) {}
+QzMovieWindow::QzMovieWindow(QWidget* parent) : QWidget(parent) {
+    m_playing.setInterval(kPlayingTickMs);
+    connect(&m_playing, &QTimer::timeout, this, [this] { OnPlayingTick(); });
+}
 
 QzMovieWindow::~QzMovieWindow() {
+    m_playing.stop();
     if (m_movie) m_movie->DetachWindow();
 }
 
@@ -48,17 +56,34 @@ int QzMovieWindow::Open(const char* path) {
 
 int QzMovieWindow::Play(int looping) {
     update();
-    return m_movie ? m_movie->Play(looping) : 0;
+    const int playing = m_movie ? m_movie->Play(looping) : 0;
+    if (playing) m_playing.start();
+    return playing;
 }
 
 void QzMovieWindow::Stop() {
+    m_playing.stop();
     if (!m_movie) return;
     m_movie->Stop();
     m_movie->SetCurrentSeconds(0);
 }
 
 void QzMovieWindow::Pause() {
-    if (m_movie) m_movie->Stop();
+    m_playing.stop();
+    if (!m_movie) return;
+    m_movie->Stop();
+    m_movie->ShowPlayingPicture();
+}
+
+void QzMovieWindow::OnPlayingTick() {
+    if (!m_movie) {
+        m_playing.stop();
+        return;
+    }
+    // Done is read first: the picture shown after it is then the last one.
+    const bool done = m_movie->IsDone();
+    m_movie->ShowPlayingPicture();
+    if (done) m_playing.stop();
 }
 
 void QzMovieWindow::StepForward() {

@@ -1,10 +1,12 @@
 // The window a movie plays in: owns the movie object, hosts it (the movie
 // hands it every new picture) and draws the current picture scaled to the
-// window. Clicks and moves are taken here and go no further, so that the
-// window's parent never treats them as its own.
+// window. While the movie plays, the window looks at its time every few
+// milliseconds and shows each new picture as its time comes. Clicks and moves are taken here and go
+// no further, so that the window's parent never treats them as its own.
 #pragma once
 
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -58,6 +60,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // While playing: the picture of the moment; at the end, the last one.
+    void OnPlayingTick();
+
     std::unique_ptr<CQuickTime> m_movie;
+    QTimer m_playing;
     QImage m_picture;  // the movie's last picture
 };

@@ -31,6 +31,10 @@ namespace {
 constexpr size_t kSinkBlockFrames = 1024;
 // How often a movie without sound looks at its clock and its stop flag.
 constexpr auto kSilentTick = std::chrono::milliseconds(5);
+// How far the sound written may run ahead of the clock: the device's own
+// buffer holds no more than this, so a sink that plays nothing still keeps
+// the pace.
+constexpr int64_t kSoundAheadMs = 250;
 
 std::mutex& SinkFactoryMutex() {
     static std::mutex m;
@@ -262,18 +266,17 @@ void QzMoviePlayer::State::RunSound(int64_t from) {
     std::unique_ptr<QzSoundSink> sink = QzMoviePlayer::MakeSink();
     QzSoundDecoder decoder;
     QzPcmFormat format = midiFormat;
-    if (!midi) {
-        if (!decoder.Open(path.c_str())) {
-            Finish(false);
-            return;
-        }
-        format = decoder.GetSourceFormat();
-    }
-    if (!sink || !sink->Open(format)) {
-        Finish(false);
+    const bool decodes = midi || decoder.Open(path.c_str());
+    if (decodes && !midi) format = decoder.GetSourceFormat();
+    if (!decodes || !sink || !sink->Open(format)) {
+        // No sound to be had (no device, or it is busy): the pictures still
+        // play, on the clock.
+        RunSilent(from);
         return;
     }
+    using Clock = std::chrono::steady_clock;
     const size_t bpf = format.BytesPerFrame();
+    const int64_t ahead = MulDiv(format.sampleRate, kSoundAheadMs, 1000, false);
     std::vector<uint8_t> block(kSinkBlockFrames * bpf);
     for (;;) {
         // Frames of the sound from its start to the movie time 'from'.
@@ -289,6 +292,12 @@ void QzMoviePlayer::State::RunSound(int64_t from) {
                 skip -= n;
             }
         }
+        // The movie's time is what was heard, but never more than the clock
+        // has run: a device that swallows sound at once (or one that ran
+        // out) must not hurry the pictures to the end. The clock also carries
+        // pictures that outlast the sound.
+        const auto start = Clock::now();
+        bool soundEnded = false;
         for (;;) {
             if (stopRequest) {
                 sink->Drop();
@@ -296,35 +305,39 @@ void QzMoviePlayer::State::RunSound(int64_t from) {
                 Finish(false);
                 return;
             }
-            long n;
-            if (midi) {
-                n = long(std::min(kSinkBlockFrames, (midiPcm.size() - midiAt) / bpf));
-                std::memcpy(block.data(), midiPcm.data() + midiAt, size_t(n) * bpf);
-                midiAt += size_t(n) * bpf;
-            } else {
-                n = decoder.Read(format, block.data(), kSinkBlockFrames);
+            const int64_t us =
+                std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+            bool wait = true;
+            if (!soundEnded && written <= MulDiv(us, format.sampleRate, 1000000, false) + ahead) {
+                long n;
+                if (midi) {
+                    n = long(std::min(kSinkBlockFrames, (midiPcm.size() - midiAt) / bpf));
+                    std::memcpy(block.data(), midiPcm.data() + midiAt, size_t(n) * bpf);
+                    midiAt += size_t(n) * bpf;
+                } else {
+                    n = decoder.Read(format, block.data(), kSinkBlockFrames);
+                }
+                if (n <= 0 || sink->Write(block.data(), size_t(n)) < 0)
+                    soundEnded = true;
+                else
+                    written += n;
+                wait = soundEnded;
             }
-            if (n <= 0) break;
-            if (sink->Write(block.data(), size_t(n)) < 0) break;
-            written += n;
-            const int64_t heard = std::max<int64_t>(0, written - sink->Delay());
-            std::lock_guard<std::mutex> lock(mutex);
-            time = std::min(duration, from + MulDiv(heard, timeScale, format.sampleRate, false));
-        }
-        // The end: wait until the device has played what it holds.
-        for (;;) {
             const long delay = sink->Delay();
-            if (delay <= 0 || stopRequest) break;
-            std::unique_lock<std::mutex> lock(mutex);
-            time = std::min(duration,
-                            from + MulDiv(written - delay, timeScale, format.sampleRate, false));
-            wake.wait_for(lock, kSilentTick, [this] { return stopRequest.load(); });
-        }
-        if (stopRequest) {
-            sink->Drop();
-            sink->Close();
-            Finish(false);
-            return;
+            const int64_t clockTime = from + MulDiv(us, timeScale, 1000000, false);
+            const int64_t heardTime = from + MulDiv(std::max<int64_t>(0, written - delay),
+                                                    timeScale, format.sampleRate, false);
+            const bool drained = soundEnded && delay <= 0;
+            const int64_t now = drained ? clockTime : std::min(clockTime, heardTime);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                time = std::min(now, duration);
+            }
+            if (drained && now >= duration) break;
+            if (wait) {
+                std::unique_lock<std::mutex> lock(mutex);
+                wake.wait_for(lock, kSilentTick, [this] { return stopRequest.load(); });
+            }
         }
         if (!loop) break;
         from = 0;
@@ -485,6 +498,11 @@ bool QzMoviePlayer::Step(int direction) {
     std::lock_guard<std::mutex> lock(s.mutex);
     s.time = std::min(s.frameStarts[size_t(next)], s.duration);
     return true;
+}
+
+int QzMoviePlayer::GetPictureIndex() const {
+    if (!m_state || m_state->videoStream < 0) return -1;
+    return m_state->FrameAt(GetTime());
 }
 
 int QzMoviePlayer::GetPicture(QzMovieFrame* out) {

@@ -8,8 +8,11 @@
 //
 // Playing runs on a thread of its own that decodes the sound (MIDI rendered
 // by FluidSynth) and feeds it to the sound sink (ALSA's "default" device);
-// while sound plays, the current time is the sink's: what was written less
-// the device's delay. A movie without sound runs on the monotonic clock.
+// while sound plays, the current time is the sink's (what was written less
+// the device's delay), held back to the monotonic clock so that a device
+// that takes sound faster than it plays cannot hurry the pictures. A movie
+// without sound, or whose sound device cannot be opened, runs on the clock
+// alone.
 #pragma once
 
 #include <cstdint>
@@ -47,7 +50,7 @@ public:
 
     // Starts playing from the current time (from 0 when at the end); with
     // loop it starts again at the end instead of stopping. false when
-    // nothing is loaded or the sound device cannot be opened.
+    // nothing is loaded.
     bool Start(bool loop);
     // Stops and waits for the player thread; the time stays where it was.
     void Stop();
@@ -62,6 +65,9 @@ public:
     // Moves to the start of the next (direction > 0) or previous frame;
     // false without pictures or at that end.
     bool Step(int direction);
+    // The number of the picture shown at the current time; -1 without
+    // pictures.
+    int GetPictureIndex() const;
     // The picture shown at the current time.
     int GetPicture(QzMovieFrame* out);
 

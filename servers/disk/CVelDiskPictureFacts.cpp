@@ -199,7 +199,8 @@ int ColourText(QzXImageDocFile* picture, QzString* out) {
     return 0;
 }
 
-// The shot date: a picture's date property, a movie's own time.
+// The shot date: a picture's date property as the file stores it (those who
+// show it put it in the display form), a movie's own time.
 int ShotDate(QzXDocumentFile* document, bool withTime, QzString* out) {
     if (auto* movie = dynamic_cast<QzXQuickTimeDocFile*>(document)) {
         if (movie->Open(nullptr) != 0 || movie->GetCreationTime() == 0) return kQzCSFailed;
@@ -254,8 +255,10 @@ int QualityText(QzXDocumentFile* document, QzString* out) {
 int FocalLengthText(QzXDocumentFile* document, QzString* out) {
     const QzXImageFileProperty* focal = Find(document, kFocalLength);
     const QzXImageFileProperty* zoom = Find(document, kMakerDigitalZoom);
-    double mm, factor;
-    if (!ValueAt(focal, 0, &mm) || !ValueAt(zoom, 0, &factor)) return kQzCSFailed;
+    double mm, factor = 1.0;
+    if (!ValueAt(focal, 0, &mm)) return kQzCSFailed;
+    // Other makers' cameras have no digital zoom of ours: the lens alone.
+    if (zoom && !ValueAt(zoom, 0, &factor)) factor = 1.0;
     // The digital zoom enlarges the picture as a longer lens would.
     if (factor > 1.0)
         out->Format("%.1f mm (x%.1f)", mm, factor);
@@ -392,13 +395,6 @@ bool DisplayText(const QzXImageFileProperty* property, QzString* out) {
         }
         text = text.substr(0, text.find('\0'));
         while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.pop_back();
-        if (id == QzProp::kDateTimeOriginal) {
-            const QString shown = QzFormatExifDateTime(text.c_str(), 0);
-            if (!shown.isEmpty()) {
-                *out = FromQt(shown);
-                return true;
-            }
-        }
         *out = QzString(text.c_str());
         return true;
     }
@@ -406,10 +402,11 @@ bool DisplayText(const QzXImageFileProperty* property, QzString* out) {
     if (!ValueAt(property, 0, &v)) return false;
     switch (id) {
     case kExposureTime:
+        // The number alone: whoever shows it puts the unit after it.
         if (v > 0 && v < 1)
-            out->Format("1/%ld s", std::lround(1.0 / v));
+            out->Format("1/%ld", std::lround(1.0 / v));
         else
-            out->Format("%g s", v);
+            out->Format("%g", v);
         return true;
     case kFNumber:
         out->Format("F%.1f", v);

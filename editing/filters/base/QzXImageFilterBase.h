@@ -54,6 +54,11 @@ public:
     // The after-preview of a dialog from its before-preview with the given
     // parameter block; 11 where the filter has none.
     virtual int Preview(QzXImage* before, QzXImage* after, const void* block, size_t length);
+    // The picture (or the view of its selection's bounds) the before-preview
+    // was reduced from; not owned, null when none. A filter whose pixels
+    // depend on their neighbours makes its preview from it, so that the
+    // preview shows at its scale what the filter does to the picture.
+    void SetPreviewSource(QzXImage* source) { previewSource_ = source; }
     // Non-zero skips Apply.
     virtual int Prepare() { return 0; }
     virtual void Finish() {}
@@ -89,5 +94,6 @@ protected:
     QzXImage* target_ = nullptr;
     QzRect sourceRect_{};
     QzRect targetRect_{};
-    QzImagePipeline pipeline;  // owns the pipes a filter adds
+    QzXImage* previewSource_ = nullptr;  // not owned; set while a dialog shows previews
+    QzImagePipeline pipeline;            // owns the pipes a filter adds
 };

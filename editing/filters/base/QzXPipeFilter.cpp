@@ -3,6 +3,7 @@
 #include "core/filters/QzXFilteredImage.h"
 #include "core/image/QzImageTypes.h"
 #include "core/views/QzCopyImage.h"
+#include "core/views/QzXResizedImage.h"
 
 QzXPipeFilter::QzXPipeFilter(int words, QzImagePipe* pipe) : words_(words) {
     if (pipe && pipeline.Push(pipe) == kQzOk)
@@ -32,6 +33,20 @@ int QzXPipeFilter::Preview(QzXImage* before, QzXImage* after, const void* block,
     if (set != kQzOk) return set;
     QzXFilteredImage filtered;
     filtered.SetEdgesReplicated(replicateEdges_);
-    if (filtered.Attach(before, &pipeline) != kQzOk) return kQzNothingDone;
-    return CopyImage(after, &filtered, filtered.GetChannelMask() & kQzChanColorBits, 0, nullptr, 1);
+    // A pipe that reads neighbours reaches as many pixels of the reduced
+    // picture as of the full one, so on the reduced picture its effect would
+    // look as many times stronger as the picture was reduced: it runs on the
+    // full picture, which is reduced as the before-preview was.
+    const bool fullSize = previewSource_ && pipeline.GetKernelSize() > 1 &&
+                          (previewSource_->GetWidth() != after->GetWidth() ||
+                           previewSource_->GetHeight() != after->GetHeight());
+    if (filtered.Attach(fullSize ? previewSource_ : before, &pipeline) != kQzOk)
+        return kQzNothingDone;
+    if (!fullSize)
+        return CopyImage(after, &filtered, filtered.GetChannelMask() & kQzChanColorBits, 0, nullptr,
+                         1);
+    QzXResizedImage reduced;
+    const int status = reduced.Attach(&filtered, after->GetWidth(), after->GetHeight(), 1);
+    if (status != kQzOk) return status;
+    return CopyImage(after, &reduced, reduced.GetChannelMask() & kQzChanColorBits, 0, nullptr, 1);
 }

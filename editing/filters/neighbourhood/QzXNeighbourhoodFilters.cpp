@@ -48,6 +48,10 @@ int QzXFilterSharpen::SetPipe(const int16_t* params) {
 QzXFilterEmboss::QzXFilterEmboss() : QzXPipeFilter(2, new (std::nothrow) QzMTF3x3) {
     progressTextId = 34032;
     dialogTemplateId = 871;
+    // The white beyond the picture's edge would stand out as a relief of its
+    // own, a dark and a light stripe along the borders: the edge pixels
+    // stand in for what lies beyond, so a flat border stays flat.
+    replicateEdges_ = true;
     // The relief is grey: the second pipe empties every pixel's saturation.
     auto* grey = new (std::nothrow) QzXHSVPipe;
     if (grey) grey->FillSaturationTable(0);

@@ -101,8 +101,10 @@ struct ScriptedRecorder : QzRecordDlg::Recorder {
 };
 
 // A movie of count frames of width x height at rate frames a second, frame i
-// filled grey (40 i) mod 256; false when it could not be made.
-inline bool MakeGreyMovie(const std::string& path, int width, int height, int count, float rate) {
+// filled grey (40 i) mod 256, made as Create Movie makes one; with sound, the
+// sound file's track is added. false when it could not be made.
+inline bool MakeGreyMovie(const std::string& path, int width, int height, int count, float rate,
+                          const std::string& sound = {}) {
     std::vector<std::unique_ptr<QzXMemoryImage>> frames;
     std::vector<QzXImage*> pictures;
     for (int i = 0; i < count; ++i) {
@@ -116,7 +118,8 @@ inline bool MakeGreyMovie(const std::string& path, int width, int height, int co
     return maker.CreateTempMovie() &&
            maker.CreateMovieFromImages(int16_t(width), int16_t(height), rate, pictures.data(),
                                        count) &&
-           maker.FlattenTempMovie() && maker.CopyResultTo(path.c_str());
+           (sound.empty() || maker.AddSoundTrack(sound.c_str())) && maker.FlattenTempMovie() &&
+           maker.CopyResultTo(path.c_str());
 }
 
 }  // namespace media_dialog_test

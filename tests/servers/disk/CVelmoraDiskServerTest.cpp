@@ -158,7 +158,7 @@ TEST(VelmoraDiskServer, PropertyTable) {
         {"d-exif.jpg", 17, "", kQzCSFailed, ""},
         {"g.mov", 19, "", 0, folder.Path("g.mov")},
         {"g.mov", 21, "", kQzCSFailed, ""},
-        {"d-exif.jpg", 0x16829A, "", 0, "1/60 s"},
+        {"d-exif.jpg", 0x16829A, "", 0, "1/60"},
         {"d-exif.jpg", 0x16829D, "", kQzCSFailed, ""},
         {"d-exif.jpg", 12345, "", kQzCSFailed, ""},
     };

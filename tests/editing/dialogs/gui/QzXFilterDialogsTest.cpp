@@ -23,7 +23,10 @@
 #include <vector>
 
 #include "core/image/QzImageTypes.h"
+#include "core/image/QzXMemoryImage.h"
 #include "core/tiled/QzXTmmImage.h"
+#include "core/views/QzCopyImage.h"
+#include "core/views/QzXResizedImage.h"
 #include "editing/dialogs/QzFilterDialogs.h"
 #include "editing/dialogs/QzXFilterResizeDialog.h"
 #include "editing/dialogs/QzXSliderFilterDialog.h"
@@ -105,18 +108,26 @@ protected:
         dialog->InitDialog();
         return dialog;
     }
-    // The filter run on a copy of the dialog's before picture with block:
-    // what the after preview must show.
-    std::vector<uint8_t> FilterOnBefore(QzXImageFilterBase& filter, QzXFilterDialog& dialog,
-                                        const std::vector<uint8_t>& block) {
+    // What the after preview must show with block: the filter run on a copy
+    // of the dialog's before picture, or, for a filter that reads
+    // neighbours on a picture larger than the preview, on the picture itself
+    // and then reduced as the before picture was.
+    std::vector<uint8_t> ExpectedPreview(QzXImageFilterBase& filter, QzXFilterDialog& dialog,
+                                         const std::vector<uint8_t>& block) {
         QzXImage& before = dialog.BeforePicture();
+        const bool readsNeighbours =
+            dynamic_cast<QzXFilterBlur*>(&filter) || dynamic_cast<QzXFilterSharpen*>(&filter) ||
+            dynamic_cast<QzXFilterEmboss*>(&filter) || dynamic_cast<QzXFilterOutline*>(&filter);
+        const bool full = readsNeighbours && (picture_->GetWidth() != before.GetWidth() ||
+                                              picture_->GetHeight() != before.GetHeight());
+        QzXImage& from = full ? *picture_ : before;
         QzXTmmImage source, target;
-        EXPECT_EQ(source.Create(kQzPixRGB, before.GetWidth(), before.GetHeight(), nullptr), kQzOk);
-        EXPECT_EQ(target.Create(kQzPixRGB, before.GetWidth(), before.GetHeight(), nullptr), kQzOk);
-        const std::vector<uint8_t> pixels = RgbBytes(before);
-        source.PutPixels(pixels.data(), size_t(before.GetWidth()) * 3, source.GetBounds(),
+        EXPECT_EQ(source.Create(kQzPixRGB, from.GetWidth(), from.GetHeight(), nullptr), kQzOk);
+        EXPECT_EQ(target.Create(kQzPixRGB, from.GetWidth(), from.GetHeight(), nullptr), kQzOk);
+        const std::vector<uint8_t> pixels = RgbBytes(from);
+        source.PutPixels(pixels.data(), size_t(from.GetWidth()) * 3, source.GetBounds(),
                          kQzChanThree, 1, 0);
-        target.PutPixels(pixels.data(), size_t(before.GetWidth()) * 3, target.GetBounds(),
+        target.PutPixels(pixels.data(), size_t(from.GetWidth()) * 3, target.GetBounds(),
                          kQzChanThree, 1, 0);
         const std::vector<uint8_t> kept = FilterBlock(filter);
         EXPECT_EQ(filter.LoadParameters(block.data(), block.size()), 1);
@@ -128,7 +139,13 @@ protected:
         filter.SetSource(nullptr, nullptr);
         filter.SetTarget(nullptr, nullptr);
         filter.LoadParameters(kept.data(), kept.size());
-        return RgbBytes(target);
+        if (!full) return RgbBytes(target);
+        QzXResizedImage view;
+        QzXMemoryImage reduced;
+        EXPECT_EQ(view.Attach(&target, before.GetWidth(), before.GetHeight(), 1), kQzOk);
+        EXPECT_EQ(reduced.Create(kQzPixRGB, before.GetWidth(), before.GetHeight(), nullptr), kQzOk);
+        EXPECT_EQ(CopyImage(&reduced, &view, kQzChanThree, 0, nullptr, 1), kQzOk);
+        return RgbBytes(reduced);
     }
 
     image_doc_test::ImageDocWorld world_;
@@ -272,7 +289,7 @@ TEST_F(QzXFilterDialogsTest, TypingMovesTheSliderAndThePreviewAndOkChecksTheRang
         // The edit keeps what was typed.
         EXPECT_EQ(dialog->Edit(c.row)->text().toStdString(), c.typed);
         ASSERT_EQ(dialog->LastPreviewStatus(), kQzOk);
-        EXPECT_EQ(RgbBytes(dialog->AfterPicture()), FilterOnBefore(*filter, *dialog, c.preview));
+        EXPECT_EQ(RgbBytes(dialog->AfterPicture()), ExpectedPreview(*filter, *dialog, c.preview));
 
         dialog->accept();
         EXPECT_EQ(dialog->result() == QDialog::Accepted, c.okTakes);
@@ -331,7 +348,7 @@ TEST_F(QzXFilterDialogsTest, GammaTypedAndSlidAndItsTenths) {
         EXPECT_EQ(dialog->Slider()->value(), c.position);
         EXPECT_EQ(dialog->Tenths(), c.tenths);
         EXPECT_EQ(RgbBytes(dialog->AfterPicture()),
-                  FilterOnBefore(gamma, *dialog, Words({c.tenths})));
+                  ExpectedPreview(gamma, *dialog, Words({c.tenths})));
         dialog->accept();
         EXPECT_EQ(dialog->result() == QDialog::Accepted, c.okTakes);
         if (c.okTakes) {
@@ -386,7 +403,7 @@ TEST_F(QzXFilterDialogsTest, EveryPreviewIsTheFiltersOwnResultAndASliderMoveChan
         dialog->Slider(c.row)->setValue(c.position);
         const std::vector<uint8_t> moved = RgbBytes(dialog->AfterPicture());
         EXPECT_NE(moved, opened);
-        EXPECT_EQ(moved, FilterOnBefore(*filter, *dialog, c.block));
+        EXPECT_EQ(moved, ExpectedPreview(*filter, *dialog, c.block));
     }
 
     QzXFilterOutline outline;
@@ -395,7 +412,7 @@ TEST_F(QzXFilterDialogsTest, EveryPreviewIsTheFiltersOwnResultAndASliderMoveChan
     auto dialog = Open<QzXFilterOutlineDialog>(outline);
     ASSERT_EQ(dialog->LastPreviewStatus(), kQzOk);
     const std::vector<uint8_t> received = FilterBlock(outline);
-    EXPECT_EQ(RgbBytes(dialog->AfterPicture()), FilterOnBefore(outline, *dialog, received));
+    EXPECT_EQ(RgbBytes(dialog->AfterPicture()), ExpectedPreview(outline, *dialog, received));
     std::vector<uint8_t> block(received.size(), 0xEE);
     dialog->GetParameters(block.data(), block.size());
     EXPECT_EQ(block, received);
@@ -413,7 +430,8 @@ TEST_F(QzXFilterDialogsTest, ColourBalanceResetPutsAllThreeBackToZero) {
         EXPECT_EQ(dialog->Slider(i)->value(), 0);
         EXPECT_EQ(dialog->Edit(i)->text().toStdString(), "0");
     }
-    EXPECT_EQ(RgbBytes(dialog->AfterPicture()), FilterOnBefore(balance, *dialog, Words({0, 0, 0})));
+    EXPECT_EQ(RgbBytes(dialog->AfterPicture()),
+              ExpectedPreview(balance, *dialog, Words({0, 0, 0})));
 }
 
 TEST_F(QzXFilterDialogsTest, PreviewsFitTheBoxesAndShowOnlyTheSelection) {

@@ -1,7 +1,7 @@
 // Blur, sharpen, emboss and outline: their flat-area levels, the emboss and
-// outline kernels against formulas written out here (pixels beyond the
-// picture read as 255), and selections whose edge pixels use neighbours
-// outside the selection.
+// outline kernels against formulas written out here (beyond the picture the
+// outline reads 255, the emboss the nearest edge pixel), and selections whose
+// edge pixels use neighbours outside the selection.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -93,8 +93,10 @@ std::vector<uint8_t> EmbossOracle(const std::vector<uint8_t>& rgb, int w, int h,
         if (k[i] > 0) plus = i;
         if (k[i] < 0) minus = i;
     }
+    // Beyond the picture's edge the nearest edge pixel stands in.
     auto at = [&](int x, int y, int c) -> int {
-        if (x < 0 || y < 0 || x >= w || y >= h) return 255;
+        x = std::clamp(x, 0, w - 1);
+        y = std::clamp(y, 0, h - 1);
         return rgb[(size_t(y) * w + x) * 3 + c];
     };
     const int bias = 128 + depth * 64 / 100;

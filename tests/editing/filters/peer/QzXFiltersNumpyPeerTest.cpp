@@ -222,9 +222,9 @@ TEST_F(QzXFiltersNumpyPeerTest, JpegPictureWholeAndThroughAFeatheredLasso) {
 
 // Brightness and colour balance add a constant per channel, which is
 // `vips linear` with gain 1; emboss is a 3 x 3 correlation plus the bias,
-// which is `vips conv` on the picture set in a white frame (our filters read
-// white beyond the picture), followed by the grey that keeps the largest
-// channel.
+// which is `vips conv` on the picture set in a frame of its own edge pixels
+// (the emboss repeats them beyond the picture), followed by the grey that
+// keeps the largest channel.
 TEST_F(QzXFiltersNumpyPeerTest, LinearAndConvolutionEqualLibvips) {
     auto picture = JpegPicture();
     ASSERT_NE(picture, nullptr) << "ImageMagick could not make the test JPEG";
@@ -290,7 +290,7 @@ TEST_F(QzXFiltersNumpyPeerTest, LinearAndConvolutionEqualLibvips) {
     const std::string framed = temp_.Path("framed.v");
     ASSERT_EQ(
         std::system(("vips embed '" + in + "' '" + framed + "' 1 1 " + std::to_string(kWidth + 2) +
-                     " " + std::to_string(kHeight + 2) + " --extend white 2>/dev/null")
+                     " " + std::to_string(kHeight + 2) + " --extend copy 2>/dev/null")
                         .c_str()),
         0);
     for (const ConvCase& c : conv) {

@@ -5,8 +5,8 @@ their formulas with numpy, for the peer tests to hold our filters against.
 usage: filter_oracle.py PICTURE.rgb WIDTH HEIGHT MASK|- LEFT TOP RIGHT BOTTOM CASE...
 A case is NAME or NAME:v1,v2,... (the filter's parameter words). The results,
 one RGB picture per case, are written one after the other to standard output.
-Pixels beyond the picture read as 255 (sharpen repeats the edge pixels
-there instead); the rectangle is the selection's
+Pixels beyond the picture read as 255 (sharpen and emboss repeat the edge
+pixels there instead); the rectangle is the selection's
 bounds: the filter's result replaces the pixels inside it, blended by the
 mask when there is one.
 """
@@ -159,7 +159,7 @@ EMBOSS_PLUS = {0: (1, 0), 45: (1, -1), 90: (0, -1), 135: (-1, -1),
 def emboss(rgb, angle, depth):
     dx, dy = EMBOSS_PLUS.get(angle, (1, 1))
     h, w = rgb.shape[:2]
-    src = padded(rgb, 1)
+    src = padded(rgb, 1, edge=True)
     at = lambda ox, oy: src[1 + oy:1 + oy + h, 1 + ox:1 + ox + w]
     bias = 128 + trunc_div(depth * 64, 100)
     per_channel = np.clip(bias + at(dx, dy) - at(-dx, -dy), 0, 255)
