@@ -69,7 +69,6 @@ float RationalMillimetres(const QzXImageFileProperty* property) {
     return float(double(numerator) / double(denominator));
 }
 
-
 }  // namespace
 
 QzMediaHost* QzSetMediaHost(QzMediaHost* host) {

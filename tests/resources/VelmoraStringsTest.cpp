@@ -39,6 +39,8 @@ NamedIds ReadNamedIds(const std::string& header) {
     const std::regex alias(R"(^constexpr unsigned (kIds\w+) = (kIds\w+);)");
     const std::regex range(R"((\d+) \.\. (\d+) are (\d+) \.\. (\d+))");
     const std::regex pair(R"((\d+), (\d+): (\d+), (\d+))");
+    // A function that picks among the named ids names none of its own.
+    const std::regex function(R"(^constexpr [\w ]+ \w+\()");
     std::istringstream lines(header);
     std::string line;
     while (std::getline(lines, line)) {
@@ -48,6 +50,8 @@ NamedIds ReadNamedIds(const std::string& header) {
             named.ids.insert(unsigned(std::stoul(m[2])));
         } else if (std::regex_search(line, m, alias)) {
             if (!byName.count(m[2])) named.unread.push_back(line);
+        } else if (std::regex_search(line, m, function)) {
+            continue;
         } else if (line.rfind("constexpr", 0) == 0) {
             named.unread.push_back(line);
             continue;

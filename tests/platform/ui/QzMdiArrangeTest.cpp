@@ -19,9 +19,8 @@ TEST(QzMdiArrange, TilesCoverTheAreaWithoutGapsOrOverlaps) {
         bool sideBySide;
         int lines;  // columns side by side, rows otherwise
     };
-    const Case cases[] = {{1, true, 1}, {2, true, 2},  {3, true, 3},  {4, true, 2},
-                          {5, true, 3}, {7, true, 3},  {10, true, 4}, {2, false, 2},
-                          {3, false, 3}, {5, false, 3}};
+    const Case cases[] = {{1, true, 1}, {2, true, 2},  {3, true, 3},  {4, true, 2},  {5, true, 3},
+                          {7, true, 3}, {10, true, 4}, {2, false, 2}, {3, false, 3}, {5, false, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.count << (c.sideBySide ? " side by side" : " rows"));
         const std::vector<QRect> rects = QzMdiArrange::TileRects(c.count, kArea, c.sideBySide);

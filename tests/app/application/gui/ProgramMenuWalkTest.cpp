@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -684,7 +685,27 @@ TEST_F(ProgramMenuWalk, PictureWindow) {
          nullptr,
          0,
          false,
-         {QzFilterCmd::kCrop, kIdEditCopy, kIdEditCut, kIdEditUndo, QzFilterCmd::kDeselectAll}},
+         {kIdEditCopy, kIdEditCut, kIdEditUndo, QzFilterCmd::kDeselectAll},
+         // Cropping to the whole picture would change nothing.
+         {QzFilterCmd::kCrop}},
+        {"a part selected with the rectangle",
+         [&] {
+             picture = ShowPicture("s.jpg");
+             ASSERT_NE(picture, nullptr);
+             ASSERT_TRUE(frame_->OnCommand(QzToolCmd::kSelectRectangle));
+             QzView* view = picture->GetViews().front();
+             QWindow* window = frame_->windowHandle();
+             const QPoint from = view->mapTo(frame_, QPoint(4, 4));
+             const QPoint to = view->mapTo(frame_, QPoint(20, 16));
+             QTest::mousePress(window, Qt::LeftButton, {}, from);
+             QTest::mouseMove(window, (from + to) / 2);
+             QTest::mouseMove(window, to);
+             QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+         },
+         nullptr,
+         0,
+         false,
+         {QzFilterCmd::kCrop, kIdEditCopy, kIdEditCut}},
         {"four filters run, the last undone",
          [&] {
              picture = ShowPicture("p1.jpg");

@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "resources/QzCommandIds.h"
 #include "editing/tools/fill/QzXToolRedEye.h"
 #include "editing/tools/select/QzXToolSelectBoxes.h"
 #include "editing/tools/select/QzXToolSelectPaths.h"
@@ -33,6 +32,7 @@
 #include "media/dialogs/QzClipRecorder.h"
 #include "media/dialogs/QzRecordDlg.h"
 #include "platform/ui/QzCommandAction.h"
+#include "resources/QzCommandIds.h"
 #include "tests/app/image/PictureWindowTestSupport.h"
 #include "tests/media/MediaTestSupport.h"
 

@@ -77,8 +77,8 @@ inline QStringList ListedNames(VelmoraDiskContactSheetDocument* index) {
     return names;
 }
 
-using folder_index_app::KeyOf;
 using folder_index_app::AnswerNextDialog;
+using folder_index_app::KeyOf;
 
 class IndexAppTest : public ::testing::Test
 {

@@ -35,12 +35,28 @@ TEST(QzMenuLoader, AContextMenuIsItsFirstPopUpKeptUpToDateThroughItsTarget) {
     ASSERT_NE(menu, nullptr);
     std::vector<unsigned> ids;
     for (QAction* action : menu->actions()) ids.push_back(QzCommandAction::IdOf(action));
-    EXPECT_EQ(ids, (std::vector<unsigned>{
-                       kIdFileOpen, QzIndexCmd::kProperties, QzIndexCmd::kSlideShow, 0,
-                       QzIndexCmd::kRotateLeft, QzIndexCmd::kRotateRight, QzIndexCmd::kRotate180,
-                       QzIndexCmd::kConvert, QzIndexCmd::kResize, 0, QzIndexCmd::kRenamePicture,
-                       QzIndexCmd::kBatchRename, QzIndexCmd::kDelete, 0, QzIndexCmd::kSetWallpaper,
-                       QzIndexCmd::kSendToCamera}));
+    EXPECT_EQ(ids, (std::vector<unsigned>{kIdFileOpen,
+                                          QzIndexCmd::kProperties,
+                                          QzIndexCmd::kSlideShow,
+                                          0,
+                                          QzIndexCmd::kPlaySound,
+                                          QzIndexCmd::kRecordSound,
+                                          QzIndexCmd::kDeleteSound,
+                                          0,
+                                          QzIndexCmd::kRotateLeft,
+                                          QzIndexCmd::kRotateRight,
+                                          QzIndexCmd::kRotate180,
+                                          QzIndexCmd::kConvert,
+                                          QzIndexCmd::kResize,
+                                          0,
+                                          QzIndexCmd::kRenamePicture,
+                                          QzIndexCmd::kBatchRename,
+                                          QzIndexCmd::kDelete,
+                                          0,
+                                          kIdFilePrint,
+                                          QzIndexCmd::kMail,
+                                          QzIndexCmd::kSetWallpaper,
+                                          QzIndexCmd::kSendToCamera}));
     EXPECT_TRUE(menu->actions()[3]->isSeparator());
 
     emit menu->aboutToShow();
