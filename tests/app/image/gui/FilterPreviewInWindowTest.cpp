@@ -18,10 +18,10 @@
 #include "core/views/QzCopyImage.h"
 #include "core/views/QzXResizedImage.h"
 #include "editing/dialogs/QzXFilterDialog.h"
-#include "editing/filters/base/QzFilterCommandIds.h"
 #include "framework/documents/QzXImageDocument.h"
 #include "platform/ui/QzCmdUI.h"
 #include "platform/ui/QzDocTemplate.h"
+#include "resources/QzCommandIds.h"
 #include "tests/app/panes/FolderIndexAppTestSupport.h"
 #include "tests/support/TestTempDir.h"
 
