@@ -692,6 +692,9 @@ TEST_F(ProgramMenuWalk, PictureWindow) {
          [&] {
              picture = ShowPicture("s.jpg");
              ASSERT_NE(picture, nullptr);
+             // The picture may still be all selected from before: a drag
+             // inside a selection would move it.
+             frame_->OnCommand(QzFilterCmd::kDeselectAll);
              ASSERT_TRUE(frame_->OnCommand(QzToolCmd::kSelectRectangle));
              QzView* view = picture->GetViews().front();
              QWindow* window = frame_->windowHandle();
