@@ -34,14 +34,15 @@
 
 namespace folder_index_app {
 
+// The application object with the command line a test gives; the window
+// placement of earlier runs is not read.
 class EndToEndApp : public QzXVelmoraApplication
 {
 public:
     QString serverName;
+    QStringList arguments{QStringLiteral("velmora-pixenta"), QStringLiteral("-nosplash")};
     QString InstanceServerName() const override { return serverName; }
-    QStringList CommandLineArguments() const override {
-        return {QStringLiteral("velmora-pixenta"), QStringLiteral("-nosplash")};
-    }
+    QStringList CommandLineArguments() const override { return arguments; }
     void LoadProfileSettings() override {}
 };
 

@@ -43,17 +43,7 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 
 namespace index_app_test {
 
-// The application object with the command line a test gives; the window
-// placement of earlier runs is not read.
-class IndexTestApp : public QzXVelmoraApplication
-{
-public:
-    QString serverName;
-    QStringList arguments{QStringLiteral("velmora-pixenta"), QStringLiteral("-nosplash")};
-    QString InstanceServerName() const override { return serverName; }
-    QStringList CommandLineArguments() const override { return arguments; }
-    void LoadProfileSettings() override {}
-};
+using IndexTestApp = folder_index_app::EndToEndApp;
 
 // A red picture of width x height saved as JPEG at path; false when it
 // could not be written.
