@@ -35,11 +35,7 @@
 #include "tests/support/TestConfigHome.h"
 #include "tests/support/TestEnvVar.h"
 #include "tests/support/TestTempDir.h"
-
-// A failed check shows texts as text.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
+#include "tests/support/TestTextPrinting.h"
 
 namespace index_app_test {
 
