@@ -81,14 +81,16 @@ TEST_F(ProgramSecondStartTest, LaterStartsHandTheirFilesOverInAnyOrder) {
         ASSERT_TRUE(first.Start(home_.Environment(), {home_.Pictures()}));
         const QString main = first.WaitForWindow(QStringLiteral("^Velmora Pixenta - "));
         ASSERT_FALSE(main.isEmpty()) << first.Ending() << "\n" << first.Output();
+        const QStringList shown = first.Windows();
         for (const char* file : sequence.files) {
             RunningProgram later;
             ASSERT_TRUE(later.Start(home_.Environment(), {Path(file)}));
             EXPECT_TRUE(later.EndedCleanly()) << file << ": " << later.Ending() << "\n"
                                               << later.Output();
         }
-        EXPECT_TRUE(
-            first.WaitForTitle(main, QRegularExpression(QString::fromUtf8(sequence.shownLast))))
+        // A file that cannot be opened is told in a message, answered here.
+        EXPECT_TRUE(first.WaitForTitleAnswering(
+            main, QRegularExpression(QString::fromUtf8(sequence.shownLast)), shown))
             << RunningProgram::WindowTitle(main).toStdString() << "\n"
             << first.Ending() << "\n"
             << first.Output();
@@ -139,6 +141,7 @@ TEST_F(ProgramSecondStartTest, ManyLaterStartsAtOnce) {
     ASSERT_TRUE(first.Start(home_.Environment(), {home_.Pictures()}));
     const QString main = first.WaitForWindow(QStringLiteral("^Velmora Pixenta - "));
     ASSERT_FALSE(main.isEmpty()) << first.Ending() << "\n" << first.Output();
+    const QStringList shown = first.Windows();
     const char* files[] = {"empty.jpg", "one.jpg", "notes.txt", "two.jpg",  "empty.jpg",
                            "one.jpg",   "folder",  "two.jpg",   "empty.jpg"};
     std::vector<std::unique_ptr<RunningProgram>> later;
@@ -151,7 +154,8 @@ TEST_F(ProgramSecondStartTest, ManyLaterStartsAtOnce) {
     RunningProgram last;
     ASSERT_TRUE(last.Start(home_.Environment(), {Path("three.jpg")}));
     EXPECT_TRUE(last.EndedCleanly());
-    EXPECT_TRUE(first.WaitForTitle(main, QRegularExpression(QStringLiteral("three\\.jpg"))))
+    EXPECT_TRUE(
+        first.WaitForTitleAnswering(main, QRegularExpression(QStringLiteral("three\\.jpg")), shown))
         << RunningProgram::WindowTitle(main).toStdString() << "\n"
         << first.Output();
     ASSERT_TRUE(first.IsRunning()) << first.Ending() << "\n" << first.Output();

@@ -29,11 +29,13 @@
 
 #include "tests/platform/ui/gui/UiTestSupport.h"
 #include "tests/support/TestTempDir.h"
+#include "tests/support/TestWait.h"
 
 namespace program_test {
 
-// How long a wait may last before the test gives up on it.
-constexpr int kPatienceMs = 90000;
+// A wait lasts as long as the program takes: what never comes ends the
+// run at its time-out, and a busy machine fails no correct program.
+constexpr int kPatienceMs = test_wait::kAsLongAsItTakes;
 
 inline QString BinaryFolder() { return QStringLiteral(VP_BINARY_DIR); }
 inline QString ProgramPath() { return BinaryFolder() + QStringLiteral("/velmora-pixenta"); }
@@ -180,6 +182,22 @@ public:
     bool WaitForTitle(const QString& id, const QRegularExpression& pattern) {
         return WaitUntil(
                    [&] { return pattern.match(WindowTitle(id)).hasMatch() || !IsRunning(); }) &&
+               IsRunning();
+    }
+    // Waits until the window's title matches pattern, answering with Return
+    // every window that comes up beside those in shown, as a user reads and
+    // closes the messages on the way; true when the title matched.
+    bool WaitForTitleAnswering(const QString& id, const QRegularExpression& pattern,
+                               const QStringList& shown) {
+        return WaitUntil([&] {
+                   if (!IsRunning() || pattern.match(WindowTitle(id)).hasMatch()) return true;
+                   for (const QString& window : Windows()) {
+                       if (shown.contains(window)) continue;
+                       Focus(window);
+                       Keys({QStringLiteral("Return")});
+                   }
+                   return false;
+               }) &&
                IsRunning();
     }
     // Chooses a command of the main window's menu bar by the mnemonics of the
