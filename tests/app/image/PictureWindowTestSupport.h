@@ -304,7 +304,9 @@ public:
     QzXImageTool* Select(uint32_t kind) {
         QzXImageTool* tool = Tools()->FindToolByKind(kind);
         EXPECT_NE(tool, nullptr) << kind;
-        if (tool) EXPECT_TRUE(Command(tool->GetCommandId())) << kind;
+        if (tool) {
+            EXPECT_TRUE(Command(tool->GetCommandId())) << kind;
+        }
         return Tools()->GetActiveTool();
     }
     // One idle pass of the program's loop.

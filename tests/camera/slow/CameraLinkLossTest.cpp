@@ -98,7 +98,9 @@ TEST_F(CameraLinkLossTest, ALineThatGoesAwayLeavesTheCameraDisconnected) {
         delete file;
         EXPECT_FALSE(std::filesystem::exists(link_)) << "the device node is gone";
         int16_t count = 0;
-        if (camera_->IsConnected()) EXPECT_NE(camera_->GetPictureCount(count), 0);
+        if (camera_->IsConnected()) {
+            EXPECT_NE(camera_->GetPictureCount(count), 0);
+        }
         EXPECT_EQ(camera_->IsConnected(), 0);
         EXPECT_EQ(camera_->GetPictureCount(count), qzcam::kNotConnected);
         TearDown();

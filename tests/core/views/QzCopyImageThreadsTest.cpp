@@ -323,7 +323,9 @@ TEST(QzCopyImageThreads, CopyFromWritesEveryByteAFilledTargetGets) {
             QzXMemoryImage copy;
             copy.SetBackground(kBackground);
             ASSERT_EQ(copy.CopyFrom(&v.Shown(), nullptr), filled[i].copied);
-            if (filled[i].copied == kQzOk) EXPECT_TRUE(bytesOf(copy) == filled[i].pixels);
+            if (filled[i].copied == kQzOk) {
+                EXPECT_TRUE(bytesOf(copy) == filled[i].pixels);
+            }
         }
     }
 }

@@ -457,9 +457,10 @@ protected:
             for (const Offered& item : items) {
                 const bool exempt =
                     kind == Kind::kPicture && !imageView && kNeedsImageView.count(item.id) != 0;
-                if (!exempt)
+                if (!exempt) {
                     EXPECT_TRUE(frame_->OnCmdMsg(item.id, QzCmdCode::kHasHandler, nullptr))
                         << item.where << " (" << item.id << ") reaches no handler";
+                }
             }
             if (state.rightClick &&
                 (!state.contextNeedsImageView || kind != Kind::kPicture || imageView)) {

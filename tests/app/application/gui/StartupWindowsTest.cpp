@@ -46,8 +46,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(StartupWindows, APictureOnTheCommandLineOpensInFrontOnTheFirstStart) {
     TestTempDir dir;
     const std::string path = dir.Path("kyoto.jpg");
@@ -79,3 +77,5 @@ TEST_F(StartupWindows, TheSplashGoesOnceTheMainWindowIsReady) {
     for (QWidget* window : QApplication::topLevelWidgets())
         EXPECT_FALSE(dynamic_cast<CSplash*>(window) && window->isVisible());
 }
+
+}  // namespace

@@ -87,8 +87,6 @@ protected:
     VelmoraDiskContactSheetDocument* index_ = nullptr;
 };
 
-}  // namespace
-
 TEST_F(WorkspaceWindows, PicturesOpenedTogetherLandApartInFrontOfTheIndex) {
     OpenThreePictures();
     const std::vector<QzChildFrame*> pictures = Pictures();
@@ -261,7 +259,13 @@ TEST_F(WorkspaceWindows, WindowMenuListsTheShownWindows) {
     EXPECT_EQ(Frame()->MDIGetActive(), Pictures().front());
     emit menu->aboutToShow();
     for (QAction* action : menu->actions()) {
-        if (action->text().startsWith(QStringLiteral("&2 "))) EXPECT_TRUE(action->isChecked());
-        if (action->text().startsWith(QStringLiteral("&4 "))) EXPECT_FALSE(action->isChecked());
+        if (action->text().startsWith(QStringLiteral("&2 "))) {
+            EXPECT_TRUE(action->isChecked());
+        }
+        if (action->text().startsWith(QStringLiteral("&4 "))) {
+            EXPECT_FALSE(action->isChecked());
+        }
     }
 }
+
+}  // namespace

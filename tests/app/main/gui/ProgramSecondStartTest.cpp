@@ -21,7 +21,7 @@ using program_test::ProgramHome;
 using program_test::RunningProgram;
 using program_test::WaitUntil;
 
-void WriteFileBytes(const QString& path, const std::string& bytes) {
+void WriteProgramInput(const QString& path, const std::string& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes.data(), static_cast<qint64>(bytes.size()));
@@ -42,12 +42,12 @@ protected:
         spec.width = 2400;
         spec.height = 1800;
         const std::string jpeg = ImageFileTest::EncodeJpeg(spec);
-        WriteFileBytes(pictures + QStringLiteral("/one.jpg"), jpeg);
-        WriteFileBytes(pictures + QStringLiteral("/two.jpg"), jpeg);
-        WriteFileBytes(pictures + QStringLiteral("/three.jpg"), jpeg);
-        WriteFileBytes(pictures + QStringLiteral("/line\nbreak.jpg"), jpeg);
-        WriteFileBytes(pictures + QStringLiteral("/empty.jpg"), std::string());
-        WriteFileBytes(pictures + QStringLiteral("/notes.txt"), "not a picture\n");
+        WriteProgramInput(pictures + QStringLiteral("/one.jpg"), jpeg);
+        WriteProgramInput(pictures + QStringLiteral("/two.jpg"), jpeg);
+        WriteProgramInput(pictures + QStringLiteral("/three.jpg"), jpeg);
+        WriteProgramInput(pictures + QStringLiteral("/line\nbreak.jpg"), jpeg);
+        WriteProgramInput(pictures + QStringLiteral("/empty.jpg"), std::string());
+        WriteProgramInput(pictures + QStringLiteral("/notes.txt"), "not a picture\n");
         QDir().mkpath(pictures + QStringLiteral("/folder"));
     }
     QString Path(const char* name) const {

@@ -82,7 +82,9 @@ protected:
         app_->ShowFolderInIndex(QString::fromStdString(folder));
         VelmoraDiskContactSheetDocument* index = app_->GetFolderIndexDocument();
         EXPECT_NE(index, nullptr);
-        if (index) EXPECT_EQ(index->GetCount(), count);
+        if (index) {
+            EXPECT_EQ(index->GetCount(), count);
+        }
         return index;
     }
     // Idle passes until the index lists count pictures.

@@ -48,8 +48,6 @@ protected:
     ShowWatchingApp* App() const { return static_cast<ShowWatchingApp*>(app_.get()); }
 };
 
-}  // namespace
-
 TEST_F(SlideShowFromIndex, SmallPicturesKeepTheirSizeLargeOnesFitTheScreen) {
     TestTempDir dir;
     ASSERT_TRUE(WriteBytes(dir.Path("a-small.jpg"),
@@ -103,5 +101,9 @@ TEST_F(SlideShowFromIndex, SmallPicturesKeepTheirSizeLargeOnesFitTheScreen) {
     const int wideLeft = (screen.width() - width) / 2;
     EXPECT_TRUE(Blue(second.pixel(wideLeft + 4, wideTop + 4)));
     EXPECT_TRUE(Blue(second.pixel(wideLeft + width - 5, wideTop + width / 2 - 5)));
-    if (wideTop > 2) EXPECT_TRUE(Dark(second.pixel(screen.width() / 2, wideTop - 2)));
+    if (wideTop > 2) {
+        EXPECT_TRUE(Dark(second.pixel(screen.width() / 2, wideTop - 2)));
+    }
 }
+
+}  // namespace

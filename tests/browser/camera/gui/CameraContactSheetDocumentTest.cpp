@@ -278,7 +278,9 @@ TEST_F(CameraDocumentTest, ASoundClipTakesAFreeNameOrIsAskedAbout) {
         EXPECT_EQ(asked, c.answer ? std::vector<std::string>{existing.toStdString()}
                                   : std::vector<std::string>{});
         const bool replaced = c.answer == QzXDuplicateFileDlg::kOverwrite;
-        if (!replaced) EXPECT_EQ(ReadAll(existing).toStdString(), "an older recording");
+        if (!replaced) {
+            EXPECT_EQ(ReadAll(existing).toStdString(), "an older recording");
+        }
         if (c.picturePath.isEmpty()) {
             EXPECT_EQ(QDir(Target()).entryList(QDir::Files | QDir::Hidden).join(',').toStdString(),
                       c.existingSound.toStdString());

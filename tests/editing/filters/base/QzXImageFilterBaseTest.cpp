@@ -139,11 +139,13 @@ TEST(QzFilterTableTest, EveryRowsNameAndProgressHaveTheirTexts) {
     ASSERT_NE(program, nullptr);
     for (const QzFilterRow& row : QzFilterTable()) {
         SCOPED_TRACE(row.className);
-        if (row.nameStringId != -1)
+        if (row.nameStringId != -1) {
             EXPECT_NE(program->FindString(unsigned(row.nameStringId)), nullptr) << row.nameStringId;
-        if (row.progressTextId != 0)
+        }
+        if (row.progressTextId != 0) {
             EXPECT_NE(program->FindString(unsigned(row.progressTextId)), nullptr)
                 << row.progressTextId;
+        }
     }
     EXPECT_STREQ(program->FindString(unsigned(QzFilterTable()[3].nameStringId)), "Blur");
 }
