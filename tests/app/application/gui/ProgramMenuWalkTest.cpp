@@ -8,8 +8,6 @@
 // - every item must be enabled in some state where it applies;
 // - every command the window answers must be offered by one of them;
 // - the commands that open a dialog open it (the test closes it).
-// Checks that only the picture window's image view can pass are marked as
-// needing it; they run as soon as the program's picture view is one.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -238,16 +236,6 @@ const std::map<unsigned, std::set<Kind>> kToolBarServes = {
     {QzIndexCmd::kViewTable, {Kind::kFolderIndex, Kind::kCameraIndex}},
 };
 
-// The picture window's commands that only its image view answers, or
-// enables as it should: zoom, sound, Crop (a selection is made with its
-// tools), and Print, which it enables only with a printer set up.
-const Ids kNeedsImageView = {
-    QzImageCmd::kZoomIn,      QzImageCmd::kZoomOut,
-    QzImageCmd::kPlaySound,   QzImageCmd::kStopSound,
-    QzImageCmd::kRecordSound, QzImageCmd::kDeleteSound,
-    QzFilterCmd::kCrop,       kIdFilePrint,
-};
-
 // A state of a window kind: how the test gets there, the right click that
 // opens the context menu of that state, and the items that must be enabled
 // in it.
@@ -256,7 +244,6 @@ struct WalkState {
     std::function<void()> enter;
     std::function<void()> rightClick;  // null: the state has no context menu
     unsigned contextMenu;              // the menu the right click shows
-    bool contextNeedsImageView;
     Ids enabled;
     Ids disabled = {};  // items that must be disabled in this state
 };
@@ -433,12 +420,15 @@ protected:
         std::map<unsigned, std::string> offered;  // id -> where first seen
         Ids everEnabled;
         Ids answered;
-        bool imageView = false;
         for (const WalkState& state : states) {
             SCOPED_TRACE(std::string(KindName(kind)) + ", " + state.name);
             state.enter();
             if (::testing::Test::HasFatalFailure()) return;
-            if (kind == Kind::kPicture) imageView = PictureViewIsImageView();
+            // The picture window's commands (zoom, sound, the tools, Crop) are
+            // its image view's.
+            if (kind == Kind::kPicture) {
+                ASSERT_TRUE(PictureViewIsImageView());
+            }
             frame_->OnIdleUpdateCmdUI();
             std::vector<Offered> items;
             for (QAction* action : frame_->menuBar()->actions())
@@ -454,16 +444,10 @@ protected:
                         {id, "tool bar " + action->text().toStdString(), action->isEnabled()});
                 }
             }
-            for (const Offered& item : items) {
-                const bool exempt =
-                    kind == Kind::kPicture && !imageView && kNeedsImageView.count(item.id) != 0;
-                if (!exempt) {
-                    EXPECT_TRUE(frame_->OnCmdMsg(item.id, QzCmdCode::kHasHandler, nullptr))
-                        << item.where << " (" << item.id << ") reaches no handler";
-                }
-            }
-            if (state.rightClick &&
-                (!state.contextNeedsImageView || kind != Kind::kPicture || imageView)) {
+            for (const Offered& item : items)
+                EXPECT_TRUE(frame_->OnCmdMsg(item.id, QzCmdCode::kHasHandler, nullptr))
+                    << item.where << " (" << item.id << ") reaches no handler";
+            if (state.rightClick) {
                 std::vector<Offered> context;
                 collecting_ = &context;
                 contextUnhandled_.clear();
@@ -485,17 +469,11 @@ protected:
                 if (item.enabled) everEnabled.insert(item.id);
             }
             for (unsigned id : state.enabled) {
-                const bool exempt =
-                    kind == Kind::kPicture && !imageView && kNeedsImageView.count(id) != 0;
-                if (exempt) continue;
                 EXPECT_TRUE(std::any_of(items.begin(), items.end(),
                                         [id](const Offered& o) { return o.id == id && o.enabled; }))
                     << "command " << id << " is not offered enabled";
             }
             for (unsigned id : state.disabled) {
-                const bool exempt =
-                    kind == Kind::kPicture && !imageView && kNeedsImageView.count(id) != 0;
-                if (exempt) continue;
                 EXPECT_TRUE(std::any_of(items.begin(), items.end(),
                                         [id](const Offered& o) { return o.id == id; }))
                     << "command " << id << " is not offered";
@@ -511,9 +489,7 @@ protected:
         SCOPED_TRACE(KindName(kind));
         Ids greyedForGood;
         for (const auto& [id, where] : offered) {
-            const bool exempt =
-                kind == Kind::kPicture && !imageView && kNeedsImageView.count(id) != 0;
-            if (!everEnabled.count(id) && !kNeverEnabled.count({kind, id}) && !exempt)
+            if (!everEnabled.count(id) && !kNeverEnabled.count({kind, id}))
                 greyedForGood.insert(id);
         }
         for (unsigned id : greyedForGood)
@@ -522,9 +498,6 @@ protected:
         for (unsigned id : answered)
             if (!offered.count(id) && !IsNotOffered(kind, id)) unoffered.insert(id);
         EXPECT_TRUE(unoffered.empty()) << "answered but offered in no menu: " << IdList(unoffered);
-        if (kind == Kind::kPicture && !imageView)
-            std::cout << "[ NOTE ] picture window: the checks of " << IdList(kNeedsImageView)
-                      << "and of its context menu wait for the image view\n";
     }
 
     // Triggers the menu-bar item of id as a click on it does.
@@ -582,7 +555,6 @@ TEST_F(ProgramMenuWalk, FolderIndex) {
          },
          [&] { RightClickSheet(FolderIndex(), -1); },
          kMenuFolderContextNone,
-         false,
          {kIdFileNew, QzIndexCmd::kFindPictures, QzIndexCmd::kSelectAll, QzIndexCmd::kViewLarge,
           QzIndexCmd::kSortName, qzvelmora::kCmdRefresh, QzIndexCmd::kSlideShow}},
         {"a picture with its sound, a picture window behind",
@@ -593,7 +565,6 @@ TEST_F(ProgramMenuWalk, FolderIndex) {
          },
          [&] { RightClickSheet(FolderIndex(), key("s.jpg")); },
          kMenuFolderContextOne,
-         false,
          {kIdFileOpen, kIdFilePrint, QzIndexCmd::kPlaySound, QzIndexCmd::kDeleteSound,
           QzIndexCmd::kRecordSound, QzIndexCmd::kMail, QzIndexCmd::kProperties,
           QzIndexCmd::kRenamePicture, QzIndexCmd::kSetWallpaper, QzIndexCmd::kDelete}},
@@ -604,7 +575,6 @@ TEST_F(ProgramMenuWalk, FolderIndex) {
          },
          [&] { RightClickSheet(FolderIndex(), key("p1.jpg")); },
          kMenuFolderContextSeveral,
-         false,
          {QzIndexCmd::kPanorama, QzIndexCmd::kVRMovie, QzIndexCmd::kCreateMovie, QzIndexCmd::kMail,
           QzIndexCmd::kBatchRename, QzIndexCmd::kRotateLeft}},
         {"no printer set up",
@@ -616,7 +586,6 @@ TEST_F(ProgramMenuWalk, FolderIndex) {
          },
          nullptr,
          0,
-         false,
          {kIdFileOpen},
          {kIdFilePrint, kIdFilePrintSetup, QzIndexCmd::kPanorama, QzIndexCmd::kCreateMovie,
           QzIndexCmd::kPlaySound}},
@@ -634,7 +603,6 @@ TEST_F(ProgramMenuWalk, CameraIndex) {
          },
          [&] { RightClickSheet(CameraIndex(), -1); },
          kMenuCameraContextNone,
-         false,
          {qzvelmora::kCmdDownloadAll, QzIndexCmd::kSelectAll, qzvelmora::kCmdRefresh}},
         {"a picture with its sound, a picture window behind",
          [&] {
@@ -644,7 +612,6 @@ TEST_F(ProgramMenuWalk, CameraIndex) {
          },
          [&] { RightClickSheet(CameraIndex(), key(0)); },
          kMenuCameraContextOne,
-         false,
          {kIdFileOpen, QzIndexCmd::kDownload, QzIndexCmd::kPlaySound, QzIndexCmd::kProtect,
           QzIndexCmd::kDelete, QzIndexCmd::kProperties}},
         {"two pictures",
@@ -654,7 +621,6 @@ TEST_F(ProgramMenuWalk, CameraIndex) {
          },
          [&] { RightClickSheet(CameraIndex(), key(1)); },
          kMenuCameraContextSeveral,
-         false,
          {QzIndexCmd::kDownload, QzIndexCmd::kUnprotect}},
     };
     Walk(Kind::kCameraIndex, states);
@@ -674,7 +640,6 @@ TEST_F(ProgramMenuWalk, PictureWindow) {
          },
          rightClickPicture,
          kMenuImageContext,
-         true,
          {kIdFileOpen, kIdFilePrint, kIdFileSaveAs, QzImageCmd::kZoomOut, QzImageCmd::kPlaySound,
           QzFilterCmd::kBlur, QzToolCmd::kSelectRectangle, QzToolCmd::kPan}},
         {"all selected",
@@ -685,7 +650,6 @@ TEST_F(ProgramMenuWalk, PictureWindow) {
          },
          nullptr,
          0,
-         false,
          {kIdEditCopy, kIdEditCut, kIdEditUndo, QzFilterCmd::kDeselectAll},
          // Cropping to the whole picture would change nothing.
          {QzFilterCmd::kCrop}},
@@ -708,7 +672,6 @@ TEST_F(ProgramMenuWalk, PictureWindow) {
          },
          nullptr,
          0,
-         false,
          {QzFilterCmd::kCrop, kIdEditCopy, kIdEditCut}},
         {"four filters run, the last undone",
          [&] {
@@ -721,7 +684,6 @@ TEST_F(ProgramMenuWalk, PictureWindow) {
          },
          nullptr,
          0,
-         false,
          {kIdFileSave, kIdFileSaveAll, QzImageCmd::kRepeatFilter, QzImageCmd::kRecentFilterFirst,
           QzImageCmd::kRecentFilterLast, kIdEditRedo}},
         {"in grey, a copy pasted on it",
@@ -735,7 +697,6 @@ TEST_F(ProgramMenuWalk, PictureWindow) {
          },
          nullptr,
          0,
-         false,
          {QzFilterCmd::kModeRGB, kIdEditPaste, kIdEditClear}},
         {"no printer set up",
          [&] {
@@ -746,7 +707,6 @@ TEST_F(ProgramMenuWalk, PictureWindow) {
          },
          nullptr,
          0,
-         false,
          {kIdFileOpen, kIdFileClose},
          {kIdFilePrint, kIdFilePrintSetup, QzFilterCmd::kCrop}},
     };
@@ -766,7 +726,6 @@ TEST_F(ProgramMenuWalk, MainWindowAlone) {
                                tree->visualRect(folder).center());
          },
          kMenuDriveTreeContext,
-         false,
          {kIdFileOpen, kIdFileNew, kIdAppExit, qzvelmora::kCmdOptions, qzvelmora::kCmdHelpFinder,
           qzvelmora::kCmdAppAbout, QzTreeCmd::kNewFolder, QzIndexCmd::kFindPictures}},
     };
