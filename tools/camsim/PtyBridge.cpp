@@ -116,19 +116,22 @@ void PtyBridge::Start() {
 
 void PtyBridge::Stop() {
     m_stop = true;
-    if (m_wake[1] >= 0) {
-        const char c = 's';
-        [[maybe_unused]] ssize_t n = ::write(m_wake[1], &c, 1);
+    {
+        // The bridge's thread closes the descriptors under the lock when the
+        // camera hangs up: the wake pipe is read under it too.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_wake[1] >= 0) {
+            const char c = 's';
+            [[maybe_unused]] ssize_t n = ::write(m_wake[1], &c, 1);
+        }
     }
     if (m_thread.joinable()) m_thread.join();
 }
 
 void PtyBridge::WithSimulator(const std::function<void(Simulator&)>& f) {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_sim.AdvanceTo(RealNow());
-        f(m_sim);
-    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_sim.AdvanceTo(RealNow());
+    f(m_sim);
     if (m_wake[1] >= 0) {
         const char c = 'w';
         [[maybe_unused]] ssize_t n = ::write(m_wake[1], &c, 1);
