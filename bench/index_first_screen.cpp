@@ -4,8 +4,10 @@
 // prints "peer-first-screen": ours (opening the folder until its first
 // screen is drawn, a new index each run) and vips_thumbnail of exactly the
 // pictures of that screen into memory images at the same size (160 x 160
-// box), run alternately, medians, ours/peer and both sides' threads: the
-// headline ratio. Then "first-screen seconds" (from opening the folder until every
+// box), run alternately, medians, ours/peer and both sides' threads, at one
+// thread and at the machine's count: the headline ratios. Then "listing"
+// (opening the folder until its catalog lists every file, before any
+// thumbnail), "first-screen seconds" (from opening the folder until every
 // picture on the first screen of a 1000 x 700 sheet of small thumbnails is
 // drawn, the idle passes run as the program runs them), writes the paths of
 // those pictures to LIST, then "repaint ms" (the whole sheet drawn again
@@ -16,6 +18,7 @@
 #include <vips/vips.h>
 
 #include <QApplication>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -113,18 +116,49 @@ double FirstScreen(const char* folder, std::vector<std::string>* shown) {
     return seconds;
 }
 
-// The peer: vips_thumbnail of each picture into a memory image, 160 x 160 box.
+// vips_thumbnail of one picture into a memory image, 160 x 160 box.
+bool PeerThumbnail(const std::string& path) {
+    VipsImage* thumb = nullptr;
+    if (vips_thumbnail(path.c_str(), &thumb, 160, "height", 160, nullptr)) return false;
+    VipsImage* memory = vips_image_new_memory();
+    const bool ok = vips_image_write(thumb, memory) == 0;
+    g_object_unref(memory);
+    g_object_unref(thumb);
+    return ok;
+}
+
+// The peer: the pictures one after another, libvips at its own threads.
 bool PeerScreen(const std::vector<std::string>& paths) {
-    for (const std::string& path : paths) {
-        VipsImage* thumb = nullptr;
-        if (vips_thumbnail(path.c_str(), &thumb, 160, "height", 160, nullptr)) return false;
-        VipsImage* memory = vips_image_new_memory();
-        const bool ok = vips_image_write(thumb, memory) == 0;
-        g_object_unref(memory);
-        g_object_unref(thumb);
-        if (!ok) return false;
-    }
+    for (const std::string& path : paths)
+        if (!PeerThumbnail(path)) return false;
     return true;
+}
+
+// The peer as a program would spread it: the pictures over threads
+// callers, each taking the next in turn.
+bool PeerScreenSpread(const std::vector<std::string>& paths, int threads) {
+    std::atomic<size_t> next{0};
+    std::atomic<bool> ok{true};
+    std::vector<std::thread> callers;
+    for (int t = 0; t < threads; ++t)
+        callers.emplace_back([&] {
+            for (size_t i = next++; i < paths.size(); i = next++)
+                if (!PeerThumbnail(paths[i])) ok = false;
+        });
+    for (std::thread& caller : callers) caller.join();
+    return ok;
+}
+
+// Opens folder in a new index and answers the seconds until its catalog
+// lists every file: the listing alone, before any thumbnail.
+double Listing(const char* folder, int* count) {
+    BenchIndex index;
+    QzString location(folder);
+    const auto start = Clock::now();
+    if (!index.OpenLocation(&location, 0)) return -1;
+    const double seconds = Since(start);
+    *count = index.GetCount();
+    return seconds;
 }
 
 }  // namespace
@@ -141,20 +175,35 @@ int main(int argc, char** argv) {
     vips_cache_set_max(0);
     {
         // Alternated runs, each of ours in a new index; the peer on the
-        // pictures our first run showed. The catalog makes thumbnails on its
-        // one thread; the peer runs once on one thread, once on as many as
-        // our pool has.
+        // pictures our first run showed. Our catalog makes the thumbnails of
+        // the first screen on the core's pool; each row sets the pool and
+        // libvips to the same count. libvips's own threads hardly help one
+        // small thumbnail, so at more than one thread the peer also runs
+        // spread over that many callers, one libvips thread each.
         const char* env = std::getenv("VP_BENCH_RUNS");
         const int runs = env && std::atoi(env) > 0 ? std::atoi(env) : 5;
         std::vector<std::string> shown;
         if (FirstScreen(argv[1], &shown) < 0) return 1;
-        for (const int peerThreads : {1, QzThreadPool::Shared().GetThreadCount()}) {
-            vips_concurrency_set(peerThreads);
-            const PeerTiming t = TimeAlternated([&] { return FirstScreen(argv[1], nullptr) >= 0; },
-                                                [&] { return PeerScreen(shown); }, runs);
-            char name[64];
-            std::snprintf(name, sizeof name, "peer-first-screen %zu pictures", shown.size());
-            PrintTiming(name, "in-proc", t, {1, vips_concurrency_get()});
+        char name[64];
+        std::snprintf(name, sizeof name, "peer-first-screen %zu pictures", shown.size());
+        const auto ours = [&] { return FirstScreen(argv[1], nullptr) >= 0; };
+        for (const int threads : {1, 0}) {
+            QzThreadPool::Shared().SetThreadCount(threads);
+            const int used = QzThreadPool::Shared().GetThreadCount();
+            vips_concurrency_set(used);
+            PeerTiming t = TimeAlternated(
+                ours, [&] { return PeerScreen(shown); }, runs);
+            PrintTiming(name, "in-proc", t, {used, vips_concurrency_get()});
+            std::vector<double> listings;
+            int listed = 0;
+            for (int i = 0; i < runs; ++i) listings.push_back(Listing(argv[1], &listed));
+            std::printf("listing %.3f s (%d pictures, median of %d, threads %d)\n",
+                        Median(listings), listed, runs, used);
+            if (used == 1) continue;
+            vips_concurrency_set(1);
+            t = TimeAlternated(
+                ours, [&] { return PeerScreenSpread(shown, used); }, runs);
+            PrintTiming(name, "spread", t, {used, used});
         }
     }
     {

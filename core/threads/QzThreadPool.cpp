@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <utility>
 
@@ -150,6 +151,20 @@ void QzThreadPool::Lease::Start(int count, std::function<void(int worker)> body)
         for (int i = count - 1; i >= 0; --i) pool_->queue_.push_back([shared, i] { (*shared)(i); });
     }
     pool_->wake_.notify_all();
+}
+
+void QzThreadPool::ForEachIndex(size_t count, const std::function<void(size_t)>& body) {
+    std::atomic<size_t> next{0};
+    const auto work = [&](int) {
+        for (size_t i = next++; i < count; i = next++) body(i);
+    };
+    Lease lease = count > 1 ? TryAcquire() : Lease();
+    if (!lease) {
+        work(0);
+        return;
+    }
+    lease.Start(int(std::min<size_t>(count, size_t(lease.GetThreadCount()))), work);
+    lease.Wait();
 }
 
 void QzThreadPool::WaitIdle() {

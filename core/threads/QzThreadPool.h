@@ -75,6 +75,13 @@ public:
     };
     Lease TryAcquire();
 
+    // Calls body(i) once for each i from 0 to count - 1, the workers taking
+    // the next i in turn (so the calls begin in that order), or every call on
+    // the caller's thread when the pool is busy or has no threads. Returns
+    // when every call has returned; then throws the first exception a call
+    // threw.
+    void ForEachIndex(size_t count, const std::function<void(size_t)>& body);
+
     // True on one of the pool's own threads.
     static bool OnWorkerThread();
 

@@ -61,11 +61,13 @@ void InitSourceCallback(j_decompress_ptr cinfo) {
     src->startOfFile = true;
     src->atEnd = false;
     src->delivered = 0;
+    src->nextRead = kFirstReadSize;
 }
 
 boolean FillInputBuffer(j_decompress_ptr cinfo) {
     SourceManager* src = SourceOf(cinfo);
-    int64_t n = src->file->Read(src->buffer, kBufferSize);
+    int64_t n = src->file->Read(src->buffer, src->nextRead);
+    src->nextRead = std::min(kBufferSize, src->nextRead * 2);
     if (n <= 0) {
         if (src->startOfFile) ERREXIT(cinfo, JERR_INPUT_EMPTY);
         // A stream cut short still gives what it has: end it with an EOI marker.

@@ -25,6 +25,7 @@ namespace QzJpeg {
 // paths (they slow down near a buffer's end) and that a file is read and
 // written in few calls; 4 KB cost several per cent of a decode.
 inline constexpr size_t kBufferSize = 64 * 1024;
+inline constexpr size_t kFirstReadSize = 4 * 1024;
 inline constexpr size_t kMessageSize = 200;
 
 // Where each zigzag position's coefficient sits in natural order: the order
@@ -52,6 +53,10 @@ struct SourceManager {
     bool atEnd = false;       // the file has ended: the buffer holds the EOI put in its place
     int64_t streamStart = 0;  // file position where the stream began
     uint64_t delivered = 0;   // bytes handed to the library so far, skips included
+    // How much the next fill reads: a little at first, as a header is
+    // often all that is wanted, then twice as much each time up to the
+    // buffer's size.
+    size_t nextRead = kFirstReadSize;
 
     // File offset of the next byte the library will read.
     int64_t NextOffset() const {

@@ -25,6 +25,9 @@ CCachedImageData::CCachedImageData(int32_t key, QzXDocumentFile* document)
     if (document && document->GetFile()) fileStamp = document->GetFileModifiedTime();
 }
 
+CCachedImageData::CCachedImageData(int32_t key, QzXDocumentFile* document, time_t fileStamp)
+    : key(key), document(document), fileStamp(fileStamp) {}
+
 CCachedImageData::~CCachedImageData() { delete document; }
 
 CCatalogImageCache::CCatalogImageCache(int catalogId, const QzString& location,
@@ -72,6 +75,14 @@ int CCatalogImageCache::ToDoCount() const {
 }
 
 int32_t CCatalogImageCache::AddImage(QzXDocumentFile* document) {
+    return AddEntry(document, nullptr);
+}
+
+int32_t CCatalogImageCache::AddImage(QzXDocumentFile* document, time_t fileStamp) {
+    return AddEntry(document, &fileStamp);
+}
+
+int32_t CCatalogImageCache::AddEntry(QzXDocumentFile* document, const time_t* fileStamp) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_nextSerial >= kMaxPictures) {
         m_full = true;
@@ -87,7 +98,8 @@ int32_t CCatalogImageCache::AddImage(QzXDocumentFile* document) {
     }
     const uint32_t serial = (m_firstSerial + m_nextSerial) % kMaxPictures;
     auto key = static_cast<int32_t>((static_cast<uint32_t>(m_catalogId) << 16) | serial);
-    auto* entry = new (std::nothrow) CCachedImageData(key, document);
+    auto* entry = fileStamp ? new (std::nothrow) CCachedImageData(key, document, *fileStamp)
+                            : new (std::nothrow) CCachedImageData(key, document);
     if (!entry) return -1;
     m_entries.emplace_back(entry);
     m_keys[m_keyCount++] = key;
@@ -146,9 +158,9 @@ QzXImage* CCatalogImageCache::GetThumbnail(int32_t key, int makeNow) {
             if (entry->key != key) continue;
             if (entry->thumbnail) return entry->thumbnail;
             if (!makeNow) {
-                // A window is waiting for this one: it is made next, so the
+                // A window is waiting for this one: it is made soon, so the
                 // pictures on screen come before the rest.
-                if (MoveToFrontLocked(entry->document)) m_wanted.insert(entry->document);
+                PutInAskedOrderLocked(entry->document);
                 m_windowAsked = true;
                 return nullptr;
             }
@@ -258,16 +270,31 @@ void CCatalogImageCache::QueueLocked(QzXDocumentFile* document) {
         m_toDo.push_back(document);
 }
 
-bool CCatalogImageCache::MoveToFrontLocked(QzXDocumentFile* document) {
+bool CCatalogImageCache::PutInAskedOrderLocked(QzXDocumentFile* document) {
     const auto found = std::find(m_toDo.begin(), m_toDo.end(), document);
     if (found == m_toDo.end()) return false;
-    std::rotate(m_toDo.begin(), found, found + 1);
+    if (m_wanted.count(document)) {
+        // Asked again (the window waits on its earlier asks): what it asks
+        // next belongs to a new paint.
+        m_lastAsked = nullptr;
+        return true;
+    }
+    auto place = m_toDo.begin();
+    if (m_lastAsked) {
+        const auto last = std::find(m_toDo.begin(), found, m_lastAsked);
+        if (last != found) place = last + 1;
+    }
+    // The document moves from found to place, which lies before it.
+    std::rotate(place, found, found + 1);
+    m_wanted.insert(document);
+    m_lastAsked = document;
     return true;
 }
 
 void CCatalogImageCache::RemoveFromToDoLocked(const QzXDocumentFile* document) {
     m_toDo.erase(std::remove(m_toDo.begin(), m_toDo.end(), document), m_toDo.end());
     m_wanted.erase(document);
+    if (m_lastAsked == document) m_lastAsked = nullptr;
 }
 
 void CCatalogImageCache::FillToDoLocked() {
@@ -275,24 +302,44 @@ void CCatalogImageCache::FillToDoLocked() {
         if (!entry->thumbnail) QueueLocked(entry->document);
 }
 
-QzXDocumentFile* CCatalogImageCache::NextToDo(bool* wanted) {
-    if (wanted) *wanted = false;
-    if (RunEventIsSet()) return nullptr;
+bool CCatalogImageCache::LoopAskedToStop() const {
+    if (RunEventIsSet()) return true;
     std::lock_guard<std::mutex> lock(m_mutex);
     // The shared event may be reset by another catalog's start in the
     // meantime; this catalog's own pause or end still stops its loop.
-    if ((m_flags & kPaused) || m_stopping) return nullptr;
-    m_flags &= static_cast<uint16_t>(~kThumbnailDone);
-    if (m_toDo.empty()) return nullptr;
+    return (m_flags & kPaused) || m_stopping;
+}
+
+bool CCatalogImageCache::TakeAsWantedLocked(const QzXDocumentFile* document) {
     // As many as the largest first screen shows.
     constexpr int kFirstScreenPictures = 64;
-    bool want = m_wanted.count(m_toDo.front()) != 0;
-    if (!want && !m_windowAsked && m_madeUnasked < kFirstScreenPictures) {
-        want = true;
-        ++m_madeUnasked;
-    }
+    if (m_wanted.count(document)) return true;
+    if (m_windowAsked || m_madeUnasked >= kFirstScreenPictures) return false;
+    ++m_madeUnasked;
+    return true;
+}
+
+QzXDocumentFile* CCatalogImageCache::NextToDo(bool* wanted) {
+    if (wanted) *wanted = false;
+    if (LoopAskedToStop()) return nullptr;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_flags &= static_cast<uint16_t>(~kThumbnailDone);
+    if (m_toDo.empty()) return nullptr;
+    const bool want = TakeAsWantedLocked(m_toDo.front());
     if (wanted) *wanted = want;
     return m_toDo.front();
+}
+
+std::vector<QzXDocumentFile*> CCatalogImageCache::NextWantedToDo(int max) {
+    std::vector<QzXDocumentFile*> documents;
+    if (LoopAskedToStop()) return documents;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_flags &= static_cast<uint16_t>(~kThumbnailDone);
+    for (QzXDocumentFile* document : m_toDo) {
+        if (static_cast<int>(documents.size()) >= max || !TakeAsWantedLocked(document)) break;
+        documents.push_back(document);
+    }
+    return documents;
 }
 
 void CCatalogImageCache::EnterIdlePriority() {

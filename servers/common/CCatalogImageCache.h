@@ -38,6 +38,8 @@ class CCachedImageData
 {
 public:
     CCachedImageData(int32_t key, QzXDocumentFile* document);
+    // With the file's modified time as the caller has just read it.
+    CCachedImageData(int32_t key, QzXDocumentFile* document, time_t fileStamp);
     virtual ~CCachedImageData();  // deletes the document
     CCachedImageData(const CCachedImageData&) = delete;
     CCachedImageData& operator=(const CCachedImageData&) = delete;
@@ -89,6 +91,9 @@ public:
     // Takes the document (owned from now on) and answers its key, or -1 when
     // the key array cannot grow or the catalog is full (then IsFull()).
     virtual int32_t AddImage(QzXDocumentFile* document);
+    // The same for a document whose file's modified time the caller has
+    // just read (a folder's listing has it at hand).
+    int32_t AddImage(QzXDocumentFile* document, time_t fileStamp);
     // Removes and deletes the document's picture; the keys after it move down
     // one place. Pauses the thumbnail thread around the change.
     virtual bool RemoveImage(QzXDocumentFile* document);
@@ -123,7 +128,10 @@ public:
 
     // The cached thumbnail; with makeNow one is made at once when none is
     // cached (the thread paused meanwhile). Null when there is none; without
-    // makeNow a picture still waiting then goes first on the to-do list.
+    // makeNow a picture still waiting goes to the front of the to-do list,
+    // in the order the window asks: the pictures one paint asks for follow
+    // each other in the order they are drawn, and a later paint's go before
+    // them (the window has moved on).
     QzXImage* GetThumbnail(int32_t key, int makeNow);
     // Puts a new document in the place of key's (the old one deleted) and
     // queues it for a thumbnail.
@@ -164,6 +172,14 @@ protected:
     // thread starts before the window, and the window shows the catalog's
     // first pictures.
     QzXDocumentFile* NextToDo(bool* wanted = nullptr);
+    // Up to max documents from the front of the to-do list that count as
+    // wanted by NextToDo's rule, in the list's order; they stay on the list
+    // until ThumbnailDone. Empty when the front one is not wanted or the
+    // thread is asked to stop.
+    std::vector<QzXDocumentFile*> NextWantedToDo(int max);
+    // True once the loop should end before its next picture: the shared
+    // stop signal, or this catalog's pause or end.
+    bool LoopAskedToStop() const;
     // Puts the calling thumbnail thread into the idle class, for good: a
     // thread starts at normal priority so that what a window waits for comes
     // at once even on a busy machine, and drops to idle at the first picture
@@ -183,13 +199,20 @@ protected:
 private:
     void ThreadMain();
     void RemoveFromToDoLocked(const QzXDocumentFile* document);
-    // A document on the to-do list goes first on it; false when it is not
+    // A document on the to-do list that a window asks for goes to its front,
+    // behind the one asked for just before it when that one still waits
+    // there; one already asked for stays where it is. False when it is not
     // on the list. Mutex held.
-    bool MoveToFrontLocked(QzXDocumentFile* document);
+    bool PutInAskedOrderLocked(QzXDocumentFile* document);
+    // Whether document, at the front of the to-do list, counts as wanted
+    // (counting a picture taken before any window asked). Mutex held.
+    bool TakeAsWantedLocked(const QzXDocumentFile* document);
     void JoinFinishedThread();
     // Makes made (owned from now on) entry's thumbnail; the one it replaces
     // stays alive with the catalog. Mutex held.
     void SetThumbnailLocked(CCachedImageData* entry, QzXImage* made);
+    // AddImage's work; the entry's stamp read from the file when none given.
+    int32_t AddEntry(QzXDocumentFile* document, const time_t* fileStamp);
 
     uint16_t m_flags = 0;
     std::vector<std::unique_ptr<CCachedImageData>> m_entries;
@@ -198,7 +221,10 @@ private:
     std::vector<QzXDocumentFile*> m_toDo;                 // documents of the entries
     std::unordered_set<const QzXDocumentFile*> m_wanted;  // on m_toDo, asked for by a window
     bool m_windowAsked = false;  // a window has asked for a thumbnail not made yet
-    int m_madeUnasked = 0;       // pictures taken as wanted before that
+    // The document the last ask put at the front, while the asks that
+    // follow it go behind it; null after an ask of one already waiting.
+    const QzXDocumentFile* m_lastAsked = nullptr;
+    int m_madeUnasked = 0;  // pictures taken as wanted before that
     std::vector<std::unique_ptr<CCachedNonImageData>> m_nonImages;
     std::unique_ptr<int32_t[]> m_keys;
     CCatalogManager* m_manager;

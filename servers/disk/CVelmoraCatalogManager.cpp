@@ -13,6 +13,7 @@
 
 #include "core/base/QzList.h"
 #include "core/base/QzPathName.h"
+#include "core/threads/QzThreadPool.h"
 #include "framework/controls/QzMessageBox.h"
 #include "imagefiles/docfiles/QzImageFileConstants.h"
 #include "imagefiles/docfiles/QzXFileManagerList.h"
@@ -141,8 +142,10 @@ int CVelmoraCatalogManager::CreateCatalogOnLocation(QzString* location, int cata
 }
 
 bool CVelmoraCatalogManager::AddToCatalog(CVelmoraDiskCatalogImageCache* catalog,
-                                          QzXDocumentFile* document) {
-    if (catalog->AddImage(document) != -1) return true;
+                                          QzXDocumentFile* document, const time_t* fileStamp) {
+    const int32_t key =
+        fileStamp ? catalog->AddImage(document, *fileStamp) : catalog->AddImage(document);
+    if (key != -1) return true;
     delete document;
     if (catalog->IsFull()) {
         QzString text;
@@ -163,27 +166,53 @@ bool CVelmoraCatalogManager::ScanFolder(const std::string& folder, bool recurse,
                                         CVelmoraDiskCatalogImageCache* catalog) {
     std::vector<std::string> names;
     if (!ListFolder(folder, &names)) return true;
+    // What one file turned out to be. The pool's workers look at a run of
+    // files side by side (reading each picture's header is most of the
+    // work); the run then joins the catalog in the folder's order, each file
+    // told to the progress, which may stop the filling there.
+    struct Looked {
+        struct stat st {
+        };
+        bool found = false;
+        std::unique_ptr<QzXDocumentFile> document;
+    };
+    constexpr size_t kRun = 128;
     int32_t files = 0;
-    for (const std::string& name : names) {
-        const std::string path = Joined(folder, name);
-        struct stat st;
-        if (::stat(path.c_str(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode)) {
-            if (recurse && !ScanFolder(path, true, catalog)) return false;
-            continue;
+    std::vector<Looked> run;
+    for (size_t first = 0; first < names.size(); first += kRun) {
+        const size_t count = std::min(kRun, names.size() - first);
+        run.clear();
+        run.resize(count);
+        QzThreadPool::Shared().ForEachIndex(count, [&](size_t i) {
+            Looked& looked = run[i];
+            const std::string path = Joined(folder, names[first + i]);
+            looked.found = ::stat(path.c_str(), &looked.st) == 0;
+            // Pipes, sockets and devices are no pictures, and opening one
+            // could wait for ever.
+            if (!looked.found || !S_ISREG(looked.st.st_mode)) return;
+            QzXDocumentFile* document = OpenPictureOrMovie(path.c_str());
+            if (!document)
+                document = QzXUnreadableDocFile::Create(m_kinds, QzXDiskFile(path.c_str()));
+            looked.document.reset(document);
+        });
+        for (size_t i = 0; i < count; ++i) {
+            Looked& looked = run[i];
+            if (!looked.found) continue;
+            const std::string path = Joined(folder, names[first + i]);
+            if (S_ISDIR(looked.st.st_mode)) {
+                if (recurse && !ScanFolder(path, true, catalog)) return false;
+                continue;
+            }
+            if (!S_ISREG(looked.st.st_mode)) continue;
+            ++files;
+            if (!LoadGoesOn(++m_filesRead)) return false;
+            if (!looked.document) {
+                catalog->AddNonImage(QzString(path.c_str()), looked.st.st_mtime);
+                continue;
+            }
+            const time_t stamp = looked.st.st_mtime;
+            if (!AddToCatalog(catalog, looked.document.release(), &stamp)) return false;
         }
-        // Pipes, sockets and devices are no pictures, and opening one could
-        // wait for ever.
-        if (!S_ISREG(st.st_mode)) continue;
-        ++files;
-        if (!LoadGoesOn(++m_filesRead)) return false;
-        QzXDocumentFile* document = OpenPictureOrMovie(path.c_str());
-        if (!document) document = QzXUnreadableDocFile::Create(m_kinds, QzXDiskFile(path.c_str()));
-        if (!document) {
-            catalog->AddNonImage(QzString(path.c_str()), st.st_mtime);
-            continue;
-        }
-        if (!AddToCatalog(catalog, document)) return false;
     }
     catalog->SetExpectedFileCount(files);
     return true;

@@ -59,9 +59,11 @@ private:
     // catalog; false when the catalog filled up and the scan stopped.
     bool ScanFolder(const std::string& folder, bool recurse,
                     CVelmoraDiskCatalogImageCache* catalog);
-    // Adds document to catalog; false (the document deleted) when the
-    // catalog is full, which the user is told once.
-    bool AddToCatalog(CVelmoraDiskCatalogImageCache* catalog, QzXDocumentFile* document);
+    // Adds document to catalog (with its file's modified time when the
+    // caller has it); false (the document deleted) when the catalog is full,
+    // which the user is told once.
+    bool AddToCatalog(CVelmoraDiskCatalogImageCache* catalog, QzXDocumentFile* document,
+                      const time_t* fileStamp = nullptr);
     CVelmoraDiskCatalogImageCache* DiskCatalog(int catalogId);
     // Moves the key's picture (and with sound its sound clip) to the trash,
     // asking first when the file is read-only; 0 when deleted, then the

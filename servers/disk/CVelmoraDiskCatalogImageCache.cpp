@@ -3,8 +3,10 @@
 #include <strings.h>
 
 #include <memory>
+#include <vector>
 
 #include "core/image/QzXImage.h"
+#include "core/threads/QzThreadPool.h"
 #include "imagefiles/docfiles/QzXImageDocFile.h"
 #include "imagefiles/files/QzXFile.h"
 #include "servers/disk/CVelmoraCatalogManager.h"
@@ -40,18 +42,49 @@ void CVelmoraDiskCatalogImageCache::FillToDoLocked() {
 }
 
 void CVelmoraDiskCatalogImageCache::ThumbnailLoop() {
-    bool wanted = false;
-    while (QzXDocumentFile* document = NextToDo(&wanted)) {
-        if (!wanted) EnterIdlePriority();
-        MakeFinalThumbnail(document);
+    for (;;) {
+        // What a window waits for is made on the pool's workers, a few
+        // screens' cells at a time, so that a new ask of the window comes
+        // next; the rest one by one on this thread, at idle priority.
+        const std::vector<QzXDocumentFile*> wanted =
+            NextWantedToDo(2 * QzThreadPool::Shared().GetThreadCount());
+        if (!wanted.empty()) {
+            MakeFinalThumbnails(wanted, true);
+            continue;
+        }
+        bool want = false;
+        QzXDocumentFile* document = NextToDo(&want);
+        if (!document) return;
+        if (!want) EnterIdlePriority();
+        std::lock_guard<std::mutex> generation(m_diskManager->GenerationMutex());
+        MakeFinalThumbnail(document, MakeThumbnail(document));
     }
 }
 
-void CVelmoraDiskCatalogImageCache::MakeFinalThumbnail(QzXDocumentFile* document) {
-    ThumbnailDone(document, MakeThumbnail(document));
+void CVelmoraDiskCatalogImageCache::MakeFinalThumbnail(QzXDocumentFile* document, QzXImage* made) {
+    ThumbnailDone(document, made);
     std::lock_guard<std::mutex> lock(m_mutex);
     for (auto& entry : EntriesLocked())
         if (entry->document == document) entry->reserved |= kThumbnailFinal;
+}
+
+void CVelmoraDiskCatalogImageCache::MakeFinalThumbnails(
+    const std::vector<QzXDocumentFile*>& documents, bool stoppable) {
+    // One generation at a time for the whole server: this one spreads its
+    // pictures over the workers, each taking the next in turn, so they are
+    // begun in the order given. A picture is left on the to-do list, as it
+    // was, when the loop is asked to stop before it is begun.
+    std::lock_guard<std::mutex> generation(m_diskManager->GenerationMutex());
+    QzThreadPool::Shared().ForEachIndex(documents.size(), [&](size_t i) {
+        if (stoppable && LoopAskedToStop()) return;
+        QzXImage* made = nullptr;
+        try {
+            made = MakeThumbnail(documents[i]);
+        } catch (...) {
+            // Like a picture that cannot be read: it leaves the list.
+        }
+        MakeFinalThumbnail(documents[i], made);
+    });
 }
 
 QzXImage* CVelmoraDiskCatalogImageCache::MakeThumbnail(QzXDocumentFile* document) {
@@ -67,9 +100,6 @@ QzXImage* CVelmoraDiskCatalogImageCache::MakeThumbnail(QzXDocumentFile* document
     if (IsFullSize(own.get()) || work->IsMovie()) return own.release();
     auto* picture = dynamic_cast<QzXImageDocFile*>(work.get());
     if (!picture) return own.release();
-    // One picture decoded at a time for the whole server: decoding is what
-    // takes the memory and the time.
-    std::lock_guard<std::mutex> generation(m_diskManager->GenerationMutex());
     if (picture->LoadReducedImage(nullptr, kThumbnailSide) != 0) return own.release();
     return work->TakeImage();
 }
@@ -78,7 +108,7 @@ void CVelmoraDiskCatalogImageCache::MakeMissingThumbnails() {
     const std::vector<QzXDocumentFile*> missing = DocumentsWithoutThumbnail();
     // The thread must not work on the same documents meanwhile.
     int paused = Sleep();
-    for (QzXDocumentFile* document : missing) MakeFinalThumbnail(document);
+    MakeFinalThumbnails(missing, false);
     if (paused) WakeUp();
 }
 

@@ -5,15 +5,18 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/threads/QzThreadPool.h"
 
@@ -97,6 +100,53 @@ TEST(QzThreadPool, ATaskThatThrowsIsThrownAgainOnTheCallersThread) {
     ASSERT_TRUE(again);
     again.Start(3, [](int) {});
     EXPECT_NO_THROW(again.Wait());
+}
+
+// Every index is called once, begun in order, on the workers when the pool
+// is free and on the caller's thread when it is busy or has no threads; an
+// exception reaches the caller either way.
+TEST(QzThreadPool, ForEachIndexCallsEveryIndexOnceWhereverItRuns) {
+    struct Case {
+        const char* what;
+        int threads;
+        bool busy;
+        size_t count;
+    };
+    const Case cases[] = {
+        {"free pool", 4, false, 1000}, {"busy pool", 4, true, 100}, {"no threads", 1, false, 100},
+        {"one index", 4, false, 1},    {"no index", 4, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QzThreadPool pool(c.threads);
+        QzThreadPool::Lease holder = c.busy ? pool.TryAcquire() : QzThreadPool::Lease();
+        std::mutex mutex;
+        std::vector<size_t> begun;
+        std::set<std::thread::id> threads;
+        pool.ForEachIndex(c.count, [&](size_t i) {
+            std::lock_guard lock(mutex);
+            begun.push_back(i);
+            threads.insert(std::this_thread::get_id());
+        });
+        std::vector<size_t> sorted = begun;
+        std::sort(sorted.begin(), sorted.end());
+        std::vector<size_t> all(c.count);
+        std::iota(all.begin(), all.end(), size_t(0));
+        EXPECT_EQ(sorted, all);
+        const bool alone = c.busy || c.threads == 1 || c.count < 2;
+        if (alone) {
+            EXPECT_EQ(begun, all);
+            EXPECT_EQ(threads.size(), c.count ? 1u : 0u);
+            EXPECT_EQ(threads.count(std::this_thread::get_id()), c.count ? 1u : 0u);
+        } else {
+            EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
+        }
+        EXPECT_THROW(pool.ForEachIndex(c.count + 2,
+                                       [](size_t i) {
+                                           if (i == 1) throw std::runtime_error("index 1");
+                                       }),
+                     std::runtime_error);
+    }
 }
 
 TEST(QzThreadPool, UsableThreadsAreTheAffinityCappedByTheEnvironment) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <algorithm>
+#include <set>
 #include <vector>
 
 #include "tests/servers/common/CatalogTestSupport.h"
@@ -122,11 +124,12 @@ TEST(CatalogImageCache, ChangesAreToldToTheManagersCallbacks) {
 
 }  // namespace
 
-// A window asking for a thumbnail that is not made yet puts its picture
-// first on the to-do list: asked for the fourth, then the fifth of five,
-// the thread makes the fifth, the fourth, then the others in order. The two
-// a window waits for are made at normal priority, the rest at idle priority
-// (the thread drops to idle as the folder server's loop does).
+// A window asking for thumbnails that are not made yet puts their pictures
+// at the front of the to-do list in the order it asks for them, the order it
+// draws its cells in; asking again for one already waiting ends that run,
+// and the next asks (a later paint) go before it. The pictures a window
+// waits for are made at normal priority, the rest at idle priority (the
+// thread drops to idle as the folder server's loop does).
 class GatedCatalogCache : public TestCatalogCache
 {
 public:
@@ -149,26 +152,44 @@ public:
     std::vector<int> policies;
 };
 
-TEST(CatalogImageCache, AMissMovesThePictureToTheFrontOfTheToDoList) {
-    GatedCatalogCache cache(1, QzString("/p"), nullptr);
-    std::vector<QzXDocumentFile*> documents;
-    std::vector<int32_t> keys;
-    for (int i = 0; i < 5; ++i) {
-        documents.push_back(new TestCatalogDoc());
-        keys.push_back(cache.AddImage(documents.back()));
+TEST(CatalogImageCache, AMissPutsThePictureFirstInTheOrderTheWindowAsks) {
+    struct Case {
+        const char* what;
+        std::vector<int> asks;
+        std::vector<int> made;
+    };
+    const Case cases[] = {
+        {"one paint", {3, 4, 4}, {3, 4, 0, 1, 2, 5}},
+        {"a later paint goes first", {3, 4, 3, 1, 5}, {1, 5, 3, 4, 0, 2}},
+        {"the first cell asked last", {5, 0}, {5, 0, 1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GatedCatalogCache cache(1, QzString("/p"), nullptr);
+        std::vector<QzXDocumentFile*> documents;
+        std::vector<int32_t> keys;
+        for (int i = 0; i < 6; ++i) {
+            documents.push_back(new TestCatalogDoc());
+            keys.push_back(cache.AddImage(documents.back()));
+        }
+        ASSERT_TRUE(cache.StartThumbnailThread());
+        for (int ask : c.asks) EXPECT_EQ(cache.GetThumbnail(keys[ask], 0), nullptr);
+        cache.go = true;
+        ASSERT_TRUE(cache.WaitUntilStopped());
+        std::vector<int> made;
+        for (QzXDocumentFile* document : cache.made)
+            made.push_back(static_cast<int>(
+                std::find(documents.begin(), documents.end(), document) - documents.begin()));
+        EXPECT_EQ(made, c.made);
+        const size_t asked = std::set<int>(c.asks.begin(), c.asks.end()).size();
+        std::vector<bool> wants(6, false);
+        std::fill(wants.begin(), wants.begin() + asked, true);
+        EXPECT_EQ(cache.wants, wants);
+        std::vector<int> policies(6, SCHED_IDLE);
+        std::fill(policies.begin(), policies.begin() + asked, SCHED_OTHER);
+        EXPECT_EQ(cache.policies, policies);
+        EXPECT_NE(cache.GetThumbnail(keys[0], 0), nullptr);
     }
-    ASSERT_TRUE(cache.StartThumbnailThread());
-    EXPECT_EQ(cache.GetThumbnail(keys[3], 0), nullptr);
-    EXPECT_EQ(cache.GetThumbnail(keys[4], 0), nullptr);
-    EXPECT_EQ(cache.GetThumbnail(keys[4], 0), nullptr);  // already first
-    cache.go = true;
-    ASSERT_TRUE(cache.WaitUntilStopped());
-    EXPECT_EQ(cache.made, (std::vector<QzXDocumentFile*>{documents[4], documents[3], documents[0],
-                                                         documents[1], documents[2]}));
-    EXPECT_EQ(cache.wants, (std::vector<bool>{true, true, false, false, false}));
-    EXPECT_EQ(cache.policies,
-              (std::vector<int>{SCHED_OTHER, SCHED_OTHER, SCHED_IDLE, SCHED_IDLE, SCHED_IDLE}));
-    EXPECT_NE(cache.GetThumbnail(keys[0], 0), nullptr);
 }
 
 // Before any window asks, the thread (which starts before the window shows)
