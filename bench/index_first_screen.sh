@@ -4,9 +4,12 @@
 # embedded thumbnails. Ours: from opening the folder until the first screen
 # of small thumbnails is drawn. The headline is the program's own
 # "peer-first-screen" line: vips_thumbnail in the same process on exactly
-# the pictures of that screen, alternated with ours, both sides' threads
-# printed. The vipsthumbnail command below also encodes and writes 49 JPEGs
-# (not the same work); it stays as a second figure.
+# the pictures of that screen, alternated with ours, at one thread and at
+# the machine's count on both sides, and at that count also spread over as
+# many callers of vips_thumbnail; both sides' threads printed. "listing" is
+# the opening of the folder alone, until its catalog lists every file. The
+# vipsthumbnail command below also encodes and writes 49 JPEGs (not the
+# same work); it stays as a second figure.
 # Then the repaint from cache (aim: under 16 ms) and the sorts of 10,000 per
 # mode (aim: under 50 ms) beside the one-by-one insertion.
 set -euo pipefail
