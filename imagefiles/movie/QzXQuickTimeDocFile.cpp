@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <new>
 
 #include "core/convert/QzXModeChangedImage.h"
@@ -55,7 +56,14 @@ int QzXQuickTimeDocFile::Open(QzProgress* /*progress*/) {
     struct tm broken;
     if (!gmtime_r(&since1970, &broken)) return -1;
     broken.tm_isdst = 0;
-    m_creationTime = mktime(&broken);
+    {
+        // mktime reads the time zone again on every call, under a lock of
+        // the C library's own that ThreadSanitizer cannot see; movies are
+        // opened on several threads at once while a folder is listed.
+        static std::mutex zone;
+        std::lock_guard<std::mutex> lock(zone);
+        m_creationTime = mktime(&broken);
+    }
     return QzDoc::kOk;
 }
 
