@@ -178,7 +178,14 @@ struct ViewOver {
         }
         case ViewKind::Thumbnail: {
             // A document file's thumbnail: the picture as grey or RGB,
-            // thresholded, then reduced bilinearly.
+            // thresholded, then reduced bilinearly. CMYK as RGB converts
+            // nothing and leaves the reader's rows as they were, and the
+            // reduction reads them into a block it does not clear: those
+            // bytes are whatever the memory held, never the same twice.
+            if (type == kQzPixCMYK) {
+                attached = kQzNotSupported;
+                return;
+            }
             const bool grey = type == kQzPixGray || type == kQzPixBilevel;
             auto changed = std::make_unique<QzXModeChangedImage>();
             attached = changed->Attach(shown, grey ? kQzPixGray : kQzPixRGB, nullptr,
