@@ -104,6 +104,11 @@ int main(int argc, char** argv) {
     simConfig.usbProduct = 0x0403;
     simConfig.asleep = false;
     camsim::Simulator sim(simConfig);
+    // The simulator's transcript keeps nothing: a copy of every block, in
+    // memory faulted in again after each run's clearing, is the test tool's
+    // work; it weighed on both sides alike (up to two thirds of the library's
+    // time) and hid what the program adds.
+    sim.Log().StreamTo(nullptr, false);
     auto& cam = sim.Camera();
     cam.settings.capacity = static_cast<uint32_t>(bytes * static_cast<size_t>(pictures + 4));
     camsim::Folder& folder = cam.AddFolder(cam.Root(), "DCIM100");
@@ -141,7 +146,6 @@ int main(int argc, char** argv) {
         VelmoraCameraDownloadAll run;
         QString into = target;
         const bool ok = run.DownloadAllToFolder(&into);
-        sim.Log().Clear();  // the transcript would keep every block
         return ok && run.GetFailures().isEmpty();
     };
     std::vector<uint8_t> buffer(bytes);
@@ -152,7 +156,6 @@ int main(int argc, char** argv) {
             ok = size > 0 && static_cast<size_t>(size) <= buffer.size() &&
                  Cam_get_picture_buffer(buffer.data(), static_cast<uint32_t>(size), i) == 0;
         }
-        sim.Log().Clear();
         return ok;
     };
     // The least a download into files can cost: the same reads, each
@@ -168,7 +171,6 @@ int main(int argc, char** argv) {
             ok = ok && fd >= 0 && ::write(fd, buffer.data(), static_cast<size_t>(size)) == size;
             if (fd >= 0) ok = ::close(fd) == 0 && ok;
         }
-        sim.Log().Clear();
         return ok;
     };
     // Alternated, the order turning each run, the files of the run before

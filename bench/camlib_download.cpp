@@ -36,6 +36,9 @@ void Download(benchmark::State& state, camsim::Transport transport, int speedInd
         config.asleep = false;
     }
     camsim::Simulator sim(config);
+    // The simulator's transcript keeps nothing: its copy of every block is
+    // the test tool's work, not the library's.
+    sim.Log().StreamTo(nullptr, false);
     sim.Camera().settings.capacity = 64u * 1024 * 1024;
     sim.Camera().AddPicture(sim.Camera().Root(), camsim::MakePicture(1, bytes, 1000));
     SimPort port(sim);
@@ -56,7 +59,6 @@ void Download(benchmark::State& state, camsim::Transport transport, int speedInd
         if (Cam_get_picture_buffer(buffer.data(), static_cast<uint32_t>(bytes), 1) != 0)
             state.SkipWithError("download failed");
         lineSeconds += static_cast<double>(sim.Now() - start) / 1e6;
-        sim.Log().Clear();  // the transcript would keep every block
     }
     if (buffer != sim.Camera().Root().pictures[0].data) state.SkipWithError("picture differs");
     const double ceiling = usb ? static_cast<double>(kUsbModelBytesPerSecond)

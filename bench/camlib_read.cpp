@@ -109,6 +109,9 @@ void ReadPicture(benchmark::State& state, camsim::Transport transport, int speed
         config.asleep = false;
     }
     camsim::Simulator sim(config);
+    // The simulator's transcript keeps nothing: its copy of every block is
+    // the test tool's work, not the library's.
+    sim.Log().StreamTo(nullptr, false);
     sim.Camera().AddPicture(sim.Camera().Root(), camsim::MakePicture(1, kPictureBytes, 1000));
     SimPort simPort(sim);
     SimClock simClock(sim);
@@ -134,7 +137,6 @@ void ReadPicture(benchmark::State& state, camsim::Transport transport, int speed
             state.SkipWithError("read failed");
         hostNs += ThreadCpuNs() - cpuStart - gSimulatorNs;
         lineSeconds += static_cast<double>(sim.Now() - start) / 1e6;
-        sim.Log().Clear();  // the transcript would keep every block
     }
     if (buffer != sim.Camera().Root().pictures[0].data) state.SkipWithError("picture differs");
     const double ceiling =

@@ -1,7 +1,8 @@
 // The filter dialogs on a 24-megapixel tiled picture: opening (the picture
 // reduced to the preview box once) and the after preview for one slider
 // value, which the dialog recomputes on every move. The aim for a slider
-// value is one frame, 16 ms.
+// value is one frame, 16 ms; there is no peer that makes a dialog's preview,
+// so the frame is the measure. Every row prints the threads it ran on.
 //   filter_dialog_preview [values]     (50 slider values when not given)
 #include <QApplication>
 #include <QSlider>
@@ -61,7 +62,8 @@ int main(int argc, char** argv) {
         {"emboss depth", [] { return new QzXFilterEmboss; },
          [] { return new QzXFilterEmbossDialog; }, 1},
     };
-    std::printf("6000 x 4000 RGB, tiled, one thread; medians\n");
+    const int threads = QzThreadPool::Shared().GetThreadCount();
+    std::printf("6000 x 4000 RGB, tiled; medians\n");
     for (const Row& r : rows) {
         std::unique_ptr<QzXImageFilterBase> filter(r.filter());
         std::unique_ptr<QzXSliderFilterDialog> dialog(r.dialog());
@@ -81,9 +83,9 @@ int main(int argc, char** argv) {
         if (dialog->LastPreviewStatus() != 0) return 1;
         std::printf(
             "%-16s open %7.1f ms   after preview (%d x %d) per slider value %6.2f ms "
-            "(aim 16)\n",
+            "(aim 16)  threads %d, no peer\n",
             r.name, open * 1e3, dialog->AfterPicture().GetWidth(),
-            dialog->AfterPicture().GetHeight(), Median(times) * 1e3);
+            dialog->AfterPicture().GetHeight(), Median(times) * 1e3, threads);
     }
     TmmTerminate();
     return 0;

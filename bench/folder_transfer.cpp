@@ -177,12 +177,15 @@ int main(int argc, char** argv) {
         const auto [low, high] = std::minmax_element(v.begin(), v.end());
         return QStringLiteral("%1..%2 s").arg(*low, 0, 'f', 2).arg(*high, 0, 'f', 2);
     };
+    // The transfer copies file after file on the calling thread, as cp does
+    // in its one process.
+    const BenchThreads threads{1, 1};
     std::printf(
         "%d files x %d KB %s -> %s (%ld progress steps): ours %.2f s (%s);"
         " cp -r %.2f s (%s), ours/that %.2f; cp -r and sync -f %.2f s (%s), ours/that"
-        " %.2f\n",
+        " %.2f; threads %d/%d\n",
         files, kilobytes, argv[1], argv[2], steps, Median(a), qPrintable(range(a)), Median(b),
         qPrintable(range(b)), Median(a) / Median(b), Median(c), qPrintable(range(c)),
-        Median(a) / Median(c));
+        Median(a) / Median(c), threads.ours, threads.peer);
     return 0;
 }

@@ -90,12 +90,27 @@ void QzXDuplicateFileDlg::ChooseOtherFolder() {
     Finish(kOtherFolder);
 }
 
-int CopyToDiskFile(QzXFile* source, const QzPathName& path, int unused) {
-    (void)unused;
+namespace {
+
+// Opens a disk file at path for a copy, lets write put the bytes into it and
+// closes it. A failed copy aborts: a file this copy created is removed, and
+// the temporary file of a replacing write goes while the old file stays.
+template <typename Write>
+int WriteWholeDiskFile(const QzPathName& path, Write&& write) {
     auto target = std::make_unique<QzXDiskFile>(path);
     if (!target->Open(QzFile::kModeCopyToDisk)) return 0;
-    bool copied = false;
-    if (source && source->Open(QzFile::kModeRead)) {
+    bool copied = write(*target);
+    if (target->Close(copied ? 0 : 1) != 0) copied = false;
+    return copied ? 1 : 0;
+}
+
+}  // namespace
+
+int CopyToDiskFile(QzXFile* source, const QzPathName& path, int unused) {
+    (void)unused;
+    return WriteWholeDiskFile(path, [source](QzXDiskFile& target) {
+        if (!source || !source->Open(QzFile::kModeRead)) return false;
+        bool copied = false;
         int64_t size = source->SeekToEnd();
         int64_t remaining = size;
         if (size >= 0 && source->Rewind() == 0) {
@@ -116,7 +131,7 @@ int CopyToDiskFile(QzXFile* source, const QzPathName& path, int unused) {
                 }
                 // What was read before a failed read is not written: the copy
                 // is abandoned whole.
-                if (failed || target->Write(buffer.get(), filled) != static_cast<int64_t>(filled)) {
+                if (failed || target.Write(buffer.get(), filled) != static_cast<int64_t>(filled)) {
                     failed = true;
                     break;
                 }
@@ -124,9 +139,12 @@ int CopyToDiskFile(QzXFile* source, const QzPathName& path, int unused) {
             copied = remaining == 0 && !failed;
         }
         source->Close(0);
-    }
-    // A failed copy aborts: a file this copy created is removed, and the
-    // temporary file of a replacing write goes while the old file stays.
-    if (target->Close(copied ? 0 : 1) != 0) copied = false;
-    return copied ? 1 : 0;
+        return copied;
+    });
+}
+
+int WriteBytesToDiskFile(const void* bytes, size_t size, const QzPathName& path) {
+    return WriteWholeDiskFile(path, [bytes, size](QzXDiskFile& target) {
+        return size == 0 || (bytes && target.Write(bytes, size) == static_cast<int64_t>(size));
+    });
 }

@@ -53,3 +53,9 @@ private:
 // its place only when every byte was copied, so a failed copy leaves the old
 // file as it was and a new file not at all. The third argument is not used.
 int CopyToDiskFile(class QzXFile* source, const QzPathName& path, int unused);
+
+// Writes size bytes that are in memory already (a picture downloaded from the
+// camera) into a disk file at path in one write, as CopyToDiskFile writes a
+// file: no buffer to fill and no copy of the bytes on the way. 1 when every
+// byte was written; a failed write leaves no new file and an old one as it was.
+int WriteBytesToDiskFile(const void* bytes, size_t size, const QzPathName& path);

@@ -72,6 +72,11 @@ int QzXSlide::Load() {
     const QzRect screen = m_show ? m_show->GetScreenRect() : QzRect();
     auto read = std::unique_ptr<QzXTmmImage>(new QzXTmmImage);
     if (!read) return kQzOutOfMemory;
+    // Both pictures are made with Create, not CreateForOverwrite: a tiled
+    // picture fills nothing up front (each tile is made when it is first
+    // written, by the thread that writes it), and the reduced picture's
+    // selection mask, which the copy of the colours below leaves alone, is
+    // the fill.
     int code = read->Create(m_file->GetPixelMode(), m_file->GetWidth(), m_file->GetHeight(),
                             m_file->GetPalette());
     if (code == kQzOk) code = m_file->ReadImage(read.get(), nullptr);

@@ -81,7 +81,7 @@ QString KeyName(int32_t key) {
 
 }  // namespace
 
-bool VelmoraCameraDownload::ReplaceReadOnlyFile(QzXFile* source, const QString& path) {
+bool VelmoraCameraDownload::ReplaceReadOnlyFile(const QzXMemoryFile* source, const QString& path) {
     struct stat old {
     };
     const QByteArray native = NativePath(path);
@@ -108,10 +108,13 @@ QString VelmoraCameraDownload::SoundPathFor(const QString& picturePath) {
     return picturePath.left(dot) + QStringLiteral(".wav");
 }
 
-bool VelmoraCameraDownload::WriteFile(QzXFile* source, const QString& path, bool created) {
+bool VelmoraCameraDownload::WriteFile(const QzXMemoryFile* source, const QString& path,
+                                      bool created) {
     const QByteArray utf8 = path.toUtf8();
     const QzPathName target(utf8.constData());
-    if (CopyToDiskFile(source, target, 0)) return true;
+    // A memory file without a block holds no picture: nothing is written.
+    if (source->HasBlock() && WriteBytesToDiskFile(source->GetData(), source->GetSize(), target))
+        return true;
     if (created) ::unlink(NativePath(path).constData());
     return false;
 }

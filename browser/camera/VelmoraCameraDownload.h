@@ -20,7 +20,6 @@
 
 class QzProgress;
 class QzXDocumentFile;
-class QzXFile;
 
 class VelmoraCameraDownload
 {
@@ -60,14 +59,15 @@ public:
     // is not read-only, and write bits (root passes access() regardless).
     static bool IsWritableFolder(const QString& folder);
 
-    // Writes source to path, which this process made empty and exclusive
-    // (created) or which exists already (replaced). A failure leaves an
-    // existing file as it was and removes a file the run created.
-    static bool WriteFile(QzXFile* source, const QString& path, bool created);
+    // Writes the bytes of source to path, which this process made empty and
+    // exclusive (created) or which exists already (replaced), straight from
+    // the block the camera read them into. A failure leaves an existing file
+    // as it was and removes a file the run created.
+    static bool WriteFile(const QzXMemoryFile* source, const QString& path, bool created);
 
     // Replaces the read-only file at path with source, through a
     // temporary file beside it; the file keeps its permissions.
-    static bool ReplaceReadOnlyFile(QzXFile* source, const QString& path);
+    static bool ReplaceReadOnlyFile(const QzXMemoryFile* source, const QString& path);
 
 private:
     // The picture's bytes into target and its sound clip's beside it, each

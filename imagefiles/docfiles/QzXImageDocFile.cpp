@@ -199,8 +199,10 @@ int QzXImageDocFile::AdoptReducedImage(QzXThumbnailImage* reduced) {
     const int type = reduced->GetPixelType();
     const int w = reduced->GetReducedWidth(), h = reduced->GetReducedHeight();
     const int channels = type == kQzPixRGB ? kQzChanThree : kQzChanOne;
+    // The reduction's rows are put whole into the picture below, every channel
+    // of every row, so it is not filled first.
     std::unique_ptr<QzXMemoryImage> image(new QzXMemoryImage);
-    if (!image || image->Create(type, w, h, nullptr) != kQzOk) return QzDoc::kNoMemory;
+    if (!image || image->CreateForOverwrite(type, w, h, nullptr) != kQzOk) return QzDoc::kNoMemory;
     const size_t rowBytes = static_cast<size_t>(w) * (type == kQzPixRGB ? 3 : 1);
     auto* rows = static_cast<uint8_t*>(QzAllocate(rowBytes * h));
     if (!rows) return QzDoc::kNoMemory;
@@ -249,6 +251,8 @@ int QzXImageDocFile::MakeThumbnail(QzXImage* image) {
                          ? kQzPixGray
                          : kQzPixRGB;
     // The picture as grey or RGB, resized bilinearly, copied into the thumbnail.
+    // The copy writes every channel of the thumbnail's every pixel, so the
+    // thumbnail is not filled first.
     std::unique_ptr<QzXModeChangedImage> view(new QzXModeChangedImage);
     std::unique_ptr<QzXResizedImage> resized(new QzXResizedImage);
     std::unique_ptr<QzXMemoryImage> small(new QzXMemoryImage);
@@ -256,14 +260,15 @@ int QzXImageDocFile::MakeThumbnail(QzXImage* image) {
     const int channels = type == kQzPixRGB ? kQzChanThree : kQzChanOne;
     int result = view->Attach(image, type, nullptr, kQzDitherMethodThreshold);
     if (result == kQzOk) result = resized->Attach(view.get(), w, h, 1);
-    if (result == kQzOk) result = small->Create(type, w, h, nullptr);
+    if (result == kQzOk) result = small->CreateForOverwrite(type, w, h, nullptr);
     if (result == kQzOk) result = CopyImage(small.get(), resized.get(), channels, 0, nullptr, 1);
     if (result != kQzOk) return result;
     if (!letterbox) {
         SetImage(small.release());
         return kQzOk;
     }
-    // Exif thumbnails are always 160 x 120: the picture centred on white.
+    // Exif thumbnails are always 160 x 120: the picture centred on white. The
+    // box keeps its fill: the white beside the picture is that fill.
     std::unique_ptr<QzXMemoryImage> boxed(new QzXMemoryImage);
     if (!boxed) return kQzOutOfMemory;
     result = boxed->Create(type, boxWidth, boxHeight, nullptr);

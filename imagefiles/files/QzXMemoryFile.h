@@ -42,6 +42,8 @@ public:
     // null, with the file as it was, when the memory is not there.
     unsigned char* Reuse(size_t length);
     bool HasBlock() const { return m_block != nullptr; }
+    // The file's GetSize() bytes, in place; null without a block.
+    const unsigned char* GetData() const { return m_block; }
 
 private:
     void FreeBlock();

@@ -128,4 +128,28 @@ TEST(CopyToDiskFile, ReplacesAnExistingFileWhole) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+// Bytes already in memory (a picture from the camera) go to the file in one
+// write: every byte, into a new file or over an old one of another length,
+// with nothing left beside it; a target that cannot be made is no file.
+TEST(CopyToDiskFile, WritesBytesInMemoryWhole) {
+    for (size_t size : {size_t{0}, size_t{1}, size_t{16385}, size_t{1} << 20})
+        for (bool existing : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "size " << size << " existing " << existing);
+            TestTempDir dir;
+            const std::string target = dir.Path("picture.jpg");
+            if (existing) std::ofstream(target, std::ios::binary) << CopyFixtureBytes(70000);
+            const std::string bytes = CopyFixtureBytes(size);
+            EXPECT_EQ(WriteBytesToDiskFile(bytes.data(), bytes.size(), QzPathName(target.c_str())),
+                      1);
+            EXPECT_EQ(ReadWhole(target), bytes);
+            EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()),
+                      1);
+        }
+    TestTempDir dir;
+    const std::string bytes = CopyFixtureBytes(100);
+    const std::string nowhere = dir.Path("missing/picture.jpg");
+    EXPECT_EQ(WriteBytesToDiskFile(bytes.data(), bytes.size(), QzPathName(nowhere.c_str())), 0);
+    EXPECT_FALSE(fs::exists(nowhere));
+}
+
 }  // namespace

@@ -58,6 +58,7 @@ enum class ViewKind {
     AsGray,
     AsRgb,
     Composite,
+    Thumbnail,
 };
 
 constexpr ViewKind kAllViews[] = {
@@ -65,7 +66,7 @@ constexpr ViewKind kAllViews[] = {
     ViewKind::HalfTurn, ViewKind::QuarterLeft, ViewKind::QuarterRight, ViewKind::OneChannel,
     ViewKind::Reduced,  ViewKind::Enlarged,    ViewKind::Rotated30,    ViewKind::Rotated200,
     ViewKind::Blur7,    ViewKind::Sharpen5,    ViewKind::Emboss3,      ViewKind::AsGray,
-    ViewKind::AsRgb,    ViewKind::Composite,
+    ViewKind::AsRgb,    ViewKind::Composite,   ViewKind::Thumbnail,
 };
 
 constexpr int kStoredTypes[] = {kQzPixBilevel, kQzPixGray, kQzPixIndexed, kQzPixRGB,
@@ -99,6 +100,7 @@ struct ViewOver {
     QzXMemoryImage& source;
     QzXMemoryImage& overlay;
     std::unique_ptr<QzImagePipe> pipe;
+    std::unique_ptr<QzXImage> inner;  // the view under view, where there are two
     std::unique_ptr<QzXImage> view;
     int attached = kQzOk;
 
@@ -171,6 +173,26 @@ struct ViewOver {
             auto v = std::make_unique<QzXModeChangedImage>();
             attached = v->Attach(shown, kind == ViewKind::AsGray ? kQzPixGray : kQzPixRGB, nullptr,
                                  kQzDitherMethodPattern);
+            view = std::move(v);
+            return;
+        }
+        case ViewKind::Thumbnail: {
+            // A document file's thumbnail: the picture as grey or RGB,
+            // thresholded, then reduced bilinearly. CMYK as RGB converts
+            // nothing and leaves the reader's rows as they were, and the
+            // reduction reads them into a block it does not clear: those
+            // bytes are whatever the memory held, never the same twice.
+            if (type == kQzPixCMYK) {
+                attached = kQzNotSupported;
+                return;
+            }
+            const bool grey = type == kQzPixGray || type == kQzPixBilevel;
+            auto changed = std::make_unique<QzXModeChangedImage>();
+            attached = changed->Attach(shown, grey ? kQzPixGray : kQzPixRGB, nullptr,
+                                       kQzDitherMethodThreshold);
+            auto v = std::make_unique<QzXResizedImage>();
+            if (attached == kQzOk) attached = v->Attach(changed.get(), w / 3, h / 4, 1);
+            inner = std::move(changed);
             view = std::move(v);
             return;
         }
@@ -278,7 +300,9 @@ TEST(QzCopyImageThreads, ResizedCopiesIntoOtherSizesMatchOneThread) {
 
 // CopyFrom leaves a new memory picture unfilled and lets the copy's workers
 // write it first: every byte it makes is the same as a copy into a picture
-// filled with its background, on one thread or several.
+// filled with its background, on one thread or several. A document file's
+// thumbnail is made the same way (CreateForOverwrite, then the copy of its
+// chain of views, the Thumbnail kind).
 TEST(QzCopyImageThreads, CopyFromWritesEveryByteAFilledTargetGets) {
     // A background no copied pixel has: a byte left unwritten shows.
     constexpr uint8_t kBackground = 0x5a;
