@@ -253,13 +253,18 @@ TEST(QzPixelRows, PickingIntoWordsStaysInsideTheRow) {
         // Columns counted from 10: origin moves them back onto the row.
         std::vector<int32_t> xs;
         for (int32_t x : c.xs) xs.push_back(x + 10);
+        const auto word = [&](int x) {
+            const uint8_t* p = row.get() + x * 3;
+            return 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        };
         std::vector<uint32_t> words(xs.size());
         PickPixelsAsWords(words.data(), row.get(), xs.data(), int(xs.size()), 10);
-        for (size_t i = 0; i < xs.size(); ++i) {
-            const uint8_t* p = row.get() + c.xs[i] * 3;
-            EXPECT_EQ(words[i], 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2])
-                << c.name << " at " << i;
-        }
+        for (size_t i = 0; i < xs.size(); ++i)
+            EXPECT_EQ(words[i], word(c.xs[i])) << c.name << " at " << i;
+        // The whole row, each pixel once.
+        std::vector<uint32_t> all(kPixels);
+        RgbToOpaqueWords(all.data(), row.get(), kPixels);
+        for (int x = 0; x < kPixels; ++x) EXPECT_EQ(all[size_t(x)], word(x)) << x;
     }
     uint32_t word = 0;
     const uint8_t rgb[3] = {0x12, 0x34, 0x56};
