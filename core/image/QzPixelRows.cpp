@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "core/base/QzRect.h"
@@ -188,6 +189,43 @@ void PickPixels(uint8_t* dst, const uint8_t* src, const int32_t* xs, int count, 
         for (int i = 0; i < count; ++i, dst += bytes)
             std::memcpy(dst, src + size_t(xs[i] - origin) * size_t(bytes), size_t(bytes));
     }
+}
+
+namespace {
+
+uint32_t OpaqueWord(const uint8_t* rgb) {
+    return 0xFF000000u | uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
+}
+
+// The same from a load of four bytes, the pixel's and one after it: for a
+// pixel that is not the last of its row.
+uint32_t OpaqueWordOfFour(const uint8_t* rgb) {
+    // The load's first byte is R: the lowest on this processor.
+    static_assert(std::endian::native == std::endian::little);
+    uint32_t v;
+    std::memcpy(&v, rgb, 4);
+    return 0xFF000000u | __builtin_bswap32(v) >> 8;
+}
+
+}  // namespace
+
+void RgbToOpaqueWords(uint32_t* dst, const uint8_t* src, int count) {
+    if (count <= 0) return;
+    for (int i = 0; i < count - 1; ++i, src += 3) dst[i] = OpaqueWordOfFour(src);
+    dst[count - 1] = OpaqueWord(src);
+}
+
+void PickPixelsAsWords(uint32_t* dst, const uint8_t* src, const int32_t* xs, int count,
+                       int origin) {
+    if (count <= 0) return;
+    // A pixel left of the last one picked has at least one byte of the row
+    // after it; the rest (the last pixel, picked once or repeated) are read
+    // byte by byte.
+    const int32_t last = xs[count - 1];
+    int i = 0;
+    for (; i < count && xs[i] < last; ++i)
+        dst[i] = OpaqueWordOfFour(src + size_t(xs[i] - origin) * 3);
+    for (; i < count; ++i) dst[i] = OpaqueWord(src + size_t(xs[i] - origin) * 3);
 }
 
 void PrefetchBytes(const uint8_t* from, size_t length) {

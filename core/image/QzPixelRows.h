@@ -63,6 +63,15 @@ void SwapRedBlue(uint8_t* row, size_t rowBytes, int count, int channels);
 void PickPixels(uint8_t* dst, const uint8_t* src, const int32_t* xs, int count, int origin,
                 int bytes);
 
+// The pixels of a window surface: opaque 32-bit words 0xFFRRGGBB. Pickers
+// that draw straight into such rows turn each R, G, B pixel into one.
+//
+// Copies count pixels of R, G, B bytes from src to dst as opaque words.
+void RgbToOpaqueWords(uint32_t* dst, const uint8_t* src, int count);
+// PickPixels of R, G, B pixels into opaque words: word i is the pixel at
+// column xs[i] - origin of the row src.
+void PickPixelsAsWords(uint32_t* dst, const uint8_t* src, const int32_t* xs, int count, int origin);
+
 // Asks the processor to start loading bytes [from, from + length) into the
 // cache (of a long run, its first kilobyte). Pickers call it for the next row while they pick the
 // current one: the rows they pick from are far apart, too far for the processor's own guess of what

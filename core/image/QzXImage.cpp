@@ -272,6 +272,44 @@ int QzXImage::GetSampledPixels(uint8_t* buffer, size_t rowBytes, const int32_t* 
     return kQzOk;
 }
 
+// ---- opaque words ----
+
+uint8_t* QzXImage::OpaqueWordRows(const QzRect&, size_t& rowBytes) {
+    rowBytes = 0;
+    return nullptr;
+}
+
+int QzXImage::GetPixelsAsWords(uint8_t* words, size_t rowBytes, const QzRect& rect, int flag) {
+    if (pixelType_ != kQzPixRGB || !words) return SetErrorCode(kQzSubBadInput);
+    const int w = rect.Width(), h = rect.Height();
+    if (w <= 0 || h <= 0) return kQzOk;
+    const size_t span = size_t(w) * 3;
+    QzScratchBlock block(span, size_t(h));
+    if (!block.get()) return kQzOutOfMemory;
+    const int err = GetPixels(block.get(), span, rect, kQzChanThree, flag);
+    if (err != kQzOk) return err;
+    for (int r = 0; r < h; ++r)
+        RgbToOpaqueWords(reinterpret_cast<uint32_t*>(words + size_t(r) * rowBytes),
+                         block.get() + size_t(r) * span, w);
+    return kQzOk;
+}
+
+int QzXImage::GetSampledWords(uint8_t* words, size_t rowBytes, const int32_t* xs, int count,
+                              const int32_t* ys, int rows, int dx, int dy, int flag) {
+    if (count <= 0 || rows <= 0) return kQzOk;
+    if (pixelType_ != kQzPixRGB || !words) return SetErrorCode(kQzSubBadInput);
+    const size_t span = size_t(count) * 3;
+    QzScratchBlock block(span, size_t(rows));
+    if (!block.get()) return kQzOutOfMemory;
+    const int err =
+        GetSampledPixels(block.get(), span, xs, count, ys, rows, dx, dy, kQzChanThree, flag);
+    if (err != kQzOk) return err;
+    for (int r = 0; r < rows; ++r)
+        RgbToOpaqueWords(reinterpret_cast<uint32_t*>(words + size_t(r) * rowBytes),
+                         block.get() + size_t(r) * span, count);
+    return kQzOk;
+}
+
 // ---- mask-weighted writes ----
 
 int QzXImage::PutPixels(const uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,

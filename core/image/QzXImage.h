@@ -112,6 +112,27 @@ public:
                                  const int32_t* ys, int rows, int dx, int dy, int channels,
                                  int flag);
 
+    // The one pass of a copy into a window surface. Opaque words are the
+    // surface's pixels, 0xFFRRGGBB in 32 bits; a copy of R, G, B pixels into
+    // a picture that keeps its pixels so reads each block straight into the
+    // surface's rows, where it would otherwise read the block's bytes into a
+    // buffer and turn them into words on the way in.
+    //
+    // The first of rect's rows as opaque words that a copy may write in
+    // place, rows rowBytes apart, when all of rect lies in such memory; null
+    // otherwise (the base, and every picture that keeps its pixels as
+    // bytes).
+    virtual uint8_t* OpaqueWordRows(const QzRect& rect, size_t& rowBytes);
+    // GetPixels of an R, G, B picture's colour channels (kQzPixRGB,
+    // kQzChanThree) into rows of opaque words. The base reads the bytes and
+    // turns them into words; other pixel types answer kQzNotSupported
+    // (kQzSubBadInput).
+    virtual int GetPixelsAsWords(uint8_t* words, size_t rowBytes, const QzRect& rect, int flag);
+    // GetSampledPixels of the same channels into rows of opaque words, count
+    // words a row. The base picks the bytes and turns them into words.
+    virtual int GetSampledWords(uint8_t* words, size_t rowBytes, const int32_t* xs, int count,
+                                const int32_t* ys, int rows, int dx, int dy, int flag);
+
     // Writes rect's rows from buffer (never changed); parts outside the
     // picture are ignored. With throughMask non-zero, on a picture that has a
     // mask channel and HasMask(), each new pixel is blended over the old one

@@ -126,6 +126,32 @@ int QzXMemoryImage::MoveRows(uint8_t* buffer, size_t rowBytes, const QzRect& rec
     return err == kQzOk ? kQzOk : SetErrorCode(kQzSubUnavailable);
 }
 
+namespace {
+
+// Row r of out gets pick(out row, stored row) for the stored row ys[r] + dy;
+// the next row named is asked for while the current one is picked.
+template <typename Pick>
+void PickStoredRows(const uint8_t* bytes, size_t storedRowBytes, size_t spanStart, size_t span,
+                    uint8_t* out, size_t rowBytes, const int32_t* ys, int rows, int dy,
+                    Pick&& pick) {
+    for (int r = 0; r < rows; ++r) {
+        const uint8_t* row = bytes + size_t(ys[r] + dy) * storedRowBytes;
+        if (r + 1 < rows && ys[r + 1] != ys[r])
+            PrefetchBytes(bytes + size_t(ys[r + 1] + dy) * storedRowBytes + spanStart, span);
+        pick(out + size_t(r) * rowBytes, row);
+    }
+}
+
+}  // namespace
+
+bool QzXMemoryImage::PicksInside(const int32_t* xs, int count, const int32_t* ys, int rows, int dx,
+                                 int dy) const {
+    return xs && ys && block_ && pixelType_ != kQzPixBilevel && IsAscending(xs, count) &&
+           IsAscending(ys, rows) && int64_t(xs[0]) + dx >= 0 &&
+           int64_t(xs[count - 1]) + dx < width_ && int64_t(ys[0]) + dy >= 0 &&
+           int64_t(ys[rows - 1]) + dy < height_;
+}
+
 int QzXMemoryImage::GetSampledPixels(uint8_t* buffer, size_t rowBytes, const int32_t* xs, int count,
                                      const int32_t* ys, int rows, int dx, int dy, int channels,
                                      int flag) {
@@ -135,10 +161,7 @@ int QzXMemoryImage::GetSampledPixels(uint8_t* buffer, size_t rowBytes, const int
     const int n = ChannelOffsets(channelMask_, channels, offsets);
     // Bit rows, channels we lack and pixels outside the picture take the
     // general way, which says no or reads the background there.
-    if (!buffer || !xs || !ys || !block_ || pixelType_ == kQzPixBilevel || n <= 0 ||
-        !IsAscending(xs, count) || !IsAscending(ys, rows) || int64_t(xs[0]) + dx < 0 ||
-        int64_t(xs[count - 1]) + dx >= width_ || int64_t(ys[0]) + dy < 0 ||
-        int64_t(ys[rows - 1]) + dy >= height_)
+    if (!buffer || n <= 0 || !PicksInside(xs, count, ys, rows, dx, dy))
         return QzXImage::GetSampledPixels(buffer, rowBytes, xs, count, ys, rows, dx, dy, channels,
                                           flag);
     const auto* bytes = static_cast<const uint8_t*>(GlobalMemLock(block_));
@@ -146,20 +169,33 @@ int QzXMemoryImage::GetSampledPixels(uint8_t* buffer, size_t rowBytes, const int
     const int own = BytesPerPixel(channelMask_);
     const size_t spanStart = size_t(xs[0] + dx) * size_t(own);
     const size_t span = size_t(xs[count - 1] - xs[0] + 1) * size_t(own);
-    for (int r = 0; r < rows; ++r) {
-        const uint8_t* row = bytes + size_t(ys[r] + dy) * rowBytes_;
-        if (r + 1 < rows && ys[r + 1] != ys[r])
-            PrefetchBytes(bytes + size_t(ys[r + 1] + dy) * rowBytes_ + spanStart, span);
-        uint8_t* out = buffer + size_t(r) * rowBytes;
-        if (n == own) {
-            PickPixels(out, row, xs, count, -dx, own);
-            continue;
-        }
-        for (int i = 0; i < count; ++i, out += n) {
-            const uint8_t* pixel = row + size_t(xs[i] + dx) * size_t(own);
-            for (int k = 0; k < n; ++k) out[k] = pixel[offsets[k]];
-        }
-    }
+    PickStoredRows(bytes, rowBytes_, spanStart, span, buffer, rowBytes, ys, rows, dy,
+                   [&](uint8_t* out, const uint8_t* row) {
+                       if (n == own) return PickPixels(out, row, xs, count, -dx, own);
+                       for (int i = 0; i < count; ++i, out += n) {
+                           const uint8_t* pixel = row + size_t(xs[i] + dx) * size_t(own);
+                           for (int k = 0; k < n; ++k) out[k] = pixel[offsets[k]];
+                       }
+                   });
+    GlobalMemUnlock(block_);
+    return kQzOk;
+}
+
+int QzXMemoryImage::GetSampledWords(uint8_t* words, size_t rowBytes, const int32_t* xs, int count,
+                                    const int32_t* ys, int rows, int dx, int dy, int flag) {
+    if (count <= 0 || rows <= 0) return kQzOk;
+    // Pixels of R, G, B alone are picked straight into the words.
+    if (!words || pixelType_ != kQzPixRGB || channelMask_ != kQzChanThree ||
+        !PicksInside(xs, count, ys, rows, dx, dy))
+        return QzXImage::GetSampledWords(words, rowBytes, xs, count, ys, rows, dx, dy, flag);
+    const auto* bytes = static_cast<const uint8_t*>(GlobalMemLock(block_));
+    if (!bytes) return SetErrorCode(kQzSubUnavailable);
+    const size_t spanStart = size_t(xs[0] + dx) * 3;
+    const size_t span = size_t(xs[count - 1] - xs[0] + 1) * 3;
+    PickStoredRows(bytes, rowBytes_, spanStart, span, words, rowBytes, ys, rows, dy,
+                   [&](uint8_t* out, const uint8_t* row) {
+                       PickPixelsAsWords(reinterpret_cast<uint32_t*>(out), row, xs, count, -dx);
+                   });
     GlobalMemUnlock(block_);
     return kQzOk;
 }

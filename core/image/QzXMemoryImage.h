@@ -40,6 +40,9 @@ public:
     int GetSampledPixels(uint8_t* buffer, size_t rowBytes, const int32_t* xs, int count,
                          const int32_t* ys, int rows, int dx, int dy, int channels,
                          int flag) override;
+    // R, G, B pixels picked straight from the stored rows into the words.
+    int GetSampledWords(uint8_t* words, size_t rowBytes, const int32_t* xs, int count,
+                        const int32_t* ys, int rows, int dx, int dy, int flag) override;
 
     size_t GetRowBytes() const { return rowBytes_; }
     // The stored rows (GetRowBytes apart), for a writer that makes whole
@@ -55,6 +58,10 @@ public:
 
 private:
     int MoveRows(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels, bool put);
+    // True when both lists ascend and every pixel they name lies in the
+    // stored rows, which take picks of bytes.
+    bool PicksInside(const int32_t* xs, int count, const int32_t* ys, int rows, int dx,
+                     int dy) const;
 
     QzMemHandle block_ = nullptr;
     size_t rowBytes_ = 0;

@@ -121,13 +121,14 @@ int TmmGetRows(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channel
 }
 
 int TmmGetSampledRows(uint8_t* buffer, size_t rowBytes, const int32_t* xs, int count,
-                      const int32_t* ys, int rows, int dx, int dy, int channels, uint16_t handle) {
+                      const int32_t* ys, int rows, int dx, int dy, int channels, uint16_t handle,
+                      QzTmmSampleInto into) {
     int rc = EnterWithTiles();
     if (rc != kTmmOk || buffer == nullptr || xs == nullptr || ys == nullptr)
         return TmmSetError(rc != kTmmOk ? rc : kTmmErrBadArgument);
     OperationScope scope;
-    return TmmSetError(
-        Table().GetSampledRows(buffer, rowBytes, xs, count, ys, rows, dx, dy, channels, handle));
+    return TmmSetError(Table().GetSampledRows(buffer, rowBytes, xs, count, ys, rows, dx, dy,
+                                              channels, handle, into));
 }
 
 int TmmPutRows(const uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,

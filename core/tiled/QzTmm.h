@@ -59,9 +59,11 @@ int TmmPutRows(const uint8_t* buffer, size_t rowBytes, const QzRect& rect, int c
                uint16_t handle);
 // The pixels where columns xs[i] + dx and rows ys[r] + dy cross, in a byte
 // channel set as TmmGetRows moves it: row r of buffer holds count pixels of
-// row ys[r] + dy. Both lists ascend and lie inside the picture.
+// row ys[r] + dy. Both lists ascend and lie inside the picture. Into opaque
+// words only the colour channels of R, G, B bytes go.
 int TmmGetSampledRows(uint8_t* buffer, size_t rowBytes, const int32_t* xs, int count,
-                      const int32_t* ys, int rows, int dx, int dy, int channels, uint16_t handle);
+                      const int32_t* ys, int rows, int dx, int dy, int channels, uint16_t handle,
+                      QzTmmSampleInto into = QzTmmSampleInto::kBytes);
 // Holds every tile under rect of a byte channel set in memory (as
 // TmmGetRows moves it) until TmmLetGoRows, so that held's reads may come
 // from any thread. Refused when the tiles would take all but two tiles of the

@@ -42,9 +42,11 @@ int QzTmmHeldRows::GetRows(uint8_t* buffer, size_t rowBytes, const QzRect& rect,
 }
 
 int QzTmmHeldRows::GetSampledRows(uint8_t* buffer, size_t rowBytes, const int32_t* xs, int count,
-                                  const int32_t* ys, int rows, int dx, int dy, int channels) const {
+                                  const int32_t* ys, int rows, int dx, int dy, int channels,
+                                  QzTmmSampleInto into) const {
     if (count <= 0 || rows <= 0) return kTmmOk;
-    if (buffer == nullptr || xs == nullptr || ys == nullptr || !IsHeld() || channels != channels_)
+    if (buffer == nullptr || xs == nullptr || ys == nullptr || !IsHeld() || channels != channels_ ||
+        (into == QzTmmSampleInto::kOpaqueWords && moveCount_ != 1))
         return kTmmErrBadArgument;
     for (int i = 0; i < count; ++i)
         if ((i > 0 && xs[i] < xs[i - 1]) || int64_t(xs[i]) + dx < rect_.left ||
@@ -58,7 +60,7 @@ int QzTmmHeldRows::GetSampledRows(uint8_t* buffer, size_t rowBytes, const int32_
         const Layer& layer = layers_[m];
         const int rc =
             QzTmmSampleTiles(layer.grid, layer.move, xs, count, ys, rows, dx, dy, buffer, rowBytes,
-                             [&](std::size_t index, const uint8_t** data, uint8_t* byte) {
+                             into, [&](std::size_t index, const uint8_t** data, uint8_t* byte) {
                                  return TileAt(layer, index, data, byte);
                              });
         if (rc != kTmmOk) return rc;

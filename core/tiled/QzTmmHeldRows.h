@@ -34,7 +34,8 @@ public:
     int GetRows(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels) const;
     // From any thread: as TmmGetSampledRows, inside the held rectangle.
     int GetSampledRows(uint8_t* buffer, size_t rowBytes, const int32_t* xs, int count,
-                       const int32_t* ys, int rows, int dx, int dy, int channels) const;
+                       const int32_t* ys, int rows, int dx, int dy, int channels,
+                       QzTmmSampleInto into = QzTmmSampleInto::kBytes) const;
 
 private:
     friend class QzTmmPictureTable;

@@ -395,7 +395,7 @@ int QzTmmPictureTable::GetRows(uint8_t* buffer, size_t rowBytes, const QzRect& r
 
 int QzTmmPictureTable::GetSampledRows(uint8_t* buffer, size_t rowBytes, const int32_t* xs,
                                       int count, const int32_t* ys, int rows, int dx, int dy,
-                                      int channels, uint16_t handle) {
+                                      int channels, uint16_t handle, QzTmmSampleInto into) {
     if (count <= 0 || rows <= 0) return kTmmOk;
     Ref ref;
     Move moves[2];
@@ -403,7 +403,8 @@ int QzTmmPictureTable::GetSampledRows(uint8_t* buffer, size_t rowBytes, const in
     bool bilevel = false;
     int rc = PlanRows(channels, handle, &ref, moves, &moveCount, &bilevel);
     if (rc != kTmmOk) return rc;
-    if (bilevel) return kTmmErrBadArgument;
+    if (bilevel || (into == QzTmmSampleInto::kOpaqueWords && moveCount != 1))
+        return kTmmErrBadArgument;
     const Layer& layer = m_pictures[ref.index].layers[moves[0].layer];
     for (int i = 0; i < count; ++i)
         if ((i > 0 && xs[i] < xs[i - 1]) || int64_t(xs[i]) + dx < 0 ||
@@ -414,7 +415,7 @@ int QzTmmPictureTable::GetSampledRows(uint8_t* buffer, size_t rowBytes, const in
             int64_t(ys[r]) + dy >= layer.height)
             return kTmmErrBadArgument;
     for (int m = 0; m < moveCount; ++m) {
-        rc = SampleLayer(ref, moves[m], xs, count, ys, rows, dx, dy, buffer, rowBytes);
+        rc = SampleLayer(ref, moves[m], xs, count, ys, rows, dx, dy, buffer, rowBytes, into);
         if (rc != kTmmOk) return rc;
     }
     return kTmmOk;
@@ -422,11 +423,11 @@ int QzTmmPictureTable::GetSampledRows(uint8_t* buffer, size_t rowBytes, const in
 
 int QzTmmPictureTable::SampleLayer(const Ref& ref, const Move& move, const int32_t* xs, int count,
                                    const int32_t* ys, int rows, int dx, int dy, uint8_t* buffer,
-                                   size_t rowBytes) {
+                                   size_t rowBytes, QzTmmSampleInto into) {
     const Picture* picture = Lookup(ref);
     if (picture == nullptr) return kTmmErrPictureGone;
     return QzTmmSampleTiles(GridOf(picture->layers[move.layer]), RowMoveOf(move), xs, count, ys,
-                            rows, dx, dy, buffer, rowBytes,
+                            rows, dx, dy, buffer, rowBytes, into,
                             [&](std::size_t index, const uint8_t** data, uint8_t* byte) {
                                 return CurrentTile(ref, move.layer, index, data, byte);
                             });

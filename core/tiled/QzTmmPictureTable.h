@@ -37,9 +37,11 @@ public:
                 uint16_t handle);
     // The pixels where the columns xs[i] + dx and rows ys[r] + dy cross (both
     // ascending, inside the picture), row r of buffer holding those of row
-    // ys[r] + dy; byte channel sets only.
+    // ys[r] + dy; byte channel sets only, and into opaque words one layer
+    // of R, G, B bytes only.
     int GetSampledRows(uint8_t* buffer, size_t rowBytes, const int32_t* xs, int count,
-                       const int32_t* ys, int rows, int dx, int dy, int channels, uint16_t handle);
+                       const int32_t* ys, int rows, int dx, int dy, int channels, uint16_t handle,
+                       QzTmmSampleInto into = QzTmmSampleInto::kBytes);
     // Holds every tile of rect in one byte channel set in memory for reads
     // from any thread through held; LetGo lets go of them.
     int Hold(QzTmmHeldRows* held, const QzRect& rect, int channels, uint16_t handle);
@@ -118,7 +120,8 @@ private:
     int ReadLayer(const Ref& ref, const Move& move, int left, int top, int right, int bottom,
                   uint8_t* buffer, size_t rowBytes);
     int SampleLayer(const Ref& ref, const Move& move, const int32_t* xs, int count,
-                    const int32_t* ys, int rows, int dx, int dy, uint8_t* buffer, size_t rowBytes);
+                    const int32_t* ys, int rows, int dx, int dy, uint8_t* buffer, size_t rowBytes,
+                    QzTmmSampleInto into);
     int WriteLayer(const Ref& ref, const Move& move, int left, int top, int right, int bottom,
                    const uint8_t* buffer, size_t rowBytes);
     int PrivateTile(const Ref& ref, int layer, std::size_t index, uint8_t** data);

@@ -87,12 +87,17 @@ int QzTmmReadTiles(const QzTmmTileGrid& grid, const QzTmmRowMove& move, int left
     return kTmmOk;
 }
 
+// How sampled pixels land in the caller's rows: as the layer's bytes, or as
+// the opaque words 0xFFRRGGBB of a window surface (a layer of R, G, B bytes
+// read whole only).
+enum class QzTmmSampleInto { kBytes, kOpaqueWords };
+
 // The pixels where the columns xs[i] + dx and rows ys[r] + dy cross (both
 // ascending, inside the layer), row r of buffer holding those of row ys[r] + dy.
 template <typename TileAt>
 int QzTmmSampleTiles(const QzTmmTileGrid& grid, const QzTmmRowMove& move, const int32_t* xs,
                      int count, const int32_t* ys, int rows, int dx, int dy, uint8_t* buffer,
-                     size_t rowBytes, TileAt&& tileAt) {
+                     size_t rowBytes, QzTmmSampleInto into, TileAt&& tileAt) {
     // Rows a sampled read asks the processor for ahead of the one it picks from.
     constexpr int kPrefetchRows = 8;
     const int tw = grid.tileWidth;
@@ -100,6 +105,11 @@ int QzTmmSampleTiles(const QzTmmTileGrid& grid, const QzTmmRowMove& move, const 
     const int n = grid.pixelBytes;
     const std::size_t tileRow = std::size_t(tw) * n;
     const bool whole = move.callerStride == n && move.count == n && move.callerOffset == 0;
+    const bool words = into == QzTmmSampleInto::kOpaqueWords;
+    if (words && !(whole && n == 3)) return kTmmErrBadArgument;
+    // Bytes of one caller pixel, and where its bytes start.
+    const std::size_t stride = words ? 4 : std::size_t(move.callerStride);
+    const std::size_t offset = words ? 0 : std::size_t(move.callerOffset);
     // Tile by tile, as the rows are read: each tile is asked for once for
     // every row and column of the caller's that falls into it.
     for (int r0 = 0; r0 < rows;) {
@@ -117,8 +127,13 @@ int QzTmmSampleTiles(const QzTmmTileGrid& grid, const QzTmmRowMove& move, const 
             if (rc != kTmmOk) return rc;
             if (data == nullptr) {
                 for (int r = r0; r < r1; ++r) {
-                    uint8_t* dest = buffer + std::size_t(r) * rowBytes +
-                                    std::size_t(i0) * move.callerStride + move.callerOffset;
+                    uint8_t* dest =
+                        buffer + std::size_t(r) * rowBytes + std::size_t(i0) * stride + offset;
+                    if (words) {
+                        std::fill_n(reinterpret_cast<uint32_t*>(dest), pixels,
+                                    0xFF000000u | uint32_t(byte) * 0x010101u);
+                        continue;
+                    }
                     if (whole) {
                         std::memset(dest, byte, std::size_t(pixels) * n);
                         continue;
@@ -145,8 +160,13 @@ int QzTmmSampleTiles(const QzTmmTileGrid& grid, const QzTmmRowMove& move, const 
                 const uint8_t* src =
                     data + std::size_t(ys[r] + dy - ty * th) * tileRow + move.firstByte;
                 prefetch(r + kPrefetchRows);
-                uint8_t* dest = buffer + std::size_t(r) * rowBytes +
-                                std::size_t(i0) * move.callerStride + move.callerOffset;
+                uint8_t* dest =
+                    buffer + std::size_t(r) * rowBytes + std::size_t(i0) * stride + offset;
+                if (words) {
+                    PickPixelsAsWords(reinterpret_cast<uint32_t*>(dest), src, xs + i0, pixels,
+                                      origin);
+                    continue;
+                }
                 if (whole) {
                     PickPixels(dest, src, xs + i0, pixels, origin, n);
                     continue;

@@ -123,24 +123,46 @@ bool QzXTmmImage::BeginSharedReads(const QzRect& rect, int channels) {
 
 void QzXTmmImage::EndSharedReads() { TmmLetGoRows(&held_); }
 
+bool QzXTmmImage::PicksInside(const int32_t* xs, int count, const int32_t* ys, int rows, int dx,
+                              int dy) const {
+    return handle_ != 0 && xs && ys && IsAscending(xs, count) && IsAscending(ys, rows) &&
+           int64_t(xs[0]) + dx >= 0 && int64_t(xs[count - 1]) + dx < width_ &&
+           int64_t(ys[0]) + dy >= 0 && int64_t(ys[rows - 1]) + dy < height_;
+}
+
+int QzXTmmImage::SampleRows(uint8_t* buffer, size_t rowBytes, const int32_t* xs, int count,
+                            const int32_t* ys, int rows, int dx, int dy, int channels,
+                            QzTmmSampleInto into) {
+    const QzRect span(int16_t(xs[0] + dx), int16_t(ys[0] + dy), int16_t(xs[count - 1] + dx + 1),
+                      int16_t(ys[rows - 1] + dy + 1));
+    if (held_.Covers(span, channels))
+        return TmmSetError(
+            held_.GetSampledRows(buffer, rowBytes, xs, count, ys, rows, dx, dy, channels, into));
+    return TmmGetSampledRows(buffer, rowBytes, xs, count, ys, rows, dx, dy, channels, handle_,
+                             into);
+}
+
 int QzXTmmImage::GetSampledPixels(uint8_t* buffer, size_t rowBytes, const int32_t* xs, int count,
                                   const int32_t* ys, int rows, int dx, int dy, int channels,
                                   int flag) {
     if (count <= 0 || rows <= 0) return kQzOk;
     // Bit rows and pixels outside the picture take the general way, which
     // says no or reads the background there.
-    if (handle_ == 0 || channels == 0 || MovesBits(channels) || !buffer || !xs || !ys ||
-        !IsAscending(xs, count) || !IsAscending(ys, rows) || int64_t(xs[0]) + dx < 0 ||
-        int64_t(xs[count - 1]) + dx >= width_ || int64_t(ys[0]) + dy < 0 ||
-        int64_t(ys[rows - 1]) + dy >= height_)
+    if (channels == 0 || MovesBits(channels) || !buffer ||
+        !PicksInside(xs, count, ys, rows, dx, dy))
         return QzXImage::GetSampledPixels(buffer, rowBytes, xs, count, ys, rows, dx, dy, channels,
                                           flag);
-    const QzRect span(int16_t(xs[0] + dx), int16_t(ys[0] + dy), int16_t(xs[count - 1] + dx + 1),
-                      int16_t(ys[rows - 1] + dy + 1));
-    if (held_.Covers(span, channels))
-        return TmmSetError(
-            held_.GetSampledRows(buffer, rowBytes, xs, count, ys, rows, dx, dy, channels));
-    return TmmGetSampledRows(buffer, rowBytes, xs, count, ys, rows, dx, dy, channels, handle_);
+    return SampleRows(buffer, rowBytes, xs, count, ys, rows, dx, dy, channels,
+                      QzTmmSampleInto::kBytes);
+}
+
+int QzXTmmImage::GetSampledWords(uint8_t* words, size_t rowBytes, const int32_t* xs, int count,
+                                 const int32_t* ys, int rows, int dx, int dy, int flag) {
+    if (count <= 0 || rows <= 0) return kQzOk;
+    if (!words || pixelType_ != kQzPixRGB || !PicksInside(xs, count, ys, rows, dx, dy))
+        return QzXImage::GetSampledWords(words, rowBytes, xs, count, ys, rows, dx, dy, flag);
+    return SampleRows(words, rowBytes, xs, count, ys, rows, dx, dy, kQzChanThree,
+                      QzTmmSampleInto::kOpaqueWords);
 }
 
 int QzXTmmImage::DoPutPixels(const uint8_t* buffer, size_t rowBytes, const QzRect& rect,

@@ -58,6 +58,9 @@ public:
     int GetSampledPixels(uint8_t* buffer, size_t rowBytes, const int32_t* xs, int count,
                          const int32_t* ys, int rows, int dx, int dy, int channels,
                          int flag) override;
+    // R, G, B pixels picked inside the tiles straight into the words.
+    int GetSampledWords(uint8_t* words, size_t rowBytes, const int32_t* xs, int count,
+                        const int32_t* ys, int rows, int dx, int dy, int flag) override;
 
     // Holds the tiles under rect of channels in memory, so that reads of
     // them may come from any thread until EndSharedReads. No when rows are
@@ -73,6 +76,14 @@ private:
     // Reads the mask's rows from top on into bytes (bilevel masks are bits).
     int ReadMaskRows(uint8_t* rows, int top, int count);
     int ColourBits() const { return channelMask_ & kQzChanColorBits; }
+    // True with storage when both lists ascend and every pixel they name lies
+    // in the picture: the picks the tiles answer themselves.
+    bool PicksInside(const int32_t* xs, int count, const int32_t* ys, int rows, int dx,
+                     int dy) const;
+    // The picks from the rows held for the workers where they cover them,
+    // from the manager otherwise.
+    int SampleRows(uint8_t* buffer, size_t rowBytes, const int32_t* xs, int count,
+                   const int32_t* ys, int rows, int dx, int dy, int channels, QzTmmSampleInto into);
 
     uint16_t handle_ = 0;     // the manager's picture; 0 without storage
     QzTmmHeldRows held_;      // rows readable from any thread meanwhile

@@ -63,14 +63,16 @@ struct CopyJob {
     int sourceChannels;
     int throughMask;
     int pixelBytes;
+    // R, G, B pixels into R, G, B, not through a mask: a block the target
+    // holds as opaque words (a window surface) is read straight into them.
+    bool intoWords;
 };
 
-// Copies the blocks of one unit through buffer (null: allocates its own).
-int CopyUnit(const CopyJob& job, const CopyGrid& grid, long unit, QzScratchBlock& buffer,
-             const std::atomic<bool>* stop) {
+// Gets buffer ready for the blocks of a copy, once.
+bool PrepareBuffer(const CopyJob& job, const CopyGrid& grid, QzScratchBlock& buffer) {
     if (!buffer.get()) {
         const size_t maxRow = (size_t(grid.blockWidth) * size_t(job.pixelBytes) + 3) & ~size_t(3);
-        if (!buffer.Allocate(maxRow, size_t(grid.blockHeight))) return kQzOutOfMemory;
+        if (!buffer.Allocate(maxRow, size_t(grid.blockHeight))) return false;
         // A source that reads nothing (a pair of types that converts
         // nothing) leaves the rows alone: they copy as the background, never
         // as bytes the heap happened to hold. Every other source writes each
@@ -78,6 +80,13 @@ int CopyUnit(const CopyJob& job, const CopyGrid& grid, long unit, QzScratchBlock
         job.source->FillBackgroundBytes(buffer.get(), maxRow * size_t(grid.blockHeight),
                                         job.sourceChannels);
     }
+    return true;
+}
+
+// Copies the blocks of one unit through buffer (null: allocates its own
+// when a block needs it).
+int CopyUnit(const CopyJob& job, const CopyGrid& grid, long unit, QzScratchBlock& buffer,
+             const std::atomic<bool>* stop) {
     const int band = grid.BandOf(unit);
     const int top = band * grid.blockHeight;
     const int bottom = std::min(top + grid.blockHeight, grid.height);
@@ -87,8 +96,16 @@ int CopyUnit(const CopyJob& job, const CopyGrid& grid, long unit, QzScratchBlock
         if (column != first && stop && stop->load(std::memory_order_relaxed)) return kQzOk;
         const int left = column * grid.blockWidth;
         const int right = std::min(left + grid.blockWidth, grid.width);
-        const size_t rowBytes = (size_t(right - left) * size_t(job.pixelBytes) + 3) & ~size_t(3);
         const QzRect block{int16_t(left), int16_t(top), int16_t(right), int16_t(bottom)};
+        size_t wordRowBytes = 0;
+        if (uint8_t* words =
+                job.intoWords ? job.target->OpaqueWordRows(block, wordRowBytes) : nullptr) {
+            const int err = job.source->GetPixelsAsWords(words, wordRowBytes, block, 1);
+            if (err != kQzOk) return err;
+            continue;
+        }
+        if (!PrepareBuffer(job, grid, buffer)) return kQzOutOfMemory;
+        const size_t rowBytes = (size_t(right - left) * size_t(job.pixelBytes) + 3) & ~size_t(3);
         int err = job.source->GetPixels(buffer.get(), rowBytes, block, job.sourceChannels, 1);
         if (err == kQzOk)
             err = job.target->PutPixels(buffer.get(), rowBytes, block, job.targetChannels, 1,
@@ -348,8 +365,12 @@ int CopyImageBlocks(QzXImage* target, int targetChannels, QzXImage* source, int 
     grid.columns = w <= 0 ? 0 : (w + grid.blockWidth - 1) / grid.blockWidth;
     grid.bands = h <= 0 ? 0 : (h + grid.blockHeight - 1) / grid.blockHeight;
     grid.wholeBands = grid.blockWidth % 8 != 0;
+    const bool intoWords = throughMask == 0 && sourceChannels == kQzChanThree &&
+                           targetChannels == kQzChanThree && source->GetPixelType() == kQzPixRGB &&
+                           target->GetPixelType() == kQzPixRGB;
     const CopyJob job{target,         targetChannels, source,
-                      sourceChannels, throughMask,    BytesPerPixel(sourceChannels)};
+                      sourceChannels, throughMask,    BytesPerPixel(sourceChannels),
+                      intoWords};
 
     QzProgress& p = QzProgressOrNull(progress);
     p.SetRange(0, h);

@@ -60,6 +60,32 @@ int QzXFramedImage::DoPutPixels(const uint8_t* buffer, size_t rowBytes, const Qz
     return source_->PutPixels(buffer, rowBytes, moved, channels ? channels : channelMask_, flag, 0);
 }
 
+uint8_t* QzXFramedImage::OpaqueWordRows(const QzRect& rect, size_t& rowBytes) {
+    rowBytes = 0;
+    // Writes never land outside the frame.
+    if (!source_ || rect.IsEmpty() || rect.left < 0 || rect.top < 0 || rect.right > width_ ||
+        rect.bottom > height_)
+        return nullptr;
+    QzRect moved = rect;
+    moved.Offset(frame_.left, frame_.top);
+    return source_->OpaqueWordRows(moved, rowBytes);
+}
+
+int QzXFramedImage::GetPixelsAsWords(uint8_t* words, size_t rowBytes, const QzRect& rect,
+                                     int flag) {
+    if (!source_) return SetErrorCode(kQzSubUnavailable);
+    QzRect moved = rect;
+    moved.Offset(frame_.left, frame_.top);
+    return source_->GetPixelsAsWords(words, rowBytes, moved, flag);
+}
+
+int QzXFramedImage::GetSampledWords(uint8_t* words, size_t rowBytes, const int32_t* xs, int count,
+                                    const int32_t* ys, int rows, int dx, int dy, int flag) {
+    if (!source_) return SetErrorCode(kQzSubUnavailable);
+    return source_->GetSampledWords(words, rowBytes, xs, count, ys, rows, dx + frame_.left,
+                                    dy + frame_.top, flag);
+}
+
 bool QzXFramedImage::AllowsConcurrentBlocks() {
     return source_ && source_->AllowsConcurrentBlocks();
 }

@@ -37,6 +37,12 @@ public:
                          int flag) override;
     int DoPutPixels(const uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
                     int flag) override;
+    // The source's rows of the moved rectangle, when it lies inside the view.
+    uint8_t* OpaqueWordRows(const QzRect& rect, size_t& rowBytes) override;
+    // Straight to the source, moved like GetPixels.
+    int GetPixelsAsWords(uint8_t* words, size_t rowBytes, const QzRect& rect, int flag) override;
+    int GetSampledWords(uint8_t* words, size_t rowBytes, const int32_t* xs, int count,
+                        const int32_t* ys, int rows, int dx, int dy, int flag) override;
 
     const QzRect& GetFrame() const { return frame_; }
 

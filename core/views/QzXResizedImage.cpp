@@ -128,6 +128,19 @@ int QzXResizedImage::DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect&
     return kQzOk;
 }
 
+int QzXResizedImage::GetPixelsAsWords(uint8_t* words, size_t rowBytes, const QzRect& rect,
+                                      int flag) {
+    if (!source_) return SetErrorCode(kQzSubUnavailable);
+    const int32_t* xs = forward_->XIndexes();
+    const int32_t* ys = forward_->YIndexes();
+    const bool inside = rect.left >= 0 && rect.top >= 0 && rect.right <= width_ &&
+                        rect.bottom <= height_ && !rect.IsEmpty();
+    if (chain_.Back() || forward_->IsInterpolating() || !xs || !ys || !inside)
+        return QzXImage::GetPixelsAsWords(words, rowBytes, rect, flag);
+    return source_->GetSampledWords(words, rowBytes, xs + rect.left, rect.Width(), ys + rect.top,
+                                    rect.Height(), 0, 0, flag);
+}
+
 int QzXResizedImage::DoPutPixels(const uint8_t*, size_t, const QzRect&, int, int) {
     return SetErrorCode(kQzSubUnavailable);
 }

@@ -50,6 +50,9 @@ public:
     int GetBlockHeight() override { return GetBlockWidth(); }
     int DoGetPixels(uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
                     int flag) override;
+    // Nearest pixels of an R, G, B source are picked straight into the
+    // words; the rest reads as the base does.
+    int GetPixelsAsWords(uint8_t* words, size_t rowBytes, const QzRect& rect, int flag) override;
     // kQzNotSupported (kQzSubUnavailable).
     int DoPutPixels(const uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
                     int flag) override;

@@ -50,12 +50,19 @@ int QzXSurfaceImage::DoPutPixels(const uint8_t* buffer, size_t rowBytes, const Q
     const int x0 = std::max(left, 0), x1 = std::min(left + rect.Width(), surfaceWidth_);
     const int y0 = std::max(top, 0), y1 = std::min(top + rect.Height(), surfaceHeight_);
     if (x0 >= x1 || y0 >= y1) return kQzOk;
-    const int count = x1 - x0;
-    for (int y = y0; y < y1; ++y) {
-        const uint8_t* p = buffer + size_t(y - top) * rowBytes + size_t(x0 - left) * 3;
-        auto* out = reinterpret_cast<uint32_t*>(bits_ + size_t(y) * bytesPerLine_) + x0;
-        for (int x = 0; x < count; ++x, p += 3)
-            out[x] = 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-    }
+    for (int y = y0; y < y1; ++y)
+        RgbToOpaqueWords(reinterpret_cast<uint32_t*>(bits_ + size_t(y) * bytesPerLine_) + x0,
+                         buffer + size_t(y - top) * rowBytes + size_t(x0 - left) * 3, x1 - x0);
     return kQzOk;
+}
+
+uint8_t* QzXSurfaceImage::OpaqueWordRows(const QzRect& rect, size_t& rowBytes) {
+    rowBytes = 0;
+    const int left = originX_ + rect.left, top = originY_ + rect.top;
+    if (!bits_ || rect.IsEmpty() || rect.left < 0 || rect.top < 0 || rect.right > width_ ||
+        rect.bottom > height_ || left < 0 || top < 0 || left + rect.Width() > surfaceWidth_ ||
+        top + rect.Height() > surfaceHeight_)
+        return nullptr;
+    rowBytes = bytesPerLine_;
+    return bits_ + size_t(top) * bytesPerLine_ + size_t(left) * 4;
 }

@@ -6,8 +6,9 @@
 //
 // Blocks of one copy never share a surface row, so the copy may spread them
 // over the core's worker threads. Parts of a block outside the surface are
-// left out. Reading answers kQzNotSupported with kQzSubUnavailable, as does
-// writing while detached.
+// left out. A copy of R, G, B pixels reads each block that lies wholly on the
+// surface straight into its rows (OpaqueWordRows), in one pass. Reading answers kQzNotSupported
+// with kQzSubUnavailable, as does writing while detached.
 #pragma once
 
 #include <cstddef>
@@ -38,6 +39,8 @@ public:
     // rect.
     int DoPutPixels(const uint8_t* buffer, size_t rowBytes, const QzRect& rect, int channels,
                     int flag) override;
+    // The surface's rows under rect, when all of rect lies on the surface.
+    uint8_t* OpaqueWordRows(const QzRect& rect, size_t& rowBytes) override;
 
 private:
     uint8_t* bits_ = nullptr;  // not owned; null when detached

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -229,6 +230,46 @@ TEST(QzPixelRows, FlipsAndTurnsOfOddBlocks) {
     RotateRowsCounterClockwise(col, 1, ab, 2, Size(2, 1), 1);
     EXPECT_EQ(col[0], 'B');
     EXPECT_EQ(col[1], 'A');
+}
+
+// Surface pixels picked from a row that ends with the last pixel picked, as
+// a picture's last row does: each word is 0xFF, R, G, B of its pixel, and no
+// pick reads past the row (the row is a block of its own, exactly its size).
+TEST(QzPixelRows, PickingIntoWordsStaysInsideTheRow) {
+    struct Case {
+        const char* name;
+        std::vector<int32_t> xs;
+    } cases[] = {
+        {"every pixel", {0, 1, 2, 3, 4, 5, 6}},
+        {"every third, ending on the last", {0, 3, 6}},
+        {"the last repeated (zoomed in)", {4, 4, 5, 5, 6, 6, 6}},
+        {"the last alone", {6}},
+        {"one pixel repeated", {2, 2, 2}},
+    };
+    constexpr int kPixels = 7;
+    for (const Case& c : cases) {
+        const auto row = std::make_unique<uint8_t[]>(kPixels * 3);
+        for (int i = 0; i < kPixels * 3; ++i) row[i] = uint8_t(17 * i + 5);
+        // Columns counted from 10: origin moves them back onto the row.
+        std::vector<int32_t> xs;
+        for (int32_t x : c.xs) xs.push_back(x + 10);
+        const auto word = [&](int x) {
+            const uint8_t* p = row.get() + x * 3;
+            return 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        };
+        std::vector<uint32_t> words(xs.size());
+        PickPixelsAsWords(words.data(), row.get(), xs.data(), int(xs.size()), 10);
+        for (size_t i = 0; i < xs.size(); ++i)
+            EXPECT_EQ(words[i], word(c.xs[i])) << c.name << " at " << i;
+        // The whole row, each pixel once.
+        std::vector<uint32_t> all(kPixels);
+        RgbToOpaqueWords(all.data(), row.get(), kPixels);
+        for (int x = 0; x < kPixels; ++x) EXPECT_EQ(all[size_t(x)], word(x)) << x;
+    }
+    uint32_t word = 0;
+    const uint8_t rgb[3] = {0x12, 0x34, 0x56};
+    RgbToOpaqueWords(&word, rgb, 1);
+    EXPECT_EQ(word, 0xFF123456u);
 }
 
 }  // namespace

@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 
+#include "core/threads/QzThreadPool.h"
+#include "core/tiled/QzTmm.h"
+#include "core/tiled/QzXTmmImage.h"
 #include "framework/drawing/QzDrawConstants.h"
 #include "platform/ui/QzDC.h"
 #include "tests/framework/support/DrawingTestSupport.h"
@@ -25,10 +29,13 @@ protected:
 
 QRect ToQRect(const QzRect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
-// Draws src of picture into dst through a drawing clipped to clip.
+// Draws src of picture into dst through a drawing clipped to clip; with
+// painterClip, the painter is clipped to the whole surface too, so every
+// block goes through it.
 int DrawClipped(QImage& surface, QzXImage* picture, const QzRect& src, const QzRect& dst,
-                const QzRect& clip, int quality = kQzScaleNearest) {
+                const QzRect& clip, int quality = kQzScaleNearest, bool painterClip = false) {
     QzDC dc(&surface);
+    if (painterClip) dc.GetPainter()->setClipRect(surface.rect());
     QzXScreenDC context;
     context.Attach(&dc);
     context.SetScalingQuality(quality);
@@ -292,6 +299,113 @@ TEST_F(QzXScreenDCTest, APainterClipAndASharedSurfaceAreRespected) {
     EXPECT_EQ(Decode(open.pixel(5, 5)).x, 0);
     EXPECT_EQ(Decode(open.pixel(104, 84)).y, 79);
     EXPECT_EQ(openBefore.pixel(50, 50), qRgb(1, 2, 250));
+}
+
+// A picture that counts the picks it is asked to make as surface pixels.
+template <typename Storage>
+class WordCountingPicture : public Storage
+{
+public:
+    std::atomic<int> wordReads{0};
+
+    int GetSampledWords(uint8_t* words, size_t rowBytes, const int32_t* xs, int count,
+                        const int32_t* ys, int rows, int dx, int dy, int flag) override {
+        ++wordReads;
+        return Storage::GetSampledWords(words, rowBytes, xs, count, ys, rows, dx, dy, flag);
+    }
+};
+
+// Fills picture (already made) with CoordinatePicture's pixels; rows from
+// `written` on are left as made.
+void WriteCoordinates(QzXImage& picture, int written) {
+    auto source = CoordinatePicture(picture.GetWidth(), picture.GetHeight());
+    ASSERT_TRUE(source);
+    const size_t rowBytes = size_t(picture.GetWidth()) * 3;
+    std::vector<uint8_t> row(rowBytes);
+    for (int y = 0; y < written; ++y) {
+        const QzRect line(0, int16_t(y), int16_t(picture.GetWidth()), int16_t(y + 1));
+        ASSERT_EQ(source->GetPixels(row.data(), rowBytes, line, kQzChanThree, 1), kQzOk);
+        ASSERT_EQ(picture.PutPixels(row.data(), rowBytes, line, kQzChanThree, 1, 0), kQzOk);
+    }
+}
+
+// A zoomed R, G, B picture is sampled straight into the surface's rows. The
+// frame must be the very one the two passes make (picks as bytes, then
+// drawn as blocks), on one thread and on several, for memory and tiled
+// pictures, zoomed in and out, at odd offsets, reaching past the surface's
+// edges (blocks there take the two passes) and partly repainted.
+TEST_F(QzXScreenDCTest, FramesSampledStraightIntoTheSurfaceMatchTheTwoPassOnes) {
+    ASSERT_EQ(TmmInitialize(0, 256 * kTmmTileBytes, 0, nullptr, nullptr), kQzOk);
+    struct TmmEnd {
+        ~TmmEnd() {
+            QzThreadPool::Shared().SetThreadCount(0);
+            TmmTerminate();
+        }
+    } tmmEnd;
+
+    struct Case {
+        const char* name;
+        QzRect src, dst, clip;
+    } cases[] = {
+        {"1/3", {0, 0, 700, 500}, {5, 7, 238, 174}, {0, 0, 640, 480}},
+        {"1/2 of a part, clipped", {31, 17, 690, 499}, {1, 3, 331, 244}, {9, 11, 300, 230}},
+        // A drawing's rectangle may reach past the surface: blocks that lie
+        // on it go straight in, the ones across its edges through bytes.
+        {"3/1, off every edge", {10, 20, 240, 190}, {-17, -13, 673, 497}, {-30, -20, 680, 500}},
+        {"1/2, past the right and the bottom",
+         {0, 0, 700, 500},
+         {300, 250, 650, 500},
+         {0, 0, 700, 520}},
+        {"3/2, clipped mid-pixel", {0, 0, 300, 200}, {-7, -5, 443, 295}, {11, 13, 301, 233}},
+        {"7/5 at an odd offset", {3, 5, 253, 180}, {13, 29, 363, 274}, {0, 0, 640, 480}},
+        {"3/1 of the last rows and columns",
+         {600, 420, 700, 500},
+         {0, 0, 300, 240},
+         {0, 0, 640, 480}},
+        // Wider than a picture may be: sampled through a cut of the source.
+        {"50/1 of a band", {0, 0, 700, 6}, {-17500, 0, 17500, 240}, {0, 0, 640, 480}},
+    };
+    struct Kind {
+        const char* name;
+        bool tiled;
+        int written;  // rows written; the rest as made (never-written tiles)
+    } kinds[] = {
+        {"memory", false, 500},
+        {"tiled", true, 500},
+        {"tiled, half never written", true, 230},
+    };
+    for (const Kind& kind : kinds) {
+        WordCountingPicture<QzXMemoryImage> memory;
+        WordCountingPicture<QzXTmmImage> tiled;
+        QzXImage* picture = &memory;
+        std::atomic<int>* wordReads = &memory.wordReads;
+        if (kind.tiled) {
+            ASSERT_EQ(tiled.Create(kQzPixRGB, 700, 500, nullptr), kQzOk);
+            picture = &tiled;
+            wordReads = &tiled.wordReads;
+        } else {
+            ASSERT_EQ(memory.Create(kQzPixRGB, 700, 500, nullptr), kQzOk);
+        }
+        WriteCoordinates(*picture, kind.written);
+        for (const Case& c : cases) {
+            const std::string name = std::string(kind.name) + ", " + c.name;
+            // The two passes: a clip on the painter (the whole surface)
+            // sends each block through it, picked as bytes.
+            QImage twoPass = Surface(640, 480);
+            QzThreadPool::Shared().SetThreadCount(1);
+            ASSERT_EQ(DrawClipped(twoPass, picture, c.src, c.dst, c.clip, kQzScaleNearest, true),
+                      kQzOk)
+                << name;
+            ASSERT_EQ(wordReads->exchange(0), 0) << name << ": picked as bytes";
+            for (int threads : {1, 4}) {
+                QzThreadPool::Shared().SetThreadCount(threads);
+                QImage frame = Surface(640, 480);
+                ASSERT_EQ(DrawClipped(frame, picture, c.src, c.dst, c.clip), kQzOk) << name;
+                EXPECT_TRUE(frame == twoPass) << name << " on " << threads << " threads";
+                EXPECT_GT(wordReads->exchange(0), 0) << name << ": sampled into the surface";
+            }
+        }
+    }
 }
 
 }  // namespace
