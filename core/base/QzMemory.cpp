@@ -1,10 +1,13 @@
 #include "core/base/QzMemory.h"
 
-#include "core/base/QzAllocator.h"
+#include <sys/mman.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <new>
+
+#include "core/base/QzAllocator.h"
 
 // The handle stays put while the bytes behind it are replaced on a resize.
 // The lock count is atomic: the workers of a parallel copy lock one
@@ -32,6 +35,24 @@ void* MoveBytes(void* dest, const void* src, std::size_t len) {
 
 int ReturnZero() { return 0; }
 
+namespace {
+
+// A large block (a picture) asks to be backed by the processor's 2 MB pages
+// where the system allows it: the first writes into a new picture then take
+// one page fault where they took 512, and those faults were most of the time
+// of a filter into a new 24-megapixel picture. Only whole large pages inside
+// the block are asked for; the advice changes no byte.
+void AskForLargePages(void* bytes, std::size_t size) {
+    constexpr std::size_t kLargePage = std::size_t(2) << 20;
+    if (size < 4 * kLargePage) return;
+    const auto from =
+        (reinterpret_cast<std::uintptr_t>(bytes) + kLargePage - 1) & ~(kLargePage - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(bytes) + size) & ~(kLargePage - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
 QzMemHandle GlobalMemAlloc(std::size_t bytes, bool zeroFill) {
     auto* block = static_cast<QzMovableBlock*>(QzAllocate(sizeof(QzMovableBlock)));
     if (block == nullptr) return nullptr;
@@ -41,6 +62,7 @@ QzMemHandle GlobalMemAlloc(std::size_t bytes, bool zeroFill) {
         return nullptr;
     }
     block->size = bytes;
+    AskForLargePages(block->bytes, bytes);
     new (&block->locks) std::atomic<int>(0);
     if (zeroFill) FillBytes(block->bytes, 0, bytes);
     return block;
@@ -74,6 +96,7 @@ QzMemHandle GlobalMemReAlloc(QzMemHandle handle, std::size_t bytes) {
     if (handle == nullptr) return nullptr;
     void* moved = QzAllocate(bytes);
     if (moved == nullptr) return nullptr;
+    AskForLargePages(moved, bytes);
     CopyBytes(moved, handle->bytes, bytes < handle->size ? bytes : handle->size);
     QzRelease(handle->bytes);
     handle->bytes = moved;
