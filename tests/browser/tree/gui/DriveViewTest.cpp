@@ -72,8 +72,11 @@ TEST(DriveViewTest, KeysThroughFiveFoldersOpenOnlyTheLastAfterThePause) {
     tree.clock.restart();
     qint64 lastKeyAt = 0;
     for (int i = 0; i < 5; ++i) {
-        QTest::keyClick(&tree.view, Qt::Key_Down);
+        // Read before the key: the pause starts inside keyClick, and a test
+        // thread put aside after it would read a later time than the pause's
+        // start.
         lastKeyAt = tree.clock.elapsed();
+        QTest::keyClick(&tree.view, Qt::Key_Down);
         EXPECT_TRUE(tree.view.IsOpenPending());
         EXPECT_TRUE(tree.opened.empty());
         // Time passes between the keys (the pause cannot end meanwhile: no
