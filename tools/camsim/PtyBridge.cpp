@@ -95,7 +95,7 @@ bool PtyBridge::Open(const std::string& linkPath, std::string* error) {
     return true;
 }
 
-void PtyBridge::CloseAll() {
+void PtyBridge::CloseLine() {
     if (!m_linkPath.empty()) {
         char target[256];
         const ssize_t n = ::readlink(m_linkPath.c_str(), target, sizeof target - 1);
@@ -105,6 +105,10 @@ void PtyBridge::CloseAll() {
     }
     CloseFd(m_master);
     CloseFd(m_observer);
+}
+
+void PtyBridge::CloseAll() {
+    CloseLine();
     CloseFd(m_wake[0]);
     CloseFd(m_wake[1]);
 }
@@ -115,17 +119,15 @@ void PtyBridge::Start() {
 }
 
 void PtyBridge::Stop() {
+    // A signal handler calls this on the loop's own thread, perhaps while the
+    // loop holds the lock: it takes no lock. The wake pipe stays open until
+    // the bridge is destroyed, so the write never meets a closed descriptor.
     m_stop = true;
-    {
-        // The bridge's thread closes the descriptors under the lock when the
-        // camera hangs up: the wake pipe is read under it too.
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_wake[1] >= 0) {
-            const char c = 's';
-            [[maybe_unused]] ssize_t n = ::write(m_wake[1], &c, 1);
-        }
+    if (m_wake[1] >= 0) {
+        const char c = 's';
+        [[maybe_unused]] ssize_t n = ::write(m_wake[1], &c, 1);
     }
-    if (m_thread.joinable()) m_thread.join();
+    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) m_thread.join();
 }
 
 void PtyBridge::WithSimulator(const std::function<void(Simulator&)>& f) {
@@ -157,6 +159,9 @@ void PtyBridge::Pump() {
     for (;;) {
         const ssize_t n = ::read(m_master, buf, sizeof buf);
         if (n > 0) {
+            // A host sets its rate and then writes: a change that came after
+            // the look above is the rate these bytes were sent at.
+            PollHostTermios();
             m_sim.Write(buf, static_cast<std::size_t>(n));
             continue;
         }
@@ -204,8 +209,9 @@ void PtyBridge::Run() {
             ::usleep(2000);
         }
     }
+    // A hung-up camera closes the line, so the host sees the hang-up at once.
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_sim.HungUp()) CloseAll();
+    if (m_sim.HungUp()) CloseLine();
 }
 
 }  // namespace camsim

@@ -61,13 +61,14 @@ private:
     Micros RealNow() const;
     void PollHostTermios();
     void Pump();
-    void CloseAll();
+    void CloseLine();  // the pty and the link
+    void CloseAll();   // and the wake pipe
 
     Simulator m_sim;
     std::mutex m_mutex;  // guards m_sim
     int m_master = -1;
     int m_observer = -1;
-    int m_wake[2] = {-1, -1};  // Stop() and WithSimulator() wake the loop
+    int m_wake[2] = {-1, -1};  // Stop() and WithSimulator() wake the loop; open until the end
     std::string m_slavePath;
     std::string m_linkPath;
     std::thread m_thread;

@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -239,6 +240,39 @@ TEST(PtyBridge, AHangUpReachesTheHostAtOnce) {
     struct stat st {
     };
     EXPECT_NE(::lstat(link.c_str(), &st), 0) << "a hung-up line has no link";
+}
+
+// The program stops its loop from a signal handler, which runs on the loop's
+// own thread, perhaps while the loop holds the simulator's lock. Here the
+// transcript's writer asks for the stop from inside the loop's turn.
+TEST(PtyBridge, AStopAskedFromInsideTheLoopsTurnEndsTheLoop) {
+    TempDir dir;
+    const std::string link = dir.path + "/camera";
+    PtyBridge bridge(AwakeSerial());
+    std::string error;
+    ASSERT_TRUE(bridge.Open(link, &error)) << error;
+    struct Asker {
+        PtyBridge* bridge;
+        int writes = 0;
+    } asker{&bridge};
+    cookie_io_functions_t io{};
+    io.write = [](void* cookie, const char*, std::size_t size) -> ssize_t {
+        auto* a = static_cast<Asker*>(cookie);
+        ++a->writes;
+        a->bridge->Stop();
+        return static_cast<ssize_t>(size);
+    };
+    std::FILE* stream = fopencookie(&asker, "w", io);
+    ASSERT_NE(stream, nullptr);
+    std::setvbuf(stream, nullptr, _IONBF, 0);
+    bridge.WithSimulator([&](Simulator& sim) { sim.Log().StreamTo(stream, false); });
+    Port port(link);
+    ASSERT_GE(port.fd, 0);
+    port.Send({kProbe});
+    bridge.Run();  // a loop that waited for its own lock would never come back
+    EXPECT_GE(asker.writes, 1);
+    bridge.WithSimulator([&](Simulator& sim) { sim.Log().StreamTo(nullptr, true); });
+    std::fclose(stream);
 }
 
 TEST(PtyProgram, StartsAnswersAndStopsOnSigterm) {
