@@ -225,6 +225,7 @@ TEST_F(CameraConnectTest, SecondCallerIsAnsweredBusyWithoutAPacket) {
     QzXMemoryFile* picture = nullptr;
     ASSERT_EQ(camera_->GetPicture(picture, 0, &progress), 0);
     delete picture;
+    picture = nullptr;
     EXPECT_EQ(progress.answers, (std::vector<int>{254, 254, 254, 254}));
     // Another thread is turned away the same way.
     std::thread other;
