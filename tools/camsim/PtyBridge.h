@@ -44,7 +44,7 @@ public:
     const std::string& LinkPath() const { return m_linkPath; }
 
     // Runs the loop on a thread of its own / on the calling thread until Stop()
-    // or a hang-up.
+    // or a hang-up. Stop() takes no lock, so a signal handler may call it.
     void Start();
     void Run();
     void Stop();
