@@ -54,6 +54,11 @@ QzXCatalogServer::QzXCatalogServer(const std::vector<std::string>& modules,
 }
 
 QzXCatalogServer::~QzXCatalogServer() {
+    // Catalogs still open end first, while no loader lock is held. Unloading a
+    // server runs its destructors under the loader's lock; a thumbnail thread
+    // that needed the loader at that moment (a symbol looked up, a library
+    // loaded) could never finish, and the unload would wait for it for ever.
+    while (!m_catalogs.empty()) DoneWithCatalog(m_catalogs.begin()->first);
     // Last loaded, first unloaded.
     while (!m_servers.empty()) {
         ::dlclose(m_servers.back()->handle);

@@ -104,6 +104,28 @@ TEST(QzXCatalogServer, GivesIdsOnceAndRoutesByIdAndKey) {
 
 // A server reads the count of one delete as 16 bits: more keys than that
 // reach it in pieces it can count, every key once and in order.
+// A server's catalogs end through its own export before the server is
+// unloaded, not from its destructors under the loader's lock.
+TEST(QzXCatalogServer, EndsTheCatalogsStillOpenBeforeUnloadingTheirServer) {
+    void* kept = nullptr;
+    {
+        QzXCatalogServer broker({kStubA});
+        ASSERT_EQ(broker.ServerCount(), 1);
+        // Held once more here, so its log outlives the broker.
+        kept =
+            ::dlopen((std::string(VP_BINARY_DIR) + "/" + kStubA).c_str(), RTLD_NOW | RTLD_NOLOAD);
+        ASSERT_NE(kept, nullptr);
+        QzString a("Stub A"), here("/here");
+        const int open = broker.CreateSpecificCatalogOnLocation(&here, &a, 0);
+        const int closed = broker.CreateSpecificCatalogOnLocation(&here, &a, 0);
+        broker.DoneWithCatalog(closed);
+        TakeStubLog(kStubA);
+        EXPECT_EQ(open, 1);
+    }
+    EXPECT_EQ(TakeStubLog(kStubA), "done 1\n");
+    ::dlclose(kept);
+}
+
 TEST(QzXCatalogServer, ManyDeletesReachTheServerInPiecesItCanCount) {
     QzXCatalogServer broker({kStubA});
     QzString a("Stub A"), here("/here");
